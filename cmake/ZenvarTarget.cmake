@@ -1,0 +1,18 @@
+# Shared settings for every target of our own: strict warnings, and the sanitizers when asked for.
+function(zenvar_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wpedantic -Wno-missing-field-initializers)
+  if(ZENVARLAUNCHER_SANITIZERS)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# One library per subsystem folder: zenvar_library(<name> SOURCES ... DEPENDS ...)
+function(zenvar_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  zenvar_target_defaults(${name})
+endfunction()

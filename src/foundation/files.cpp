@@ -1,0 +1,136 @@
+#include "foundation/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "foundation/uuid.h"
+
+namespace zenvar {
+namespace {
+
+constexpr std::string_view kInvalidPath = "Geçersiz indirme yolu";
+
+// Owns a file descriptor; closing is explicit where its result matters.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+Status write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(Error::from_errno(errno));
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
+  std::filesystem::path temporary = target;
+  temporary.replace_extension(Uuid::random_v4().to_string() + ".tmp");
+  return temporary;
+}
+
+// Writes, syncs and closes the temporary file, then renames it over the target.
+Status write_and_publish(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                         std::string_view content) {
+  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (!file.valid()) return std::unexpected(Error::from_errno(errno));
+  if (auto written = write_all(file.get(), content); !written) return written;
+  if (::fsync(file.get()) != 0) return std::unexpected(Error::from_errno(errno));
+  if (file.close() != 0) return std::unexpected(Error::from_errno(errno));
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::unexpected(Error::from_errno(errno));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return std::unexpected(Error::from_errno(errno));
+  if (S_ISDIR(info.st_mode)) return std::unexpected(Error::from_errno(EISDIR));
+  std::string content;
+  if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(Error::from_errno(errno));
+    }
+    if (got == 0) break;
+    content.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return content;
+}
+
+Status create_folders(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return std::unexpected(Error::from_error_code(error));
+  return {};
+}
+
+Status write_atomic(const std::filesystem::path& target, std::string_view content) {
+  if (target.empty() || !target.has_relative_path()) return fail("Kayıt klasörü yok");
+  const std::filesystem::path parent = target.parent_path();
+  if (!parent.empty()) {
+    if (auto created = create_folders(parent); !created) return created;
+  }
+  const std::filesystem::path temporary = temporary_path_for(target);
+  Status result = write_and_publish(temporary, target, content);
+  if (!result) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+  }
+  return result;
+}
+
+Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::string_view relative) {
+  if (relative.find('\\') != std::string_view::npos) return fail(std::string(kInvalidPath));
+  if (relative.find(':') != std::string_view::npos) return fail(std::string(kInvalidPath));
+  if (relative.starts_with('/')) return fail(std::string(kInvalidPath));
+
+  std::filesystem::path joined = base;
+  bool first = true;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string_view::npos) end = relative.size();
+    const std::string_view component = relative.substr(start, end - start);
+    if (component == "..") return fail(std::string(kInvalidPath));
+    // A "." is only dropped inside the path; leading, it would make the path start at the
+    // current folder rather than at a plain name.
+    if (component == "." && first) return fail(std::string(kInvalidPath));
+    if (!component.empty() && component != ".") joined /= std::string(component);
+    if (!component.empty()) first = false;
+    start = end + 1;
+  }
+  return joined;
+}
+
+}  // namespace zenvar

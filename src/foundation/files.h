@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "foundation/error.h"
+
+namespace zenvar {
+
+// The whole content of a file; failures carry the operating system's error text.
+Result<std::string> read_file(const std::filesystem::path& path);
+
+// Replaces the target in one step: the content goes to a temporary file beside it (the
+// target's extension replaced by a random UUID and ".tmp"), which is synced, closed and renamed
+// over the target. Missing parent folders are created. On failure the temporary file is
+// removed and the target keeps its previous content.
+Status write_atomic(const std::filesystem::path& target, std::string_view content);
+
+// Creates a folder and its missing ancestors; an existing folder is fine.
+Status create_folders(const std::filesystem::path& folder);
+
+// The base folder with a relative path from outside appended, or "Geçersiz indirme yolu" when
+// the path could leave the base: a backslash or colon anywhere, a root, or a "." (leading)
+// or ".." component. Only the text is checked; the disk is not read.
+Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::string_view relative);
+
+}  // namespace zenvar

@@ -1,0 +1,70 @@
+#include "foundation/text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace zenvar {
+namespace {
+
+// Calls visit(code_point, start, end) for each character; ill-formed bytes give a negative value.
+template <class Visit>
+void for_each_code_point(std::string_view text, Visit visit) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t offset = 0;
+  while (offset < length) {
+    const std::int32_t start = offset;
+    UChar32 c;
+    U8_NEXT(bytes, offset, length, c);
+    if (!visit(c, static_cast<std::size_t>(start), static_cast<std::size_t>(offset))) return;
+  }
+}
+
+}  // namespace
+
+std::string_view trim_unicode_whitespace(std::string_view text) {
+  std::size_t begin = text.size();
+  std::size_t end = 0;
+  for_each_code_point(text, [&](UChar32 c, std::size_t start, std::size_t stop) {
+    if (c >= 0 && u_isUWhiteSpace(c)) return true;
+    if (begin == text.size()) begin = start;
+    end = stop;
+    return true;
+  });
+  if (begin >= end) return text.substr(0, 0);
+  return text.substr(begin, end - begin);
+}
+
+std::size_t count_scalar_values(std::string_view text) {
+  std::size_t count = 0;
+  for_each_code_point(text, [&](UChar32, std::size_t, std::size_t) {
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+bool has_control_character(std::string_view text) {
+  bool found = false;
+  for_each_code_point(text, [&](UChar32 c, std::size_t, std::size_t) {
+    found = (c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F);
+    return !found;
+  });
+  return found;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
+
+}  // namespace zenvar

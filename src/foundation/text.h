@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zenvar {
+
+// The text without the Unicode white space (the White_Space property) at both ends.
+std::string_view trim_unicode_whitespace(std::string_view text);
+
+// Number of Unicode scalar values in UTF-8 text (an ill-formed byte counts as one).
+std::size_t count_scalar_values(std::string_view text);
+
+// True when the text holds a character below U+0020 or from U+007F to U+009F.
+bool has_control_character(std::string_view text);
+
+// ASCII letters turned to lower case; every other byte unchanged.
+std::string ascii_lower(std::string_view text);
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+}  // namespace zenvar

@@ -1,0 +1,86 @@
+#include "records/profile.h"
+
+#include "records/json/args.h"
+#include "records/json/record.h"
+
+namespace zenvar::json {
+
+template <>
+struct EnumTraits<ProfileKind> {
+  static constexpr std::array<EnumName<ProfileKind>, 2> names{{
+      {"Quick", ProfileKind::Quick},
+      {"Custom", ProfileKind::Custom},
+  }};
+};
+
+template <>
+struct EnumTraits<Loader> {
+  static constexpr std::array<EnumName<Loader>, 7> names{{
+      {"None", Loader::Vanilla, true},
+      {"Vanilla", Loader::Vanilla},
+      {"Fabric", Loader::Fabric},
+      {"Quilt", Loader::Quilt},
+      {"NeoForge", Loader::NeoForge},
+      {"Forge", Loader::Forge},
+      {"OptiFine", Loader::OptiFine},
+  }};
+};
+
+template <>
+struct RecordTraits<Appearance> : RecordOptions {
+  static constexpr std::string_view name = "Appearance";
+  static constexpr UnknownKeys unknown_keys = UnknownKeys::Refuse;
+  static constexpr auto fields = std::make_tuple(field("description", &Appearance::description, Absent::Default),
+                                                 field("icon", &Appearance::icon, Absent::Default),
+                                                 field("background", &Appearance::background, Absent::Default));
+};
+
+template <>
+struct RecordTraits<Profile> : RecordOptions {
+  static constexpr std::string_view name = "Profile";
+  static constexpr auto fields = std::make_tuple(
+      field("appearance", &Profile::appearance, Absent::Default), field("kind", &Profile::kind, Absent::Default),
+      field("id", &Profile::id), field("name", &Profile::name), field("version", &Profile::version),
+      field("loader", &Profile::loader, Absent::Default).nullable(),
+      field("loader_version", &Profile::loader_version, Absent::Default));
+};
+
+}  // namespace zenvar::json
+
+namespace zenvar {
+
+json::ReadStatus read_json(json::Reader& reader, ProfileKind& out) { return json::read_enum(reader, out); }
+json::ReadStatus read_json(json::Reader& reader, Loader& out) { return json::read_enum(reader, out); }
+json::ReadStatus read_json(json::Reader& reader, Appearance& out) { return json::read_record(reader, out); }
+json::ReadStatus read_json(json::Reader& reader, Profile& out) { return json::read_record(reader, out); }
+json::Value write_json(ProfileKind value) { return json::write_enum(value); }
+json::Value write_json(Loader value) { return json::write_enum(value); }
+json::Value write_json(const Appearance& value) { return json::write_record(value); }
+json::Value write_json(const Profile& value) { return json::write_record(value); }
+
+Result<Profile> parse_profile(std::string_view text) { return json::read_text<Profile>(text); }
+
+std::string serialize_profile(const Profile& profile, json::Form form) { return json::write_text(profile, form); }
+
+std::string_view loader_name(Loader loader) { return json::enum_name(loader); }
+
+Result<Loader> read_loader(const nlohmann::json& arguments, std::string_view command, std::string_view key) {
+  return json::read_argument<Loader>(arguments, command, key);
+}
+
+Result<std::optional<Loader>> read_optional_loader(const nlohmann::json& arguments, std::string_view command,
+                                                   std::string_view key) {
+  return json::read_argument<std::optional<Loader>>(arguments, command, key);
+}
+
+Result<std::optional<ProfileKind>> read_profile_kind(const nlohmann::json& arguments, std::string_view command,
+                                                     std::string_view key) {
+  return json::read_argument<std::optional<ProfileKind>>(arguments, command, key);
+}
+
+Result<Appearance> read_appearance_arg(const nlohmann::json& arguments, std::string_view command,
+                                       std::string_view key) {
+  return json::read_argument<Appearance>(arguments, command, key);
+}
+
+}  // namespace zenvar
