@@ -89,6 +89,7 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 }
 
 Status create_folders(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};  // the working folder itself
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return std::unexpected(Error::from_error_code(error));
@@ -97,10 +98,7 @@ Status create_folders(const std::filesystem::path& folder) {
 
 Status write_atomic(const std::filesystem::path& target, std::string_view content) {
   if (target.empty() || !target.has_relative_path()) return fail("Kayıt klasörü yok");
-  const std::filesystem::path parent = target.parent_path();
-  if (!parent.empty()) {
-    if (auto created = create_folders(parent); !created) return created;
-  }
+  if (auto created = create_folders(target.parent_path()); !created) return created;
   const std::filesystem::path temporary = temporary_path_for(target);
   Status result = write_and_publish(temporary, target, content);
   if (!result) {

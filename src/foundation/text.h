@@ -19,4 +19,8 @@ bool has_control_character(std::string_view text);
 std::string ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
+// The loader-id rule: 1 to 100 bytes, each an ASCII letter, digit, "+", "-", "." or "_", and the
+// whole neither "." nor "..". Texts that pass are single plain names, safe as parts of a path.
+bool is_loader_id(std::string_view text);
+
 }  // namespace zenvar

@@ -1,0 +1,1 @@
+set(preference_sources)

@@ -1,0 +1,1 @@
+set(service_record_sources)

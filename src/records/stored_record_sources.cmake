@@ -1,0 +1,1 @@
+set(stored_record_sources)

@@ -1,0 +1,1 @@
+# The preference tests are added here.

@@ -1,0 +1,1 @@
+# The stored-record tests are added here.
