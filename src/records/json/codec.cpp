@@ -87,6 +87,7 @@ Value write_json(std::uint16_t value) { return Value(static_cast<std::uint64_t>(
 Value write_json(std::uint32_t value) { return Value(static_cast<std::uint64_t>(value)); }
 Value write_json(std::uint64_t value) { return Value(value); }
 Value write_json(const nlohmann::json& value) { return Value(value); }
+Value write_json(const std::filesystem::path& value) { return Value(value.string()); }
 
 }  // namespace zenvar::json
 

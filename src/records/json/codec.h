@@ -5,6 +5,7 @@
 // gives the value's JSON form. Records and enumerations add their own overloads (record.h).
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ Value write_json(std::uint16_t value);
 Value write_json(std::uint32_t value);
 Value write_json(std::uint64_t value);
 Value write_json(const nlohmann::json& value);
+// A path is written as its bytes; dump_checked refuses one that is not valid UTF-8.
+Value write_json(const std::filesystem::path& value);
 
 template <class T>
 ReadStatus read_json(Reader& reader, std::optional<T>& out);

@@ -248,6 +248,15 @@ Value write_record(const R& record) {
   return object;
 }
 
+// A variant's record written with a tag key in front: {"<tag_key>":"<tag>", ...its keys}.
+inline Value write_tagged(std::string_view tag_key, std::string_view tag, Value record) {
+  Value object = Value::object();
+  auto& members = object.get_ref<Value::object_t&>();
+  members.Container::emplace_back(std::string(tag_key), Value(std::string(tag)));
+  for (auto& [key, value] : record.items()) members.Container::emplace_back(key, std::move(value));
+  return object;
+}
+
 // Reads an enumeration value: a JSON string equal to one of its names, or an object with
 // exactly one such name as key and null as value. Any other JSON value fails: in a text with
 // "expected value", in a parsed value with the type error expecting "string or map".

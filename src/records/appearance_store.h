@@ -1,0 +1,37 @@
+#pragma once
+
+// appearance.json and the checks that stand between the Preferences record and the rest of the
+// launcher: loading at start-up, the values the launcher accepts, and the argument of
+// save_appearance.
+
+#include <filesystem>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "foundation/error.h"
+#include "records/preferences.h"
+
+namespace zenvar {
+
+// appearance.json directly in the data folder.
+std::filesystem::path appearance_path(const std::filesystem::path& data_dir);
+
+// The stored preferences when the file reads and passes validate_preferences, otherwise the
+// defaults. Never fails, reports nothing and never touches the file: a refused file stays as
+// it is for the user (or a later save) to deal with.
+Preferences load_appearance(const std::filesystem::path& data_dir);
+
+// Success, or the Turkish message of the first rule the record breaks; later rules are not
+// looked at.
+Status validate_preferences(const Preferences& preferences);
+
+// True when the text is NOT one of "last", "zclient" and "launcher" (exact comparison), that is,
+// when a present startup_ui must be refused.
+bool check_startup_ui(std::string_view startup_ui);
+
+// The `preferences` argument of save_appearance, read by the record's own rules from the
+// already parsed arguments (so a repeated key keeps its later value). Not validated.
+Result<Preferences> read_preferences_arg(const nlohmann::json& arguments);
+
+}  // namespace zenvar

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "foundation/error.h"
+#include "records/java_status.h"
+#include "records/json/codec_fwd.h"
+#include "records/news_article.h"
+#include "records/profile.h"
+#include "records/services/version_manifest.h"
+#include "records/state.h"
+
+namespace zenvar {
+
+// What job threads report to the core and the core forwards to the window. The first three are
+// internal: the core consumes them and never writes them.
+namespace event {
+struct SuggestStart {
+  std::string text;
+};
+struct QuickInstalled {
+  std::expected<Profile, std::string> result;
+};
+struct ProfileInstalled {
+  std::expected<Profile, std::string> result;
+};
+struct Status {
+  std::string text;
+};
+struct Versions {
+  std::expected<std::vector<ManifestVersion>, std::string> result;
+};
+struct VersionsRefreshed {
+  std::vector<ManifestVersion> versions;
+};
+struct AccountResult {
+  std::expected<Account, std::string> result;
+};
+struct Finished {
+  std::expected<void, std::string> result;
+};
+struct JavaChecked {
+  std::expected<JavaStatus, std::string> result;
+};
+struct JavaInstalled {
+  std::expected<JavaStatus, std::string> result;
+};
+struct News {
+  std::expected<std::vector<NewsArticle>, std::string> result;
+};
+}  // namespace event
+
+using Event = std::variant<event::SuggestStart, event::QuickInstalled, event::ProfileInstalled, event::Status,
+                           event::Versions, event::VersionsRefreshed, event::AccountResult, event::Finished,
+                           event::JavaChecked, event::JavaInstalled, event::News>;
+
+// A count taken from a status text; current is never greater than total, total never 0.
+struct Progress {
+  std::uint64_t current = 0;
+  std::uint64_t total = 0;
+
+  friend bool operator==(const Progress&, const Progress&) = default;
+};
+
+// The payload of zenvarlauncher://core-event.
+struct CoreEventMessage {
+  std::uint64_t sequence = 0;
+  Event event;
+  std::optional<Progress> progress;
+};
+
+// {"kind": <variant name>, "result": <payload>}; fails for the internal variants.
+Result<json::Value> write_event(const Event& event);
+// Compact; fails for an internal event or a Java path that is not valid UTF-8.
+Result<std::string> serialize_core_event(const CoreEventMessage& message);
+
+json::Value write_json(const Progress& value);
+
+}  // namespace zenvar
