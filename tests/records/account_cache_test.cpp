@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/read_errors.h"
+
 #include <string>
 
 #include "records/state.h"
@@ -9,12 +11,7 @@
 namespace zenvar {
 namespace {
 
-template <class T>
-std::string error_of(const Result<T>& result) {
-  if (result) return "<read>";
-  const std::string text = result.error().text();
-  return text.substr(0, text.rfind(" at line "));
-}
+using testing::error_of;
 
 constexpr const char* kMicrosoftId = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr const char* kLocalId = "7c9e6679-7425-40de-944b-e07fc1f90ae7";

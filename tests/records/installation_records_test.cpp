@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/read_errors.h"
+
 #include <string>
 
 namespace zenvar {
 namespace {
 
-template <class T>
-std::string error_of(const Result<T>& result) {
-  if (result) return "<read>";
-  const std::string text = result.error().text();
-  return text.substr(0, text.rfind(" at line "));
-}
+using testing::error_of;
 
 TEST(VerifiedStore, CompactFileFormAndRoundTrip) {
   VerifiedStore store;

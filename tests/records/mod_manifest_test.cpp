@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/read_errors.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,13 +11,7 @@
 namespace zenvar {
 namespace {
 
-// The read's error without its place in the text, or "<read>" when the text reads.
-template <class T>
-std::string error_of(const Result<T>& result) {
-  if (result) return "<read>";
-  const std::string text = result.error().text();
-  return text.substr(0, text.rfind(" at line "));
-}
+using testing::error_of;
 
 InstalledModEntry sodium() {
   InstalledModEntry entry;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/read_errors.h"
+
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -11,12 +13,7 @@
 namespace zenvar {
 namespace {
 
-template <class T>
-std::string error_of(const Result<T>& result) {
-  if (result) return "<read>";
-  const std::string text = result.error().text();
-  return text.substr(0, text.rfind(" at line "));
-}
+using testing::error_of;
 
 // A version-2 document around one server object.
 std::string document_with(const std::string& server) { return R"({"version":2,"servers":[)" + server + "]}"; }

@@ -42,6 +42,10 @@ Result<T> read_value(const nlohmann::json& value) {
   return result;
 }
 
+// Parses a whole text into a generic value by the same strict rules; a key repeated in one
+// object keeps its last value. This is how command arguments become a parsed value.
+inline Result<nlohmann::json> parse_value(std::string_view text) { return read_text<nlohmann::json>(text); }
+
 template <class T>
 std::string write_text(const T& value, Form form = Form::Compact) {
   return dump(write_json(value), form);

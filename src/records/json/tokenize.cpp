@@ -177,40 +177,6 @@ void append_value_tokens(const nlohmann::json& value, Tokens& out) {
   }
 }
 
-// Builds a generic value from tokens starting at `index`; advances past them.
-nlohmann::json build_value(const Tokens& tokens, std::size_t& index) {
-  const Token& token = tokens[index++];
-  switch (token.kind) {
-    case Token::Kind::BeginObject: {
-      nlohmann::json object = nlohmann::json::object();
-      while (tokens[index].kind != Token::Kind::EndObject) {
-        const std::string& key = tokens[index++].text;
-        object[key] = build_value(tokens, index);
-      }
-      ++index;
-      return object;
-    }
-    case Token::Kind::BeginArray: {
-      nlohmann::json array = nlohmann::json::array();
-      while (tokens[index].kind != Token::Kind::EndArray) array.push_back(build_value(tokens, index));
-      ++index;
-      return array;
-    }
-    case Token::Kind::String:
-      return token.text;
-    case Token::Kind::Boolean:
-      return token.boolean;
-    case Token::Kind::Unsigned:
-      return token.unsigned_value;
-    case Token::Kind::Negative:
-      return token.negative_value;
-    case Token::Kind::Float:
-      return token.float_value;
-    default:
-      return nullptr;
-  }
-}
-
 }  // namespace
 
 std::string describe_position(std::string_view text, std::size_t offset) {
@@ -243,13 +209,6 @@ Tokens tokenize_value(const nlohmann::json& value) {
   Tokens tokens;
   append_value_tokens(value, tokens);
   return tokens;
-}
-
-std::expected<nlohmann::json, std::string> parse_value(std::string_view text) {
-  auto tokens = tokenize_text(text);
-  if (!tokens) return std::unexpected(std::move(tokens.error()));
-  std::size_t index = 0;
-  return build_value(*tokens, index);
 }
 
 }  // namespace zenvar::json

@@ -23,8 +23,4 @@ Tokens tokenize_value(const nlohmann::json& value);
 // " at line L column C" for a byte offset into a text.
 std::string describe_position(std::string_view text, std::size_t offset);
 
-// Parses a whole text into a generic value by the same strict rules; a key repeated in one
-// object keeps its last value. This is how command arguments become a parsed value.
-std::expected<nlohmann::json, std::string> parse_value(std::string_view text);
-
 }  // namespace zenvar::json

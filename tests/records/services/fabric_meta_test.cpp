@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "records/json/document.h"
-#include "records/services/messages.h"
+#include "support/read_errors.h"
 
 namespace zenvar {
 namespace {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/json/document.h"
-#include "records/services/messages.h"
+#include "support/read_errors.h"
 
 namespace zenvar {
 namespace {

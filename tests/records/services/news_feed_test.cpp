@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "records/services/messages.h"
+#include "support/read_errors.h"
 
 namespace zenvar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/services/messages.h"
+#include "support/read_errors.h"
 
 namespace zenvar {
 namespace {

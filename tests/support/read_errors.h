@@ -25,4 +25,10 @@ std::string error_text(const Result<T>& result) {
   return result ? "<no error>" : result.error().text();
 }
 
+// The error text of a read without its place, or "<read>" when it succeeded.
+template <class T>
+std::string error_of(const Result<T>& result) {
+  return result ? "<read>" : without_place(result.error().text());
+}
+
 }  // namespace zenvar::testing
