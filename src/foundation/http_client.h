@@ -1,0 +1,118 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "foundation/error.h"
+#include "foundation/url.h"
+
+namespace zenvar {
+
+// The launcher's user agent; some clients add a contact address in parentheses.
+inline constexpr std::string_view kUserAgent = "ZenvarLauncher/1.0.0";
+// The maker's public project page (host and path), named in the user agent of the clients that
+// the services ask to identify themselves.
+inline constexpr std::string_view kContactAddress = "github.com/ZenvarLauncher/ZenvarLauncher";
+
+// The message of an operation stopped by its cancel flag.
+inline constexpr std::string_view kCancelledMessage = "İşlem iptal edildi.";
+
+// Decides whether a redirect is followed: given the next address and the addresses requested so
+// far in this request (the first one included), it answers nothing to follow, or the reason for
+// refusing, which becomes the cause of the client's redirect error.
+using RedirectPolicy = std::function<Status(const Url& next, std::span<const Url> visited)>;
+
+struct HttpClientConfig {
+  std::string user_agent{kUserAgent};
+  std::chrono::milliseconds connect_timeout{std::chrono::seconds(20)};
+  // Bounds each wait of a request: for the answer, and for every piece of its body.
+  std::optional<std::chrono::milliseconds> wait_timeout;
+  // Bounds the whole request, from connecting to the end of the body.
+  std::optional<std::chrono::milliseconds> total_timeout;
+  RedirectPolicy redirect_policy;
+};
+
+struct HttpRequest {
+  Url url;
+  std::string method = "GET";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> body;
+  // Checked while waiting and between pieces of the body; a set flag stops the request with
+  // "İşlem iptal edildi.".
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+struct HttpResponse {
+  int status = 0;
+  Url url;  // the address that answered, after redirects
+  std::vector<std::pair<std::string, std::string>> headers;  // names in lower case, in order
+
+  // The first header of that name (compared without regard to ASCII case).
+  std::optional<std::string> header(std::string_view name) const;
+  // The declared Content-Length, when present and a plain number.
+  std::optional<std::uint64_t> content_length() const;
+};
+
+// Receives the final answer of a request: its status and headers once, then its body piece by
+// piece. An error returned by either stops the transfer and becomes the request's result.
+class ResponseHandler {
+ public:
+  virtual ~ResponseHandler() = default;
+  virtual Status on_response(const HttpResponse& response) = 0;
+  virtual Status on_body(std::string_view piece) = 0;
+};
+
+struct HttpBody {
+  HttpResponse response;
+  std::string bytes;
+};
+
+// A blocking HTTPS client over libcurl. Only HTTPS addresses are requested, also as redirect
+// targets; redirects are followed by the client's own rule, never by libcurl. A client keeps
+// its connections between requests and belongs to one thread at a time.
+class HttpClient {
+ public:
+  static Result<HttpClient> create(HttpClientConfig config);
+  HttpClient(HttpClient&&) noexcept;
+  HttpClient& operator=(HttpClient&&) noexcept;
+  ~HttpClient();
+
+  // Sends the request and hands the final answer to the handler, whatever its status.
+  Status send(const HttpRequest& request, ResponseHandler& handler);
+  // The final answer with at most `max_body_bytes` of its body (reading stops there, so a
+  // caller can tell an oversized body by its length). A status from 400 to 599 fails with the
+  // client's status error.
+  Result<HttpBody> fetch(const HttpRequest& request, std::size_t max_body_bytes);
+
+ private:
+  struct State;
+  explicit HttpClient(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// The client's error for an answer with a status from 400 to 599.
+Error http_status_error(const HttpResponse& response);
+bool is_error_status(int status);
+
+#ifdef ZENVARLAUNCHER_TEST_HOOKS
+// Test builds only: every client connects to the listed addresses instead of the real hosts
+// ("host:port:address:port", libcurl's CONNECT_TO form) and trusts the given CA file.
+struct HttpTestHooks {
+  std::vector<std::string> connect_to;
+  std::string ca_file;
+};
+void set_http_test_hooks(std::optional<HttpTestHooks> hooks);
+// Reads ZENVARLAUNCHER_TEST_CONNECT_TO (comma-separated) and ZENVARLAUNCHER_TEST_CA_FILE.
+void load_http_test_hooks_from_environment();
+#endif
+
+}  // namespace zenvar
