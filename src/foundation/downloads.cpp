@@ -1,0 +1,211 @@
+#include "foundation/downloads.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <optional>
+
+#include "foundation/files.h"
+#include "foundation/text.h"
+
+namespace zenvar {
+namespace {
+
+constexpr std::string_view kBadResume = "Geçersiz devam yanıtı.";
+constexpr std::string_view kDigestMismatch = "İndirilen dosyanın bütünlük kontrolü başarısız.";
+
+bool is_plain_file(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::uint64_t file_length(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
+
+// Only visible ASCII and tabs, beginning with "bytes <offset>-".
+bool resumes_at(const std::optional<std::string>& content_range, std::uint64_t offset) {
+  if (!content_range) return false;
+  for (char c : *content_range) {
+    if (c != '\t' && (c < 0x20 || c > 0x7E)) return false;
+  }
+  return content_range->starts_with("bytes " + std::to_string(offset) + "-");
+}
+
+// Writes the body of the final answer into the partial file, hashing it as it passes.
+class PartialFileWriter final : public ResponseHandler {
+ public:
+  PartialFileWriter(std::filesystem::path partial, std::uint64_t offset, DigestAlgorithm algorithm,
+                    const std::atomic<bool>* cancel)
+      : partial_(std::move(partial)), offset_(offset), digest_(algorithm), cancel_(cancel) {}
+  PartialFileWriter(const PartialFileWriter&) = delete;
+  PartialFileWriter& operator=(const PartialFileWriter&) = delete;
+  ~PartialFileWriter() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  Status on_response(const HttpResponse& response) override {
+    if (response.status == 416 && offset_ > 0) {
+      range_refused_ = true;
+      return {};
+    }
+    if (is_error_status(response.status)) return std::unexpected(http_status_error(response));
+    const bool resumed = response.status == 206;
+    if (resumed && !resumes_at(response.header("content-range"), offset_)) return fail(std::string(kBadResume));
+    if (resumed) {
+      // The digest covers the whole file: what was already there, then what arrives.
+      if (auto status = hash_existing(); !status) return status;
+    }
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (resumed ? O_APPEND : O_TRUNC);
+    fd_ = ::open(partial_.c_str(), flags, 0666);
+    if (fd_ < 0) return std::unexpected(Error::from_errno(errno));
+    return {};
+  }
+
+  Status on_body(std::string_view piece) override {
+    if (range_refused_) return {};
+    if (cancelled(cancel_)) return fail(std::string(kCancelledMessage));
+    digest_.update(piece);
+    while (!piece.empty()) {
+      const ssize_t written = ::write(fd_, piece.data(), piece.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return std::unexpected(Error::from_errno(errno));
+      }
+      piece.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+  }
+
+  bool done() const override { return range_refused_; }
+  bool range_refused() const { return range_refused_; }
+
+  // Syncs and closes the partial file; gives the digest of its whole content.
+  Result<std::string> finish() {
+    if (::fsync(fd_) != 0) return std::unexpected(Error::from_errno(errno));
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) return std::unexpected(Error::from_errno(errno));
+    return digest_.finish();
+  }
+
+ private:
+  Status hash_existing() {
+    const int fd = ::open(partial_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::unexpected(Error::from_errno(errno));
+    std::string buffer(64 * 1024, '\0');
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        const int error = errno;
+        ::close(fd);
+        return std::unexpected(Error::from_errno(error));
+      }
+      if (got == 0) break;
+      digest_.update(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    ::close(fd);
+    return {};
+  }
+
+  std::filesystem::path partial_;
+  std::uint64_t offset_;
+  Digest digest_;
+  const std::atomic<bool>* cancel_;
+  int fd_ = -1;
+  bool range_refused_ = false;
+};
+
+Status publish(const std::filesystem::path& partial, const std::filesystem::path& target, std::string_view digest,
+               VerifiedFiles* verified) {
+  if (::rename(partial.c_str(), target.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  if (verified != nullptr) verified->record_verified(target, digest);
+  return {};
+}
+
+HttpRequest get_request(const Url& url, std::uint64_t offset, const std::atomic<bool>* cancel) {
+  HttpRequest request{.url = url, .cancel = cancel};
+  if (offset > 0) request.headers.emplace_back("range", "bytes=" + std::to_string(offset) + "-");
+  return request;
+}
+
+}  // namespace
+
+std::filesystem::path partial_download_path(const std::filesystem::path& target) {
+  std::filesystem::path partial = target;
+  partial += ".part";
+  return partial;
+}
+
+Status download_verified(HttpClient& client, const Url& url, const std::filesystem::path& target,
+                         std::string_view expected_digest, DigestAlgorithm algorithm,
+                         const std::atomic<bool>* cancel, VerifiedFiles* verified) {
+  if (cancelled(cancel)) return fail(std::string(kCancelledMessage));
+  const std::string expected = ascii_lower(expected_digest);
+
+  if (is_plain_file(target)) {
+    if (verified != nullptr && verified->is_verified(target, expected)) return {};
+    auto digest = file_digest(target, algorithm);
+    if (!digest) return std::unexpected(digest.error());
+    if (*digest == expected) {
+      if (verified != nullptr) verified->record_verified(target, *digest);
+      return {};
+    }
+  }
+
+  if (target.empty() || !target.has_relative_path()) return fail("Dosya klasörü yok");
+  if (auto created = create_folders(target.parent_path()); !created) return created;
+
+  const std::filesystem::path partial = partial_download_path(target);
+  std::uint64_t offset = file_length(partial);
+  auto writer = std::make_unique<PartialFileWriter>(partial, offset, algorithm, cancel);
+  if (auto sent = client.send(get_request(url, offset, cancel), *writer); !sent) return sent;
+
+  if (writer->range_refused()) {
+    // The server has nothing after our offset: the partial file may already be whole.
+    if (is_plain_file(partial)) {
+      auto digest = file_digest(partial, algorithm);
+      if (!digest) return std::unexpected(digest.error());
+      if (*digest == expected) return publish(partial, target, *digest, verified);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    offset = 0;
+    writer = std::make_unique<PartialFileWriter>(partial, offset, algorithm, cancel);
+    if (auto sent = client.send(get_request(url, offset, cancel), *writer); !sent) return sent;
+  }
+
+  auto digest = writer->finish();
+  if (!digest) return std::unexpected(digest.error());
+  if (*digest != expected) {
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    return fail(std::string(kDigestMismatch));
+  }
+  return publish(partial, target, *digest, verified);
+}
+
+Result<nlohmann::json> http_get(HttpClient& client, const Url& url) {
+  auto body = client.fetch(HttpRequest{.url = url}, std::numeric_limits<std::size_t>::max());
+  if (!body) return std::unexpected(body.error());
+  if (body->bytes.starts_with("\xEF\xBB\xBF")) {
+    return fail("Yanıt okunamadı (" + url.without_secrets() + ")", Error("byte-order mark before the JSON value"));
+  }
+  try {
+    return nlohmann::json::parse(body->bytes);
+  } catch (const nlohmann::json::parse_error& error) {
+    const std::string what = error.what();
+    const std::size_t colon = what.find(": ");
+    return fail("Yanıt okunamadı (" + url.without_secrets() + ")",
+                Error(colon == std::string::npos ? what : what.substr(colon + 2)));
+  }
+}
+
+}  // namespace zenvar

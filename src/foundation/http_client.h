@@ -69,6 +69,8 @@ class ResponseHandler {
   virtual ~ResponseHandler() = default;
   virtual Status on_response(const HttpResponse& response) = 0;
   virtual Status on_body(std::string_view piece) = 0;
+  // True once the handler wants no more of the body: the transfer then ends without an error.
+  virtual bool done() const { return false; }
 };
 
 struct HttpBody {

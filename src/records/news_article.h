@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/image_cache.h"
 #include "records/json/codec_fwd.h"
 
 namespace zenvar {
@@ -17,14 +18,7 @@ struct NewsArticle {
   friend bool operator==(const NewsArticle&, const NewsArticle&) = default;
 };
 
-// One fetched picture, the answer of mods_fetch_image.
-struct CachedImage {
-  std::string mime;  // "image/png", "image/jpeg", "image/gif" or "image/webp"
-  std::string data;  // the picture's bytes in standard Base64 with padding
-
-  friend bool operator==(const CachedImage&, const CachedImage&) = default;
-};
-
+// The answer of mods_fetch_image: {"mime":…,"data":…}.
 std::string write_cached_image(const CachedImage& image);
 
 json::Value write_json(const NewsArticle& value);

@@ -1,0 +1,191 @@
+#include "foundation/downloads.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+#include "foundation/clients.h"
+#include "foundation/service_hosts.h"
+#include "support/fake_https_server.h"
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+using testing::Answer;
+using testing::Body;
+using testing::FakeHttpsServer;
+using testing::pattern_bytes;
+using testing::pattern_digest;
+using testing::Ranges;
+using testing::read_file_text;
+using testing::ScopedHttpTestHooks;
+using testing::TempDir;
+using testing::write_file;
+
+constexpr std::uint64_t kSize = 300'000;
+constexpr const char* kUrl = "https://libraries.minecraft.net/client.jar";
+
+// Remembers what downloads record, and answers from that memory.
+class RecordingVerifiedFiles final : public VerifiedFiles {
+ public:
+  bool is_verified(const std::filesystem::path& file, std::string_view digest) const override {
+    ++checks;
+    const auto found = recorded.find(file);
+    return found != recorded.end() && found->second == digest;
+  }
+  void record_verified(const std::filesystem::path& file, std::string_view digest) override {
+    recorded[file] = std::string(digest);
+  }
+  std::map<std::filesystem::path, std::string> recorded;
+  mutable int checks = 0;
+};
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  Status download(std::string_view digest = pattern_digest("sha1", kSize), const std::atomic<bool>* cancel = nullptr) {
+    auto client = game_http_client().value();
+    return download_verified(client, *Url::parse(kUrl), target(), digest, DigestAlgorithm::Sha1, cancel, &verified_);
+  }
+  std::filesystem::path target() const { return dir_ / "minecraft" / "client.jar"; }
+  std::filesystem::path partial() const { return dir_ / "minecraft" / "client.jar.part"; }
+  void serve(Answer answer) { server_.on("libraries.minecraft.net", "/client.jar", std::move(answer)); }
+
+  TempDir dir_;
+  FakeHttpsServer server_;
+  ScopedHttpTestHooks hooks_{server_};
+  RecordingVerifiedFiles verified_;
+};
+
+TEST_F(DownloadTest, DownloadsRecordsAndThenKeepsTheFileWithoutTheNetwork) {
+  serve(Answer{.body = Body::pattern(kSize)});
+  ASSERT_TRUE(download());
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+  EXPECT_FALSE(std::filesystem::exists(partial()));
+  EXPECT_EQ(verified_.recorded.at(target()), pattern_digest("sha1", kSize));
+
+  ASSERT_TRUE(download());  // known to the store: not read, not fetched
+  verified_.recorded.clear();
+  ASSERT_TRUE(download(upper(pattern_digest("sha1", kSize))));  // hashed, then recorded again
+  EXPECT_EQ(verified_.recorded.at(target()), pattern_digest("sha1", kSize));
+  EXPECT_EQ(server_.requests().size(), 1U);
+}
+
+TEST_F(DownloadTest, AWrongTargetIsReplacedOnlyByAMatchingDownload) {
+  write_file(target(), "old content");
+  serve(Answer{.body = Body::pattern(kSize, 7)});
+  EXPECT_EQ(download().error().text(), "İndirilen dosyanın bütünlük kontrolü başarısız.");
+  EXPECT_EQ(read_file_text(target()), "old content");
+  EXPECT_FALSE(std::filesystem::exists(partial()));
+
+  serve(Answer{.body = Body::pattern(kSize)});
+  ASSERT_TRUE(download());
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+}
+
+TEST_F(DownloadTest, ResumesAPartialFileWithARangeRequest) {
+  write_file(partial(), pattern_bytes(0, 1000));
+  serve(Answer{.body = Body::pattern(kSize), .ranges = Ranges::Honour});
+  ASSERT_TRUE(download());
+  EXPECT_EQ(server_.requests().at(0).header("range"), "bytes=1000-");
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+}
+
+TEST_F(DownloadTest, AResumeAnswerForAnotherOffsetIsRefusedAndThePartialKept) {
+  write_file(partial(), pattern_bytes(0, 1000));
+  server_.on("libraries.minecraft.net", "/client.jar", [](const testing::RecordedRequest&) {
+    return Answer{.status = 206, .headers = {{"Content-Range", "bytes 999-299999/300000"}},
+                  .body = Body::pattern(kSize).part(999, kSize - 999)};
+  });
+  EXPECT_EQ(download().error().text(), "Geçersiz devam yanıtı.");
+  EXPECT_EQ(read_file_text(partial()), pattern_bytes(0, 1000));
+}
+
+TEST_F(DownloadTest, AServerThatIgnoresTheRangeMakesTheFileStartAgain) {
+  write_file(partial(), "garbage that must not stay in front");
+  serve(Answer{.body = Body::pattern(kSize), .ranges = Ranges::Ignore});
+  ASSERT_TRUE(download());
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+}
+
+TEST_F(DownloadTest, RangeNotSatisfiableFinishesACompletePartialOrStartsAgain) {
+  write_file(partial(), pattern_bytes(0, kSize));
+  serve(Answer{.body = Body::pattern(kSize), .ranges = Ranges::Honour});
+  ASSERT_TRUE(download());
+  EXPECT_EQ(server_.requests().size(), 1U);
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+
+  std::filesystem::remove(target());
+  write_file(partial(), pattern_bytes(0, kSize + 10, 3));  // too long and wrong: the server refuses the range
+  ASSERT_TRUE(download());
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 3U);
+  EXPECT_TRUE(requests[1].header("range"));
+  EXPECT_FALSE(requests[2].header("range"));
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+}
+
+TEST_F(DownloadTest, CancellingKeepsThePartialFileForALaterResume) {
+  serve(Answer{.body = Body::pattern(kSize), .ranges = Ranges::Honour, .piece_size = 4096,
+               .pause = std::chrono::milliseconds(20)});
+  std::atomic<bool> cancel = false;
+  std::thread canceller([&] {
+    while (!std::filesystem::exists(partial()) || std::filesystem::file_size(partial()) < 8192) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    cancel = true;
+  });
+  auto cancelled = download(pattern_digest("sha1", kSize), &cancel);
+  canceller.join();
+  EXPECT_EQ(cancelled.error().text(), "İşlem iptal edildi.");
+  const auto kept = std::filesystem::file_size(partial());
+  EXPECT_GT(kept, 0U);
+  EXPECT_LT(kept, kSize);
+
+  serve(Answer{.body = Body::pattern(kSize), .ranges = Ranges::Honour});
+  ASSERT_TRUE(download());
+  EXPECT_EQ(server_.requests().back().header("range"), "bytes=" + std::to_string(kept) + "-");
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+
+  cancel = true;
+  EXPECT_EQ(download(pattern_digest("sha1", kSize), &cancel).error().text(), "İşlem iptal edildi.");
+}
+
+TEST_F(DownloadTest, AnErrorStatusLeavesNoPartialFile) {
+  auto result = download();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text(), "Sunucu HTTP 404 Not Found yanıtı verdi (https://libraries.minecraft.net/client.jar)");
+  EXPECT_FALSE(std::filesystem::exists(partial()));
+}
+
+TEST(DownloadPaths, ThePartialFileKeepsTheWholeTargetName) {
+  EXPECT_EQ(partial_download_path("/d/versions/1.21/1.21.jar"), "/d/versions/1.21/1.21.jar.part");
+  EXPECT_EQ(partial_download_path("/d/versions/1.21/1.21.json"), "/d/versions/1.21/1.21.json.part");
+  auto client = game_http_client().value();
+  EXPECT_EQ(download_verified(client, *Url::parse(kUrl), "", "00", DigestAlgorithm::Sha1, nullptr, nullptr)
+                .error()
+                .text(),
+            "Dosya klasörü yok");
+}
+
+TEST_F(DownloadTest, HttpGetReadsAJsonDocument) {
+  server_.on("api.adoptium.net", "/v3/assets/latest/21/hotspot", Answer{.body = R"([{"binary":{"os":"linux"}}])"});
+  server_.on("api.adoptium.net", "/broken", Answer{.body = "<html>"});
+  auto client = download_http_client().value();
+  auto document = http_get(client, *Url::parse("https://api.adoptium.net/v3/assets/latest/21/hotspot"));
+  ASSERT_TRUE(document) << document.error().text();
+  EXPECT_EQ((*document)[0]["binary"]["os"], "linux");
+  auto broken = http_get(client, *Url::parse("https://api.adoptium.net/broken"));
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().text().starts_with("Yanıt okunamadı (https://api.adoptium.net/broken): "));
+  EXPECT_FALSE(http_get(client, *Url::parse("https://api.adoptium.net/missing")));
+}
+
+}  // namespace
+}  // namespace zenvar

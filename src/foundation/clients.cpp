@@ -1,0 +1,36 @@
+#include "foundation/clients.h"
+
+#include "foundation/service_hosts.h"
+
+namespace zenvar {
+namespace {
+
+Result<HttpClient> client(std::string user_agent, std::chrono::seconds wait, RedirectPolicy policy) {
+  HttpClientConfig config;
+  config.user_agent = std::move(user_agent);
+  config.connect_timeout = std::chrono::seconds(20);
+  config.wait_timeout = wait;
+  config.redirect_policy = std::move(policy);
+  return HttpClient::create(std::move(config));
+}
+
+}  // namespace
+
+Result<HttpClient> download_http_client() {
+  return client(std::string(kUserAgent), std::chrono::seconds(300), any_https_redirect_policy());
+}
+
+Result<HttpClient> game_http_client() {
+  return client(std::string(kUserAgent), std::chrono::seconds(120), fabric_any_redirect_policy());
+}
+
+Result<HttpClient> fabric_http_client(std::vector<std::string> hosts) {
+  return client(std::string(kUserAgent), std::chrono::seconds(120), fabric_redirect_policy(std::move(hosts)));
+}
+
+Result<HttpClient> modrinth_client(bool cdn_only) {
+  return client(std::string(kUserAgent) + " (" + std::string(kContactAddress) + ")", std::chrono::seconds(120),
+                modrinth_redirect_policy(cdn_only));
+}
+
+}  // namespace zenvar

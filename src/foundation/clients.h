@@ -1,0 +1,23 @@
+#pragma once
+
+// The HTTP clients of the launcher's downloads, each with its user agent, time-outs and
+// redirect rule. Every call builds a new client.
+
+#include <string>
+#include <vector>
+
+#include "foundation/http_client.h"
+
+namespace zenvar {
+
+// Forge and NeoForge installers, OptiFine: up to ten redirects to any HTTPS host; 300 s waits.
+Result<HttpClient> download_http_client();
+// The launch and its installation steps: redirects only to Fabric's and Quilt's hosts; 120 s.
+Result<HttpClient> game_http_client();
+// Fabric and Quilt lists and profiles: redirects only to the given hosts; 120 s.
+Result<HttpClient> fabric_http_client(std::vector<std::string> hosts);
+// Modrinth, with the contact address in the user agent; redirects only to Modrinth (its CDN
+// alone when `cdn_only`); 120 s.
+Result<HttpClient> modrinth_client(bool cdn_only);
+
+}  // namespace zenvar

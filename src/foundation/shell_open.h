@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "foundation/error.h"
+#include "foundation/url.h"
+#include "platform/opener.h"
+
+namespace zenvar {
+
+// The web view's own origin: its custom scheme on the local host name (any port), and the
+// host name under which it serves the same origin over plain HTTP (default port only).
+inline constexpr std::string_view kAppScheme = "zenvar";
+inline constexpr std::string_view kAppHost = "localhost";
+inline constexpr std::string_view kAppHttpHost = "zenvar.localhost";
+
+// Shows a folder inside the data folder in the file explorer: the folder is created when
+// missing and checked by ensure_in_data_dir, and the opener gets its canonical path.
+Status open_in_explorer(const std::filesystem::path& data_dir, const std::filesystem::path& folder,
+                        const platform::Opener& opener = platform::system_opener());
+
+// Hands an address, unchanged, to the default browser when it is a plain HTTPS address
+// (no credentials, no explicit port, at most 4096 bytes, no control characters) on one of
+// the fixed link hosts or the host of a client-mod support link. Anything else gives
+// "Harici bağlantı onaylı bir HTTPS alan adına ait değil.".
+Status open_external_link(std::string_view address, const platform::Opener& opener = platform::system_opener());
+
+// True when the address belongs to the web view's own origin; the main window navigates only
+// there.
+bool is_app_origin(const Url& url);
+
+}  // namespace zenvar

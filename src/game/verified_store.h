@@ -1,0 +1,67 @@
+#pragma once
+
+// The stores of already verified files: for each file, the digest it was verified against and
+// its size and last-write time at that moment, kept in minecraft/verified-files.json. A store is
+// loaded when first opened, shared by every thread through one process-wide registry, and
+// written back when a holder releases it after a change.
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/verified_files.h"
+#include "records/installation_records.h"
+
+namespace zenvar {
+
+class VerifiedStoreRegistry final : public VerifiedFiles {
+ public:
+  // One reference to an open store; ending it releases the reference.
+  class Handle {
+   public:
+    Handle(VerifiedStoreRegistry& registry, std::filesystem::path file) : registry_(&registry), file_(std::move(file)) {}
+    Handle(Handle&& other) noexcept : registry_(std::exchange(other.registry_, nullptr)), file_(std::move(other.file_)) {}
+    Handle& operator=(Handle&&) = delete;
+    Handle(const Handle&) = delete;
+    ~Handle();
+
+   private:
+    VerifiedStoreRegistry* registry_;
+    std::filesystem::path file_;
+  };
+
+  // Opens the store file (or adds a reference to it when already open). A missing, unreadable
+  // or malformed file, or one of another format version, gives an empty store. `root` is the
+  // data folder: the store answers for the files below it.
+  Handle open(const std::filesystem::path& store_file, const std::filesystem::path& root);
+
+  bool is_verified(const std::filesystem::path& file, std::string_view expected_digest) const override;
+  void record_verified(const std::filesystem::path& file, std::string_view digest) override;
+
+ private:
+  struct OpenStore {
+    std::filesystem::path file;
+    std::filesystem::path root;
+    std::map<std::string, VerifiedEntry> entries;
+    std::size_t references = 0;
+    bool dirty = false;
+  };
+
+  // Writes the store when it changed, drops the reference, forgets the store at the last one.
+  void release(const std::filesystem::path& store_file);
+
+  mutable std::mutex mutex_;
+  std::vector<OpenStore> stores_;
+};
+
+// The process-wide registry.
+VerifiedStoreRegistry& verified_stores();
+
+// The store file of a data folder: minecraft/verified-files.json.
+std::filesystem::path verified_store_file(const std::filesystem::path& data_dir);
+
+}  // namespace zenvar
