@@ -87,6 +87,7 @@ struct Transfer {
   CURL* easy = nullptr;
   ResponseHandler* handler = nullptr;
   const std::atomic<bool>* cancel = nullptr;
+  bool follow_redirects = true;
   HttpResponse response;
   bool delivered = false;  // the handler has seen the answer
   bool redirect = false;   // the answer is a redirect; its body is not read
@@ -120,7 +121,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200) {
       transfer.response.status = static_cast<int>(status);
-      transfer.redirect = is_redirect_status(transfer.response.status) && transfer.response.header("location");
+      transfer.redirect = transfer.follow_redirects && is_redirect_status(transfer.response.status) &&
+                          transfer.response.header("location");
       // The handler judges the answer before any of its body is received.
       if (!transfer.redirect && !transfer.deliver()) return 0;
     }
@@ -292,6 +294,7 @@ Status HttpClient::send(const HttpRequest& request, ResponseHandler& handler) {
     transfer.easy = state_->easy;
     transfer.handler = &handler;
     transfer.cancel = request.cancel;
+    transfer.follow_redirects = state_->config.follow_redirects;
     transfer.response.url = url;
     Slist header_list;
     char error_buffer[CURL_ERROR_SIZE] = {};
@@ -313,6 +316,9 @@ Status HttpClient::send(const HttpRequest& request, ResponseHandler& handler) {
     if (!next) return fail("Yönlendirme izlenemedi (" + url.without_secrets() + ")", next.error());
     if (next->scheme() != "https") {
       return fail("Yönlendirme izlenemedi (" + url.without_secrets() + ")", https_only_error(*next));
+    }
+    if (!state_->config.redirect_policy) {
+      return fail("Yönlendirme izlenemedi (" + url.without_secrets() + ")", Error("bu istemci yönlendirme izlemez"));
     }
     if (auto allowed = state_->config.redirect_policy(*next, visited); !allowed) {
       return fail("Yönlendirme izlenemedi (" + url.without_secrets() + ")", allowed.error());

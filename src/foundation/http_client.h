@@ -39,6 +39,8 @@ struct HttpClientConfig {
   // Bounds the whole request, from connecting to the end of the body.
   std::optional<std::chrono::milliseconds> total_timeout;
   RedirectPolicy redirect_policy;
+  // When false, a redirect answer is handed to the caller like any other answer.
+  bool follow_redirects = true;
 };
 
 struct HttpRequest {
