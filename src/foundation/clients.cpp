@@ -20,6 +20,12 @@ Result<HttpClient> download_http_client() {
   return client(std::string(kUserAgent), std::chrono::seconds(300), any_https_redirect_policy());
 }
 
+Result<HttpClient> game_files_http_client() { return download_http_client(); }
+
+Result<HttpClient> loader_http_client() {
+  return client(std::string(kUserAgent), std::chrono::seconds(300), loader_redirect_policy());
+}
+
 Result<HttpClient> game_http_client() {
   return client(std::string(kUserAgent), std::chrono::seconds(120), fabric_any_redirect_policy());
 }

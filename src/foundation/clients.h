@@ -12,6 +12,11 @@ namespace zenvar {
 
 // Forge and NeoForge installers, OptiFine: up to ten redirects to any HTTPS host; 300 s waits.
 Result<HttpClient> download_http_client();
+// Game files of the official sources (version files, client jars, libraries, natives, assets):
+// the same settings as download_http_client.
+Result<HttpClient> game_files_http_client();
+// Loader files (Forge, NeoForge, OptiFine libraries): redirects only to the loader hosts; 300 s.
+Result<HttpClient> loader_http_client();
 // The launch and its installation steps: redirects only to Fabric's and Quilt's hosts; 120 s.
 Result<HttpClient> game_http_client();
 // Fabric and Quilt lists and profiles: redirects only to the given hosts; 120 s.

@@ -109,11 +109,13 @@ Status write_atomic(const std::filesystem::path& target, std::string_view conten
 }
 
 Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::string_view relative) {
-  if (relative.find('\\') != std::string_view::npos) return fail(std::string(kInvalidPath));
-  if (relative.find(':') != std::string_view::npos) return fail(std::string(kInvalidPath));
+  if (relative.find_first_of("\\:") != std::string_view::npos) return fail(std::string(kInvalidPath));
   if (relative.starts_with('/')) return fail(std::string(kInvalidPath));
 
-  std::filesystem::path joined = base;
+  // The plain names of the path, joined by single separators: repeated separators count as one
+  // and a "." inside the path is dropped, as the platform's component parser does.
+  std::string cleaned;
+  cleaned.reserve(relative.size());
   bool first = true;
   std::size_t start = 0;
   while (start <= relative.size()) {
@@ -124,11 +126,14 @@ Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::
     // A "." is only dropped inside the path; leading, it would make the path start at the
     // current folder rather than at a plain name.
     if (component == "." && first) return fail(std::string(kInvalidPath));
-    if (!component.empty() && component != ".") joined /= std::string(component);
+    if (!component.empty() && component != ".") {
+      if (!cleaned.empty()) cleaned.push_back('/');
+      cleaned.append(component);
+    }
     if (!component.empty()) first = false;
     start = end + 1;
   }
-  return joined;
+  return cleaned.empty() ? base : base / cleaned;
 }
 
 }  // namespace zenvar

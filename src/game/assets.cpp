@@ -1,0 +1,176 @@
+#include "game/assets.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "foundation/clients.h"
+#include "foundation/digest.h"
+#include "foundation/downloads.h"
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "foundation/url.h"
+#include "records/json/document.h"
+
+namespace zenvar {
+namespace {
+
+constexpr std::size_t kWorkers = 8;
+constexpr std::size_t kReportEvery = 25;
+
+Error missing_field(std::string_view key) { return Error("Minecraft tanımında " + std::string(key) + " eksik"); }
+
+// The value of `key`, or null when it is absent or the holder is not an object.
+const nlohmann::json* member(const nlohmann::json* holder, std::string_view key) {
+  if (holder == nullptr || !holder->is_object()) return nullptr;
+  const auto found = holder->find(key);
+  return found == holder->end() ? nullptr : &*found;
+}
+
+// The text value of `key`, or null when it is absent or not a text.
+const std::string* text_field(const nlohmann::json* holder, std::string_view key) {
+  const nlohmann::json* value = member(holder, key);
+  return value == nullptr ? nullptr : value->get_ptr<const std::string*>();
+}
+
+bool is_object_hash(std::string_view hash) {
+  return hash.size() == 40 &&
+         std::ranges::all_of(hash, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The distinct object hashes of an index, lower case, in ascending order. Digests are compared
+// in lower case, so capitals are folded as they are read: otherwise such an object could never
+// verify, and two spellings of one hash would be fetched twice.
+Result<std::vector<std::string>> object_hashes(const nlohmann::json& index) {
+  const nlohmann::json* objects = member(&index, "objects");
+  if (objects == nullptr || !objects->is_object()) return fail("Kaynak listesi eksik");
+  std::vector<std::string> hashes;
+  hashes.reserve(objects->size());
+  for (const nlohmann::json& entry : *objects) {  // the member names do not matter
+    const std::string* hash = text_field(&entry, "hash");
+    if (hash == nullptr) return std::unexpected(missing_field("hash"));
+    hashes.push_back(ascii_lower(*hash));
+  }
+  std::ranges::sort(hashes);
+  const auto duplicates = std::ranges::unique(hashes);
+  hashes.erase(duplicates.begin(), duplicates.end());
+  if (!std::ranges::all_of(hashes, is_object_hash)) return fail("Geçersiz kaynak özeti.");
+  return hashes;
+}
+
+// What the eight workers share; owned by the calling thread, which outlives them.
+struct SharedWork {
+  const std::vector<std::string>& hashes;
+  const std::filesystem::path& objects_dir;
+  const std::atomic<bool>& cancel;
+  const std::function<void(const std::string&)>& report;
+  VerifiedFiles* verified;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> completed{0};
+  std::mutex error_mutex;
+  std::optional<Error> error;
+
+  bool failed() {
+    std::lock_guard lock(error_mutex);
+    return error.has_value();
+  }
+  // A later failure replaces an earlier one.
+  void store(Error failure) {
+    std::lock_guard lock(error_mutex);
+    error = std::move(failure);
+  }
+};
+
+Status download_object(HttpClient& client, const SharedWork& work, const std::string& hash) {
+  const std::string relative = hash.substr(0, 2) + "/" + hash;
+  auto url = Url::parse(std::string(kAssetObjectHost) + "/" + relative);
+  if (!url) return std::unexpected(url.error());
+  return download_verified(client, *url, work.objects_dir / hash.substr(0, 2) / hash, hash, DigestAlgorithm::Sha1,
+                           &work.cancel, work.verified);
+}
+
+// One worker: takes the next untaken object until none is left, a failure is stored or the
+// launch is cancelled.
+void download_asset_objects(HttpClient& client, SharedWork& work) {
+  const std::size_t total = work.hashes.size();
+  while (!work.cancel.load() && !work.failed()) {
+    const std::size_t i = work.next.fetch_add(1);
+    if (i >= total) return;
+    if (auto done = download_object(client, work, work.hashes[i]); !done) {
+      work.store(std::move(done.error()));
+      return;
+    }
+    const std::size_t n = work.completed.fetch_add(1) + 1;
+    if (n % kReportEvery == 0 || n == total) {
+      work.report("Oyun kaynakları: " + std::to_string(n) + " / " + std::to_string(total));
+    }
+  }
+}
+
+// Runs the workers, each on its own thread with its own client, and waits for all of them. A
+// thread that cannot be started counts as a failed worker: the error stops the others.
+Status run_workers(SharedWork& work) {
+  std::vector<HttpClient> clients;
+  clients.reserve(kWorkers);
+  for (std::size_t i = 0; i < kWorkers; ++i) {
+    auto client = game_files_http_client();
+    if (!client) return std::unexpected(client.error());
+    clients.push_back(std::move(*client));
+  }
+  std::vector<std::thread> threads;
+  threads.reserve(kWorkers);
+  for (HttpClient& client : clients) {
+    try {
+      threads.emplace_back(download_asset_objects, std::ref(client), std::ref(work));
+    } catch (const std::system_error& error) {
+      work.store(Error::from_error_code(error.code()));
+      break;
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  return {};
+}
+
+}  // namespace
+
+Result<AssetsReady> download_assets(const AssetPhaseInput& input) {
+  // An absent `assetIndex` reads like one without fields.
+  const nlohmann::json* index_ref = member(&input.version, "assetIndex");
+  const std::string* id = text_field(index_ref, "id");
+  if (id == nullptr) return std::unexpected(missing_field("id"));
+  const std::filesystem::path assets_dir = input.game_dir / "assets";
+  auto index_file = safe_join(assets_dir / "indexes", *id + ".json");
+  if (!index_file) return std::unexpected(index_file.error());
+  const std::string* url_text = text_field(index_ref, "url");
+  if (url_text == nullptr) return std::unexpected(missing_field("url"));
+  const std::string* sha1 = text_field(index_ref, "sha1");
+  if (sha1 == nullptr) return std::unexpected(missing_field("sha1"));
+
+  auto url = Url::parse(*url_text);
+  if (!url) return std::unexpected(url.error());
+  if (auto fetched = download_verified(input.client, *url, *index_file, ascii_lower(*sha1), DigestAlgorithm::Sha1,
+                                       &input.cancel, input.verified);
+      !fetched) {
+    return std::unexpected(fetched.error());
+  }
+  auto text = read_file(*index_file);
+  if (!text) return std::unexpected(text.error());
+  auto index = json::parse_value(*text);
+  if (!index) return std::unexpected(index.error());
+  auto hashes = object_hashes(*index);
+  if (!hashes) return std::unexpected(hashes.error());
+
+  const std::filesystem::path objects_dir = assets_dir / "objects";
+  SharedWork work{*hashes, objects_dir, input.cancel, input.report, input.verified};
+  if (auto ran = run_workers(work); !ran) return std::unexpected(ran.error());
+  if (work.error) return fail("Kaynak indirilemedi", std::move(*work.error));
+
+  input.store_hold.reset();
+  if (input.cancel.load()) return fail(std::string(kCancelledMessage));
+  return AssetsReady{assets_dir, *id};
+}
+
+}  // namespace zenvar

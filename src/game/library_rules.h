@@ -35,4 +35,30 @@ bool rules_allow(const nlohmann::json* rules, const GameSystem& system = current
 std::optional<std::string> native_classifier(const nlohmann::json& library,
                                              const GameSystem& system = current_game_system());
 
+// The library step of an installation, for one element of a version file's `libraries` that
+// the rules allowed. Elements marked `zenvarlauncher_fabric` are fetched with the Fabric client
+// (absent unless the profile's loader is Fabric or Quilt, which makes such an element an error)
+// and only from Fabric's or Quilt's hosts; elements marked `zenvarlauncher_loader` with the
+// loader client by `download_loader_library`; all others with the game-file client. The same
+// client fetches the element's native archive, which is unpacked into the natives folder. Gives
+// the artifact's path for the class path, or none when the element has no artifact.
+Result<std::optional<std::filesystem::path>> install_library(const nlohmann::json& library, HttpClient& game_client,
+                                                             HttpClient& loader_client, HttpClient* fabric_client,
+                                                             const std::filesystem::path& libraries_dir,
+                                                             const std::filesystem::path& natives_dir,
+                                                             const std::atomic<bool>* cancel, VerifiedFiles* verified);
+
+// Brings an artifact object (`path`, `url`, `sha1`) to its place below the libraries folder,
+// checked against its SHA-1; gives its path.
+Result<std::filesystem::path> download_library(HttpClient& client, const nlohmann::json& artifact,
+                                               const std::filesystem::path& libraries_dir,
+                                               const std::atomic<bool>* cancel, VerifiedFiles* verified);
+
+// The same for a library that a Forge, NeoForge or OptiFine installation added: an address must
+// be on a loader host; without one the file must already be there (the loader's installer put
+// it there), checked against its SHA-1 when the definition gives a whole one.
+Result<std::filesystem::path> download_loader_library(HttpClient& client, const nlohmann::json& artifact,
+                                                      const std::filesystem::path& libraries_dir,
+                                                      const std::atomic<bool>* cancel, VerifiedFiles* verified);
+
 }  // namespace zenvar

@@ -31,16 +31,19 @@ std::optional<Stamp> read_stamp(const std::filesystem::path& file) {
                seconds * kNanos + static_cast<std::uint64_t>(info.st_mtim.tv_nsec)};
 }
 
-// Whether the file lies below the root, compared component by component. Letter case counts:
-// on a case-sensitive file system two such names are two files.
-bool covers(const std::filesystem::path& root, const std::filesystem::path& file) {
-  auto file_it = file.begin();
-  for (auto root_it = root.begin(); root_it != root.end(); ++root_it) {
-    if (root_it->empty()) continue;  // a trailing separator of the root
-    if (file_it == file.end() || *file_it != *root_it) return false;
-    ++file_it;
-  }
-  return true;
+// The root's text without trailing separators ("/" stays "/").
+std::string root_text(const std::filesystem::path& root) {
+  std::string text = root.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// Whether the file lies below the root, a whole component at a time ("minecraft2" is not below
+// "minecraft"). Letter case counts: on a case-sensitive file system two such names are two files.
+bool covers(std::string_view root, std::string_view file) {
+  if (root.empty()) return true;
+  if (!file.starts_with(root)) return false;
+  return file.size() == root.size() || root.back() == '/' || file[root.size()] == '/';
 }
 
 }  // namespace
@@ -57,19 +60,31 @@ VerifiedStoreRegistry::Handle VerifiedStoreRegistry::open(const std::filesystem:
     ++open_store->references;
     return Handle(*this, store_file);
   }
-  OpenStore store{store_file, root, {}, 1, false};
-  if (auto text = read_file(store_file)) {
-    if (auto parsed = parse_verified_store(*text); parsed && parsed->version == 1) store.entries = std::move(parsed->entries);
-  }
-  stores_.push_back(std::move(store));
+  stores_.push_back(OpenStore{store_file, root_text(root), load_entries(store_file), 1, false});
   return Handle(*this, store_file);
+}
+
+VerifiedStoreRegistry::Entries VerifiedStoreRegistry::load_entries(const std::filesystem::path& store_file) {
+  std::optional<ClosedStore> closed = std::exchange(closed_, std::nullopt);
+  const std::optional<Stamp> stamp = read_stamp(store_file);
+  if (closed && stamp && closed->file == store_file && closed->length == stamp->length &&
+      closed->modified_ns == stamp->modified_ns) {
+    return std::move(closed->entries);
+  }
+  Entries entries;
+  if (auto text = read_file(store_file)) {
+    if (auto parsed = parse_verified_store(*text); parsed && parsed->version == 1) {
+      for (auto& [key, entry] : parsed->entries) entries.emplace(key, std::move(entry));
+    }
+  }
+  return entries;
 }
 
 bool VerifiedStoreRegistry::is_verified(const std::filesystem::path& file, std::string_view expected_digest) const {
   const std::string key = file.string();
   std::lock_guard lock(mutex_);
   for (const OpenStore& store : stores_) {
-    if (store.entries.empty() || !covers(store.root, file)) continue;
+    if (store.entries.empty() || !covers(store.root, key)) continue;
     const auto entry = store.entries.find(key);
     if (entry == store.entries.end()) continue;
     const std::optional<Stamp> stamp = read_stamp(file);
@@ -82,7 +97,7 @@ bool VerifiedStoreRegistry::is_verified(const std::filesystem::path& file, std::
 void VerifiedStoreRegistry::record_verified(const std::filesystem::path& file, std::string_view digest) {
   const std::string key = file.string();
   std::lock_guard lock(mutex_);
-  const auto store = std::ranges::find_if(stores_, [&](const OpenStore& open) { return covers(open.root, file); });
+  const auto store = std::ranges::find_if(stores_, [&](const OpenStore& open) { return covers(open.root, key); });
   if (store == stores_.end()) return;
   const std::optional<Stamp> stamp = read_stamp(file);
   if (!stamp) return;
@@ -96,12 +111,16 @@ void VerifiedStoreRegistry::release(const std::filesystem::path& store_file) {
   if (store == stores_.end()) return;
   if (store->dirty) {
     // A failed write keeps the entries in memory; the next write after a change carries them.
-    const VerifiedStore record{1, store->entries};
+    const VerifiedStore record{1, {store->entries.begin(), store->entries.end()}};
     (void)write_atomic(store->file, serialize_verified_store(record));
     store->dirty = false;
   }
   if (store->references > 0) --store->references;
-  if (store->references == 0) stores_.erase(store);
+  if (store->references > 0) return;
+  if (const std::optional<Stamp> stamp = read_stamp(store->file)) {
+    closed_ = ClosedStore{store->file, stamp->length, stamp->modified_ns, std::move(store->entries)};
+  }
+  stores_.erase(store);
 }
 
 VerifiedStoreRegistry& verified_stores() {

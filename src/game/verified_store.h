@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -43,19 +45,32 @@ class VerifiedStoreRegistry final : public VerifiedFiles {
   void record_verified(const std::filesystem::path& file, std::string_view digest) override;
 
  private:
+  using Entries = std::unordered_map<std::string, VerifiedEntry>;
+
   struct OpenStore {
     std::filesystem::path file;
-    std::filesystem::path root;
-    std::map<std::string, VerifiedEntry> entries;
+    std::string root;  // the data folder's path text, without a trailing separator
+    Entries entries;
     std::size_t references = 0;
     bool dirty = false;
   };
 
+  // The entries of a store whose last holder has gone, with the size and time its file had
+  // then: opened again while the file is unchanged, the store is not read and parsed anew.
+  struct ClosedStore {
+    std::filesystem::path file;
+    std::uint64_t length = 0;
+    std::uint64_t modified_ns = 0;
+    Entries entries;
+  };
+
   // Writes the store when it changed, drops the reference, forgets the store at the last one.
   void release(const std::filesystem::path& store_file);
+  Entries load_entries(const std::filesystem::path& store_file);
 
   mutable std::mutex mutex_;
   std::vector<OpenStore> stores_;
+  std::optional<ClosedStore> closed_;
 };
 
 // The process-wide registry.

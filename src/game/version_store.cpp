@@ -1,0 +1,292 @@
+#include "game/version_store.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include <unicode/utf8.h>
+
+#include "foundation/digest.h"
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "game/library_rules.h"
+#include "game/verified_store.h"
+#include "game/version_ids.h"
+
+namespace zenvar {
+namespace {
+
+constexpr std::string_view kMissingField = "Dosya tanımı eksik";
+
+bool is_hex40(std::string_view text) {
+  return text.size() == 40 && std::ranges::all_of(text, [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+         });
+}
+
+bool is_valid_utf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  for (std::int32_t offset = 0; offset < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, offset, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+// A member of an object, or null when the value is no object or lacks it.
+const nlohmann::json& member(const nlohmann::json& object, std::string_view key) {
+  static const nlohmann::json kNull;
+  if (!object.is_object()) return kNull;
+  const auto found = object.find(key);
+  return found == object.end() ? kNull : *found;
+}
+
+Result<std::string> required_string(const nlohmann::json& object, std::string_view key) {
+  const nlohmann::json& value = member(object, key);
+  if (!value.is_string()) return fail(std::string(kMissingField));
+  return value.get<std::string>();
+}
+
+// The file list as it is built: each pair is checked when it is added.
+class FileList {
+ public:
+  explicit FileList(const std::filesystem::path& data_dir) : data_dir_(data_dir) {}
+
+  Status add(std::string path, std::string_view digest) {
+    if (auto joined = safe_join(data_dir_, path); !joined) return std::unexpected(joined.error());
+    if (!is_hex40(digest)) return fail("Geçersiz dosya özeti.");
+    files_.push_back(ReceiptFile{std::move(path), ascii_lower(digest)});
+    return {};
+  }
+
+  std::vector<ReceiptFile> take_sorted() {
+    std::ranges::stable_sort(files_, {}, &ReceiptFile::path);
+    const auto duplicates = std::ranges::unique(files_);
+    files_.erase(duplicates.begin(), duplicates.end());
+    return std::move(files_);
+  }
+
+ private:
+  const std::filesystem::path& data_dir_;
+  std::vector<ReceiptFile> files_;
+};
+
+Result<nlohmann::json> parse_json(std::string_view text) {
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& error) {
+    const std::string what = error.what();
+    const std::size_t colon = what.find(": ");
+    return fail(colon == std::string::npos ? what : what.substr(colon + 2));
+  }
+}
+
+Result<nlohmann::json> read_json_file(const std::filesystem::path& path) {
+  auto text = read_file(path);
+  if (!text) return std::unexpected(text.error());
+  return parse_json(*text);
+}
+
+// The part of a path below the data folder with "/" separators, or none when it lies outside.
+std::optional<std::string> relative_to_data_dir(const std::filesystem::path& path,
+                                                const std::filesystem::path& data_dir) {
+  const std::filesystem::path relative = path.lexically_normal().lexically_relative(data_dir.lexically_normal());
+  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+  std::string text = relative.generic_string();
+  std::ranges::replace(text, '\\', '/');
+  return text;
+}
+
+Status add_libraries(FileList& files, const nlohmann::json& document) {
+  const nlohmann::json& libraries = member(document, "libraries");
+  if (!libraries.is_array()) return fail("Kütüphane listesi eksik");
+  for (const nlohmann::json& library : libraries) {
+    const nlohmann::json& rules = member(library, "rules");
+    if (!rules_allow(rules.is_null() ? nullptr : &rules)) continue;
+    const nlohmann::json& downloads = member(library, "downloads");
+    std::vector<const nlohmann::json*> artifacts;
+    if (const nlohmann::json& artifact = member(downloads, "artifact"); !artifact.is_null()) artifacts.push_back(&artifact);
+    if (const auto classifier = native_classifier(library)) {
+      artifacts.push_back(&member(member(downloads, "classifiers"), *classifier));
+    }
+    const bool loader_library = member(library, "zenvarlauncher_loader").is_string();
+    for (const nlohmann::json* artifact : artifacts) {
+      const nlohmann::json& path_value = member(*artifact, "path");
+      const bool usable_path = path_value.is_string() && !path_value.get_ref<const std::string&>().empty();
+      // A loader library without a path of its own is managed by its loader's installer.
+      if (!usable_path && loader_library) continue;
+      auto path = required_string(*artifact, "path");
+      if (!path) return std::unexpected(path.error());
+      auto sha1 = required_string(*artifact, "sha1");
+      if (!sha1) return std::unexpected(sha1.error());
+      if (auto added = files.add("minecraft/libraries/" + *path, *sha1); !added) return added;
+    }
+  }
+  return {};
+}
+
+Status add_assets(FileList& files, const nlohmann::json& document, const std::filesystem::path& data_dir) {
+  const nlohmann::json& asset_index = member(document, "assetIndex");
+  auto id = required_string(asset_index, "id");
+  if (!id) return std::unexpected(id.error());
+  auto sha1 = required_string(asset_index, "sha1");
+  if (!sha1) return std::unexpected(sha1.error());
+  const std::string index_path = "minecraft/assets/indexes/" + *id + ".json";
+  if (auto added = files.add(index_path, *sha1); !added) return added;
+  auto joined = safe_join(data_dir, index_path);
+  if (!joined) return std::unexpected(joined.error());
+  auto index_document = read_json_file(*joined);
+  if (!index_document) return std::unexpected(index_document.error());
+  const nlohmann::json& objects = member(*index_document, "objects");
+  if (!objects.is_object()) return fail("Kaynak listesi eksik");
+  for (const auto& [name, object] : objects.items()) {
+    auto hash = required_string(object, "hash");
+    if (!hash) return std::unexpected(hash.error());
+    if (!is_hex40(*hash)) return fail("Geçersiz kaynak özeti.");
+    const std::string lower = ascii_lower(*hash);
+    if (auto added = files.add("minecraft/assets/objects/" + lower.substr(0, 2) + "/" + lower, lower); !added) {
+      return added;
+    }
+  }
+  return {};
+}
+
+bool is_regular(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+Status checked_loader_version(const Combination& combination) {
+  if (auto checked = check_loader_id(combination.mc); !checked) return checked;
+  return loader_version_of(combination.loader, combination.loader_version);
+}
+
+Result<std::filesystem::path> installation_path(const Combination& combination, const std::filesystem::path& data_dir) {
+  if (auto checked = checked_loader_version(combination); !checked) return std::unexpected(checked.error());
+  return install_receipt_path(data_dir, combination);
+}
+
+Combination profile_combination(const Profile& profile) {
+  return Combination{profile.version, profile.loader, profile.loader_version};
+}
+
+Profile new_quick_entry(const Combination& combination) {
+  Profile profile;
+  profile.id = Uuid::random_v4();
+  profile.name = "Minecraft " + combination.mc + " · " + std::string(loader_name(combination.loader));
+  profile.kind = ProfileKind::Quick;
+  profile.version = combination.mc;
+  profile.loader = combination.loader;
+  profile.loader_version = combination.loader_version;
+  return profile;
+}
+
+Result<std::vector<ReceiptFile>> verify_version_files(const std::filesystem::path& data_dir,
+                                                      const Combination& combination,
+                                                      const ManifestVersion& manifest_entry,
+                                                      const LoaderProfiles& loaders) {
+  if (auto checked = checked_loader_version(combination); !checked) return std::unexpected(checked.error());
+  if (manifest_entry.id != combination.mc) return fail("Sürüm eşleşmiyor.");
+
+  FileList files(data_dir);
+  const std::string& mc = combination.mc;
+  const std::string document_path = "minecraft/versions/" + mc + "/" + mc + ".json";
+  if (auto added = files.add(document_path, manifest_entry.sha1); !added) return std::unexpected(added.error());
+  auto document_file = safe_join(data_dir, document_path);
+  if (!document_file) return std::unexpected(document_file.error());
+  auto text = read_file(*document_file);
+  if (!text) return std::unexpected(text.error());
+  if (hex_digest(DigestAlgorithm::Sha1, *text) != ascii_lower(manifest_entry.sha1)) {
+    return fail("Sürüm JSON bütünlüğü bozuk.");
+  }
+  auto document = parse_json(*text);
+  if (!document) return std::unexpected(document.error());
+
+  if (combination.loader != Loader::Vanilla) {
+    const std::string loader_version = combination.loader_version.value_or("");
+    auto definition = loaders.loader_definition(data_dir, combination.loader, mc, loader_version);
+    if (!definition) return std::unexpected(definition.error());
+    const auto relative = relative_to_data_dir(definition->path, data_dir);
+    if (!relative) return fail("Yükleyici tanımı veri klasörünün dışında");
+    if (!is_valid_utf8(*relative)) return fail("Geçersiz indirme yolu");
+    auto digest = file_digest(definition->path, DigestAlgorithm::Sha1);
+    if (!digest) return std::unexpected(digest.error());
+    if (auto added = files.add(*relative, *digest); !added) return std::unexpected(added.error());
+    auto merged = loaders.merge_loader_profile(combination.loader, *document, definition->document, mc, loader_version);
+    if (!merged) return std::unexpected(merged.error());
+    document = std::move(*merged);
+  }
+
+  auto client_sha1 = required_string(member(member(*document, "downloads"), "client"), "sha1");
+  if (!client_sha1) return std::unexpected(client_sha1.error());
+  if (auto added = files.add("minecraft/versions/" + mc + "/" + mc + ".jar", *client_sha1); !added) {
+    return std::unexpected(added.error());
+  }
+  if (auto added = add_libraries(files, *document); !added) return std::unexpected(added.error());
+  if (auto added = add_assets(files, *document, data_dir); !added) return std::unexpected(added.error());
+  return files.take_sorted();
+}
+
+Status verify_installation_files(const std::filesystem::path& data_dir, const std::vector<ReceiptFile>& files,
+                                 const std::atomic<bool>* cancel) {
+  VerifiedStoreRegistry& store = verified_stores();
+  const auto handle = store.open(verified_store_file(data_dir), data_dir);
+  for (const ReceiptFile& file : files) {
+    if (cancel != nullptr && cancel->load()) return fail(std::string(kCancelledMessage));
+    auto path = safe_join(data_dir, file.path);
+    if (!path) return std::unexpected(path.error());
+    if (store.is_verified(*path, file.sha1)) continue;
+    auto digest = file_digest(*path, DigestAlgorithm::Sha1);
+    if (!digest) return std::unexpected(digest.error());
+    if (*digest != ascii_lower(file.sha1)) return fail("Bütünlük kontrolü başarısız: " + file.path);
+    store.record_verified(*path, file.sha1);
+  }
+  return {};
+}
+
+Status record_installation(const std::filesystem::path& data_dir, const Profile& profile,
+                           const ManifestVersion& manifest_entry, const std::atomic<bool>* cancel,
+                           const LoaderProfiles& loaders) {
+  const Combination combination = profile_combination(profile);
+  auto files = verify_version_files(data_dir, combination, manifest_entry, loaders);
+  if (!files) return std::unexpected(files.error());
+  if (auto verified = verify_installation_files(data_dir, *files, cancel); !verified) return verified;
+  auto receipt_path = installation_path(combination, data_dir);
+  if (!receipt_path) return std::unexpected(receipt_path.error());
+  const InstallReceipt receipt{combination, ascii_lower(manifest_entry.sha1), std::move(*files)};
+  return write_atomic(*receipt_path, serialize_install_receipt(receipt));
+}
+
+Status remove_version_files(const std::filesystem::path& data_dir, const Combination& combination,
+                            const LoaderProfiles& loaders) {
+  if (auto checked = checked_loader_version(combination); !checked) return checked;
+  std::vector<std::filesystem::path> paths;
+  auto receipt = installation_path(combination, data_dir);
+  if (!receipt) return std::unexpected(receipt.error());
+  paths.push_back(std::move(*receipt));
+  if (combination.loader != Loader::Vanilla) {
+    if (auto definition = loaders.loader_definition(data_dir, combination.loader, combination.mc,
+                                                    combination.loader_version.value_or(""))) {
+      paths.push_back(definition->path);
+    }
+  } else {
+    const std::filesystem::path versions = data_dir / "minecraft" / "versions";
+    for (const char* extension : {".jar", ".json"}) {
+      auto path = safe_join(versions, combination.mc + "/" + combination.mc + extension);
+      if (!path) return std::unexpected(path.error());
+      paths.push_back(std::move(*path));
+    }
+  }
+  for (const std::filesystem::path& path : paths) {
+    if (!is_regular(path)) continue;
+    std::error_code error;
+    if (!std::filesystem::remove(path, error) && error) return std::unexpected(Error::from_error_code(error));
+  }
+  return {};
+}
+
+}  // namespace zenvar

@@ -1,0 +1,130 @@
+#include "game/game_files.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "foundation/clients.h"
+#include "game/version_catalog.h"
+#include "game/version_store.h"
+#include "support/fake_https_server.h"
+#include "support/temp_dir.h"
+#include "synthetic_version.h"
+
+namespace zenvar {
+namespace {
+
+using testing::Answer;
+using testing::FakeHttpsServer;
+using testing::ScopedHttpTestHooks;
+using testing::SyntheticVersion;
+using testing::TempDir;
+
+class NoLoaders final : public LoaderProfiles {
+ public:
+  Result<Definition> loader_definition(const std::filesystem::path&, Loader, std::string_view,
+                                       std::string_view) const override {
+    return fail("no loaders here");
+  }
+  Result<nlohmann::json> merge_loader_profile(Loader, const nlohmann::json&, const nlohmann::json&, std::string_view,
+                                              std::string_view) const override {
+    return fail("no loaders here");
+  }
+};
+
+// Installs the synthetic version the way a launch in install-only mode does.
+class GameFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    version_.serve(server_);
+    const nlohmann::json manifest = {
+        {"latest", {{"release", version_.id()}}},
+        {"versions", {nlohmann::json{{"id", version_.id()}, {"type", "release"}, {"url", version_.manifest_entry().url},
+                                     {"sha1", version_.manifest_entry().sha1}, {"releaseTime", "2023-06-12"}}}}};
+    server_.on("piston-meta.mojang.com", "/mc/game/version_manifest_v2.json", Answer{.body = manifest.dump()});
+  }
+
+  Result<FetchedGameFiles> install() {
+    auto versions = load_version_manifest(data());
+    if (!versions) return std::unexpected(versions.error());
+    const ManifestVersion entry = versions->at(0);
+    auto game_files = game_files_http_client().value();
+    auto loader = loader_http_client().value();
+    std::optional<VerifiedStoreRegistry::Handle> hold(verified_stores().open(verified_store_file(data()), data()));
+    auto folders = version_folders(data(), entry).value();
+    auto document = fetch_version_document(game_files, folders, entry, &cancel_);
+    if (!document) return std::unexpected(document.error());
+    auto fetched = fetch_game_files(folders, entry, *document, GameFileClients{game_files, loader, nullptr}, cancel_,
+                                    [this](const std::string& text) {
+                                      std::lock_guard lock(mutex_);
+                                      reports_.push_back(text);
+                                    },
+                                    hold);
+    if (!fetched) return fetched;
+    Profile profile;
+    profile.id = Uuid::random_v4();
+    profile.version = entry.id;
+    if (auto recorded = record_installation(data(), profile, entry, &cancel_, loaders_); !recorded) {
+      return std::unexpected(recorded.error());
+    }
+    return fetched;
+  }
+  std::filesystem::path data() const { return dir_.path(); }
+  std::size_t requests_since(std::size_t before) const { return server_.requests().size() - before; }
+
+  TempDir dir_;
+  SyntheticVersion version_;
+  FakeHttpsServer server_;
+  ScopedHttpTestHooks hooks_{server_};
+  testing::ScopedEnv data_env_{"ZENVARLAUNCHER_DATA_DIR", dir_.path().string()};
+  std::atomic<bool> cancel_ = false;
+  NoLoaders loaders_;
+  std::mutex mutex_;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(GameFilesTest, InstallsThenVerifiesAgainWithOnlyTheManifestRequest) {
+  auto fetched = install();
+  ASSERT_TRUE(fetched) << fetched.error().text();
+  for (const auto& [path, content] : version_.files()) {
+    EXPECT_EQ(testing::read_file_text(data() / path), content) << path;
+  }
+  EXPECT_TRUE(std::filesystem::exists(data() / "minecraft/installations/1.20.1-vanilla-none.json"));
+  EXPECT_TRUE(std::filesystem::exists(data() / "minecraft/versions/1.20.1/natives/libnative0.so"));
+  EXPECT_FALSE(std::filesystem::exists(data() / "minecraft/versions/1.20.1/natives/META-INF"));
+  ASSERT_EQ(fetched->class_path.size(), 5U);  // three libraries, the native's own jar, the client jar
+  EXPECT_EQ(fetched->class_path.back(), data() / "minecraft/versions/1.20.1/1.20.1.jar");
+  EXPECT_EQ(fetched->asset_index, "5");
+  EXPECT_NE(std::ranges::find(reports_, "Kütüphaneler: 4 / 5"), reports_.end());
+  EXPECT_EQ(std::ranges::find(reports_, "Kütüphaneler: 5 / 5"), reports_.end());  // nothing for the Windows library
+  EXPECT_NE(std::ranges::find(reports_, "Oyun kaynakları: 30 / 30"), reports_.end());
+
+  const std::size_t before = server_.requests().size();
+  ASSERT_TRUE(install());
+  ASSERT_EQ(requests_since(before), 1U);
+  EXPECT_EQ(server_.requests().back().path, "/mc/game/version_manifest_v2.json");
+}
+
+TEST_F(GameFilesTest, ACorruptedLibraryIsFetchedAgainAlone) {
+  ASSERT_TRUE(install());
+  testing::write_file(data() / version_.library_path(2), "damaged");
+  const std::size_t before = server_.requests().size();
+  ASSERT_TRUE(install());
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests_since(before), 2U);
+  EXPECT_EQ("minecraft/libraries" + requests.back().path, version_.library_path(2));
+  EXPECT_EQ(testing::read_file_text(data() / version_.library_path(2)), version_.files().at(version_.library_path(2)));
+}
+
+TEST_F(GameFilesTest, AnAssetWithAWrongDigestFailsTheInstall) {
+  const std::string broken = version_.asset_path(7);
+  server_.on("resources.download.minecraft.net", broken.substr(std::string("minecraft/assets/objects").size()),
+             Answer{.body = "not the asset"});
+  auto fetched = install();
+  ASSERT_FALSE(fetched);
+  EXPECT_EQ(fetched.error().text(), "Kaynak indirilemedi: İndirilen dosyanın bütünlük kontrolü başarısız.");
+  EXPECT_FALSE(std::filesystem::exists(data() / "minecraft/installations/1.20.1-vanilla-none.json"));
+}
+
+}  // namespace
+}  // namespace zenvar
