@@ -13,6 +13,7 @@
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/url.h"
+#include "game/version_document.h"
 #include "records/json/document.h"
 
 namespace zenvar {
@@ -20,21 +21,6 @@ namespace {
 
 constexpr std::size_t kWorkers = 8;
 constexpr std::size_t kReportEvery = 25;
-
-Error missing_field(std::string_view key) { return Error("Minecraft tanımında " + std::string(key) + " eksik"); }
-
-// The value of `key`, or null when it is absent or the holder is not an object.
-const nlohmann::json* member(const nlohmann::json* holder, std::string_view key) {
-  if (holder == nullptr || !holder->is_object()) return nullptr;
-  const auto found = holder->find(key);
-  return found == holder->end() ? nullptr : &*found;
-}
-
-// The text value of `key`, or null when it is absent or not a text.
-const std::string* text_field(const nlohmann::json* holder, std::string_view key) {
-  const nlohmann::json* value = member(holder, key);
-  return value == nullptr ? nullptr : value->get_ptr<const std::string*>();
-}
 
 bool is_object_hash(std::string_view hash) {
   return hash.size() == 40 &&
@@ -45,12 +31,12 @@ bool is_object_hash(std::string_view hash) {
 // in lower case, so capitals are folded as they are read: otherwise such an object could never
 // verify, and two spellings of one hash would be fetched twice.
 Result<std::vector<std::string>> object_hashes(const nlohmann::json& index) {
-  const nlohmann::json* objects = member(&index, "objects");
+  const nlohmann::json* objects = member(index, "objects");
   if (objects == nullptr || !objects->is_object()) return fail("Kaynak listesi eksik");
   std::vector<std::string> hashes;
   hashes.reserve(objects->size());
   for (const nlohmann::json& entry : *objects) {  // the member names do not matter
-    const std::string* hash = text_field(&entry, "hash");
+    const std::string* hash = text_member(entry, "hash");
     if (hash == nullptr) return std::unexpected(missing_field("hash"));
     hashes.push_back(ascii_lower(*hash));
   }
@@ -138,15 +124,15 @@ Status run_workers(SharedWork& work) {
 
 Result<AssetsReady> download_assets(const AssetPhaseInput& input) {
   // An absent `assetIndex` reads like one without fields.
-  const nlohmann::json* index_ref = member(&input.version, "assetIndex");
-  const std::string* id = text_field(index_ref, "id");
+  const nlohmann::json* asset_index = member(input.version, "assetIndex");
+  const std::string* id = text_member(asset_index, "id");
   if (id == nullptr) return std::unexpected(missing_field("id"));
   const std::filesystem::path assets_dir = input.game_dir / "assets";
   auto index_file = safe_join(assets_dir / "indexes", *id + ".json");
   if (!index_file) return std::unexpected(index_file.error());
-  const std::string* url_text = text_field(index_ref, "url");
+  const std::string* url_text = text_member(asset_index, "url");
   if (url_text == nullptr) return std::unexpected(missing_field("url"));
-  const std::string* sha1 = text_field(index_ref, "sha1");
+  const std::string* sha1 = text_member(asset_index, "sha1");
   if (sha1 == nullptr) return std::unexpected(missing_field("sha1"));
 
   auto url = Url::parse(*url_text);

@@ -5,6 +5,8 @@
 #include "foundation/text.h"
 #include "game/assets.h"
 #include "game/library_rules.h"
+#include "game/version_document.h"
+#include "records/json/document.h"
 
 namespace zenvar {
 namespace {
@@ -14,33 +16,10 @@ Status cancel_check(const std::atomic<bool>& cancel) {
   return {};
 }
 
-const nlohmann::json& member(const nlohmann::json& object, std::string_view key) {
-  static const nlohmann::json kNull;
-  if (!object.is_object()) return kNull;
-  const auto found = object.find(key);
-  return found == object.end() ? kNull : *found;
-}
-
-Result<std::string> required_text(const nlohmann::json& object, std::string_view key) {
-  const nlohmann::json& value = member(object, key);
-  if (!value.is_string()) return fail("Minecraft tanımında " + std::string(key) + " eksik");
-  return value.get<std::string>();
-}
-
-Result<nlohmann::json> parse_document(std::string_view text) {
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& error) {
-    const std::string what = error.what();
-    const std::size_t colon = what.find(": ");
-    return fail(colon == std::string::npos ? what : what.substr(colon + 2));
-  }
-}
-
 Result<std::filesystem::path> fetch_client_jar(const VersionFolders& folders, const ManifestVersion& version,
                                                const nlohmann::json& document, HttpClient& client,
                                                const std::atomic<bool>& cancel) {
-  const nlohmann::json& downloads_client = member(member(document, "downloads"), "client");
+  const nlohmann::json* downloads_client = member_at(document, {"downloads", "client"});
   auto url = required_text(downloads_client, "url");
   if (!url) return std::unexpected(url.error());
   auto sha1 = required_text(downloads_client, "sha1");
@@ -77,14 +56,13 @@ Result<nlohmann::json> fetch_version_document(HttpClient& client, const VersionF
   }
   auto text = read_file(file);
   if (!text) return std::unexpected(text.error());
-  return parse_document(*text);
+  return json::parse_value(*text);
 }
 
 std::uint32_t java_major_of(const nlohmann::json& document) {
-  const nlohmann::json& major = member(member(document, "javaVersion"), "majorVersion");
-  if (major.is_number_unsigned() && major.get<std::uint64_t>() <= UINT32_MAX) return major.get<std::uint32_t>();
-  if (major.is_number_integer() && major.get<std::int64_t>() >= 0 && major.get<std::int64_t>() <= UINT32_MAX) {
-    return static_cast<std::uint32_t>(major.get<std::int64_t>());
+  const nlohmann::json* major = member_at(document, {"javaVersion", "majorVersion"});
+  if (major != nullptr && major->is_number_unsigned() && major->get<std::uint64_t>() <= UINT32_MAX) {
+    return major->get<std::uint32_t>();
   }
   return 8;
 }
@@ -98,15 +76,15 @@ Result<FetchedGameFiles> fetch_game_files(const VersionFolders& folders, const M
   if (!client_jar) return std::unexpected(client_jar.error());
   if (auto created = create_folders(folders.natives_dir); !created) return std::unexpected(created.error());
 
-  const nlohmann::json& libraries = member(document, "libraries");
-  if (!libraries.is_array()) return fail("Kütüphane listesi eksik");
+  const nlohmann::json* found = member(document, "libraries");
+  if (found == nullptr || !found->is_array()) return fail("Kütüphane listesi eksik");
+  const nlohmann::json& libraries = *found;
   FetchedGameFiles fetched;
   const std::size_t count = libraries.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (auto checked = cancel_check(cancel); !checked) return std::unexpected(checked.error());
     const nlohmann::json& library = libraries[i];
-    const nlohmann::json& rules = member(library, "rules");
-    if (!rules_allow(rules.is_null() ? nullptr : &rules)) continue;
+    if (!rules_allow(member(library, "rules"))) continue;
     auto entry = install_library(library, clients.game_files, clients.loader, clients.fabric, folders.libraries_dir,
                                  folders.natives_dir, &cancel, &verified_stores());
     if (!entry) return std::unexpected(entry.error());

@@ -1,5 +1,7 @@
 #include "game/library_rules.h"
 
+#include "game/version_document.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -26,23 +28,6 @@ namespace {
 constexpr std::string_view kArchPlaceholder = "${arch}";
 constexpr std::string_view kArchWidth = "64";
 constexpr std::size_t kSha1HexLength = 40;
-
-// The member `key` of an object; none for other values and missing keys.
-const nlohmann::json* member(const nlohmann::json& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  const auto found = value.find(key);
-  return found == value.end() ? nullptr : &*found;
-}
-
-const std::string* text_member(const nlohmann::json& value, std::string_view key) {
-  const nlohmann::json* found = member(value, key);
-  return found != nullptr && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
-
-Result<std::string> required_text(const nlohmann::json& value, std::string_view key) {
-  if (const std::string* text = text_member(value, key)) return *text;
-  return fail("Minecraft tanımında " + std::string(key) + " eksik");
-}
 
 // A loader's digest, empty when absent or not a text. Digests in version files may be written
 // in capitals; they are compared in lower case.

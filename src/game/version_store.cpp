@@ -11,7 +11,9 @@
 #include "foundation/text.h"
 #include "game/library_rules.h"
 #include "game/verified_store.h"
+#include "game/version_document.h"
 #include "game/version_ids.h"
+#include "records/json/document.h"
 
 namespace zenvar {
 namespace {
@@ -35,18 +37,11 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-// A member of an object, or null when the value is no object or lacks it.
-const nlohmann::json& member(const nlohmann::json& object, std::string_view key) {
-  static const nlohmann::json kNull;
-  if (!object.is_object()) return kNull;
-  const auto found = object.find(key);
-  return found == object.end() ? kNull : *found;
-}
-
-Result<std::string> required_string(const nlohmann::json& object, std::string_view key) {
-  const nlohmann::json& value = member(object, key);
-  if (!value.is_string()) return fail(std::string(kMissingField));
-  return value.get<std::string>();
+// A text member that the file list needs, or "Dosya tanımı eksik".
+Result<std::string> required_string(const nlohmann::json* object, std::string_view key) {
+  const std::string* text = text_member(object, key);
+  if (text == nullptr) return fail(std::string(kMissingField));
+  return *text;
 }
 
 // The file list as it is built: each pair is checked when it is added.
@@ -73,20 +68,10 @@ class FileList {
   std::vector<ReceiptFile> files_;
 };
 
-Result<nlohmann::json> parse_json(std::string_view text) {
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& error) {
-    const std::string what = error.what();
-    const std::size_t colon = what.find(": ");
-    return fail(colon == std::string::npos ? what : what.substr(colon + 2));
-  }
-}
-
 Result<nlohmann::json> read_json_file(const std::filesystem::path& path) {
   auto text = read_file(path);
   if (!text) return std::unexpected(text.error());
-  return parse_json(*text);
+  return json::parse_value(*text);
 }
 
 // The part of a path below the data folder with "/" separators, or none when it lies outside.
@@ -100,26 +85,27 @@ std::optional<std::string> relative_to_data_dir(const std::filesystem::path& pat
 }
 
 Status add_libraries(FileList& files, const nlohmann::json& document) {
-  const nlohmann::json& libraries = member(document, "libraries");
-  if (!libraries.is_array()) return fail("Kütüphane listesi eksik");
-  for (const nlohmann::json& library : libraries) {
-    const nlohmann::json& rules = member(library, "rules");
-    if (!rules_allow(rules.is_null() ? nullptr : &rules)) continue;
-    const nlohmann::json& downloads = member(library, "downloads");
+  const nlohmann::json* libraries = member(document, "libraries");
+  if (libraries == nullptr || !libraries->is_array()) return fail("Kütüphane listesi eksik");
+  for (const nlohmann::json& library : *libraries) {
+    if (!rules_allow(member(library, "rules"))) continue;
     std::vector<const nlohmann::json*> artifacts;
-    if (const nlohmann::json& artifact = member(downloads, "artifact"); !artifact.is_null()) artifacts.push_back(&artifact);
-    if (const auto classifier = native_classifier(library)) {
-      artifacts.push_back(&member(member(downloads, "classifiers"), *classifier));
+    if (const nlohmann::json* artifact = member_at(library, {"downloads", "artifact"});
+        artifact != nullptr && !artifact->is_null()) {
+      artifacts.push_back(artifact);
     }
-    const bool loader_library = member(library, "zenvarlauncher_loader").is_string();
+    if (const auto classifier = native_classifier(library)) {
+      artifacts.push_back(member_at(library, {"downloads", "classifiers", *classifier}));  // null: missing
+    }
+    const bool loader_library = text_member(library, "zenvarlauncher_loader") != nullptr;
     for (const nlohmann::json* artifact : artifacts) {
-      const nlohmann::json& path_value = member(*artifact, "path");
-      const bool usable_path = path_value.is_string() && !path_value.get_ref<const std::string&>().empty();
+      const std::string* path_value = text_member(artifact, "path");
+      const bool usable_path = path_value != nullptr && !path_value->empty();
       // A loader library without a path of its own is managed by its loader's installer.
       if (!usable_path && loader_library) continue;
-      auto path = required_string(*artifact, "path");
+      auto path = required_string(artifact, "path");
       if (!path) return std::unexpected(path.error());
-      auto sha1 = required_string(*artifact, "sha1");
+      auto sha1 = required_string(artifact, "sha1");
       if (!sha1) return std::unexpected(sha1.error());
       if (auto added = files.add("minecraft/libraries/" + *path, *sha1); !added) return added;
     }
@@ -128,7 +114,7 @@ Status add_libraries(FileList& files, const nlohmann::json& document) {
 }
 
 Status add_assets(FileList& files, const nlohmann::json& document, const std::filesystem::path& data_dir) {
-  const nlohmann::json& asset_index = member(document, "assetIndex");
+  const nlohmann::json* asset_index = member(document, "assetIndex");
   auto id = required_string(asset_index, "id");
   if (!id) return std::unexpected(id.error());
   auto sha1 = required_string(asset_index, "sha1");
@@ -139,10 +125,10 @@ Status add_assets(FileList& files, const nlohmann::json& document, const std::fi
   if (!joined) return std::unexpected(joined.error());
   auto index_document = read_json_file(*joined);
   if (!index_document) return std::unexpected(index_document.error());
-  const nlohmann::json& objects = member(*index_document, "objects");
-  if (!objects.is_object()) return fail("Kaynak listesi eksik");
-  for (const auto& [name, object] : objects.items()) {
-    auto hash = required_string(object, "hash");
+  const nlohmann::json* objects = member(*index_document, "objects");
+  if (objects == nullptr || !objects->is_object()) return fail("Kaynak listesi eksik");
+  for (const auto& [name, object] : objects->items()) {
+    auto hash = required_string(&object, "hash");
     if (!hash) return std::unexpected(hash.error());
     if (!is_hex40(*hash)) return fail("Geçersiz kaynak özeti.");
     const std::string lower = ascii_lower(*hash);
@@ -203,7 +189,7 @@ Result<std::vector<ReceiptFile>> verify_version_files(const std::filesystem::pat
   if (hex_digest(DigestAlgorithm::Sha1, *text) != ascii_lower(manifest_entry.sha1)) {
     return fail("Sürüm JSON bütünlüğü bozuk.");
   }
-  auto document = parse_json(*text);
+  auto document = json::parse_value(*text);
   if (!document) return std::unexpected(document.error());
 
   if (combination.loader != Loader::Vanilla) {
@@ -221,7 +207,8 @@ Result<std::vector<ReceiptFile>> verify_version_files(const std::filesystem::pat
     document = std::move(*merged);
   }
 
-  auto client_sha1 = required_string(member(member(*document, "downloads"), "client"), "sha1");
+  const nlohmann::json* client_entry = member_at(*document, {"downloads", "client"});
+  auto client_sha1 = required_string(client_entry, "sha1");
   if (!client_sha1) return std::unexpected(client_sha1.error());
   if (auto added = files.add("minecraft/versions/" + mc + "/" + mc + ".jar", *client_sha1); !added) {
     return std::unexpected(added.error());

@@ -1,0 +1,30 @@
+#pragma once
+
+// Reading the JSON documents of the game (version files, asset indexes): members that may be
+// absent or of another type, and the message for a text that must be there.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/error.h"
+
+namespace zenvar {
+
+// The member `key` of an object; none for other values and missing keys.
+const nlohmann::json* member(const nlohmann::json& value, std::string_view key);
+// The member at the end of a path of keys ({"downloads", "client"}); none when any is missing.
+const nlohmann::json* member_at(const nlohmann::json& value, std::initializer_list<std::string_view> keys);
+// The member `key` when it is a text. A missing holder (null) has no members.
+const std::string* text_member(const nlohmann::json* value, std::string_view key);
+inline const std::string* text_member(const nlohmann::json& value, std::string_view key) { return text_member(&value, key); }
+// The text member `key`, or "Minecraft tanımında <key> eksik".
+Result<std::string> required_text(const nlohmann::json* value, std::string_view key);
+inline Result<std::string> required_text(const nlohmann::json& value, std::string_view key) {
+  return required_text(&value, key);
+}
+Error missing_field(std::string_view key);
+
+}  // namespace zenvar
