@@ -1,10 +1,12 @@
 # Shared settings for every target of our own: strict warnings, and the sanitizers when asked for.
 function(zenvar_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wpedantic -Wno-missing-field-initializers)
-  # g++ 12 reports out-of-bounds and overlap warnings inside optimised std::string code that does
-  # nothing of the kind (GCC bugs 105329, 105651); they would fail optimised builds at random.
+  # g++ 12 reports out-of-bounds, overlap and uninitialised-use warnings inside optimised
+  # std::string and std::optional code that does nothing of the kind (GCC bugs 105329, 105651,
+  # 80635); they would fail optimised builds at random.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict
+                                             -Wno-maybe-uninitialized)
   endif()
   if(ZENVARLAUNCHER_SANITIZERS)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer

@@ -16,7 +16,7 @@ namespace zenvar {
 namespace {
 
 constexpr std::string_view kInvalidPath = "Arşivde geçersiz yol";
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kExtractBlockSize = 64 * 1024;
 
 // The Unix file type bits that zip tools keep in the upper half of an entry's external
 // attributes; their values are fixed by the format, not by the system reading it.
@@ -93,7 +93,7 @@ Status extract_file(zip_t* archive, zip_uint64_t index, int root, const EntryPat
   auto file = platform::create_new_file_at(parent->get(), path.components.back());
   if (!file) return std::unexpected(system_error(file.error()));
 
-  std::vector<char> block(kBlockSize);
+  std::vector<char> block(kExtractBlockSize);
   for (;;) {
     // libzip checks the CRC-32 once the last byte has been read and fails that read.
     const zip_int64_t got = zip_fread(entry.get(), block.data(), block.size());

@@ -13,7 +13,7 @@
 namespace zenvar {
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kDigestBlockSize = 64 * 1024;
 
 const EVP_MD* message_digest(DigestAlgorithm algorithm) {
   switch (algorithm) {
@@ -82,7 +82,7 @@ Result<std::string> file_digest(const std::filesystem::path& path, DigestAlgorit
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(Error::from_errno(errno));
   Digest digest(algorithm);
-  std::vector<char> block(kBlockSize);
+  std::vector<char> block(kDigestBlockSize);
   int read_error = 0;
   for (;;) {
     const ssize_t got = ::read(fd, block.data(), block.size());

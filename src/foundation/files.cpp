@@ -12,7 +12,7 @@
 namespace zenvar {
 namespace {
 
-constexpr std::string_view kInvalidPath = "Geçersiz indirme yolu";
+constexpr std::string_view kUnsafeRelativePath = "Geçersiz indirme yolu";
 
 // Owns a file descriptor; closing is explicit where its result matters.
 class FileDescriptor {
@@ -109,8 +109,8 @@ Status write_atomic(const std::filesystem::path& target, std::string_view conten
 }
 
 Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::string_view relative) {
-  if (relative.find_first_of("\\:") != std::string_view::npos) return fail(std::string(kInvalidPath));
-  if (relative.starts_with('/')) return fail(std::string(kInvalidPath));
+  if (relative.find_first_of("\\:") != std::string_view::npos) return fail(std::string(kUnsafeRelativePath));
+  if (relative.starts_with('/')) return fail(std::string(kUnsafeRelativePath));
 
   // The plain names of the path, joined by single separators: repeated separators count as one
   // and a "." inside the path is dropped, as the platform's component parser does.
@@ -122,10 +122,10 @@ Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::
     std::size_t end = relative.find('/', start);
     if (end == std::string_view::npos) end = relative.size();
     const std::string_view component = relative.substr(start, end - start);
-    if (component == "..") return fail(std::string(kInvalidPath));
+    if (component == "..") return fail(std::string(kUnsafeRelativePath));
     // A "." is only dropped inside the path; leading, it would make the path start at the
     // current folder rather than at a plain name.
-    if (component == "." && first) return fail(std::string(kInvalidPath));
+    if (component == "." && first) return fail(std::string(kUnsafeRelativePath));
     if (!component.empty() && component != ".") {
       if (!cleaned.empty()) cleaned.push_back('/');
       cleaned.append(component);

@@ -10,7 +10,7 @@ namespace zenvar {
 namespace {
 
 constexpr std::string_view kOutside = "Klasör launcher veri alanı dışında.";
-constexpr std::string_view kInvalidPath = "Klasör yolu geçersiz";
+constexpr std::string_view kFolderPathInvalid = "Klasör yolu geçersiz";
 
 namespace fs = std::filesystem;
 
@@ -55,7 +55,7 @@ Result<fs::path> ensure_in_data_dir(const fs::path& data_dir, const fs::path& ta
   if (!base) return std::unexpected(base.error());
 
   auto existing = deepest_existing(target);
-  if (!existing) return fail(std::string(kInvalidPath));
+  if (!existing) return fail(std::string(kFolderPathInvalid));
   auto resolved_existing = canonical_path_of(*existing);
   if (!resolved_existing) return std::unexpected(resolved_existing.error());
   if (!is_inside(*resolved_existing, *base)) return fail(std::string(kOutside));

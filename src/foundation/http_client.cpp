@@ -11,6 +11,20 @@
 #include "foundation/text.h"
 
 namespace zenvar {
+namespace curl_lists {
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void append(Slist& list, const std::string& entry) { list.reset(curl_slist_append(list.release(), entry.c_str())); }
+
+}  // namespace curl_lists
+
+using curl_lists::append;
+using curl_lists::Slist;
+
 namespace {
 
 constexpr long kBufferSize = 64 * 1024;
@@ -27,12 +41,6 @@ std::optional<HttpTestHooks> current_test_hooks() {
 }
 #endif
 
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-void append(Slist& list, const std::string& entry) { list.reset(curl_slist_append(list.release(), entry.c_str())); }
 
 bool is_redirect_status(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;

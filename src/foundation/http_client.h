@@ -26,6 +26,12 @@ inline constexpr std::string_view kContactAddress = "github.com/ZenvarLauncher/Z
 // The message of an operation stopped by its cancel flag.
 inline constexpr std::string_view kCancelledMessage = "İşlem iptal edildi.";
 
+// "İşlem iptal edildi." once the flag is set.
+inline Status check_cancel(const std::atomic<bool>& cancel) {
+  if (cancel.load()) return fail(std::string(kCancelledMessage));
+  return {};
+}
+
 // Decides whether a redirect is followed: given the next address and the addresses requested so
 // far in this request (the first one included), it answers nothing to follow, or the reason for
 // refusing, which becomes the cause of the client's redirect error.

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kTooLarge = "Görsel 8 MB sınırını aşıyor.";
 constexpr std::string_view kUnrecognised = "Görsel dosyası tanınmadı";
-constexpr std::string_view kTypeRefused = "Görsel içerik türü reddedildi.";
 constexpr std::string_view kFormatUnsupported = "Görsel biçimi desteklenmiyor.";
 constexpr std::string_view kResolutionExceeded = "Görsel çözünürlüğü sınırı aşıldı.";
 
@@ -243,7 +242,7 @@ Result<std::string> check_image(std::string_view content_type, std::string_view 
   auto format = detect_image_format(body);
   if (!format) return fail(std::string(kUnrecognised), std::move(format.error()));
   const auto media_type = image_media_type(*format);
-  if (!media_type || *media_type != content_type) return fail(std::string(kTypeRefused));
+  if (!media_type || *media_type != content_type) return fail(std::string(kImageTypeRefused));
   auto size = read_image_size(*format, body);
   if (!size) return std::unexpected(std::move(size.error()));
   const std::uint64_t pixels = std::uint64_t{size->width} * size->height;

@@ -10,6 +10,9 @@
 
 namespace zenvar {
 
+// The refusal of a picture whose type is not one of the four, or not what the answer declared.
+inline constexpr std::string_view kImageTypeRefused = "Görsel içerik türü reddedildi.";
+
 // The picture formats recognised by their signature bytes. Only the first four are accepted;
 // the others are recognised so that they can be refused as what they are.
 enum class ImageFormat { Png, Jpeg, Gif, WebP, Bmp };

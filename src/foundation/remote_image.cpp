@@ -16,7 +16,6 @@ namespace {
 constexpr std::string_view kAddressBlocked = "Görsel güvenlik nedeniyle engellendi";
 constexpr std::string_view kRedirectRefused = "Görsel yönlendirmesi güvenlik nedeniyle reddedildi";
 constexpr std::string_view kDeclaredTooLarge = "Görsel çok büyük.";
-constexpr std::string_view kTypeRefused = "Görsel içerik türü reddedildi.";
 
 // Hosts that pictures may come from, compared exactly with the parsed (lower-case) host.
 constexpr std::array<std::string_view, 8> kImageHosts{
@@ -102,7 +101,7 @@ class ImageResponseHandler final : public ResponseHandler {
       return fail(std::string(kDeclaredTooLarge));
     }
     content_type_ = normalised_content_type(response.header("content-type"));
-    if (!is_image_type(content_type_)) return fail(std::string(kTypeRefused));
+    if (!is_image_type(content_type_)) return fail(std::string(kImageTypeRefused));
     return {};
   }
 

@@ -15,6 +15,9 @@ std::size_t count_scalar_values(std::string_view text);
 // True when the text holds a character below U+0020 or from U+007F to U+009F.
 bool has_control_character(std::string_view text);
 
+// 0-9, a-f or A-F.
+bool is_ascii_hex_digit(char c);
+
 // ASCII letters turned to lower case; every other byte unchanged.
 std::string ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);

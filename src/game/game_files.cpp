@@ -11,11 +11,6 @@
 namespace zenvar {
 namespace {
 
-Status cancel_check(const std::atomic<bool>& cancel) {
-  if (cancel.load()) return fail(std::string(kCancelledMessage));
-  return {};
-}
-
 Result<std::filesystem::path> fetch_client_jar(const VersionFolders& folders, const ManifestVersion& version,
                                                const nlohmann::json& document, HttpClient& client,
                                                const std::atomic<bool>& cancel) {
@@ -82,7 +77,7 @@ Result<FetchedGameFiles> fetch_game_files(const VersionFolders& folders, const M
   FetchedGameFiles fetched;
   const std::size_t count = libraries.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (auto checked = cancel_check(cancel); !checked) return std::unexpected(checked.error());
+    if (auto checked = check_cancel(cancel); !checked) return std::unexpected(checked.error());
     const nlohmann::json& library = libraries[i];
     if (!rules_allow(member(library, "rules"))) continue;
     auto entry = install_library(library, clients.game_files, clients.loader, clients.fabric, folders.libraries_dir,

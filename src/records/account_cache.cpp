@@ -38,7 +38,6 @@ struct RecordTraits<CachedSkin> : RecordOptions {
 namespace zenvar {
 namespace {
 
-bool is_ascii_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 bool is_player_name_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';

@@ -1,5 +1,7 @@
 #include "records/appearance_store.h"
 
+#include "foundation/text.h"
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -27,7 +29,6 @@ bool is_one_of(std::string_view value, std::initializer_list<std::string_view> a
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_ascii_hex_digit(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Absent, the empty text, or a chat-presence application id: 17 to 20 ASCII digits.
 bool is_valid_discord_override(const std::optional<std::string>& id) {

@@ -51,7 +51,7 @@ struct BackupManifest {
 
 // Only this many bytes of a backup's manifest entry are read; a manifest whose text goes on
 // past them therefore fails to read.
-inline constexpr std::size_t kBackupManifestReadLimit = 1'048'576;
+inline constexpr std::size_t kBackupManifestReadLimit = 16 * 1'048'576;
 
 Result<MigrationReceipt> parse_migration_receipt(std::string_view text);
 std::string serialize_migration_receipt(const MigrationReceipt& receipt);  // pretty

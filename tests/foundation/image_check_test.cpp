@@ -2,6 +2,8 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+
+#include "support/test_images.h"
 #include <png.h>
 #include <webp/encode.h>
 
@@ -15,28 +17,11 @@
 namespace zenvar {
 namespace {
 
+// One-bit grey keeps the large test pictures small and quick to write.
+std::string encode_png(std::uint32_t width, std::uint32_t height) { return testing::encode_png(width, height); }
+
 // Real files from the formats' own encoders, plain content: the checks read only headers.
 
-std::string encode_png(std::uint32_t width, std::uint32_t height) {
-  std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out,
-      [](png_structp writer, png_bytep data, png_size_t length) {
-        static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<const char*>(data), length);
-      },
-      [](png_structp) {});
-  // One bit per pixel keeps the large test pictures small and quick to write.
-  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row((width + 7) / 8, 0);
-  for (std::uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
 
 std::string encode_jpeg(std::uint32_t width, std::uint32_t height) {
   jpeg_compress_struct info;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,144 @@ TEST(SpawnDetached, FailuresToStartCarryTheSystemText) {
   testing::write_file(dir / "not-a-program", "data");
   EXPECT_EQ(spawn_detached(dir / "not-a-program", {}).error().text(), "Permission denied");
   EXPECT_EQ(spawn_detached("true", {}).error().text(), "Invalid argument");
+}
+
+// A child shell running `script`, with `$1`, `$2`, ... set from `arguments`.
+ChildCommand shell(std::string script, std::vector<std::string> arguments = {}) {
+  ChildCommand command{.program = "/bin/sh", .arguments = {"-c", std::move(script), "sh"}};
+  command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+// Starts the child and reads both of its streams on two threads, as the game's followers do.
+struct Finished {
+  ExitStatus exit;
+  std::string output;
+  std::string errors;
+};
+
+Finished run_to_end(const ChildCommand& command) {
+  auto child = ChildProcess::start(command);
+  EXPECT_TRUE(child) << child.error().text();
+  if (!child) return {};
+  auto read_output = std::async(std::launch::async, [reader = std::move(child->standard_output())]() mutable {
+    return reader.read_all();
+  });
+  auto read_errors = std::async(std::launch::async, [reader = std::move(child->standard_error())]() mutable {
+    return reader.read_all();
+  });
+  auto exit = child->wait();
+  auto output = read_output.get();
+  auto errors = read_errors.get();
+  EXPECT_TRUE(exit && output && errors);
+  if (!exit || !output || !errors) return {};
+  return {*exit, *output, *errors};
+}
+
+TEST(ChildProcess, ArgumentsArriveUnchangedAndTheTwoStreamsStaySeparate) {
+  const Finished run = run_to_end(shell(R"(printf '%s|' "$@"; printf 'to error' >&2; exit 3)",
+                                        {"a b", "$HOME", "'quoted'", ""}));
+  EXPECT_EQ(run.output, "a b|$HOME|'quoted'||");
+  EXPECT_EQ(run.errors, "to error");
+  EXPECT_EQ(run.exit, (ExitStatus{false, 3}));
+  EXPECT_EQ(run.exit.text(), "3");
+  EXPECT_FALSE(run.exit.success());
+}
+
+TEST(ChildProcess, RunsInItsWorkingFolderWithTheInheritedEnvironmentAndTheExtraVariables) {
+  testing::TempDir dir;
+  testing::ScopedEnv inherited("ZENVAR_TEST_INHERITED", "from the launcher");
+  testing::ScopedEnv replaced("ZENVAR_TEST_REPLACED", "old");
+  ChildCommand command = shell(R"(pwd; echo "$ZENVAR_TEST_INHERITED"; echo "$ZENVAR_TEST_REPLACED"; echo "$ZENVAR_TEST_NEW")");
+  command.working_folder = dir.path();
+  command.extra_environment = {{"ZENVAR_TEST_REPLACED", "new"}, {"ZENVAR_TEST_NEW", "a=b"}};
+  const Finished run = run_to_end(command);
+  EXPECT_EQ(run.output, dir.path().string() + "\nfrom the launcher\nnew\na=b\n");
+  EXPECT_TRUE(run.exit.success());
+}
+
+TEST(ChildProcess, StandardInputIsTheNullDeviceAndNoOtherDescriptorOfOursIsInherited) {
+  // A pipe that a careless start would hand down: neither end is close-on-exec.
+  std::array<int, 2> pipe_ends{};
+  ASSERT_EQ(::pipe(pipe_ends.data()), 0);
+  const Finished run = run_to_end(shell("readlink /proc/$$/fd/0; ls /proc/$$/fd"));
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  EXPECT_EQ(run.output, "/dev/null\n0\n1\n2\n");
+}
+
+TEST(ChildProcess, ASignalEndingTheChildIsReportedAsSuch) {
+  const Finished run = run_to_end(shell("kill -TERM $$"));
+  EXPECT_EQ(run.exit, (ExitStatus{true, SIGTERM}));
+  EXPECT_EQ(run.exit.text(), "signal 15");
+}
+
+TEST(ChildProcess, WaitingWithATimeLimitThenKilling) {
+  auto child = ChildProcess::start(ChildCommand{.program = "/bin/sleep", .arguments = {"30"}});
+  ASSERT_TRUE(child) << child.error().text();
+  auto running = child->wait_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(running);
+  EXPECT_FALSE(*running);
+
+  ASSERT_TRUE(child->kill());
+  auto ended = child->wait();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(*ended, (ExitStatus{true, SIGKILL}));
+  // Once collected, the status stays, and killing an ended child is harmless.
+  EXPECT_EQ(child->wait_for(std::chrono::milliseconds(0)).value(), *ended);
+  EXPECT_TRUE(child->kill());
+  auto output = child->standard_output().read_all();
+  ASSERT_TRUE(output);
+  EXPECT_EQ(*output, "");
+}
+
+TEST(ChildProcess, ABareNameIsFoundOnTheSearchPathAndOnlyThere) {
+  testing::TempDir dir;
+  testing::write_file(dir / "bin" / "zenvar-tool", "#!/bin/sh\necho \"tool $1\"\n");
+  fs::permissions(dir / "bin" / "zenvar-tool", fs::perms::owner_all);
+  testing::write_file(dir / "data" / "zenvar-tool", "not executable");
+  fs::create_directory(dir / "relative");
+  testing::write_file(dir / "relative" / "zenvar-tool", "#!/bin/sh\necho wrong\n");
+  fs::permissions(dir / "relative" / "zenvar-tool", fs::perms::owner_all);
+
+  // Relative entries of the search path are skipped whatever the working folder.
+  testing::ScopedEnv path("PATH", "relative:" + (dir / "data").string() + ":" + (dir / "bin").string());
+  ChildCommand command{.program = "zenvar-tool", .arguments = {"x"}, .working_folder = dir.path()};
+  const Finished run = run_to_end(command);
+  EXPECT_EQ(run.output, "tool x\n");
+
+  EXPECT_EQ(ChildProcess::start(ChildCommand{.program = "zenvar-absent"}).error().text(), "No such file or directory");
+  EXPECT_EQ(ChildProcess::start(ChildCommand{.program = "bin/zenvar-tool"}).error().text(), "Invalid argument");
+}
+
+TEST(ChildProcess, FailuresToStartCarryTheSystemText) {
+  testing::TempDir dir;
+  EXPECT_EQ(ChildProcess::start(ChildCommand{.program = dir / "absent"}).error().text(), "No such file or directory");
+  testing::write_file(dir / "not-a-program", "data");
+  EXPECT_EQ(ChildProcess::start(ChildCommand{.program = dir / "not-a-program"}).error().text(), "Permission denied");
+  EXPECT_EQ(ChildProcess::start(ChildCommand{.program = "/bin/true", .working_folder = dir / "absent"}).error().text(),
+            "No such file or directory");
+}
+
+TEST(RunCaptured, DrainsBothStreamsTogetherAndKeepsTheFirstMebibyteOfEach) {
+  // Each stream is written past a pipe's capacity while the other is still open: reading one
+  // after the other would block the child for good.
+  auto run = run_captured(shell("head -c 200000 /dev/zero | tr '\\0' e >&2; head -c 1500000 /dev/zero | tr '\\0' o; "
+                                "echo end >&2"),
+                          std::chrono::seconds(20));
+  ASSERT_TRUE(run) << run.error().text();
+  ASSERT_TRUE(*run);
+  EXPECT_TRUE((*run)->exit.success());
+  EXPECT_EQ((*run)->standard_output, std::string(kCaptureLimit, 'o'));
+  EXPECT_EQ((*run)->standard_error, std::string(200000, 'e') + "end\n");
+}
+
+TEST(RunCaptured, AChildPastTheLimitIsKilledAndGivesNothing) {
+  const auto started = std::chrono::steady_clock::now();
+  auto run = run_captured(shell("echo started; exec sleep 30"), std::chrono::milliseconds(200));
+  ASSERT_TRUE(run) << run.error().text();
+  EXPECT_FALSE(*run);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 // Waits for a file that a detached program makes.

@@ -1,6 +1,8 @@
 #include "foundation/remote_image.h"
 
 #include <gtest/gtest.h>
+
+#include "support/test_images.h"
 #include <openssl/evp.h>
 #include <png.h>
 
@@ -110,25 +112,6 @@ TEST(ImageAddressRule, RedirectPolicyCountsVisitedAddressesAndChecksTheTarget) {
 
 // --- Fetching through the loopback fake server ------------------------------------------------
 
-std::string encode_png(std::uint32_t width, std::uint32_t height) {
-  std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out,
-      [](png_structp writer, png_bytep data, png_size_t length) {
-        static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<const char*>(data), length);
-      },
-      [](png_structp) {});
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(width, 0x80);
-  for (std::uint32_t y = 0; y < height; ++y) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
 
 Answer image_answer(std::string body, std::string content_type = "image/png") {
   return Answer{.headers = {{"Content-Type", std::move(content_type)}}, .body = std::move(body)};
@@ -151,7 +134,7 @@ class RemoteImage : public ::testing::Test {
 
   std::size_t request_count() const { return server_.requests().size(); }
 
-  const std::string png_ = encode_png(6, 4);
+  const std::string png_ = testing::encode_png(6, 4, testing::PngPixels::Grey8);
   FakeHttpsServer server_;
   ScopedHttpTestHooks hooks_{server_};
   std::chrono::steady_clock::time_point now_{};
@@ -191,7 +174,7 @@ TEST_F(RemoteImage, CacheServesRepeatedFetchesForTwoMinutesPerCaller) {
   EXPECT_FALSE(fetch(address));
   EXPECT_EQ(request_count(), 3U);
   EXPECT_EQ(cache_.stored_characters(), 2 * first->data.size());
-  const std::string other = encode_png(2, 2);
+  const std::string other = testing::encode_png(2, 2, testing::PngPixels::Grey8);
   server_.on("i.imgur.com", "/cached.png?size=large", image_answer(other));
   EXPECT_EQ(fetch(address), (CachedImage{"image/png", base64_encode(other)}));
   EXPECT_EQ(request_count(), 4U);

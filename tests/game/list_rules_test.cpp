@@ -300,7 +300,7 @@ TEST(ContentLoadersMatch, FollowsTheKind) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(content_loaders_match(c.kind, c.loaders), c.match)
-        << static_cast<int>(c.kind) << " " << testing::PrintToString(c.loaders);
+        << static_cast<int>(c.kind) << " " << ::testing::PrintToString(c.loaders);
   }
 }
 

@@ -107,7 +107,7 @@ SyntheticVersion::SyntheticVersion(SyntheticVersionOptions options) : options_(s
   const std::string index_url = "https://piston-meta.mojang.com/v1/packages/" + sha1(index_text) + "/5.json";
   add_file("minecraft/assets/indexes/5.json", index_text, index_url);
 
-  std::string client = content("client jar", 500);
+  std::string client = options_.client_jar ? *options_.client_jar : content("client jar", 500);
   const std::string client_url = "https://piston-data.mojang.com/v1/objects/" + sha1(client) + "/client.jar";
   document_ = {{"id", id},
                {"type", "release"},
@@ -116,6 +116,7 @@ SyntheticVersion::SyntheticVersion(SyntheticVersionOptions options) : options_(s
                {"assetIndex", {{"id", index_id}, {"sha1", sha1(index_text)}, {"url", index_url}}},
                {"downloads", {{"client", {{"sha1", sha1(client)}, {"size", client.size()}, {"url", client_url}}}}},
                {"libraries", libraries}};
+  if (!options_.arguments.empty()) document_["arguments"] = options_.arguments;
   add_file("minecraft/versions/" + id + "/" + id + ".jar", std::move(client), client_url);
   document_text_ = document_.dump(2);
   add_file("minecraft/versions/" + id + "/" + id + ".json", document_text_, manifest_entry().url);

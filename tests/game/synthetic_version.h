@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct SyntheticVersionOptions {
   int assets = 30;
   std::size_t min_asset_bytes = 1;
   std::size_t max_asset_bytes = 64;
+  // The client jar's bytes (a generated stand-in when absent) and the version file's arguments.
+  std::optional<std::string> client_jar;
+  nlohmann::json arguments = nlohmann::json::object();
 };
 
 class SyntheticVersion {

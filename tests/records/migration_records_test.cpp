@@ -143,7 +143,8 @@ TEST(BackupManifest, ReadFailures) {
   }
 }
 
-TEST(BackupManifest, OnlyTheFirstMebibyteIsRead) {
+TEST(BackupManifest, OnlyTheFirstSixteenMebibytesAreRead) {
+  EXPECT_EQ(kBackupManifestReadLimit, 16u * 1024 * 1024);
   // Pads the manifest with one long file name so that its whole text has the given length.
   const auto manifest_of_length = [](std::size_t length) {
     BackupManifest manifest = sample_manifest();

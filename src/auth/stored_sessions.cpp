@@ -1,0 +1,44 @@
+#include "auth/stored_sessions.h"
+
+namespace zenvar {
+namespace {
+
+constexpr const char* kReadFailed = "Windows kimlik bilgileri okunamadı; eski kayıtlar korunuyor.";
+constexpr const char* kWriteFailed = "Windows kimlik bilgisi yeni adla yazılamadı; eski kayıt korunuyor.";
+constexpr const char* kCopyNotVerified = "Yeni Windows kimlik bilgisi doğrulanamadı; eski kayıt korunuyor.";
+
+// The entry's token; an empty secret counts as no token. The store's own failure text is
+// replaced: the user learns that nothing was lost, not the store's internals.
+Result<std::optional<std::string>> read_token(platform::CredentialStore& store,
+                                              const platform::CredentialEntry& entry) {
+  auto secret = store.read(entry);
+  if (!secret) return fail(kReadFailed);
+  if (*secret && (*secret)->empty()) return std::optional<std::string>();
+  return std::move(*secret);
+}
+
+}  // namespace
+
+Result<platform::CredentialEntry> microsoft_session_entry(const Account& account) {
+  return platform::CredentialEntry::open(kMicrosoftCredentialService, account.id.to_string());
+}
+
+Result<std::optional<std::string>> migrate_credential_target(platform::CredentialStore& store, std::string_view user) {
+  auto current = platform::CredentialEntry::open(kMicrosoftCredentialService, user);
+  if (!current) return std::unexpected(current.error());
+  auto token = read_token(store, *current);
+  if (!token || *token) return token;
+
+  auto legacy = platform::CredentialEntry::open(kLegacyMicrosoftCredentialService, user);
+  if (!legacy) return std::unexpected(legacy.error());
+  auto legacy_token = read_token(store, *legacy);
+  if (!legacy_token || !*legacy_token) return legacy_token;
+
+  if (!store.write(*current, **legacy_token)) return fail(kWriteFailed);
+  auto copied = read_token(store, *current);
+  if (!copied) return std::unexpected(copied.error());
+  if (*copied != *legacy_token) return fail(kCopyNotVerified);
+  return legacy_token;
+}
+
+}  // namespace zenvar

@@ -1,0 +1,220 @@
+#include "game/game_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <unicode/utf8.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "foundation/text.h"
+
+namespace zenvar {
+namespace {
+
+// Pipes are read through a buffer of this size.
+constexpr std::size_t kReadBufferSize = 8192;
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+// The session token of an offline account; it is no secret and appears in ordinary lines.
+constexpr std::string_view kOfflineToken = "0";
+
+constexpr std::string_view kReadyMarker = "ZCLIENT_READY";
+constexpr std::string_view kServerLeft = "game-server-left";
+constexpr std::string_view kServerJoinPrefix = "game-server-join:";
+constexpr std::string_view kServerConnectPrefix = "game-server-connect:";
+constexpr std::string_view kPortSeparator = ", ";
+constexpr std::uint32_t kMaxPort = 65535;
+
+using LineEvent = std::optional<std::string> (*)(std::string_view rest);
+
+std::optional<std::string> no_event(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> server_left(std::string_view) { return std::string(kServerLeft); }
+
+std::optional<std::string> server_join(std::string_view rest) {
+  return std::string(kServerJoinPrefix) + std::string(trim_unicode_whitespace(rest));
+}
+
+// A port as the game writes it: decimal digits with at most one leading "+", 0 to 65535.
+bool is_port_text(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    if (value > kMaxPort) return false;
+  }
+  return true;
+}
+
+// "<host>, <port>": the last ", " splits, so a host that holds ", " itself keeps it.
+std::optional<std::string> server_connect(std::string_view rest) {
+  const std::string_view target = trim_unicode_whitespace(rest);
+  const std::size_t split = target.rfind(kPortSeparator);
+  if (split == std::string_view::npos) return std::nullopt;
+  const std::string_view host = target.substr(0, split);
+  const std::string_view port = target.substr(split + kPortSeparator.size());
+  if (!is_port_text(port)) return std::nullopt;
+  return std::string(kServerConnectPrefix) + std::string(host) + ":" + std::string(port);
+}
+
+// The markers of a standard-output line, tried from the top; the first one the line contains
+// decides, with the rest of the line after that marker. Chat lines are what players type, so
+// they never make an event.
+struct LineRule {
+  std::string_view marker;
+  LineEvent event;
+};
+constexpr std::array<LineRule, 5> kLineRules{{
+    {"[CHAT]", no_event},
+    {"ZCLIENT_SERVER_LEFT", server_left},
+    {"Starting integrated minecraft server", server_left},
+    {"ZCLIENT_SERVER_JOIN ", server_join},
+    {"Connecting to ", server_connect},
+}};
+
+// Closes a descriptor when the follower ends, however it ends.
+class DescriptorGuard {
+ public:
+  explicit DescriptorGuard(int descriptor) : descriptor_(descriptor) {}
+  ~DescriptorGuard() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  DescriptorGuard(const DescriptorGuard&) = delete;
+  DescriptorGuard& operator=(const DescriptorGuard&) = delete;
+
+ private:
+  int descriptor_;
+};
+
+// What one follower does with each line it reads.
+class LineHandler {
+ public:
+  LineHandler(std::shared_ptr<GameLog> log, std::string access_token, std::optional<GameStatusSink> status)
+      : log_(std::move(log)), token_(std::move(access_token)), status_(std::move(status)) {}
+
+  void handle(std::string_view bytes) {
+    const std::string line = decode_lossy(bytes);
+    if (status_) {
+      if (is_client_ready_line(line) && !status_->ready->exchange(true)) {
+        status_->report(std::string(kGameReadyNotice));
+      }
+      if (auto event = parse_game_log_line(line)) status_->report(*event);
+    }
+    if (token_.empty() || token_ == kOfflineToken) {
+      log_->write_line(line);
+    } else {
+      log_->write_line(redact_token(line, token_));
+    }
+  }
+
+ private:
+  std::shared_ptr<GameLog> log_;
+  std::string token_;
+  std::optional<GameStatusSink> status_;
+};
+
+// A line without its LF, and then without a CR right before it.
+std::string_view without_line_end(std::string_view line) {
+  line.remove_suffix(1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<GameLog>> GameLog::create(const std::filesystem::path& path) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor < 0) return std::unexpected(Error::from_errno(errno));
+  return std::shared_ptr<GameLog>(new GameLog(descriptor));
+}
+
+GameLog::~GameLog() { ::close(descriptor_); }
+
+void GameLog::write_line(std::string_view line) {
+  std::string record;
+  record.reserve(line.size() + 1);
+  record.append(line);
+  record.push_back('\n');
+  const std::lock_guard lock(mutex_);
+  std::string_view rest = record;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(descriptor_, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void pipe_game_output(int read_descriptor, std::shared_ptr<GameLog> log, std::string access_token,
+                      std::optional<GameStatusSink> status) {
+  const DescriptorGuard guard(read_descriptor);
+  LineHandler handler(std::move(log), std::move(access_token), std::move(status));
+  std::array<char, kReadBufferSize> buffer{};
+  std::string pending;
+  while (true) {
+    const ssize_t count = ::read(read_descriptor, buffer.data(), buffer.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return;
+    if (count == 0) break;
+    // Only the new bytes can hold a line end: the pending ones were searched before.
+    const std::size_t search_from = pending.size();
+    pending.append(buffer.data(), static_cast<std::size_t>(count));
+    std::size_t start = 0;
+    for (std::size_t end = pending.find('\n', search_from); end != std::string::npos;
+         end = pending.find('\n', start)) {
+      handler.handle(without_line_end(std::string_view(pending).substr(start, end + 1 - start)));
+      start = end + 1;
+    }
+    pending.erase(0, start);
+  }
+  // The last line of the stream may have no line end; it is kept as it is.
+  if (!pending.empty()) handler.handle(pending);
+}
+
+bool is_client_ready_line(std::string_view line) { return line.find(kReadyMarker) != std::string_view::npos; }
+
+std::optional<std::string> parse_game_log_line(std::string_view line) {
+  for (const LineRule& rule : kLineRules) {
+    const std::size_t found = line.find(rule.marker);
+    if (found != std::string_view::npos) return rule.event(line.substr(found + rule.marker.size()));
+  }
+  return std::nullopt;
+}
+
+std::string redact_token(std::string_view line, std::string_view token) {
+  if (token.empty()) return std::string(line);
+  std::string result;
+  std::size_t position = 0;
+  for (std::size_t found = line.find(token); found != std::string_view::npos; found = line.find(token, position)) {
+    result.append(line.substr(position, found - position));
+    result.append(kRedactedToken);
+    position = found + token.size();
+  }
+  result.append(line.substr(position));
+  return result;
+}
+
+std::string decode_lossy(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t length = bytes.size();
+  std::string text;
+  text.reserve(length);
+  for (std::size_t offset = 0; offset < length;) {
+    const std::size_t start = offset;
+    UChar32 c;
+    U8_NEXT(data, offset, length, c);
+    if (c < 0) {
+      text.append(kReplacementCharacter);
+    } else {
+      text.append(bytes.substr(start, offset - start));
+    }
+  }
+  return text;
+}
+
+}  // namespace zenvar

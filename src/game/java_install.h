@@ -1,0 +1,55 @@
+#pragma once
+
+// Installing Eclipse Temurin's Java runtime (JRE) of one major version into the launcher's
+// `runtimes` folder, where Java detection finds it: the latest release that Adoptium's API names
+// for this machine, downloaded only from Adoptium's release archives and checked against the
+// API's SHA-256 digest, unpacked into a staging folder, tested by running it, and moved into
+// place in one rename.
+//
+// Files below `runtimes` in the data folder:
+//   java-<major>.tar.gz         the archive, kept and reused by later installations
+//   .staging-<uuid>             one installation's staging folder
+//   <major>/<uuid>/<top>/bin/java  an installed runtime
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "foundation/error.h"
+#include "game/game_files.h"
+
+namespace zenvar {
+
+// Adoptium's name for a machine architecture as uname gives it ("x86_64" is "x64", "aarch64"
+// stays "aarch64"); others are passed on as they are.
+std::string adoptium_architecture(std::string_view machine);
+
+// The API address of the latest Temurin JRE of a major version for Linux on this architecture.
+std::string java_runtime_api_address(std::uint32_t major, std::string_view architecture);
+
+// The job form: each status text goes to `report`, and the user's cancel flag is honoured before
+// the query, after the download (the verified archive is kept) and after the test. Gives the
+// path of the installed "bin/java". A runtime of that major that is already installed is
+// reported and returned without any request.
+Result<std::filesystem::path> install_java_runtime(const std::filesystem::path& data_dir, std::uint32_t major,
+                                                   const std::atomic<bool>& cancel, const StatusReport& report);
+
+// The command-line form: the same steps, each status text printed as one line on `out`, never
+// cancelled.
+Result<std::filesystem::path> install_java_runtime(const std::filesystem::path& data_dir, std::uint32_t major,
+                                                   std::ostream& out);
+
+// Unpacks a downloaded archive into the staging folder, tests the Java in it and renames the
+// staging folder to `<runtimes>/<major>/<new uuid>`. Gives the path of the installed "bin/java".
+// The archive's entries may not leave the staging folder, hard links are refused, and a
+// symbolic link is recreated only when its target stays inside the staging folder; an unsafe
+// entry fails with "Arşivde geçersiz yol". On failure the staging folder is left to the caller.
+Result<std::filesystem::path> extract_java_runtime(const std::filesystem::path& archive,
+                                                   const std::filesystem::path& staging,
+                                                   const std::filesystem::path& runtimes, std::uint32_t major,
+                                                   const std::atomic<bool>& cancel, const StatusReport& report);
+
+}  // namespace zenvar

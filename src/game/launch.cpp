@@ -1,0 +1,230 @@
+#include "game/launch.h"
+
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "auth/offline_accounts.h"
+#include "auth/session_refresh.h"
+#include "foundation/clients.h"
+#include "foundation/files.h"
+#include "game/game_output.h"
+#include "game/java_detection.h"
+#include "game/version_store.h"
+#include "platform/process.h"
+#include "profiles/backups.h"
+#include "profiles/profile_folders.h"
+
+namespace zenvar {
+namespace {
+
+constexpr auto kDrainTime = std::chrono::seconds(1);
+constexpr auto kDrainCheck = std::chrono::milliseconds(20);
+
+bool uses_mods_folder(Loader loader) {
+  return loader == Loader::Fabric || loader == Loader::Quilt || loader == Loader::NeoForge || loader == Loader::Forge;
+}
+
+// A follower thread with a flag that tells whether it has ended.
+struct Follower {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+};
+
+Follower start_follower(platform::PipeReader pipe, std::shared_ptr<GameLog> log, std::string token,
+                        std::optional<GameStatusSink> status) {
+  Follower follower;
+  follower.thread = std::thread([fd = pipe.release(), log = std::move(log), token = std::move(token),
+                                 status = std::move(status), ended = follower.ended]() mutable {
+    pipe_game_output(fd, std::move(log), std::move(token), std::move(status));
+    ended->store(true);
+  });
+  return follower;
+}
+
+// Until both followers have ended, or the drain time since the game's end has passed; then the
+// ended ones are joined and the others left to finish on their own.
+void drain(std::vector<Follower>& followers) {
+  const auto deadline = std::chrono::steady_clock::now() + kDrainTime;
+  auto all_ended = [&] {
+    return std::ranges::all_of(followers, [](const Follower& f) { return f.ended->load(); });
+  };
+  while (!all_ended() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kDrainCheck);
+  for (Follower& follower : followers) {
+    if (follower.ended->load()) {
+      follower.thread.join();
+    } else {
+      follower.thread.detach();
+    }
+  }
+}
+
+// Steps 5 to 20: the clients, the version file, the loader, Java and every game file.
+struct PreparedGame {
+  nlohmann::json document;
+  FetchedGameFiles files;
+  VersionFolders folders;
+  std::optional<std::filesystem::path> java;
+};
+
+Result<PreparedGame> prepare_game(const LaunchRequest& request, const Profile& profile, const LaunchLoaders& loaders) {
+  const std::atomic<bool>& cancel = *request.cancel;
+  auto game_files = game_files_http_client();
+  if (!game_files) return std::unexpected(game_files.error());
+  std::optional<VerifiedStoreRegistry::Handle> store_hold(
+      verified_stores().open(verified_store_file(request.data_dir), request.data_dir));
+  auto folders = version_folders(request.data_dir, request.version);
+  if (!folders) return std::unexpected(folders.error());
+  auto vanilla = fetch_version_document(*game_files, *folders, request.version, &cancel);
+  if (!vanilla) return std::unexpected(vanilla.error());
+
+  const std::uint32_t vanilla_major = java_major_of(*vanilla);
+  const std::string& java_path = request.settings.java_path;
+  const LoaderInstaller::JavaLocator locate_java = [&] {
+    return resolve_java(request.data_dir, java_path, vanilla_major);
+  };
+  auto document = loaders.installer.install_loader(request.data_dir, profile, *vanilla, locate_java, cancel,
+                                                   request.report);
+  if (!document) return std::unexpected(document.error());
+
+  std::optional<HttpClient> fabric;
+  if (profile.loader == Loader::Fabric || profile.loader == Loader::Quilt) {
+    auto client = game_http_client();
+    if (!client) return std::unexpected(client.error());
+    fabric = std::move(*client);
+  }
+  auto loader_client = loader_http_client();
+  if (!loader_client) return std::unexpected(loader_client.error());
+
+  std::optional<std::filesystem::path> java;
+  if (!request.install_only) {
+    auto found = resolve_java(request.data_dir, java_path, java_major_of(*document));
+    if (!found) return std::unexpected(found.error());
+    java = std::move(*found);
+  }
+  if (auto checked = check_cancel(cancel); !checked) return std::unexpected(checked.error());
+
+  auto files = fetch_game_files(*folders, request.version, *document,
+                                GameFileClients{*game_files, *loader_client, fabric ? &*fabric : nullptr}, cancel,
+                                request.report, store_hold);
+  if (!files) return std::unexpected(files.error());
+  return PreparedGame{std::move(*document), std::move(*files), std::move(*folders), std::move(java)};
+}
+
+Result<std::filesystem::path> prepare_game_folder(const std::filesystem::path& data_dir, const Profile& profile) {
+  const std::filesystem::path game_dir = profile_game_dir(data_dir, profile);
+  if (auto created = create_folders(game_dir); !created) return std::unexpected(created.error());
+  if (uses_mods_folder(profile.loader)) {
+    if (auto created = create_folders(game_dir / "mods"); !created) return std::unexpected(created.error());
+  }
+  return game_dir;
+}
+
+Status backup_before_play(const std::filesystem::path& data_dir, const Profile& profile, const StatusReport& report) {
+  auto backup = backup_profile_settings(data_dir, profile);
+  if (!backup) return std::unexpected(backup.error());
+  if (*backup) report("Profil ayarları yedeklendi.");
+  return {};
+}
+
+// Steps 27 to 36: the command line, the game process and its followers, the closing backup.
+Status play(const LaunchRequest& request, const Profile& profile, const PreparedGame& game,
+            const MinecraftSession& session, const std::filesystem::path& game_dir) {
+  const LaunchContext context{session,
+                              request.settings.microsoft_client_id,
+                              request.version.type,
+                              game_dir,
+                              game.files.assets_dir,
+                              game.folders.natives_dir,
+                              game.folders.libraries_dir,
+                              game.files.class_path,
+                              request.settings.memory_mb};
+  auto arguments = game_command_line(game.document, context, request.join);
+  if (!arguments) return std::unexpected(arguments.error());
+  auto log = GameLog::create(game_dir / std::string(kGameLogName));
+  if (!log) return std::unexpected(log.error());
+
+  request.report("Minecraft başlatılıyor…");
+  auto child = platform::ChildProcess::start(
+      platform::ChildCommand{.program = *game.java, .arguments = std::move(*arguments), .working_folder = game_dir});
+  if (!child) return fail("Minecraft başlatılamadı", child.error());
+  request.report("Minecraft çalışıyor · işlem " + std::to_string(child->id()));
+
+  auto ready = std::make_shared<std::atomic<bool>>(false);
+  std::vector<Follower> followers;
+  if (child->standard_output().is_open()) {
+    followers.push_back(start_follower(std::move(child->standard_output()), *log, session.access_token,
+                                       GameStatusSink{request.report, ready}));
+  }
+  if (child->standard_error().is_open()) {
+    followers.push_back(start_follower(std::move(child->standard_error()), *log, session.access_token, std::nullopt));
+  }
+  auto exit = child->wait();
+  if (!exit) {
+    for (Follower& follower : followers) follower.thread.detach();
+    return std::unexpected(exit.error());
+  }
+  drain(followers);
+
+  if (auto backup = backup_profile_settings(request.data_dir, profile); !backup) {
+    request.report("Oyun ayarları profil klasöründe duruyor; ek yedek oluşturulamadı: " + backup.error().text());
+  }
+  if (exit->success()) {
+    request.report("Oyun kapandı. Yeniden oynamaya hazır.");
+    return {};
+  }
+  return fail("Minecraft hata koduyla kapandı: " + exit_status_text(exit->signalled, exit->value) +
+              ". Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin.");
+}
+
+}  // namespace
+
+std::string exit_status_text(bool signalled, int value) {
+  if (signalled) return "signal " + std::to_string(value);
+  const auto code = static_cast<std::uint32_t>(value);
+  if ((code & 0x80000000U) != 0) return fmt::format("exit code: 0x{:x}", code);
+  return "exit code: " + std::to_string(value);
+}
+
+Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders) {
+  const std::atomic<bool>& cancel = *request.cancel;
+  const std::optional<Profile> profile = selected_profile(request.settings);
+  if (!profile) return fail("Bir oyun profili seçin.");
+  if (profile->version != request.version.id) return fail("Profil sürümü ile seçilen sürüm eşleşmiyor.");
+
+  std::optional<MinecraftSession> session;
+  if (!request.install_only) {
+    const std::optional<Account> account = selected_account(request.settings);
+    if (!account) return fail("Bir hesap seçin.");
+    request.report("Oturum hazırlanıyor…");
+    auto refreshed = refresh_microsoft_session(*account, request.settings.microsoft_client_id);
+    if (!refreshed) return std::unexpected(refreshed.error());
+    session = std::move(*refreshed);
+  }
+  if (auto checked = check_cancel(cancel); !checked) return checked;
+
+  auto game = prepare_game(request, *profile, loaders);
+  if (!game) return std::unexpected(game.error());
+  if (auto checked = check_cancel(cancel); !checked) return checked;
+
+  auto game_dir = prepare_game_folder(request.data_dir, *profile);
+  if (!game_dir) return std::unexpected(game_dir.error());
+  if (auto recorded = loaders.installer.write_install_record(request.data_dir, *profile, request.version); !recorded) {
+    return recorded;
+  }
+  if (auto recorded = record_installation(request.data_dir, *profile, request.version, &cancel, loaders.profiles);
+      !recorded) {
+    return recorded;
+  }
+  if (request.install_only) {
+    request.report("Profil dosyaları indirildi ve doğrulandı.");
+    return {};
+  }
+  if (!session) return fail("Oturum eksik");
+  if (!game->java) return fail("Java eksik");
+  if (auto backup = backup_before_play(request.data_dir, *profile, request.report); !backup) return backup;
+  return play(request, *profile, *game, *session, *game_dir);
+}
+
+}  // namespace zenvar

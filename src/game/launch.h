@@ -1,0 +1,46 @@
+#pragma once
+
+// The one routine that turns the selected profile, account and version into a running game:
+// every file checked and fetched, the installation recorded, the settings backed up, the game
+// started with its output followed, and the settings backed up again when it ends. In
+// install-only mode it stops once the game files are complete and recorded.
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "foundation/error.h"
+#include "game/game_files.h"
+#include "game/launch_arguments.h"
+#include "game/loader_installer.h"
+#include "game/loader_profiles.h"
+#include "records/services/version_manifest.h"
+#include "records/state.h"
+
+namespace zenvar {
+
+struct LaunchRequest {
+  std::filesystem::path data_dir;
+  State settings;            // a copy taken when the job started
+  ManifestVersion version;   // the entry of the official version list to play
+  std::shared_ptr<std::atomic<bool>> cancel;
+  StatusReport report;       // each call becomes one status event
+  bool install_only = false;
+  std::optional<JoinTarget> join;
+};
+
+// The mod loaders, through the two interfaces they implement.
+struct LaunchLoaders {
+  const LoaderInstaller& installer;
+  const LoaderProfiles& profiles;
+};
+
+// Install-only: success once the files are recorded. Otherwise: success once the game exited
+// with code 0; any other end is "Minecraft hata koduyla kapandı: exit code: N. …".
+Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders);
+
+// "exit code: N" (a crash code with its top bit set as 0x-hexadecimal), or "signal N".
+std::string exit_status_text(bool signalled, int value);
+
+}  // namespace zenvar

@@ -1,0 +1,58 @@
+#include "platform/credential_store.h"
+
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace zenvar::platform {
+namespace {
+
+constexpr std::size_t kMaxUserUnits = 512;
+constexpr std::size_t kMaxTargetUnits = 32767;
+
+// The UTF-16 length of a text, or none when it is not valid UTF-8 or holds a NUL character
+// (the system interfaces take NUL-terminated texts).
+std::optional<std::size_t> utf16_length(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  if (static_cast<std::size_t>(length) != text.size()) return std::nullopt;
+  std::size_t units = 0;
+  for (std::int32_t offset = 0; offset < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, offset, length, c);
+    if (c <= 0) return std::nullopt;
+    units += c > 0xFFFF ? 2 : 1;
+  }
+  return units;
+}
+
+Status check_attribute(std::string_view name, std::string_view text, std::size_t limit) {
+  const auto units = utf16_length(text);
+  if (!units) return fail("Attribute '" + std::string(name) + "' is not valid text for platform secure storage");
+  if (*units > limit) {
+    return fail("Attribute '" + std::string(name) + "' is longer than platform limit of " + std::to_string(limit) +
+                " chars");
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<CredentialEntry> CredentialEntry::open(std::string_view service, std::string_view user) {
+  if (auto checked = check_attribute("user", user, kMaxUserUnits); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_attribute("service", service, kMaxTargetUnits); !checked) {
+    return std::unexpected(checked.error());
+  }
+  CredentialEntry entry{std::string(service), std::string(user)};
+  if (auto checked = check_attribute("target", entry.target_name(), kMaxTargetUnits); !checked) {
+    return std::unexpected(checked.error());
+  }
+  return entry;
+}
+
+Status CredentialStore::write(const CredentialEntry& entry, std::string_view secret) {
+  if (auto checked = check_attribute("secret", secret, kMaxCredentialSecretUnits); !checked) return checked;
+  return write_secret(entry, secret);
+}
+
+}  // namespace zenvar::platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+
+#include "foundation/error.h"
+
+namespace zenvar::platform {
+
+// Renames `from` to `to` in one step, failing (with the system's "File exists") instead of
+// replacing an existing `to`.
+Status rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// An exclusive lock over a whole file, held while the object lives (flock). The file is created
+// when missing. Trying a lock that another holder has fails at once.
+class FileLock {
+ public:
+  static Result<FileLock> try_exclusive(const std::filesystem::path& file);
+  FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileLock& operator=(FileLock&&) = delete;
+  FileLock(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace zenvar::platform

@@ -1,0 +1,333 @@
+#include "profiles/backups.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "foundation/files.h"
+#include "platform/file_links.h"
+#include "platform/file_ops.h"
+#include "profiles/backup_zip.h"
+#include "profiles/profile_folders.h"
+
+namespace zenvar {
+namespace {
+
+constexpr std::string_view kSettingsFileLink = "Ayar dosyası bağlantı içeriyor.";
+constexpr std::string_view kConfigFolderLink = "config klasörü bağlantı içeriyor.";
+constexpr std::string_view kLinkBelowConfig = "Ayar klasöründe bağlantı var; yedekleme güvenli biçimde durduruldu.";
+constexpr std::string_view kBackupTooLarge = "Ayar yedeği 256 MB sınırını aşıyor. Dosyalarınız değiştirilmedi.";
+constexpr std::string_view kManifestTooLarge =
+    "Ayar yedeğinin bilgi kaydı 16 MB sınırını aşıyor; yedek oluşturulmadı. Dosyalarınız değiştirilmedi.";
+constexpr std::string_view kClockBefore1970 = "Sistem saati 1970 öncesini gösteriyor; yedek oluşturulmadı.";
+
+constexpr std::array<std::string_view, 4> kTopLevelSettingsFiles{"hotbar.nbt", "servers.dat", "servers.dat_old",
+                                                                 "realms_persistence.json"};
+// The largest unsigned 128-bit number, the bound of a backup name's time stamp.
+constexpr std::string_view kMaxTimeStamp = "340282366920938463463374607431768211455";
+constexpr std::size_t kBackupBlockSize = 64 * 1024;
+
+// A file name as text: each ill-formed UTF-8 sequence (its longest valid beginning, or one byte)
+// becomes U+FFFD, so the name can stand in a JSON manifest.
+std::string name_text(std::string_view bytes) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    std::size_t length = 0;
+    unsigned char second_low = 0x80;
+    unsigned char second_high = 0xBF;
+    if (lead < 0x80) {
+      length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
+      if (lead == 0xED) second_high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) second_low = 0x90;
+      if (lead == 0xF4) second_high = 0x8F;  // nothing beyond U+10FFFF
+    }
+    std::size_t valid = length == 0 ? 0 : 1;
+    while (valid > 0 && valid < length && at + valid < bytes.size()) {
+      const auto next = static_cast<unsigned char>(bytes[at + valid]);
+      const bool fits = valid == 1 ? next >= second_low && next <= second_high : (next & 0xC0) == 0x80;
+      if (!fits) break;
+      ++valid;
+    }
+    if (length > 0 && valid == length) {
+      text.append(bytes.substr(at, length));
+    } else {
+      text.append(kReplacement);
+    }
+    at += std::max<std::size_t>(valid, 1);
+  }
+  return text;
+}
+
+// The path of an entry below the game folder as settings-path text: its names, "/" between them.
+std::string relative_text(const std::filesystem::path& game_dir, const std::filesystem::path& entry) {
+  std::string text;
+  for (const std::filesystem::path& component : entry.lexically_relative(game_dir)) {
+    if (!text.empty()) text.push_back('/');
+    text.append(name_text(component.native()));
+  }
+  return text;
+}
+
+// A decimal number, an optional "+" before it, that fits in 128 unsigned bits.
+bool is_time_stamp(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const std::size_t significant = text.find_first_not_of('0');
+  if (significant == std::string_view::npos) return true;
+  text.remove_prefix(significant);
+  return text.size() < kMaxTimeStamp.size() || (text.size() == kMaxTimeStamp.size() && text <= kMaxTimeStamp);
+}
+
+// <time stamp>-<UUID in any standard form>.zip, the extension exactly "zip".
+bool is_backup_name(const std::filesystem::path& name) {
+  if (name.extension() != ".zip") return false;
+  const std::string stem = name.stem().native();
+  const std::size_t dash = stem.find('-');
+  if (dash == std::string::npos) return false;
+  return is_time_stamp(std::string_view(stem).substr(0, dash)) && Uuid::parse(std::string_view(stem).substr(dash + 1));
+}
+
+Result<std::string> sha256_of_file(int fd) {
+  Digest digest(DigestAlgorithm::Sha256);
+  std::vector<char> block(kBackupBlockSize);
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(Error::from_errno(errno));
+    }
+    if (got == 0) break;
+    digest.update(std::string_view(block.data(), static_cast<std::size_t>(got)));
+  }
+  return digest.finish();
+}
+
+Result<std::string> time_stamp(const BackupClock& clock) {
+  const auto since_1970 = std::chrono::duration_cast<std::chrono::nanoseconds>(clock().time_since_epoch());
+  if (since_1970.count() < 0) return fail(std::string(kClockBefore1970));
+  return std::to_string(since_1970.count());
+}
+
+// Deletes the oldest backups by name until kSettingsBackupsKept remain, never the one just
+// written: with a clock set back its name may sort first.
+Status keep_newest_backups(const std::filesystem::path& data_dir, const Profile& profile,
+                           const std::filesystem::path& just_written) {
+  auto backups = list_backups(data_dir, profile);
+  if (!backups) return std::unexpected(std::move(backups.error()));
+  std::size_t excess = backups->size() > kSettingsBackupsKept ? backups->size() - kSettingsBackupsKept : 0;
+  for (const std::filesystem::path& backup : *backups) {
+    if (excess == 0) break;
+    if (backup.filename() == just_written.filename()) continue;
+    std::error_code removed;
+    std::filesystem::remove(backup, removed);
+    if (removed) return std::unexpected(Error::from_error_code(removed));
+    --excess;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool is_settings_path(std::string_view path) {
+  if (path.starts_with("config/")) return true;
+  if (path.find('/') != std::string_view::npos) return false;
+  if (path.starts_with("options") && path.ends_with(".txt")) return true;
+  return std::ranges::find(kTopLevelSettingsFiles, path) != kTopLevelSettingsFiles.end();
+}
+
+Status collect_settings_tree(const std::filesystem::path& game_dir, const std::filesystem::path& folder,
+                             std::vector<std::string>& paths) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error))) return {};
+  for (std::filesystem::directory_iterator entry(folder, error); !error; entry.increment(error)) {
+    if (entry == std::filesystem::directory_iterator()) return {};
+    const std::filesystem::path& path = entry->path();
+    if (platform::is_link(path)) return fail(std::string(kLinkBelowConfig));
+    const std::filesystem::file_status status = entry->symlink_status(error);
+    if (error) break;
+    if (std::filesystem::is_directory(status)) {
+      if (auto walked = collect_settings_tree(game_dir, path, paths); !walked) return walked;
+    } else {
+      paths.push_back(relative_text(game_dir, path));
+    }
+  }
+  return std::unexpected(Error::from_error_code(error));
+}
+
+Result<std::vector<std::string>> collect_settings_paths(const std::filesystem::path& game_dir) {
+  std::vector<std::string> paths;
+  std::error_code error;
+  if (std::filesystem::is_directory(game_dir, error)) {
+    for (std::filesystem::directory_iterator entry(game_dir, error); !error; entry.increment(error)) {
+      if (entry == std::filesystem::directory_iterator()) break;
+      std::string name = name_text(entry->path().filename().native());
+      if (!is_settings_path(name)) continue;
+      if (platform::is_link(entry->path())) return fail(std::string(kSettingsFileLink));
+      const std::filesystem::file_status status = entry->symlink_status(error);
+      if (error) break;
+      if (!std::filesystem::is_directory(status)) paths.push_back(std::move(name));
+    }
+    if (error) return std::unexpected(Error::from_error_code(error));
+  }
+
+  const std::filesystem::path config = game_dir / "config";
+  if (platform::is_link(config)) return fail(std::string(kConfigFolderLink));
+  if (auto walked = collect_settings_tree(game_dir, config, paths); !walked) return std::unexpected(walked.error());
+  std::ranges::sort(paths);
+  return paths;
+}
+
+SettingsFingerprint::SettingsFingerprint(std::string_view version) : digest_(DigestAlgorithm::Sha256) {
+  digest_.update(version);
+}
+
+void SettingsFingerprint::add(std::string_view path, std::string_view content_sha256) {
+  digest_.update(path);
+  digest_.update(content_sha256);
+}
+
+std::string SettingsFingerprint::finish() { return digest_.finish(); }
+
+Result<std::string> settings_fingerprint(const std::filesystem::path& game_dir, std::string_view version,
+                                         const std::vector<std::string>& paths) {
+  SettingsFingerprint fingerprint(version);
+  std::uint64_t total = 0;
+  for (const std::string& path : paths) {
+    auto joined = safe_join(game_dir, path);
+    if (!joined) return std::unexpected(std::move(joined.error()));
+    auto file = open_settings_file(*joined);
+    if (!file) return std::unexpected(std::move(file.error()));
+    struct stat info {};
+    if (::fstat(file->get(), &info) != 0) return std::unexpected(Error::from_errno(errno));
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > kSettingsBackupSizeLimit - total) return fail(std::string(kBackupTooLarge));
+    total += size;
+    auto content_digest = sha256_of_file(file->get());
+    if (!content_digest) return std::unexpected(std::move(content_digest.error()));
+    fingerprint.add(path, *content_digest);
+  }
+  return fingerprint.finish();
+}
+
+Result<std::string> backup_manifest_text(const Profile& profile, std::string_view fingerprint,
+                                         const std::vector<std::string>& paths) {
+  std::string text = serialize_backup_manifest(BackupManifest{profile, std::string(fingerprint), paths});
+  if (text.size() > kBackupManifestReadLimit) return fail(std::string(kManifestTooLarge));
+  return text;
+}
+
+std::filesystem::path backups_dir(const std::filesystem::path& data_dir, const Profile& profile) {
+  return data_dir / "backups" / profile.id.to_string();
+}
+
+Result<std::vector<std::filesystem::path>> list_backups(const std::filesystem::path& data_dir, const Profile& profile) {
+  const std::filesystem::path folder = backups_dir(data_dir, profile);
+  std::vector<std::filesystem::path> backups;
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::status(folder, error)) || error) return backups;
+
+  for (std::filesystem::directory_iterator entry(folder, error); !error; entry.increment(error)) {
+    if (entry == std::filesystem::directory_iterator()) break;
+    // Only a regular file counts; a link is not followed, even to a backup.
+    std::error_code unreadable;
+    const std::filesystem::file_status status = entry->symlink_status(unreadable);
+    if (unreadable || !std::filesystem::is_regular_file(status)) continue;
+    if (is_backup_name(entry->path().filename())) backups.push_back(entry->path());
+  }
+  if (error) return std::unexpected(Error::from_error_code(error));
+  std::ranges::sort(backups, {}, [](const std::filesystem::path& path) { return path.filename().native(); });
+  return backups;
+}
+
+Result<BackupManifest> read_backup_manifest(const std::filesystem::path& backup) {
+  auto archive = BackupZipReader::open(backup);
+  if (!archive) return std::unexpected(std::move(archive.error()));
+  const std::string_view name =
+      archive->contains(kBackupManifestEntry) ? kBackupManifestEntry : kOlderBackupManifestEntry;
+  auto index = archive->locate(name);
+  if (!index) return std::unexpected(std::move(index.error()));
+  auto text = archive->read_prefix(*index, kBackupManifestReadLimit);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return parse_backup_manifest(*text);
+}
+
+bool manifest_matches(const Result<BackupManifest>& manifest, const Uuid& profile_id, std::string_view fingerprint) {
+  return manifest && manifest->profile.id == profile_id && manifest->fingerprint == fingerprint;
+}
+
+Status write_backup_zip(std::string_view fingerprint, const std::filesystem::path& temporary, const Profile& profile,
+                        const std::vector<std::string>& paths, const std::filesystem::path& game_dir,
+                        const std::filesystem::path& final_path) {
+  auto manifest = backup_manifest_text(profile, fingerprint, paths);
+  if (!manifest) return std::unexpected(std::move(manifest.error()));
+  std::vector<BackupZipFile> files;
+  files.reserve(paths.size());
+  for (const std::string& path : paths) {
+    auto source = safe_join(game_dir, path);
+    if (!source) return std::unexpected(std::move(source.error()));
+    files.push_back({path, std::move(*source)});
+  }
+  if (auto written = write_backup_archive(temporary, kBackupManifestEntry, *manifest, files); !written) return written;
+  return platform::rename_no_replace(temporary, final_path);
+}
+
+Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path& data_dir,
+                                                                     const Profile& profile) {
+  return backup_profile_settings(data_dir, profile, [] { return std::chrono::system_clock::now(); });
+}
+
+Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path& data_dir,
+                                                                     const Profile& profile,
+                                                                     const BackupClock& clock) {
+  if (auto marker = write_profile_marker(data_dir, profile); !marker) return std::unexpected(marker.error());
+  const std::filesystem::path game_dir = profile_game_dir(data_dir, profile);
+  auto paths = collect_settings_paths(game_dir);
+  if (!paths) return std::unexpected(std::move(paths.error()));
+  if (paths->empty()) return std::nullopt;
+
+  // Every refusal comes before anything is written to the backup folder, that of a manifest too
+  // long to be read back included.
+  auto fingerprint = settings_fingerprint(game_dir, profile.version, *paths);
+  if (!fingerprint) return std::unexpected(std::move(fingerprint.error()));
+  if (auto manifest = backup_manifest_text(profile, *fingerprint, *paths); !manifest) {
+    return std::unexpected(std::move(manifest.error()));
+  }
+
+  auto existing = list_backups(data_dir, profile);
+  if (!existing) return std::unexpected(std::move(existing.error()));
+  if (!existing->empty() && manifest_matches(read_backup_manifest(existing->back()), profile.id, *fingerprint)) {
+    return existing->back();
+  }
+
+  auto stamp = time_stamp(clock);
+  if (!stamp) return std::unexpected(std::move(stamp.error()));
+  const std::filesystem::path folder = backups_dir(data_dir, profile);
+  const std::filesystem::path final_path = folder / (*stamp + "-" + Uuid::random_v4().to_string() + ".zip");
+  if (auto created = create_folders(folder); !created) return std::unexpected(created.error());
+  std::filesystem::path temporary = final_path;
+  temporary.replace_extension(".tmp");
+  if (auto written = write_backup_zip(*fingerprint, temporary, profile, *paths, game_dir, final_path); !written) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return std::unexpected(written.error());
+  }
+
+  if (auto kept = keep_newest_backups(data_dir, profile, final_path); !kept) return std::unexpected(kept.error());
+  return final_path;
+}
+
+}  // namespace zenvar

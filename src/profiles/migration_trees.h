@@ -1,0 +1,34 @@
+#pragma once
+
+// Fingerprint trees prove that a copied data folder equals its source: every folder, and every
+// file with its size and SHA-256 digest, sorted so that two trees compare as sets. The receipt
+// of a finished migration carries the tree of the folder that was copied.
+
+#include <filesystem>
+#include <string>
+
+#include "foundation/error.h"
+#include "platform/safe_open.h"
+#include "records/migration_records.h"
+
+namespace zenvar {
+
+inline constexpr const char* kMigrationReceiptName = ".zenvarlauncher-data-migration-v2.json";
+
+// The error of a migration that met a link (a symbolic link, FIFO, socket or device) at `path`.
+Error migration_link_error(const std::filesystem::path& path);
+
+// The tree of a folder: every folder and file below it, at any depth, without following or
+// accepting links anywhere (the root included). An entry named "launcher.lock" directly in the
+// root is left out. The first problem ends the walk: a link, an unreadable entry, a name that
+// is not UTF-8, or a file whose size changes while it is hashed.
+Result<Tree> fingerprint_tree(const std::filesystem::path& root);
+
+// Same folders and same files (path, size and digest), position by position.
+bool trees_equal(const Tree& a, const Tree& b);
+
+// Writes the receipt, pretty, into a file opened for writing, then flushes it to disk. Closing
+// stays with the caller.
+Status write_migration_receipt(const platform::UniqueFd& file, const MigrationReceipt& receipt);
+
+}  // namespace zenvar

@@ -1,0 +1,252 @@
+#include "game/game_output.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file_text;
+using testing::TempDir;
+using testing::write_file;
+
+constexpr const char* kReady = "Minecraft açıldı. İyi oyunlar!";
+
+// Collects the status texts a follower reports, from whichever thread.
+class Reports {
+ public:
+  GameStatusSink sink(std::shared_ptr<std::atomic<bool>> ready = std::make_shared<std::atomic<bool>>(false)) {
+    return {[this](const std::string& text) {
+              const std::lock_guard lock(mutex_);
+              texts_.push_back(text);
+            },
+            std::move(ready)};
+  }
+  std::vector<std::string> texts() {
+    const std::lock_guard lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+};
+
+// A pipe whose read end goes to a follower thread; the test writes into the other end and
+// closes it to end the stream.
+class FollowedPipe {
+ public:
+  FollowedPipe(std::shared_ptr<GameLog> log, std::string token, std::optional<GameStatusSink> status) {
+    int ends[2];
+    if (::pipe(ends) != 0) throw std::runtime_error("pipe");
+    write_end_ = ends[1];
+    follower_ = std::thread(pipe_game_output, ends[0], std::move(log), std::move(token), std::move(status));
+  }
+  ~FollowedPipe() { finish(); }
+
+  void write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(write_end_, bytes.data(), bytes.size());
+      if (written <= 0) throw std::runtime_error("write");
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+  // Ends the stream and waits until the follower has taken every line.
+  void finish() {
+    if (write_end_ >= 0) ::close(write_end_);
+    write_end_ = -1;
+    if (follower_.joinable()) follower_.join();
+  }
+
+ private:
+  int write_end_ = -1;
+  std::thread follower_;
+};
+
+std::shared_ptr<GameLog> open_log(const fs::path& path) {
+  auto log = GameLog::create(path);
+  if (!log) throw std::runtime_error(log.error().text());
+  return *log;
+}
+
+TEST(ParseGameLogLine, TurnsMarkersIntoStatusTexts) {
+  struct Case {
+    const char* line;
+    std::optional<std::string> event;
+  };
+  const Case cases[] = {
+      {"[Render thread/INFO]: ZCLIENT_SERVER_JOIN   Hypixel Network  ", "game-server-join:Hypixel Network"},
+      {"ZCLIENT_SERVER_JOIN ", "game-server-join:"},
+      {"ZCLIENT_SERVER_JOIN a ZCLIENT_SERVER_JOIN b", "game-server-join:a ZCLIENT_SERVER_JOIN b"},
+      {"ZCLIENT_SERVER_JOIN", std::nullopt},
+      {"ZCLIENT_SERVER_LEFT", "game-server-left"},
+      {"ZCLIENT_SERVER_JOIN Lobby ZCLIENT_SERVER_LEFT", "game-server-left"},
+      {"[Server thread/INFO]: Starting integrated minecraft server version 1.20.1", "game-server-left"},
+      {"[CHAT] ZCLIENT_SERVER_LEFT", std::nullopt},
+      {"[CHAT] <Steve> Connecting to evil.example, 1", std::nullopt},
+      {"ZCLIENT_READY", std::nullopt},
+      {"[Render thread/INFO]: Connecting to mc.example.org, 25565", "game-server-connect:mc.example.org:25565"},
+      {"Connecting to   mc.example.org, 25565  ", "game-server-connect:mc.example.org:25565"},
+      {"Connecting to a, b, 80", "game-server-connect:a, b:80"},
+      {"Connecting to h, +443", "game-server-connect:h:+443"},
+      {"Connecting to h, 0", "game-server-connect:h:0"},
+      {"Connecting to h, 65535", "game-server-connect:h:65535"},
+      {"Connecting to h, 70000", std::nullopt},
+      {"Connecting to h, 65536", std::nullopt},
+      {"Connecting to h,25565", std::nullopt},
+      {"Connecting to h", std::nullopt},
+      {"Connecting to h, -1", std::nullopt},
+      {"Connecting to h, ++1", std::nullopt},
+      {"Connecting to h, +", std::nullopt},
+      {"Connecting to h, 25 565", std::nullopt},
+      {"Loading 42 resource packs", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_game_log_line(c.line), c.event) << c.line;
+  }
+}
+
+TEST(RedactToken, ReplacesEveryOccurrence) {
+  EXPECT_EQ(redact_token("a tok b tok", "tok"), "a [OTURUM GİZLENDİ] b [OTURUM GİZLENDİ]");
+  EXPECT_EQ(redact_token("tokentok", "tok"), "[OTURUM GİZLENDİ]en[OTURUM GİZLENDİ]");
+  EXPECT_EQ(redact_token("aaa", "aa"), "[OTURUM GİZLENDİ]a");
+  EXPECT_EQ(redact_token("nothing here", "tok"), "nothing here");
+  EXPECT_EQ(redact_token("kept", ""), "kept");
+}
+
+TEST(DecodeLossy, ReplacesOnlyIllFormedBytes) {
+  EXPECT_EQ(decode_lossy("İyi oyunlar"), "İyi oyunlar");
+  EXPECT_EQ(decode_lossy("a\xff" "b"), "a\uFFFDb");
+  // A truncated sequence is one replacement; a lone continuation byte another.
+  EXPECT_EQ(decode_lossy("\xe2\x82" "x\x80"), "\uFFFDx\uFFFD");
+  // Encoded surrogates are not UTF-8.
+  EXPECT_EQ(decode_lossy("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");
+}
+
+TEST(PipeGameOutput, StandardOutputReportsMarkersAndLogsRedactedLines) {
+  TempDir dir;
+  const fs::path log_path = dir / "zenvarlauncher-game.log";
+  Reports reports;
+  auto ready = std::make_shared<std::atomic<bool>>(false);
+  {
+    FollowedPipe out(open_log(log_path), "tok-123", reports.sink(ready));
+    out.write("[main/INFO]: Setting user: Steve\n");
+    out.write("[CHAT] hello ZCLIENT_READY\n");
+    out.write("ZCLIENT_READY again\r\n");
+    out.write("--accessToken tok-123 and tok-123 again\n");
+    out.write("ZCLIENT_SERVER_JOIN tok-123\n");
+    out.write("bad \xff\xfe bytes\n");
+    out.write("Connecting to mc.example.org, 25565\r\n");
+    // A line split over several writes, longer than the read buffer.
+    out.write(std::string(5000, 'x'));
+    out.write(std::string(5000, 'y') + "\n\n");
+    out.write("last line\r");
+  }
+  EXPECT_TRUE(ready->load());
+  EXPECT_EQ(reports.texts(), (std::vector<std::string>{kReady, "game-server-join:tok-123",
+                                                       "game-server-connect:mc.example.org:25565"}));
+  const std::string expected_log = "[main/INFO]: Setting user: Steve\n"
+                                   "[CHAT] hello ZCLIENT_READY\n"
+                                   "ZCLIENT_READY again\n"
+                                   "--accessToken [OTURUM GİZLENDİ] and [OTURUM GİZLENDİ] again\n"
+                                   "ZCLIENT_SERVER_JOIN [OTURUM GİZLENDİ]\n"
+                                   "bad \uFFFD\uFFFD bytes\n"
+                                   "Connecting to mc.example.org, 25565\n" +
+                                   std::string(5000, 'x') + std::string(5000, 'y') + "\n\nlast line\r\n";
+  EXPECT_EQ(read_file_text(log_path), expected_log);
+}
+
+TEST(PipeGameOutput, ReadyNoticeOnlyOncePerLaunchAndNeverFromStandardError) {
+  TempDir dir;
+  Reports reports;
+  auto ready = std::make_shared<std::atomic<bool>>(false);
+  auto log = open_log(dir / "game.log");
+  {
+    FollowedPipe err(log, "tok", std::nullopt);
+    err.write("ZCLIENT_READY on stderr\nZCLIENT_SERVER_LEFT\n");
+  }
+  EXPECT_FALSE(ready->load());
+  {
+    FollowedPipe out(log, "tok", reports.sink(ready));
+    out.write("ZCLIENT_READY\n");
+  }
+  {
+    // The flag belongs to the launch: a follower started later does not notify again.
+    FollowedPipe out(log, "tok", reports.sink(ready));
+    out.write("ZCLIENT_READY\n");
+  }
+  EXPECT_EQ(reports.texts(), std::vector<std::string>{kReady});
+}
+
+TEST(PipeGameOutput, OfflineAndEmptyTokensHideNothing) {
+  TempDir dir;
+  for (const char* token : {"0", ""}) {
+    SCOPED_TRACE(token);
+    const fs::path log_path = dir / "game.log";
+    {
+      FollowedPipe out(open_log(log_path), token, std::nullopt);
+      out.write("Took 100 ms, 0 errors\n\n");
+    }
+    EXPECT_EQ(read_file_text(log_path), "Took 100 ms, 0 errors\n\n");
+  }
+}
+
+// Both followers write into one log at once: every line arrives whole, and each stream keeps
+// its own order.
+TEST(PipeGameOutput, BothStreamsShareOneLogLineByLine) {
+  TempDir dir;
+  const fs::path log_path = dir / "game.log";
+  constexpr int kLines = 2000;
+  const std::string out_body(300, 'o');
+  const std::string err_body(300, 'e');
+  {
+    auto log = open_log(log_path);
+    FollowedPipe out(log, "secret", std::nullopt);
+    FollowedPipe err(log, "secret", std::nullopt);
+    std::thread out_writer([&] {
+      for (int i = 0; i < kLines; ++i) out.write("out " + std::to_string(i) + " " + out_body + " secret\n");
+    });
+    std::thread err_writer([&] {
+      for (int i = 0; i < kLines; ++i) err.write("err " + std::to_string(i) + " " + err_body + "\n");
+    });
+    out_writer.join();
+    err_writer.join();
+  }
+  std::istringstream lines(read_file_text(log_path));
+  int next_out = 0;
+  int next_err = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("out ")) {
+      ASSERT_EQ(line, "out " + std::to_string(next_out++) + " " + out_body + " [OTURUM GİZLENDİ]");
+    } else {
+      ASSERT_EQ(line, "err " + std::to_string(next_err++) + " " + err_body);
+    }
+  }
+  EXPECT_EQ(next_out, kLines);
+  EXPECT_EQ(next_err, kLines);
+}
+
+TEST(GameLog, CreateEmptiesTheLogOfAnEarlierRun) {
+  TempDir dir;
+  const fs::path log_path = dir / "zenvarlauncher-game.log";
+  write_file(log_path, "first run\n");
+  {
+    auto log = open_log(log_path);
+    log->write_line("second run");
+  }
+  EXPECT_EQ(read_file_text(log_path), "second run\n");
+  EXPECT_FALSE(GameLog::create(dir / "missing" / "game.log"));
+}
+
+}  // namespace
+}  // namespace zenvar

@@ -1,0 +1,410 @@
+#include "game/java_install.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/digest.h"
+#include "game/java_detection.h"
+#include "platform/system_info.h"
+#include "support/fake_https_server.h"
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Answer;
+using testing::FakeHttpsServer;
+using testing::ScopedHttpTestHooks;
+using testing::TempDir;
+
+// ---- Building runtime archives ----
+
+enum class Kind { File, Folder, Symlink, Hardlink };
+
+struct TarEntry {
+  std::string name;
+  Kind kind = Kind::File;
+  std::string content;  // a file's bytes, or a link's target
+  int mode = 0644;
+};
+
+std::string tar_gz(const std::vector<TarEntry>& entries) {
+  std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), &archive_write_free);
+  archive_write_add_filter_gzip(writer.get());
+  archive_write_set_format_pax_restricted(writer.get());
+  std::vector<char> buffer(1 << 20);
+  std::size_t used = 0;
+  EXPECT_EQ(archive_write_open_memory(writer.get(), buffer.data(), buffer.size(), &used), ARCHIVE_OK);
+  for (const TarEntry& e : entries) {
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
+    archive_entry_set_pathname(entry.get(), e.name.c_str());
+    archive_entry_set_perm(entry.get(), static_cast<mode_t>(e.mode));
+    switch (e.kind) {
+      case Kind::File:
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.content.size()));
+        break;
+      case Kind::Folder:
+        archive_entry_set_filetype(entry.get(), AE_IFDIR);
+        break;
+      case Kind::Symlink:
+        archive_entry_set_filetype(entry.get(), AE_IFLNK);
+        archive_entry_set_symlink(entry.get(), e.content.c_str());
+        break;
+      case Kind::Hardlink:
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_hardlink(entry.get(), e.content.c_str());
+        break;
+    }
+    EXPECT_EQ(archive_write_header(writer.get(), entry.get()), ARCHIVE_OK) << archive_error_string(writer.get());
+    if (e.kind == Kind::File && !e.content.empty()) {
+      archive_write_data(writer.get(), e.content.data(), e.content.size());
+    }
+  }
+  archive_write_close(writer.get());
+  return std::string(buffer.data(), used);
+}
+
+std::string java_script(std::uint32_t major) {
+  return "#!/bin/sh\necho 'openjdk version \"" + std::to_string(major) + ".0.9\" 2023-10-17' >&2\n";
+}
+
+constexpr std::string_view kTop = "jdk-17.0.9+9-jre";
+
+// The shape of a Temurin JRE: one top folder holding bin/java, with a relative link among the
+// legal notices.
+std::vector<TarEntry> runtime_entries(std::uint32_t major) {
+  const std::string top(kTop);
+  return {
+      {top + "/", Kind::Folder, "", 0755},
+      {top + "/bin/", Kind::Folder, "", 0755},
+      {top + "/bin/java", Kind::File, java_script(major), 0755},
+      {top + "/lib/modules", Kind::File, "modules", 0644},
+      {top + "/legal/java.desktop/LICENSE", Kind::Symlink, "../java.base/LICENSE"},
+      {top + "/legal/java.base/LICENSE", Kind::File, "GPLv2 with the Classpath Exception", 0644},
+  };
+}
+
+// ---- The fake Adoptium and GitHub ----
+
+constexpr std::string_view kReleasePath =
+    "/adoptium/temurin17-binaries/releases/download/jdk-17.0.9%2B9/OpenJDK17U-jre_x64_linux_hotspot_17.0.9_9.tar.gz";
+constexpr std::string_view kAssetPath = "/github-production-release-asset/17/jre.tar.gz";
+
+std::string machine_architecture() { return adoptium_architecture(platform::system_info().arch_names.front()); }
+
+std::string api_route(std::uint32_t major) {
+  return "/v3/assets/latest/" + std::to_string(major) + "/hotspot?architecture=" + machine_architecture() +
+         "&image_type=jre&os=linux&vendor=eclipse";
+}
+
+std::string release_answer(std::string_view link, std::string_view checksum) {
+  return R"([{"binary":{"architecture":"x64","package":{"checksum":")" + std::string(checksum) + R"(","link":")" +
+         std::string(link) + R"(","name":"jre.tar.gz"}},"version":{"major":17}}])";
+}
+
+class JavaInstallTest : public ::testing::Test {
+ protected:
+  // Serves a release of `major` whose archive is `archive`, as GitHub does: the release link
+  // redirects to the asset host.
+  void serve(const std::string& archive, std::uint32_t major = 17) {
+    const std::string checksum = ascii_upper(hex_digest(DigestAlgorithm::Sha256, archive));
+    answer_api(release_answer("https://github.com" + std::string(kReleasePath), checksum), major);
+    server_.on("github.com", kReleasePath,
+               testing::redirect_to(302, "https://objects.githubusercontent.com" + std::string(kAssetPath)));
+    server_.on("objects.githubusercontent.com", kAssetPath, Answer{.body = archive});
+  }
+  void answer_api(std::string body, std::uint32_t major = 17) {
+    server_.on("api.adoptium.net", api_route(major),
+               Answer{.headers = {{"Content-Type", "application/json"}}, .body = std::move(body)});
+  }
+
+  Result<fs::path> install(std::uint32_t major = 17) {
+    return install_java_runtime(data(), major, cancel_, [this](const std::string& text) { statuses_.push_back(text); });
+  }
+
+  fs::path data() const { return dir_ / "data"; }
+  fs::path runtimes() const { return data() / "runtimes"; }
+  std::vector<std::string> entries(const fs::path& folder) const {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::ranges::sort(names);
+    return names;
+  }
+  std::vector<std::string> hosts_requested() const {
+    std::vector<std::string> hosts;
+    for (const auto& request : server_.requests()) hosts.push_back(request.host);
+    return hosts;
+  }
+
+  static std::string ascii_upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  TempDir dir_;
+  FakeHttpsServer server_;
+  ScopedHttpTestHooks hooks_{server_};
+  std::atomic<bool> cancel_{false};
+  std::vector<std::string> statuses_;
+};
+
+const std::string kDownloading = "Java 17, Eclipse Temurin resmî kaynağından indiriliyor…";
+const std::string kPreparing = "Java arşivi doğrulandı; kurulum hazırlanıyor…";
+const std::string kAlreadyInstalled = "Java 17 zaten ZenvarLauncher içinde kurulu.";
+
+TEST_F(JavaInstallTest, InstallsTheReleaseInOneNewFolderAndFindsItAfterwards) {
+  serve(tar_gz(runtime_entries(17)));
+  auto installed = install();
+  ASSERT_TRUE(installed) << installed.error().text();
+  EXPECT_EQ(statuses_, (std::vector<std::string>{kDownloading, kPreparing}));
+
+  const std::vector<std::string> folders = entries(runtimes() / "17");
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(*installed, runtimes() / "17" / folders[0] / kTop / "bin" / "java");
+  EXPECT_EQ(entries(runtimes()), (std::vector<std::string>{"17", "java-17.tar.gz"}));
+
+  const fs::path top = runtimes() / "17" / folders[0] / kTop;
+  EXPECT_NE(fs::status(*installed).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::status(top / "lib" / "modules").permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::read_symlink(top / "legal" / "java.desktop" / "LICENSE"), "../java.base/LICENSE");
+  EXPECT_EQ(testing::read_file_text(top / "legal" / "java.desktop" / "LICENSE"), "GPLv2 with the Classpath Exception");
+
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].host, "api.adoptium.net");
+  EXPECT_EQ(requests[0].path + "?" + requests[0].query, api_route(17));
+  EXPECT_EQ(hosts_requested(),
+            (std::vector<std::string>{"api.adoptium.net", "github.com", "objects.githubusercontent.com"}));
+
+  // Detection finds it, and a second installation only says so.
+  EXPECT_EQ(scan_runtimes(data(), 17), *installed);
+  statuses_.clear();
+  EXPECT_EQ(install(), *installed);
+  EXPECT_EQ(statuses_, std::vector<std::string>{kAlreadyInstalled});
+  EXPECT_EQ(server_.requests().size(), 3u);
+}
+
+TEST_F(JavaInstallTest, AKeptArchiveIsUnpackedAgainWithoutADownload) {
+  serve(tar_gz(runtime_entries(17)));
+  ASSERT_TRUE(install());
+  fs::remove_all(runtimes() / "17");
+
+  auto again = install();
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ(hosts_requested(), (std::vector<std::string>{"api.adoptium.net", "github.com",
+                                                         "objects.githubusercontent.com", "api.adoptium.net"}));
+  EXPECT_EQ(entries(runtimes() / "17").size(), 1u);
+}
+
+TEST_F(JavaInstallTest, TheCommandLineFormPrintsEachStatusAsALine) {
+  serve(tar_gz(runtime_entries(17)));
+  std::ostringstream out;
+  auto installed = install_java_runtime(data(), 17, out);
+  ASSERT_TRUE(installed) << installed.error().text();
+  EXPECT_EQ(out.str(), kDownloading + "\n" + kPreparing + "\n");
+
+  std::ostringstream again;
+  EXPECT_EQ(install_java_runtime(data(), 17, again), *installed);
+  EXPECT_EQ(again.str(), kAlreadyInstalled + "\n");
+}
+
+TEST_F(JavaInstallTest, AnswersWithoutATrustedLinkAndDigestAreRefusedBeforeAnyDownload) {
+  const std::string good_link = "https://github.com/adoptium/temurin17-binaries/releases/download/x/jre.tar.gz";
+  const std::string good_sum(64, 'a');
+  struct Case {
+    std::string answer;
+    std::string error;
+  };
+  const std::string no_link = "Java indirme bağlantısı yok";
+  const std::string no_sum = "Java sağlama toplamı yok";
+  const std::string untrusted = "Java indirme kaynağı veya sağlama toplamı geçersiz.";
+  const std::vector<Case> cases{
+      {"[]", no_link},
+      {R"({"binary":{"package":{"link":")" + good_link + R"(","checksum":")" + good_sum + R"("}}})", no_link},
+      {R"([{"binary":{"package":{"checksum":")" + good_sum + R"("}}}])", no_link},
+      {R"([{"binary":{"package":{"link":5,"checksum":")" + good_sum + R"("}}}])", no_link},
+      {R"([{"binary":{"package":{"link":")" + good_link + R"("}}}])", no_sum},
+      {R"([{"binary":{"package":{"link":")" + good_link + R"(","checksum":null}}}])", no_sum},
+      {release_answer("https://example.com/adoptium/jre.tar.gz", good_sum), untrusted},
+      {release_answer("http://github.com/adoptium/jre.tar.gz", good_sum), untrusted},
+      {release_answer("https://github.com/adoptiumx/jre.tar.gz", good_sum), untrusted},
+      {release_answer("https://github.com:8443/adoptium/jre.tar.gz", good_sum), untrusted},
+      {release_answer("https://github.com/adoptium/../someone/jre.tar.gz", good_sum), untrusted},
+      {release_answer("https://github.com/adoptium/%2E%2e/someone/jre.tar.gz", good_sum), untrusted},
+      {release_answer(good_link, std::string(63, 'a')), untrusted},
+      {release_answer(good_link, std::string(63, 'a') + "g"), untrusted},
+      {release_answer(good_link, std::string(65, 'a')), untrusted},
+  };
+  for (const Case& c : cases) {
+    answer_api(c.answer);
+    auto installed = install();
+    ASSERT_FALSE(installed) << c.answer;
+    EXPECT_EQ(installed.error().text(), c.error) << c.answer;
+  }
+  EXPECT_EQ(hosts_requested(), std::vector<std::string>(cases.size(), "api.adoptium.net"));
+  EXPECT_EQ(entries(runtimes()), std::vector<std::string>{});
+}
+
+TEST_F(JavaInstallTest, AFailedQueryOrDownloadEndsTheInstallation) {
+  server_.on("api.adoptium.net", api_route(17), Answer{.status = 503, .body = "busy"});
+  EXPECT_FALSE(install());
+
+  const std::string archive = tar_gz(runtime_entries(17));
+  serve(archive);
+  server_.on("objects.githubusercontent.com", kAssetPath, Answer{.body = archive + "tampered"});
+  EXPECT_EQ(install().error().text(), "İndirilen dosyanın bütünlük kontrolü başarısız.");
+  EXPECT_FALSE(fs::exists(runtimes() / "17"));
+}
+
+TEST_F(JavaInstallTest, CancellingBeforeTheQueryRequestsNothing) {
+  cancel_ = true;
+  EXPECT_EQ(install().error().text(), "Java kurulumu iptal edildi.");
+  EXPECT_TRUE(server_.requests().empty());
+  EXPECT_TRUE(statuses_.empty());
+}
+
+TEST_F(JavaInstallTest, CancellingDuringTheDownloadKeepsTheVerifiedArchiveForTheNextAttempt) {
+  const std::string archive = tar_gz(runtime_entries(17));
+  serve(archive);
+  server_.on("objects.githubusercontent.com", kAssetPath, [&](const testing::RecordedRequest&) {
+    cancel_ = true;
+    return Answer{.body = archive};
+  });
+  EXPECT_EQ(install().error().text(), "Java kurulumu iptal edildi. Doğrulanmış arşiv sonraki deneme için saklandı.");
+  EXPECT_EQ(entries(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
+
+  cancel_ = false;
+  auto installed = install();
+  ASSERT_TRUE(installed) << installed.error().text();
+  EXPECT_EQ(hosts_requested(), (std::vector<std::string>{"api.adoptium.net", "github.com",
+                                                         "objects.githubusercontent.com", "api.adoptium.net"}));
+}
+
+TEST_F(JavaInstallTest, CancellingAfterTheTestRemovesTheStagingFolder) {
+  serve(tar_gz(runtime_entries(17)));
+  auto installed = install_java_runtime(data(), 17, cancel_, [this](const std::string& text) {
+    if (text == kPreparing) cancel_ = true;
+  });
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().text(), "Java kurulumu iptal edildi.");
+  EXPECT_EQ(entries(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
+}
+
+TEST_F(JavaInstallTest, ArchivesThatHoldNoUsableJavaLeaveOnlyTheArchive) {
+  const std::string top(kTop);
+  struct Case {
+    std::string name;
+    std::vector<TarEntry> entries;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"java at the archive's root", {{"bin/java", Kind::File, java_script(17), 0755}},
+       "Java arşivinde java.exe bulunamadı"},
+      {"another major", runtime_entries(11), "İndirilen Java sürümü eşleşmiyor."},
+      {"a java that fails", {{top + "/bin/java", Kind::File, "#!/bin/sh\nexit 1\n", 0755}},
+       "Java sürüm kontrolü başarısız."},
+      {"a java that may not run", {{top + "/bin/java", Kind::File, java_script(17), 0644}},
+       "Java çalıştırılamadı: Permission denied"},
+      {"an entry leaving the folder", {{top + "/../../escaped", Kind::File, "x"}}, "Arşivde geçersiz yol"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(runtimes());
+    serve(tar_gz(c.entries));
+    auto installed = install();
+    ASSERT_FALSE(installed) << c.name;
+    EXPECT_EQ(installed.error().text(), c.error) << c.name;
+    EXPECT_EQ(entries(runtimes()), std::vector<std::string>{"java-17.tar.gz"}) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(data() / "escaped"));
+}
+
+// ---- Unpacking rules, on the extraction step alone ----
+
+class ExtractJavaRuntimeTest : public ::testing::Test {
+ protected:
+  Result<fs::path> extract(const std::vector<TarEntry>& entries) {
+    testing::write_file(dir_ / "java.tar.gz", tar_gz(entries));
+    return extract_java_runtime(dir_ / "java.tar.gz", staging(), dir_ / "runtimes", 17, cancel_,
+                                [](const std::string&) {});
+  }
+  fs::path staging() const { return dir_ / "runtimes" / ".staging"; }
+
+  TempDir dir_;
+  std::atomic<bool> cancel_{false};
+};
+
+TEST_F(ExtractJavaRuntimeTest, UnsafeEntriesAreRefused) {
+  const std::string top(kTop);
+  struct Case {
+    std::string name;
+    TarEntry entry;
+  };
+  const std::vector<Case> cases{
+      {"a name climbing out", {"../outside", Kind::File, "x"}},
+      {"an absolute name", {"/tmp/outside", Kind::File, "x"}},
+      {"a hard link", {top + "/bin/java-copy", Kind::Hardlink, top + "/bin/java"}},
+      {"a hard link to a file outside", {top + "/passwd", Kind::Hardlink, "/etc/passwd"}},
+      {"a link to an absolute path", {top + "/lib/link", Kind::Symlink, "/etc/passwd"}},
+      {"a link climbing above the folder", {top + "/link", Kind::Symlink, "../../outside"}},
+      {"a link climbing after descending", {top + "/bin/link", Kind::Symlink, "java/../../../.."}},
+      {"an empty link", {top + "/link", Kind::Symlink, ""}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "runtimes");
+    std::vector<TarEntry> entries = runtime_entries(17);
+    entries.push_back(c.entry);
+    auto extracted = extract(entries);
+    ASSERT_FALSE(extracted) << c.name;
+    EXPECT_EQ(extracted.error().text(), "Arşivde geçersiz yol") << c.name;
+    EXPECT_FALSE(fs::exists(dir_ / "runtimes" / "17")) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(staging() / top / "link"))) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "outside"));
+  EXPECT_FALSE(fs::exists(dir_ / "runtimes" / "outside"));
+}
+
+TEST_F(ExtractJavaRuntimeTest, LinksThatStayInsideAreKeptAndTheStagingFolderMovesIntoPlace) {
+  const std::string top(kTop);
+  std::vector<TarEntry> entries = runtime_entries(17);
+  entries.push_back({top + "/lib/server/libjsig.so", Kind::Symlink, "../libjsig.so"});
+  entries.push_back({top + "/root-link", Kind::Symlink, ".."});
+  entries.push_back({top + "/lib/modules-again", Kind::Symlink, "./modules"});
+  auto extracted = extract(entries);
+  ASSERT_TRUE(extracted) << extracted.error().text();
+  EXPECT_FALSE(fs::exists(staging()));
+  const fs::path installed_top = extracted->parent_path().parent_path();
+  EXPECT_EQ(installed_top.parent_path().parent_path(), dir_ / "runtimes" / "17");
+  EXPECT_EQ(fs::read_symlink(installed_top / "lib" / "server" / "libjsig.so"), "../libjsig.so");
+  EXPECT_EQ(fs::read_symlink(installed_top / "root-link"), "..");
+  EXPECT_EQ(testing::read_file_text(installed_top / "lib" / "modules-again"), "modules");
+}
+
+TEST_F(ExtractJavaRuntimeTest, AnArchiveThatIsNotATarGzFails) {
+  testing::write_file(dir_ / "java.tar.gz", "PK\x03\x04 not this kind of archive");
+  EXPECT_FALSE(extract_java_runtime(dir_ / "java.tar.gz", staging(), dir_ / "runtimes", 17, cancel_,
+                                    [](const std::string&) {}));
+}
+
+TEST(AdoptiumArchitecture, NamesTheMachineAsTheApiDoes) {
+  EXPECT_EQ(adoptium_architecture("x86_64"), "x64");
+  EXPECT_EQ(adoptium_architecture("aarch64"), "aarch64");
+  EXPECT_EQ(adoptium_architecture("arm64"), "aarch64");
+  EXPECT_EQ(adoptium_architecture("ppc64le"), "ppc64le");
+}
+
+}  // namespace
+}  // namespace zenvar

@@ -1,0 +1,153 @@
+#include "game/launch.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "auth/offline_accounts.h"
+#include "fake_game.h"
+#include "game/java_detection.h"
+#include "loaders/loader_dispatch.h"
+#include "support/fake_https_server.h"
+#include "support/temp_dir.h"
+#include "synthetic_version.h"
+
+namespace zenvar {
+namespace {
+
+using testing::FakeHttpsServer;
+using testing::read_file_text;
+using testing::ScopedHttpTestHooks;
+using testing::SyntheticVersion;
+using testing::TempDir;
+
+// The stand-in game, compiled once for all launch tests.
+const std::optional<std::string>& fake_game_jar() {
+  static const TempDir work;
+  static const std::optional<std::string> jar = testing::build_fake_game_jar(work.path());
+  return jar;
+}
+
+class LaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fake_game_jar()) GTEST_SKIP() << "javac/jar not installed; the launch needs a JDK to build its stand-in game";
+    if (!std::holds_alternative<JavaReady>(find_java(dir_.path(), "", 17))) GTEST_SKIP() << "no Java 17 runtime on this machine";
+    version_.emplace(testing::SyntheticVersionOptions{.client_jar = *fake_game_jar(),
+                                                      .arguments = nlohmann::json::parse(testing::fake_game_arguments_json())});
+    version_->serve(server_);
+    profile_.id = Uuid::random_v4();
+    profile_.name = "Hayatta Kalma";
+    profile_.version = version_->id();
+    account_ = offline_player("Steve").value();
+    settings_.profiles = {profile_};
+    settings_.accounts = {account_};
+    settings_.selected_profile = profile_.id;
+    settings_.selected_account = account_.id;
+    settings_.memory_mb = 2048;
+  }
+
+  Status launch(bool install_only = false) {
+    LaunchRequest request{dir_.path(), settings_, version_->manifest_entry(), cancel_,
+                          [this](const std::string& text) {
+                            std::lock_guard lock(mutex_);
+                            reports_.push_back(text);
+                          },
+                          install_only, std::nullopt};
+    return launch_profile(request, LaunchLoaders{loaders_, loaders_});
+  }
+  std::filesystem::path game_dir() const { return dir_ / "instances" / profile_.id.to_string(); }
+  bool reported(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    return std::ranges::find(reports_, text) != reports_.end();
+  }
+
+  TempDir dir_;
+  std::optional<SyntheticVersion> version_;
+  FakeHttpsServer server_;
+  ScopedHttpTestHooks hooks_{server_};
+  Profile profile_;
+  Account account_;
+  State settings_;
+  std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+  LoaderDispatch loaders_;
+  std::mutex mutex_;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(LaunchTest, InstallsAndPlaysTheGameThenPlaysAgainWithoutDownloading) {
+  auto launched = launch();
+  ASSERT_TRUE(launched) << launched.error().text();
+
+  const std::string arguments = read_file_text(game_dir() / "arguments.txt");
+  EXPECT_TRUE(arguments.starts_with("--username\nSteve\n--version\n1.20.1\n--gameDir\n" + game_dir().string() + "\n"))
+      << arguments;
+  EXPECT_NE(arguments.find("\n--accessToken\n0\n--userType\nmsa\n--versionType\nrelease\n--classpath\n"),
+            std::string::npos)
+      << arguments;
+  EXPECT_EQ(arguments.find("--demo"), std::string::npos);
+  EXPECT_NE(arguments.find("/minecraft/versions/1.20.1/1.20.1.jar\n--natives\n"), std::string::npos);
+
+  const std::string log = read_file_text(game_dir() / "zenvarlauncher-game.log");
+  EXPECT_NE(log.find("natives present: true"), std::string::npos) << log;
+  EXPECT_NE(log.find("a line on the error stream"), std::string::npos);
+  EXPECT_TRUE(reported("Minecraft başlatılıyor…"));
+  EXPECT_TRUE(reported("Minecraft açıldı. İyi oyunlar!"));
+  EXPECT_TRUE(reported("game-server-connect:play.example.org:25565"));
+  EXPECT_TRUE(reported("Oyun kapandı. Yeniden oynamaya hazır."));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "minecraft/installations/1.20.1-vanilla-none.json"));
+  EXPECT_TRUE(std::filesystem::exists(game_dir() / ".zenvarlauncher-install.json"));
+
+  const std::size_t requests = server_.requests().size();
+  ASSERT_TRUE(launch());
+  EXPECT_EQ(server_.requests().size(), requests);
+}
+
+TEST_F(LaunchTest, AGameThatFailsEndsWithItsExitCode) {
+  testing::write_file(game_dir() / "exit-code.txt", "3");
+  auto launched = launch();
+  ASSERT_FALSE(launched);
+  EXPECT_EQ(launched.error().text(),
+            "Minecraft hata koduyla kapandı: exit code: 3. Profil klasöründeki zenvarlauncher-game.log dosyasını "
+            "kontrol edin.");
+}
+
+TEST_F(LaunchTest, InstallOnlyNeedsNoAccountAndStartsNothing) {
+  settings_.accounts.clear();
+  settings_.selected_account.reset();
+  ASSERT_TRUE(launch(true));
+  EXPECT_TRUE(reported("Profil dosyaları indirildi ve doğrulandı."));
+  EXPECT_FALSE(std::filesystem::exists(game_dir() / "arguments.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "minecraft/installations/1.20.1-vanilla-none.json"));
+}
+
+TEST_F(LaunchTest, RefusalsBeforeAnyRequest) {
+  struct Case {
+    std::function<void(State&)> change;
+    const char* error;
+  };
+  const Case cases[] = {
+      {[](State& s) { s.selected_profile.reset(); }, "Bir oyun profili seçin."},
+      {[](State& s) { s.profiles[0].version = "1.20.2"; }, "Profil sürümü ile seçilen sürüm eşleşmiyor."},
+      {[](State& s) { s.selected_account.reset(); }, "Bir hesap seçin."},
+  };
+  for (const Case& c : cases) {
+    State original = settings_;
+    c.change(settings_);
+    EXPECT_EQ(launch().error().text(), c.error);
+    settings_ = original;
+  }
+  cancel_->store(true);
+  EXPECT_EQ(launch().error().text(), "İşlem iptal edildi.");
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(LaunchTest, AProfileWithALoaderFailsClearlyUntilLoadersExist) {
+  settings_.profiles[0].loader = Loader::Fabric;
+  settings_.profiles[0].loader_version = "0.15.11";
+  EXPECT_EQ(launch().error().text(), "Fabric yükleyicisi bu derlemede henüz kurulamıyor.");
+  EXPECT_TRUE(reported("Fabric hazırlanıyor…"));
+}
+
+}  // namespace
+}  // namespace zenvar

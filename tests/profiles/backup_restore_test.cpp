@@ -1,0 +1,270 @@
+#include "profiles/backup_restore.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "foundation/digest.h"
+#include "profiles/backup_zip_fixture.h"
+#include "profiles/profile_folders.h"
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file_text;
+using testing::read_zip;
+using testing::TempDir;
+using testing::write_file;
+using testing::write_zip;
+using testing::ZipEntry;
+
+constexpr std::int64_t kRestoreFirstStamp = 1'000'000'000'000'000'000;  // 2001-09-09, 19 digits
+constexpr std::int64_t kRestoreSecond = 1'000'000'000;
+constexpr const char* kIntegrityFailed = "Yedek bütünlük kontrolü başarısız; mevcut ayarlar değiştirilmedi.";
+constexpr const char* kTargetLink = "Hedef ayar yolu bağlantı içeriyor.";
+
+Profile test_profile(const char* id) {
+  Profile profile;
+  profile.id = *Uuid::parse(id);
+  profile.name = "Yaratıcı";
+  profile.version = "1.20.1";
+  return profile;
+}
+
+std::string fingerprint_of(const std::string& version, const std::vector<ZipEntry>& files) {
+  std::string hashed = version;
+  for (const ZipEntry& file : files) hashed += file.name + hex_digest(DigestAlgorithm::Sha256, file.content);
+  return hex_digest(DigestAlgorithm::Sha256, hashed);
+}
+
+// Every entry below a folder, links shown by their targets and not followed.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const std::string relative = it->path().lexically_relative(folder).string();
+    if (it->is_symlink()) {
+      entries[relative] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_regular_file()) {
+      entries[relative] = read_file_text(it->path());
+    } else {
+      entries[relative] = "<folder>";
+    }
+  }
+  return entries;
+}
+
+class SettingsRestore : public ::testing::Test {
+ protected:
+  TempDir dir;
+  Profile profile = test_profile("0f8fad5b-d9cb-469f-a165-70867728950e");
+  fs::path game = profile_game_dir(dir.path(), profile);
+  fs::path folder = backups_dir(dir.path(), profile);
+  std::int64_t stamp = kRestoreFirstStamp;
+
+  BackupClock clock() {
+    return [this] {
+      const auto now = std::chrono::system_clock::time_point(
+          std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(stamp)));
+      stamp += kRestoreSecond;
+      return now;
+    };
+  }
+  Status restore() { return restore_profile_settings(dir.path(), profile, clock()); }
+
+  // A backup written by hand as the profile's newest: a manifest naming `paths` with the given
+  // fingerprint, then the entries.
+  fs::path hand_made_backup(const std::vector<std::string>& paths, const std::string& fingerprint,
+                            const std::vector<ZipEntry>& entries) {
+    const fs::path path = folder / ("9000000000000000000-" + Uuid::random_v4().to_string() + ".zip");
+    std::vector<ZipEntry> all{
+        {".zenvarlauncher-backup.json", serialize_backup_manifest(BackupManifest{profile, fingerprint, paths})}};
+    all.insert(all.end(), entries.begin(), entries.end());
+    write_zip(path, all);
+    return path;
+  }
+  fs::path hand_made_backup(const std::vector<ZipEntry>& files) {
+    std::vector<std::string> paths;
+    for (const ZipEntry& file : files) paths.push_back(file.name);
+    return hand_made_backup(paths, fingerprint_of(profile.version, files), files);
+  }
+};
+
+TEST_F(SettingsRestore, WithoutABackupThereIsNothingToRestore) {
+  EXPECT_EQ(restore().error().text(), "Bu profil için ayar yedeği yok.");
+  write_file(folder / "notes.txt", "");
+  write_file(folder / "abc-def.zip", "");
+  EXPECT_EQ(restore().error().text(), "Bu profil için ayar yedeği yok.");
+}
+
+TEST_F(SettingsRestore, RestoresTheNewestBackupAfterBackingUpTheCurrentSettings) {
+  write_file(game / "options.txt", "fov:70");
+  write_file(game / "config" / "sub" / "x.json", "X");
+  ASSERT_TRUE(backup_profile_settings(dir.path(), profile, clock()).value());
+
+  // Since then: the game version, a file and the folder of another have changed, a file is new.
+  profile.version = "1.21";
+  write_file(game / "options.txt", "fov:90");
+  fs::remove_all(game / "config" / "sub");
+  write_file(game / "config" / "new.json", "N");
+
+  ASSERT_TRUE(restore()) << restore().error().text();
+  EXPECT_EQ(read_file_text(game / "options.txt"), "fov:70");
+  EXPECT_EQ(read_file_text(game / "config" / "sub" / "x.json"), "X");
+  EXPECT_EQ(read_file_text(game / "config" / "new.json"), "N");  // not in the backup: left alone
+
+  // The settings from before the restore were backed up first and are now the newest backup.
+  auto backups = list_backups(dir.path(), profile);
+  ASSERT_EQ(backups.value().size(), 2u);
+  const auto newest = read_zip(backups->back());
+  ASSERT_EQ(newest.size(), 3u);
+  EXPECT_EQ(newest[1], (ZipEntry{"config/new.json", "N"}));
+  EXPECT_EQ(newest[2], (ZipEntry{"options.txt", "fov:90"}));
+
+  // So a second restore brings back the settings from before the first one.
+  ASSERT_TRUE(restore());
+  EXPECT_EQ(read_file_text(game / "options.txt"), "fov:90");
+  EXPECT_EQ(read_file_text(game / "config" / "sub" / "x.json"), "X");
+  EXPECT_EQ(list_backups(dir.path(), profile)->size(), 3u);
+}
+
+TEST_F(SettingsRestore, ABackupOfAnotherProfileIsRefused) {
+  const Profile other = test_profile("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+  write_file(profile_game_dir(dir.path(), other) / "options.txt", "other");
+  const fs::path theirs = backup_profile_settings(dir.path(), other, clock()).value().value();
+  write_file(game / "options.txt", "mine");
+  fs::create_directories(folder);
+  fs::copy_file(theirs, folder / theirs.filename());
+
+  EXPECT_EQ(restore().error().text(), "Yedek başka bir profile ait.");
+  EXPECT_EQ(read_file_text(game / "options.txt"), "mine");
+}
+
+TEST_F(SettingsRestore, DamagedOrHandMadeBackupsChangeNothing) {
+  using Make = std::function<void()>;
+  struct Case {
+    const char* name;
+    Make make;
+    const char* error;  // empty: the zip reader's own text, not pinned
+  };
+  const Case cases[] = {
+      {"content changed after the backup, with a valid checksum",
+       [this] {
+         hand_made_backup({"options.txt"}, fingerprint_of("1.20.1", {{"options.txt", "fov:70"}}),
+                            {{"options.txt", "fov:71"}});
+       },
+       kIntegrityFailed},
+      {"manifest made for another version",
+       [this] {
+         hand_made_backup({"options.txt"}, fingerprint_of("1.21", {{"options.txt", "fov:70"}}),
+                            {{"options.txt", "fov:70"}});
+       },
+       kIntegrityFailed},
+      {"a file that is no settings file",
+       [this] { hand_made_backup({{"options.txt", "a"}, {"saves/level.dat", "b"}}); },
+       "Yedekte beklenmeyen dosya var."},
+      {"a path leaving its folder",
+       [this] { hand_made_backup({{"config/../options.txt", "a"}}); }, "Geçersiz indirme yolu"},
+      {"a listed entry missing from the zip",
+       [this] {
+         hand_made_backup({"options.txt"}, fingerprint_of("1.20.1", {{"options.txt", "a"}}),
+                            {{"optionsof.txt", "a"}});
+       },
+       ""},
+      {"declared sizes beyond 256 MiB",
+       [this] {
+         const fs::path zip = hand_made_backup({{"config/a.json", "{}"}, {"options.txt", "fov:70"}});
+         testing::set_declared_size(zip, "options.txt", kSettingsBackupSizeLimit - 1);
+       },
+       "Yedek çok büyük."},
+      {"an entry larger than it declares",
+       [this] {
+         const fs::path zip = hand_made_backup({{"options.txt", std::string(100'000, 'x')}});
+         testing::set_declared_size(zip, "options.txt", 10);
+       },
+       ""},
+      {"a manifest that does not read",
+       [this] {
+         write_zip(folder / ("9-" + Uuid::random_v4().to_string() + ".zip"),
+                   {{".zenvarlauncher-backup.json", R"({"fingerprint":"x","files":[]})"}});
+       },
+       "missing field `profile`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    write_file(game / "options.txt", "current");
+    write_file(game / "config" / "a.json", "current");
+    c.make();
+    const auto game_before = snapshot(game);
+    const auto backups_before = snapshot(folder);
+
+    const Status restored = restore();
+    ASSERT_FALSE(restored);
+    if (*c.error != '\0') {
+      EXPECT_TRUE(restored.error().text().starts_with(c.error)) << restored.error().text();
+    } else {
+      EXPECT_FALSE(restored.error().text().empty());
+      EXPECT_NE(restored.error().text(), kIntegrityFailed);
+    }
+    EXPECT_EQ(snapshot(game), game_before);
+    EXPECT_EQ(snapshot(folder), backups_before);  // not even a backup of the current settings
+  }
+}
+
+TEST_F(SettingsRestore, NoWriteGoesThroughALinkOnTheWayToATarget) {
+  TempDir outside;
+  struct Case {
+    const char* name;
+    std::vector<ZipEntry> files;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"linked config folder",
+       {{"config/x.json", "restored"}},
+       [&](const fs::path& g) {
+         fs::remove_all(g / "config");
+         fs::create_directory_symlink(outside.path(), g / "config");
+       }},
+      {"linked folder below config",
+       {{"config/sub/x.json", "restored"}},
+       [&](const fs::path& g) { fs::create_directory_symlink(outside.path(), g / "config" / "sub"); }},
+      {"linked target file",
+       {{"options.txt", "restored"}},
+       [&](const fs::path& g) { fs::create_symlink(outside / "x.json", g / "options.txt"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.path());
+    write_file(outside / "x.json", "outside");
+    fs::create_directories(game / "config");
+    hand_made_backup(c.files);
+    c.make(game);
+    const auto game_before = snapshot(game);
+
+    EXPECT_EQ(restore().error().text(), kTargetLink);
+    EXPECT_EQ(read_file_text(outside / "x.json"), "outside");
+    EXPECT_EQ(snapshot(game), game_before);
+  }
+}
+
+TEST_F(SettingsRestore, AFailedBackupOfTheCurrentSettingsStopsTheRestore) {
+  TempDir outside;
+  write_file(outside / "optionsof.txt", "outside");
+  hand_made_backup({{"options.txt", "restored"}});
+  write_file(game / "options.txt", "current");
+  fs::create_symlink(outside / "optionsof.txt", game / "optionsof.txt");
+
+  EXPECT_EQ(restore().error().text(), "Ayar dosyası bağlantı içeriyor.");
+  EXPECT_EQ(read_file_text(game / "options.txt"), "current");
+}
+
+}  // namespace
+}  // namespace zenvar
