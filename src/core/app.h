@@ -1,0 +1,106 @@
+#pragma once
+
+// The launcher state the core thread owns, how it is built at start, and the few operations
+// through which it changes: saving the records, setting the status text, building the snapshot.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/command.h"
+#include "core/event_channel.h"
+#include "core/neighbours.h"
+#include "records/core_event.h"
+#include "records/java_status.h"
+#include "records/news_article.h"
+#include "records/services/version_manifest.h"
+#include "records/snapshot.h"
+#include "records/state.h"
+
+namespace zenvar {
+
+inline constexpr std::string_view kInstanceLockedText =
+    "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın.";
+
+// A server the next launch joins.
+struct ServerTarget {
+  std::string address;
+  std::optional<std::uint16_t> port;
+
+  friend bool operator==(const ServerTarget&, const ServerTarget&) = default;
+};
+
+struct App {
+  App() : App(make_event_channel()) {}
+
+  // Not owned; lives as long as the core thread.
+  CoreNeighbours* neighbours = nullptr;
+
+  State records;
+  std::filesystem::path data_dir;
+  std::vector<ManifestVersion> versions;
+  std::optional<ManifestVersion> selected_version;
+  std::optional<ManifestVersion> profile_version;
+  std::vector<NewsArticle> news;
+  std::optional<JavaStatus> java_status;
+  std::string status;
+
+  // The interface's form texts.
+  std::string account_name;
+  std::string profile_name;
+  std::string microsoft_client_id_text;
+  std::string discord_client_id_text;
+  std::string java_path_text;
+  std::string memory_text;
+
+  std::optional<ServerTarget> server_target;
+  std::optional<std::string> join_address;
+  bool join_pending = false;
+  bool zclient_launch = false;
+
+  bool busy = false;
+  bool running = false;
+  bool game_ready = false;
+  bool news_loading = false;
+  bool news_error = false;
+  bool load_failed = false;
+  bool restore_confirmed = false;
+
+  std::vector<Event> pending_events;
+  EventSender event_sender;
+  EventReceiver event_receiver;
+  CancelFlag cancel_flag = make_cancel_flag();
+  std::optional<CompletionSender> completion_reply;
+  std::uint64_t revision = 0;
+  LockShare instance_lock;  // empty when the lock was not taken
+  std::shared_ptr<PresenceChannel> presence;
+
+ private:
+  explicit App(std::pair<EventSender, EventReceiver> channel)
+      : event_sender(std::move(channel.first)), event_receiver(std::move(channel.second)) {}
+};
+
+// Never fails: a failure becomes the status text and load_failed.
+App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours);
+
+// The single-instance lock of the data folder.
+std::expected<LockShare, std::string> lock_instance(const std::filesystem::path& data_dir);
+
+// The only way the records are saved and adopted (apart from profile creation and recovery);
+// false when refused or failed, with the reason as the status text.
+bool save_records(App& app, State new_records);
+
+// The only way the status text changes after start; also queues a status event.
+void set_status(App& app, std::string text);
+
+State clone_state(const State& state);
+AppState build_snapshot(const App& app);
+
+// The records are unusable: load_failed, or no instance lock.
+bool records_failed(const App& app);
+
+}  // namespace zenvar

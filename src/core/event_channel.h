@@ -1,0 +1,81 @@
+#pragma once
+
+// The unbounded many-senders, one-receiver channel through which job threads report to the core,
+// and the two handles every job shares with the core: the cancel flag and a share of the
+// single-instance lock.
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "platform/file_ops.h"
+#include "records/core_event.h"
+
+namespace zenvar {
+
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+inline CancelFlag make_cancel_flag() { return std::make_shared<std::atomic<bool>>(false); }
+
+// launcher.lock stays locked while any share of it lives.
+using LockShare = std::shared_ptr<const platform::FileLock>;
+
+namespace event_channel_detail {
+struct Queue {
+  std::mutex mutex;
+  std::deque<Event> events;
+  bool receiver_gone = false;
+};
+}  // namespace event_channel_detail
+
+class EventSender {
+ public:
+  explicit EventSender(std::shared_ptr<event_channel_detail::Queue> queue) : queue_(std::move(queue)) {}
+
+  // Never blocks; false once the receiving side is gone (the core has ended).
+  bool send(Event event) const {
+    std::lock_guard lock(queue_->mutex);
+    if (queue_->receiver_gone) return false;
+    queue_->events.push_back(std::move(event));
+    return true;
+  }
+
+ private:
+  std::shared_ptr<event_channel_detail::Queue> queue_;
+};
+
+class EventReceiver {
+ public:
+  explicit EventReceiver(std::shared_ptr<event_channel_detail::Queue> queue) : queue_(std::move(queue)) {}
+  EventReceiver(EventReceiver&&) noexcept = default;
+  EventReceiver& operator=(EventReceiver&&) noexcept = default;
+  EventReceiver(const EventReceiver&) = delete;
+  EventReceiver& operator=(const EventReceiver&) = delete;
+  ~EventReceiver() {
+    if (!queue_) return;
+    std::lock_guard lock(queue_->mutex);
+    queue_->receiver_gone = true;
+    queue_->events.clear();
+  }
+
+  // The oldest waiting event, without waiting.
+  std::optional<Event> try_receive() {
+    std::lock_guard lock(queue_->mutex);
+    if (queue_->events.empty()) return std::nullopt;
+    Event event = std::move(queue_->events.front());
+    queue_->events.pop_front();
+    return event;
+  }
+
+ private:
+  std::shared_ptr<event_channel_detail::Queue> queue_;
+};
+
+inline std::pair<EventSender, EventReceiver> make_event_channel() {
+  auto queue = std::make_shared<event_channel_detail::Queue>();
+  return {EventSender(queue), EventReceiver(queue)};
+}
+
+}  // namespace zenvar
