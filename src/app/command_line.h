@@ -1,0 +1,64 @@
+#pragma once
+
+// The command-line test modes: each runs one install or launch path without the window, so a
+// script can exercise it. This module only reads and checks the arguments; test_modes.h runs
+// what they ask for.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "foundation/error.h"
+#include "records/profile.h"
+
+namespace zenvar {
+
+// --install-java <major>
+struct JavaSetup {
+  std::uint32_t major = 0;  // 8 to 99
+
+  friend bool operator==(const JavaSetup&, const JavaSetup&) = default;
+};
+
+// --smoke-launch <Minecraft>
+struct VanillaLaunch {
+  std::string minecraft;
+
+  friend bool operator==(const VanillaLaunch&, const VanillaLaunch&) = default;
+};
+
+// --smoke-launch <Minecraft> --fabric [loader version]
+struct FabricLaunch {
+  std::string minecraft;
+  std::optional<std::string> loader_version;
+
+  friend bool operator==(const FabricLaunch&, const FabricLaunch&) = default;
+};
+
+// --smoke-zclient: the client mod's own edition, on its fixed game version.
+struct ZClientLaunch {
+  friend bool operator==(const ZClientLaunch&, const ZClientLaunch&) = default;
+};
+
+// --smoke-install / --smoke-loader <Minecraft> <loader> [loader version]
+struct LoaderTest {
+  std::string minecraft;
+  Loader loader = Loader::Fabric;  // never Vanilla
+  std::optional<std::string> loader_version;
+  bool install_only = false;  // --smoke-install stops once the files are installed
+
+  friend bool operator==(const LoaderTest&, const LoaderTest&) = default;
+};
+
+using TestMode = std::variant<JavaSetup, VanillaLaunch, FabricLaunch, ZClientLaunch, LoaderTest>;
+
+inline constexpr std::string_view kUnknownOptionText = "Bilinmeyen komut satırı seçeneği.";
+
+// The arguments without the program's own path, compared byte for byte. No arguments give none
+// (the window starts); otherwise the mode they ask for, or the message of the first check that
+// fails. Nothing outside the arguments is looked at.
+Result<std::optional<TestMode>> read_command_line(std::span<const std::string> arguments);
+
+}  // namespace zenvar

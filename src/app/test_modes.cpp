@@ -1,0 +1,144 @@
+#include "app/test_modes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <memory>
+#include <mutex>
+
+#include "auth/offline_accounts.h"
+#include "core/app.h"
+#include "foundation/data_dir.h"
+#include "game/java_install.h"
+#include "game/launch.h"
+#include "game/version_catalog.h"
+#include "loaders/loader_dispatch.h"
+#include "profiles/migration.h"
+
+namespace zenvar {
+namespace {
+
+constexpr std::string_view kTestAccountName = "ZenvarTest";
+constexpr std::string_view kLaunchProfileName = "Başlatma testi";
+constexpr std::string_view kLoaderProfileName = "Yükleyici testi";
+// The game version of the client mod's edition that --smoke-zclient plays.
+constexpr std::string_view kZClientMinecraft = "26.3";
+
+// The mod loaders and the client mod are not part of this build; their modes stop where they
+// would first need them, with the message the loader dispatch gives for the same loaders.
+Error loader_not_built(Loader loader) {
+  return Error(std::string(loader_display_name(loader)) + " yükleyicisi bu derlemede henüz kurulamıyor.");
+}
+Error zclient_not_built() { return Error("ZClient bu derlemede henüz kurulamıyor."); }
+
+// Each progress text as one line, whole, even when several threads report at once.
+StatusReport print_progress(std::ostream& out) {
+  auto mutex = std::make_shared<std::mutex>();
+  return [&out, mutex](const std::string& text) {
+    std::lock_guard lock(*mutex);
+    out << text << std::endl;
+  };
+}
+
+Result<ManifestVersion> official_version(const std::filesystem::path& data_dir, std::string_view id) {
+  auto versions = load_version_manifest(data_dir);
+  if (!versions) return std::unexpected(versions.error());
+  const auto found = std::ranges::find(*versions, id, &ManifestVersion::id);
+  if (found == versions->end()) return fail("Sürüm bulunamadı");
+  return *found;
+}
+
+Profile test_profile(std::string_view name, std::string version, Loader loader,
+                     std::optional<std::string> loader_version) {
+  return Profile{.appearance = {},
+                 .kind = ProfileKind::Quick,
+                 .id = Uuid::random_v4(),
+                 .name = std::string(name),
+                 .version = std::move(version),
+                 .loader = loader,
+                 .loader_version = std::move(loader_version)};
+}
+
+// Held in memory only; the saved settings are never read.
+State test_state(Account account, Profile profile) {
+  State state;
+  state.selected_account = account.id;
+  state.selected_profile = profile.id;
+  state.accounts.push_back(std::move(account));
+  state.profiles.push_back(std::move(profile));
+  return state;
+}
+
+Status launch(const std::filesystem::path& data_dir, State state, ManifestVersion version, bool install_only,
+              std::ostream& out) {
+  const LoaderDispatch loaders;
+  const LaunchRequest request{.data_dir = data_dir,
+                              .settings = std::move(state),
+                              .version = std::move(version),
+                              .cancel = std::make_shared<std::atomic<bool>>(false),
+                              .report = print_progress(out),
+                              .install_only = install_only,
+                              .join = std::nullopt};
+  return launch_profile(request, LaunchLoaders{loaders, loaders});
+}
+
+struct ModeRunner {
+  const std::filesystem::path& data_dir;
+  std::ostream& out;
+
+  Status operator()(const JavaSetup& mode) const {
+    auto java = install_java_runtime(data_dir, mode.major, out);
+    if (!java) return std::unexpected(java.error());
+    out << "Java hazır: " << java->string() << std::endl;
+    return {};
+  }
+
+  Status operator()(const VanillaLaunch& mode) const {
+    auto version = official_version(data_dir, mode.minecraft);
+    if (!version) return std::unexpected(version.error());
+    auto account = offline_player(kTestAccountName);
+    if (!account) return std::unexpected(account.error());
+    Profile profile = test_profile(kLaunchProfileName, version->id, Loader::Vanilla, std::nullopt);
+    return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version), false, out);
+  }
+
+  Status operator()(const FabricLaunch& mode) const {
+    auto version = official_version(data_dir, mode.minecraft);
+    if (!version) return std::unexpected(version.error());
+    return std::unexpected(loader_not_built(Loader::Fabric));
+  }
+
+  Status operator()(const ZClientLaunch&) const {
+    auto version = official_version(data_dir, kZClientMinecraft);
+    if (!version) return std::unexpected(version.error());
+    return std::unexpected(zclient_not_built());
+  }
+
+  Status operator()(const LoaderTest& mode) const {
+    auto version = official_version(data_dir, mode.minecraft);
+    if (!version) return std::unexpected(version.error());
+    return std::unexpected(loader_not_built(mode.loader));
+  }
+};
+
+}  // namespace
+
+Status run_test_mode(const TestMode& mode, std::ostream& out, platform::CredentialStore& credentials) {
+  const std::filesystem::path data_dir = resolve_data_dir();
+  if (auto prepared = prepare_data_dir(data_dir, credentials); !prepared) return prepared;
+  auto lock = lock_instance(data_dir);
+  if (!lock) return fail(std::move(lock.error()));
+  // The lock is released when `lock` goes, whatever the mode's outcome.
+  return std::visit(ModeRunner{data_dir, out}, mode);
+}
+
+Result<bool> parse_command_line(std::span<const std::string> arguments) {
+  auto mode = read_command_line(arguments);
+  if (!mode) return std::unexpected(mode.error());
+  if (!*mode) return false;
+  const auto credentials = platform::make_secret_service_store();
+  if (auto ran = run_test_mode(**mode, std::cout, *credentials); !ran) return std::unexpected(ran.error());
+  return true;
+}
+
+}  // namespace zenvar

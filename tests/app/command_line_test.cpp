@@ -1,0 +1,151 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/test_modes.h"
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+struct Case {
+  std::vector<std::string> arguments;
+  std::optional<TestMode> mode;  // the expected mode when `error` is empty
+  std::string error;             // the expected full error text
+};
+
+void expect_reads(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+    SCOPED_TRACE(shown);
+    const auto read = read_command_line(c.arguments);
+    if (c.error.empty()) {
+      ASSERT_TRUE(read) << read.error().text();
+      EXPECT_EQ(*read, c.mode);
+    } else {
+      ASSERT_FALSE(read) << "read a mode";
+      EXPECT_EQ(read.error().text(), c.error);
+    }
+  }
+}
+
+const std::string kLaunchUsage = "Kullanım: --smoke-launch <Minecraft> [--fabric [loader-sürümü]]";
+const std::string kBadLaunchVersion = "Sürüm kimliği geçersiz.";
+const std::string kBadId = "Fabric sürüm kimliği geçersiz.";
+const std::string kBadLoader = "Yükleyici fabric, quilt, neoforge, forge veya optifine olmalı.";
+const std::string kUnknown = "Bilinmeyen komut satırı seçeneği.";
+
+TEST(CommandLine, OptionsAreMatchedExactly) {
+  expect_reads({
+      {{}, std::nullopt, ""},
+      {{"--smoke-zclient"}, ZClientLaunch{}, ""},
+      {{"--smoke-zclient", "26.3"}, {}, kUnknown},
+      {{"--SMOKE-LAUNCH", "1.21"}, {}, kUnknown},
+      {{"--smoke-launch=1.21"}, {}, kUnknown},
+      {{"smoke-launch", "1.21"}, {}, kUnknown},
+      {{""}, {}, kUnknown},
+      {{"--help"}, {}, kUnknown},
+  });
+}
+
+TEST(CommandLine, SmokeLaunch) {
+  const std::string long_version(64, '9');
+  expect_reads({
+      {{"--smoke-launch"}, {}, "Minecraft sürümünü belirtin."},
+      {{"--smoke-launch", "1.21.4"}, VanillaLaunch{"1.21.4"}, ""},
+      {{"--smoke-launch", long_version}, VanillaLaunch{long_version}, ""},
+      {{"--smoke-launch", long_version + "9"}, {}, kBadLaunchVersion},
+      {{"--smoke-launch", "1.21+build"}, {}, kBadLaunchVersion},
+      {{"--smoke-launch", "1.21/x"}, {}, kBadLaunchVersion},
+      {{"--smoke-launch", "1.21 "}, {}, kBadLaunchVersion},
+      {{"--smoke-launch", "."}, {}, "Geçersiz indirme yolu"},
+      {{"--smoke-launch", ".."}, {}, "Geçersiz indirme yolu"},
+      {{"--smoke-launch", "..."}, VanillaLaunch{"..."}, ""},
+      // The version is checked before the shape of what follows it.
+      {{"--smoke-launch", "1.21+x", "--bogus"}, {}, kBadLaunchVersion},
+      {{"--smoke-launch", "1.21", "--fabric"}, FabricLaunch{"1.21", std::nullopt}, ""},
+      {{"--smoke-launch", "1.21", "--fabric", "0.16.9+build"}, FabricLaunch{"1.21", "0.16.9+build"}, ""},
+      {{"--smoke-launch", "1.21", "--fabric", ".."}, {}, kBadId},
+      {{"--smoke-launch", "1.21", "--fabric", std::string(101, 'a')}, {}, kBadId},
+      {{"--smoke-launch", "1.21", "--Fabric"}, {}, kLaunchUsage},
+      {{"--smoke-launch", "1.21", "--quilt", "0.1"}, {}, kLaunchUsage},
+      {{"--smoke-launch", "1.21", "--fabric", "0.16", "extra"}, {}, kLaunchUsage},
+      {{"--smoke-launch", "1.21", "--fabric", "..", "extra"}, {}, kLaunchUsage},
+  });
+}
+
+TEST(CommandLine, SmokeInstallAndSmokeLoader) {
+  expect_reads({
+      {{"--smoke-install", "1.21"}, {}, "Kullanım: --smoke-install <Minecraft> <yükleyici> [sürüm]"},
+      {{"--smoke-loader", "1.21", "fabric", "0.16", "x"},
+       {},
+       "Kullanım: --smoke-loader <Minecraft> <yükleyici> [sürüm]"},
+      {{"--smoke-install", "1.21", "fabric"}, LoaderTest{"1.21", Loader::Fabric, std::nullopt, true}, ""},
+      {{"--smoke-loader", "1.21", "quilt", "0.27.1"}, LoaderTest{"1.21", Loader::Quilt, "0.27.1", false}, ""},
+      {{"--smoke-install", "1.20.1", "neoforge"}, LoaderTest{"1.20.1", Loader::NeoForge, std::nullopt, true}, ""},
+      {{"--smoke-install", "1.20.1", "forge", "47.3.0"}, LoaderTest{"1.20.1", Loader::Forge, "47.3.0", true}, ""},
+      {{"--smoke-loader", "1.21", "optifine", "HD_U_J1+pre9"},
+       LoaderTest{"1.21", Loader::OptiFine, "HD_U_J1+pre9", false},
+       ""},
+      // "+" is allowed here, unlike in --smoke-launch.
+      {{"--smoke-install", "1.21+x", "fabric"}, LoaderTest{"1.21+x", Loader::Fabric, std::nullopt, true}, ""},
+      {{"--smoke-install", "..", "fabric"}, {}, kBadId},
+      {{"--smoke-install", "", "fabric"}, {}, kBadId},
+      {{"--smoke-install", "1.21", "fabric", "0/1"}, {}, kBadId},
+      // The two ids are checked before the loader's name.
+      {{"--smoke-install", "1.21", "paper", "."}, {}, kBadId},
+      {{"--smoke-install", "1.21", "Fabric"}, {}, kBadLoader},
+      {{"--smoke-install", "1.21", "vanilla"}, {}, kBadLoader},
+  });
+}
+
+TEST(CommandLine, InstallJava) {
+  const std::string bad = "Java sürümü geçersiz.";
+  expect_reads({
+      {{"--install-java"}, {}, "Java sürümünü belirtin."},
+      {{"--install-java", "17", "21"}, {}, "Java sürümünü belirtin."},
+      {{"--install-java", "21"}, JavaSetup{21}, ""},
+      {{"--install-java", "+21"}, JavaSetup{21}, ""},
+      {{"--install-java", "0021"}, JavaSetup{21}, ""},
+      {{"--install-java", "8"}, JavaSetup{8}, ""},
+      {{"--install-java", "99"}, JavaSetup{99}, ""},
+      {{"--install-java", "7"}, {}, bad},
+      {{"--install-java", "100"}, {}, bad},
+      {{"--install-java", "4294967295"}, {}, bad},
+      {{"--install-java", ""}, {}, "Java sürümü geçersiz: cannot parse integer from empty string"},
+      {{"--install-java", "+"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
+      {{"--install-java", "-17"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
+      {{"--install-java", "++17"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
+      {{"--install-java", " 17"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
+      {{"--install-java", "17.0"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
+      {{"--install-java", "4294967296"}, {}, "Java sürümü geçersiz: number too large to fit in target type"},
+      // Read from the left: whichever fault comes first decides.
+      {{"--install-java", "99999999999x"}, {}, "Java sürümü geçersiz: number too large to fit in target type"},
+      {{"--install-java", "x99999999999"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
+  });
+}
+
+// Running is only reached through a valid mode: without arguments nothing runs, and a rejected
+// command line fails before the data folder is looked at.
+TEST(ParseCommandLine, RunsNothingWithoutAValidMode) {
+  const testing::TempDir temp;
+  const testing::ScopedEnv data_dir("ZENVARLAUNCHER_DATA_DIR", (temp / "data").string());
+
+  const auto none = parse_command_line({});
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+
+  const std::vector<std::string> arguments{"--smoke-launch"};
+  const auto rejected = parse_command_line(arguments);
+  ASSERT_FALSE(rejected);
+  EXPECT_EQ(rejected.error().text(), "Minecraft sürümünü belirtin.");
+  EXPECT_FALSE(std::filesystem::exists(temp / "data"));
+}
+
+}  // namespace
+}  // namespace zenvar
