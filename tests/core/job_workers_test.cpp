@@ -163,7 +163,7 @@ TEST(UnbuiltServicesTest, NewsAndMicrosoftSignInReportWhyTheyCannotRun) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(std::get<event::News>(events[0]).result.error(), "Haberler bu derlemede henüz alınamıyor.");
   EXPECT_EQ(std::get<event::AccountResult>(events[1]).result.error(),
-            "Microsoft girişi bu derlemede henüz yapılamıyor.");
+            "Microsoft hesapları bu derlemede henüz oturum açamıyor; yerel bir hesap seçin.");
 }
 
 TEST(ServerPresenceTest, ShowsTheListedServerTheAddressNames) {
