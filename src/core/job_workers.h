@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "auth/session_refresh.h"
 #include "core/jobs.h"
 #include "core/neighbours.h"
 #include "records/server_records.h"
@@ -16,9 +17,6 @@
 namespace zenvar {
 
 inline constexpr std::string_view kNewsNotAvailableText = "Haberler bu derlemede henüz alınamıyor.";
-// The same text a launch with a Microsoft account gives while the sign-in is not built.
-inline constexpr std::string_view kMicrosoftSignInNotAvailableText =
-    "Microsoft hesapları bu derlemede henüz oturum açamıyor; yerel bir hesap seçin.";
 
 // Runs one job's body to its end on the calling thread.
 void run_job(Job job);

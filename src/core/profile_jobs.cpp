@@ -33,14 +33,6 @@ void report_new_profile(const EventSender& events, const std::filesystem::path& 
 
 }  // namespace
 
-Result<std::optional<std::string>> default_loader_version(Loader loader, const std::optional<std::string>& requested) {
-  if (loader != Loader::Vanilla) {
-    return fail(std::string(loader_display_name(loader)) + " yükleyicisi bu derlemede henüz kurulamıyor.");
-  }
-  if (auto checked = loader_version_of(loader, requested); !checked) return std::unexpected(checked.error());
-  return std::optional<std::string>();
-}
-
 void options_backup_worker(job::SettingsBackup job) {
   if (job.restore) {
     const Status restored = restore_profile_settings(job.data_dir, job.profile);

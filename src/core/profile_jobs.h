@@ -20,11 +20,6 @@ inline constexpr std::string_view kNoSettingsYetText = "Bu profil henüz oyun ay
 inline constexpr std::string_view kSettingsBackedUpText =
     "Profil ayarları yedeklendi. Son 10 farklı ayar yedeği saklanır.";
 
-// The loader version a new profile is made with. Vanilla takes none ("Vanilla için yükleyici
-// sürümü verilmez." when one is named); the other loaders cannot be installed in this build yet,
-// so choosing their version fails with "<Loader> yükleyicisi bu derlemede henüz kurulamıyor.".
-Result<std::optional<std::string>> default_loader_version(Loader loader, const std::optional<std::string>& requested);
-
 // Restores the newest settings backup, or makes a new one; a `status` text, then `finished`.
 void options_backup_worker(job::SettingsBackup job);
 
