@@ -8,9 +8,14 @@
 // hands every other run to a real Java of this machine, so a game launched with it really runs.
 //
 // The launcher is pointed at the mirror through its network test hooks: in the same process
-// with ScopedHttpTestHooks-style hooks (set_http_test_hooks), in another one through the
-// environment (ZENVARLAUNCHER_TEST_CONNECT_TO = connect_to(), ZENVARLAUNCHER_TEST_CA_FILE =
-// ca_file()) of a build with ZENVARLAUNCHER_TEST_HOOKS.
+// with ScopedHttpTestHooks(services.server()), in another one through the environment
+// (ZENVARLAUNCHER_TEST_CONNECT_TO = connect_to(), ZENVARLAUNCHER_TEST_CA_FILE = ca_file()) of a
+// build with ZENVARLAUNCHER_TEST_HOOKS.
+//
+//   auto services = FakeServices::start(work_dir);   // a Result: check it
+//   ... run the launcher against it ...
+//   const std::size_t before = services->downloads();
+//   ... run it again: services->downloads() == before ...
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +30,8 @@
 namespace zenvar::testing {
 
 struct FakeServicesOptions {
-  std::string version_id = "1.21.4";  // the one release of the version list
+  // The one release of the version list. Its file asks for Java 17, the JDK that Debian ships.
+  std::string version_id = "1.21.4";
   int assets = 300;
   // The majors that the Java runtime API offers a runtime for.
   std::vector<std::uint32_t> java_majors{8, 16, 17, 21};
