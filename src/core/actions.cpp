@@ -53,10 +53,7 @@ void fetch_news_action(App& app) {
   if (app.news_loading) return;
   app.news_loading = true;
   app.news_error = false;
-  // The news job runs beside whatever owns busy.
-  const bool busy = app.busy;
-  if (!start_core_job(app, job::News{.events = app.event_sender, .lock = app.instance_lock})) {
-    app.busy = busy;
+  if (!start_side_job(app, job::News{.events = app.event_sender, .lock = app.instance_lock})) {
     app.news_loading = false;
   }
 }

@@ -246,11 +246,7 @@ void run_tick(App& app) {
 }
 
 void start_server_presence_job(App& app, std::string server) {
-  // The lookup runs beside whatever owns busy; a refused thread must not end that operation.
-  const bool busy = app.busy;
-  if (!start_core_job(app, job::ServerPresence{.data_dir = app.data_dir, .address = std::move(server)})) {
-    app.busy = busy;
-  }
+  start_side_job(app, job::ServerPresence{.data_dir = app.data_dir, .address = std::move(server)});
 }
 
 }  // namespace zenvar

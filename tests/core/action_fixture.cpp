@@ -4,25 +4,6 @@
 
 namespace zenvar::action_test {
 
-bool RecordingNeighbours::start_job(Job job) {
-  if (refuse_jobs) return false;
-  jobs.push_back(std::move(job));
-  return true;
-}
-
-Status RecordingNeighbours::delete_microsoft_session(const Account& account) {
-  if (session_delete_failure) return fail(*session_delete_failure, Error("erişim reddedildi"));
-  deleted_sessions.push_back(account.id);
-  return {};
-}
-
-Result<std::optional<std::filesystem::path>> RecordingNeighbours::backup_profile_settings(
-    const std::filesystem::path& data_dir, const Profile& profile) {
-  if (backup_failure) return fail(*backup_failure, Error("disk dolu"));
-  backed_up_profiles.push_back(profile.id);
-  return std::optional(data_dir / "backups" / profile.id.to_string() / "options.zip");
-}
-
 CoreActionTest::CoreActionTest() {
   app.neighbours = &neighbours;
   app.data_dir = dir / "data";

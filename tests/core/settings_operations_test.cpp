@@ -88,7 +88,7 @@ TEST_F(SettingsOperationsTest, TextsAreTrimmedAndCheckedBeforeTheyAreStored) {
 }
 
 TEST_F(SettingsOperationsTest, PresenceHearsOfAChangedIdOnly) {
-  auto presence = std::make_shared<RecordingPresence>();
+  auto presence = std::make_shared<testing::FakePresenceChannel>();
   app.presence = presence;
   act(action::SaveSettings{});
   EXPECT_TRUE(presence->sent_ids.empty());
