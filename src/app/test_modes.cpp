@@ -8,6 +8,7 @@
 
 #include "auth/offline_accounts.h"
 #include "core/app.h"
+#include "core/launch_jobs.h"
 #include "foundation/data_dir.h"
 #include "game/java_install.h"
 #include "game/launch.h"
@@ -23,13 +24,6 @@ constexpr std::string_view kLaunchProfileName = "Başlatma testi";
 constexpr std::string_view kLoaderProfileName = "Yükleyici testi";
 // The game version of the client mod's edition that --smoke-zclient plays.
 constexpr std::string_view kZClientMinecraft = "26.3";
-
-// The mod loaders and the client mod are not part of this build; their modes stop where they
-// would first need them, with the message the loader dispatch gives for the same loaders.
-Error loader_not_built(Loader loader) {
-  return Error(std::string(loader_display_name(loader)) + " yükleyicisi bu derlemede henüz kurulamıyor.");
-}
-Error zclient_not_built() { return Error("ZClient bu derlemede henüz kurulamıyor."); }
 
 // Each progress text as one line, whole, even when several threads report at once.
 StatusReport print_progress(std::ostream& out) {
@@ -94,30 +88,49 @@ struct ModeRunner {
   }
 
   Status operator()(const VanillaLaunch& mode) const {
-    auto version = official_version(data_dir, mode.minecraft);
-    if (!version) return std::unexpected(version.error());
-    auto account = offline_player(kTestAccountName);
-    if (!account) return std::unexpected(account.error());
-    Profile profile = test_profile(kLaunchProfileName, version->id, Loader::Vanilla, std::nullopt);
-    return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version), false, out);
+    return play(mode.minecraft, Loader::Vanilla, std::nullopt);
   }
 
   Status operator()(const FabricLaunch& mode) const {
-    auto version = official_version(data_dir, mode.minecraft);
-    if (!version) return std::unexpected(version.error());
-    return std::unexpected(loader_not_built(Loader::Fabric));
+    return play(mode.minecraft, Loader::Fabric, mode.loader_version);
   }
 
   Status operator()(const ZClientLaunch&) const {
     auto version = official_version(data_dir, kZClientMinecraft);
     if (!version) return std::unexpected(version.error());
-    return std::unexpected(zclient_not_built());
+    auto account = offline_player(kTestAccountName);
+    if (!account) return std::unexpected(account.error());
+    // The client mod brings its own profile and loader; this build cannot install it yet.
+    return fail(std::string(kZClientNotAvailableText));
   }
 
   Status operator()(const LoaderTest& mode) const {
     auto version = official_version(data_dir, mode.minecraft);
     if (!version) return std::unexpected(version.error());
-    return std::unexpected(loader_not_built(mode.loader));
+    auto account = offline_player(kTestAccountName);
+    if (!account) return std::unexpected(account.error());
+    auto loader_version = default_loader_version(mode.loader, mode.loader_version);
+    if (!loader_version) return std::unexpected(loader_version.error());
+    out << loader_display_name(mode.loader) << ' ' << loader_version->value_or("") << std::endl;
+    Profile profile = test_profile(kLoaderProfileName, version->id, mode.loader, std::move(*loader_version));
+    return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version),
+                  mode.install_only, out);
+  }
+
+  // The vanilla and Fabric launches; a loader's version is chosen before the profile is made.
+  Status play(std::string_view minecraft, Loader loader, const std::optional<std::string>& requested) const {
+    auto version = official_version(data_dir, minecraft);
+    if (!version) return std::unexpected(version.error());
+    auto account = offline_player(kTestAccountName);
+    if (!account) return std::unexpected(account.error());
+    std::optional<std::string> loader_version;
+    if (loader != Loader::Vanilla) {
+      auto chosen = default_loader_version(loader, requested);
+      if (!chosen) return std::unexpected(chosen.error());
+      loader_version = std::move(*chosen);
+    }
+    Profile profile = test_profile(kLaunchProfileName, version->id, loader, std::move(loader_version));
+    return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version), false, out);
   }
 };
 

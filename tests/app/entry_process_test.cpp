@@ -1,0 +1,201 @@
+// The executable as a script runs it: a test mode against the loopback mirror of the services,
+// on a data folder of its own, judged by its exit code and its two output streams.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "fake_services/fake_services.h"
+#include "platform/process.h"
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kRunLimit = std::chrono::minutes(5);
+
+class EntryProcess : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    work_ = new testing::TempDir();
+    auto started = testing::FakeServices::start(work_->path() / "mirror");
+    if (started) {
+      services_ = new testing::FakeServices(std::move(*started));
+    } else {
+      start_error_ = new std::string(started.error().text());
+    }
+  }
+  static void TearDownTestSuite() {
+    delete services_;
+    delete start_error_;
+    delete work_;
+    services_ = nullptr;
+    start_error_ = nullptr;
+    work_ = nullptr;
+  }
+  void SetUp() override {
+    if (!services_) GTEST_SKIP() << "the service mirror could not start: " << *start_error_;
+  }
+
+  testing::FakeServices& services() { return *services_; }
+  fs::path data_dir() const { return data_.path() / "data"; }
+
+  platform::CapturedRun run(std::vector<std::string> arguments) {
+    const platform::ChildCommand command{
+        .program = ZENVAR_LAUNCHER_EXECUTABLE,
+        .arguments = std::move(arguments),
+        .extra_environment = {{"ZENVARLAUNCHER_DATA_DIR", data_dir().string()},
+                              {"ZENVARLAUNCHER_TEST_CONNECT_TO", services_->connect_to()},
+                              {"ZENVARLAUNCHER_TEST_CA_FILE", services_->ca_file().string()}}};
+    auto ran = platform::run_captured(command, kRunLimit);
+    if (!ran) ADD_FAILURE() << "the launcher could not run: " << ran.error().text();
+    if (ran && !*ran) ADD_FAILURE() << "the launcher was still running after the time limit";
+    return ran && *ran ? std::move(**ran) : platform::CapturedRun{.exit = {.signalled = true}};
+  }
+
+ private:
+  static inline testing::TempDir* work_ = nullptr;
+  static inline testing::FakeServices* services_ = nullptr;
+  static inline std::string* start_error_ = nullptr;
+  testing::TempDir data_;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool has_line_starting(const std::string& text, std::string_view prefix) {
+  for (const std::string& line : lines_of(text)) {
+    if (line.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+TEST_F(EntryProcess, SmokeLaunchInstallsAndPlaysTheVersionThenReusesEverything) {
+  const platform::CapturedRun first = run({"--smoke-launch", services().version_id()});
+  ASSERT_EQ(first.exit, (platform::ExitStatus{.value = 0})) << first.standard_error;
+  EXPECT_EQ(first.standard_error, "");
+  EXPECT_TRUE(has_line_starting(first.standard_output, "Minecraft çalışıyor · işlem ")) << first.standard_output;
+  EXPECT_EQ(lines_of(first.standard_output).back(), "Oyun kapandı. Yeniden oynamaya hazır.");
+  EXPECT_TRUE(fs::exists(data_dir() / "minecraft" / "versions" / services().version_id()));
+  // Nothing of the test state is saved.
+  EXPECT_FALSE(fs::exists(data_dir() / "settings.json"));
+
+  const std::size_t downloads = services().downloads();
+  const platform::CapturedRun second = run({"--smoke-launch", services().version_id()});
+  ASSERT_EQ(second.exit, (platform::ExitStatus{.value = 0})) << second.standard_error;
+  EXPECT_EQ(lines_of(second.standard_output).back(), "Oyun kapandı. Yeniden oynamaya hazır.");
+  EXPECT_EQ(services().downloads(), downloads);
+}
+
+TEST_F(EntryProcess, InstallJavaInstallsOnceThenFindsItInstalled) {
+  const platform::CapturedRun first = run({"--install-java", "+17"});
+  ASSERT_EQ(first.exit, (platform::ExitStatus{.value = 0})) << first.standard_error;
+  const std::vector<std::string> lines = lines_of(first.standard_output);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front(), "Java 17, Eclipse Temurin resmî kaynağından indiriliyor…");
+  const std::string ready = lines.back();
+  ASSERT_TRUE(ready.starts_with("Java hazır: ")) << ready;
+  const fs::path java = ready.substr(std::string_view("Java hazır: ").size());
+  EXPECT_EQ(java.filename(), "java");
+  EXPECT_TRUE(fs::is_regular_file(java));
+  EXPECT_TRUE(java.string().starts_with((data_dir() / "runtimes" / "17").string())) << java;
+
+  const std::size_t downloads = services().downloads();
+  const platform::CapturedRun second = run({"--install-java", "17"});
+  ASSERT_EQ(second.exit, (platform::ExitStatus{.value = 0})) << second.standard_error;
+  EXPECT_EQ(second.standard_output, "Java 17 zaten ZenvarLauncher içinde kurulu.\n" + ready + "\n");
+  EXPECT_EQ(services().downloads(), downloads);
+}
+
+// The lock is taken before anything is fetched: with the folder held, every mode gives the
+// lock message and asks the services nothing, even for a version the list does not have.
+TEST_F(EntryProcess, HeldLockStopsEveryModeBeforeAnyRequest) {
+  auto held = lock_instance(data_dir());
+  ASSERT_TRUE(held) << held.error();
+  const std::size_t requests = services().requests_served();
+  const std::vector<std::vector<std::string>> modes = {
+      {"--smoke-launch", services().version_id()},
+      {"--smoke-launch", "0.0.0"},
+      {"--install-java", "17"},
+      {"--smoke-install", services().version_id(), "fabric"},
+  };
+  for (const auto& arguments : modes) {
+    SCOPED_TRACE(arguments.front() + " " + arguments[1]);
+    const platform::CapturedRun ran = run(arguments);
+    EXPECT_EQ(ran.exit, (platform::ExitStatus{.value = 1}));
+    EXPECT_EQ(ran.standard_error, std::string(kInstanceLockedText) + "\n");
+    EXPECT_EQ(ran.standard_output, "");
+  }
+  EXPECT_EQ(services().requests_served(), requests);
+  EXPECT_FALSE(fs::exists(data_dir() / "minecraft"));
+  EXPECT_FALSE(fs::exists(data_dir() / "runtimes"));
+}
+
+// Past the lock, a mode looks its version up in the official list first; the modes whose
+// loaders or client mod this build cannot install stop there with that operation's message.
+TEST_F(EntryProcess, ModesFailAfterTheLockWithTheirOwnMessage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::string id = services().version_id();
+  const Case cases[] = {
+      {{"--smoke-launch", "0.0.0"}, "Sürüm bulunamadı"},
+      {{"--smoke-loader", "0.0.0", "forge"}, "Sürüm bulunamadı"},
+      {{"--smoke-zclient"}, "Sürüm bulunamadı"},  // the client mod's edition is not in this list
+      {{"--smoke-launch", id, "--fabric"}, "Fabric yükleyicisi bu derlemede henüz kurulamıyor."},
+      {{"--smoke-install", id, "quilt", "0.27.1"}, "Quilt yükleyicisi bu derlemede henüz kurulamıyor."},
+      {{"--smoke-loader", id, "neoforge"}, "NeoForge yükleyicisi bu derlemede henüz kurulamıyor."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    const platform::CapturedRun ran = run(c.arguments);
+    EXPECT_EQ(ran.exit, (platform::ExitStatus{.value = 1}));
+    EXPECT_EQ(ran.standard_error, c.error + "\n");
+    // The lock was taken and the list read before the failure; nothing was installed.
+    EXPECT_TRUE(fs::exists(data_dir() / "launcher.lock"));
+    EXPECT_TRUE(fs::exists(data_dir() / "version-manifest.json"));
+    EXPECT_FALSE(fs::exists(data_dir() / "minecraft" / "versions"));
+  }
+  // Each run let the lock go at its end.
+  EXPECT_TRUE(lock_instance(data_dir()));
+}
+
+TEST_F(EntryProcess, WithoutAWindowOnlyTheCommandLineRuns) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{}, "ZenvarLauncher başlatılamadı: bu derlemede pencere yok."},
+      {{"--Smoke-Launch", "1.21.4"}, "Bilinmeyen komut satırı seçeneği."},
+      {{"--install-java", "x"}, "Java sürümü geçersiz: invalid digit found in string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const platform::CapturedRun ran = run(c.arguments);
+    EXPECT_EQ(ran.exit, (platform::ExitStatus{.value = 1}));
+    EXPECT_EQ(ran.standard_error, c.error + "\n");
+    EXPECT_EQ(ran.standard_output, "");
+  }
+  EXPECT_FALSE(fs::exists(data_dir()));
+}
+
+}  // namespace
+}  // namespace zenvar
