@@ -48,7 +48,7 @@ class CoreQueueReceiver {
 
   explicit CoreQueueReceiver(std::shared_ptr<core_queue_detail::Queue> queue);
   CoreQueueReceiver(CoreQueueReceiver&&) noexcept = default;
-  CoreQueueReceiver& operator=(CoreQueueReceiver&&) noexcept = default;
+  CoreQueueReceiver& operator=(CoreQueueReceiver&&) = delete;
   ~CoreQueueReceiver();
 
   // Waits at most `limit` on a monotonic clock. Closed once every sender has gone and nothing
@@ -64,7 +64,7 @@ class CoreService {
  public:
   explicit CoreService(std::shared_ptr<core_queue_detail::Queue> queue);
   CoreService(CoreService&&) noexcept = default;
-  CoreService& operator=(CoreService&&) noexcept = default;
+  CoreService& operator=(CoreService&&) = delete;
   CoreService(const CoreService&) = delete;
   CoreService& operator=(const CoreService&) = delete;
   ~CoreService();

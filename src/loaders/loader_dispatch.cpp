@@ -55,6 +55,12 @@ std::string_view loader_folder_word(Loader loader) {
   return "";
 }
 
+Result<std::optional<std::string>> default_loader_version(Loader loader, const std::optional<std::string>& requested) {
+  if (loader != Loader::Vanilla) return std::unexpected(loader_not_available(loader));
+  if (auto checked = loader_version_of(loader, requested); !checked) return std::unexpected(checked.error());
+  return std::optional<std::string>();
+}
+
 Result<std::filesystem::path> stored_loader_json_path(const std::filesystem::path& data_dir, Loader loader,
                                                       std::string_view game_version, std::string_view loader_version) {
   if (loader == Loader::Vanilla) return fail("Vanilla için yükleyici tanımı yoktur.");

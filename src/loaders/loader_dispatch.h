@@ -5,6 +5,8 @@
 // OptiFine are not part of this build yet, so a profile with a loader fails with a clear error.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "game/loader_installer.h"
@@ -23,6 +25,11 @@ std::string_view loader_folder_word(Loader loader);
 // optifine-<mc>-<build id>.json; every id checked by its rule first.
 Result<std::filesystem::path> stored_loader_json_path(const std::filesystem::path& data_dir, Loader loader,
                                                       std::string_view game_version, std::string_view loader_version);
+
+// The loader version a new profile is made with. Vanilla takes none ("Vanilla için yükleyici
+// sürümü verilmez." when one is named); the other loaders cannot be installed in this build yet,
+// so choosing their version fails with "<Loader> yükleyicisi bu derlemede henüz kurulamıyor.".
+Result<std::optional<std::string>> default_loader_version(Loader loader, const std::optional<std::string>& requested);
 
 class LoaderDispatch final : public LoaderProfiles, public LoaderInstaller {
  public:

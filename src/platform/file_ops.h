@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "foundation/error.h"
 
@@ -15,6 +16,9 @@ Status rename_no_replace(const std::filesystem::path& from, const std::filesyste
 class FileLock {
  public:
   static Result<FileLock> try_exclusive(const std::filesystem::path& file);
+  // Opens (creating, never truncating) and tries the lock without waiting. An error when the
+  // file cannot be opened; nothing when the lock was not taken, whatever the reason.
+  static Result<std::optional<FileLock>> open_and_try_exclusive(const std::filesystem::path& file);
   FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   FileLock& operator=(FileLock&&) = delete;
   FileLock(const FileLock&) = delete;

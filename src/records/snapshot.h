@@ -42,6 +42,8 @@ struct AppState {
   std::optional<JavaStatus> java_status;
   bool news_loading = false;
   bool news_error = false;
+
+  friend bool operator==(const AppState&, const AppState&) = default;
 };
 
 // The answer of the commands that drive the interface's state; `news` is a list only in the
@@ -49,6 +51,8 @@ struct AppState {
 struct StateReply {
   AppState state;
   std::optional<std::vector<NewsArticle>> news;
+
+  friend bool operator==(const StateReply&, const StateReply&) = default;
 };
 
 enum class ProfileStatus : std::uint8_t { Installed, NotInstalled, UpdateAvailable };

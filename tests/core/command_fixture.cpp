@@ -7,24 +7,6 @@
 
 namespace zenvar::testing {
 
-bool RecordingNeighbours::start_job(Job job) {
-  if (refuse_jobs) return false;
-  jobs.push_back(std::move(job));
-  return true;
-}
-
-Status RecordingNeighbours::open_folder(const std::filesystem::path&, const std::filesystem::path& folder) {
-  if (open_failure) return fail(*open_failure);
-  opened_folders.push_back(folder);
-  return {};
-}
-
-Status RecordingNeighbours::open_external_link(const std::string& url) {
-  if (open_failure) return fail(*open_failure);
-  opened_links.push_back(url);
-  return {};
-}
-
 ManifestVersion official_version(const std::string& id) {
   return ManifestVersion{id, "https://piston-meta.mojang.com/v1/packages/" + id + ".json",
                          "0123456789abcdef0123456789abcdef01234567", "release"};

@@ -1,8 +1,8 @@
 #pragma once
 
-// A core App on a temporary data folder, with neighbours that record what the core asks of them
-// (jobs started, folders and links opened) instead of doing it, so commands run turn by turn
-// without threads.
+// A core App on a temporary data folder whose neighbours record what the core asks of them (jobs
+// started, folders and links opened) instead of doing it, so commands run turn by turn without
+// threads.
 
 #include <gtest/gtest.h>
 
@@ -15,36 +15,10 @@
 #include "core/app.h"
 #include "core/core_queue.h"
 #include "core/jobs.h"
-#include "core/neighbours.h"
+#include "core/fake_neighbours.h"
 #include "support/temp_dir.h"
 
 namespace zenvar::testing {
-
-class RecordingNeighbours final : public CoreNeighbours {
- public:
-  std::vector<Job> jobs;
-  bool refuse_jobs = false;
-  std::vector<std::filesystem::path> opened_folders;
-  std::vector<std::string> opened_links;
-  std::optional<std::string> open_failure;  // the opener's error, when set
-  std::string zclient_version = "1.21.4";
-
-  bool start_job(Job job) override;
-  Status prepare_data_dir(const std::filesystem::path&) override { return {}; }
-  std::shared_ptr<PresenceChannel> start_presence(std::string) override { return nullptr; }
-  void set_presence_server(std::optional<PresenceServer>) override {}
-  void presence_game_started(bool) override {}
-  void presence_game_stopped() override {}
-  Status delete_microsoft_session(const Account&) override { return {}; }
-  Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path&,
-                                                                       const Profile&) override {
-    return std::nullopt;
-  }
-  std::string zclient_selected_version(const std::filesystem::path&) override { return zclient_version; }
-  std::optional<Uuid> zclient_linked_profile(const std::filesystem::path&) override { return std::nullopt; }
-  Status open_folder(const std::filesystem::path& data_dir, const std::filesystem::path& folder) override;
-  Status open_external_link(const std::string& url) override;
-};
 
 ManifestVersion official_version(const std::string& id);
 Profile make_profile(const std::string& name, ProfileKind kind, const std::string& version,
@@ -69,7 +43,7 @@ class CommandTest : public ::testing::Test {
   }
 
   TempDir data;
-  RecordingNeighbours neighbours;
+  FakeNeighbours neighbours;
   App app;
 };
 

@@ -1,15 +1,11 @@
 #include "game/java_install.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +15,7 @@
 #include "platform/system_info.h"
 #include "support/fake_https_server.h"
 #include "support/temp_dir.h"
+#include "tar_gz.h"
 
 namespace zenvar {
 namespace {
@@ -31,51 +28,9 @@ using testing::TempDir;
 
 // ---- Building runtime archives ----
 
-enum class Kind { File, Folder, Symlink, Hardlink };
-
-struct TarEntry {
-  std::string name;
-  Kind kind = Kind::File;
-  std::string content;  // a file's bytes, or a link's target
-  int mode = 0644;
-};
-
-std::string tar_gz(const std::vector<TarEntry>& entries) {
-  std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), &archive_write_free);
-  archive_write_add_filter_gzip(writer.get());
-  archive_write_set_format_pax_restricted(writer.get());
-  std::vector<char> buffer(1 << 20);
-  std::size_t used = 0;
-  EXPECT_EQ(archive_write_open_memory(writer.get(), buffer.data(), buffer.size(), &used), ARCHIVE_OK);
-  for (const TarEntry& e : entries) {
-    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
-    archive_entry_set_pathname(entry.get(), e.name.c_str());
-    archive_entry_set_perm(entry.get(), static_cast<mode_t>(e.mode));
-    switch (e.kind) {
-      case Kind::File:
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.content.size()));
-        break;
-      case Kind::Folder:
-        archive_entry_set_filetype(entry.get(), AE_IFDIR);
-        break;
-      case Kind::Symlink:
-        archive_entry_set_filetype(entry.get(), AE_IFLNK);
-        archive_entry_set_symlink(entry.get(), e.content.c_str());
-        break;
-      case Kind::Hardlink:
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_hardlink(entry.get(), e.content.c_str());
-        break;
-    }
-    EXPECT_EQ(archive_write_header(writer.get(), entry.get()), ARCHIVE_OK) << archive_error_string(writer.get());
-    if (e.kind == Kind::File && !e.content.empty()) {
-      archive_write_data(writer.get(), e.content.data(), e.content.size());
-    }
-  }
-  archive_write_close(writer.get());
-  return std::string(buffer.data(), used);
-}
+using Kind = testing::TarEntry::Kind;
+using testing::tar_gz;
+using testing::TarEntry;
 
 std::string java_script(std::uint32_t major) {
   return "#!/bin/sh\necho 'openjdk version \"" + std::to_string(major) + ".0.9\" 2023-10-17' >&2\n";

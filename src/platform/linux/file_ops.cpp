@@ -27,6 +27,16 @@ Result<FileLock> FileLock::try_exclusive(const std::filesystem::path& file) {
   return FileLock(fd);
 }
 
+Result<std::optional<FileLock>> FileLock::open_and_try_exclusive(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return std::unexpected(Error::from_errno(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return std::optional<FileLock>();
+  }
+  return std::optional<FileLock>(FileLock(fd));
+}
+
 FileLock::~FileLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }

@@ -1,0 +1,124 @@
+#include "core/app.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "profiles/profile_folders.h"
+#include "records/settings_store.h"
+
+namespace zenvar {
+
+namespace {
+
+constexpr std::string_view kLoadingVersionsText = "Sürüm listesi alınıyor…";
+constexpr std::string_view kBackupCopyText =
+    "Profil ve hesap kayıtları kurtarma kopyasından okundu. Bozuk asıl dosya korunuyor.";
+constexpr std::string_view kSaveRefusedText =
+    "Ayar dosyası bozuk olduğu için değişiklik kaydedilmedi. Mevcut dosyayı kontrol edin.";
+constexpr std::string_view kSaveFailedPrefix = "Kaydedilemedi: ";
+
+// The state used when settings.json and its backup both cannot be read.
+State empty_state() { return State{}; }
+
+}  // namespace
+
+std::expected<LockShare, std::string> lock_instance(const std::filesystem::path& data_dir) {
+  std::error_code error;
+  std::filesystem::create_directories(data_dir, error);
+  if (error) return std::unexpected(error.message());
+  auto lock = platform::FileLock::open_and_try_exclusive(data_dir / "launcher.lock");
+  if (!lock) return std::unexpected(lock.error().text());
+  if (!lock->has_value()) return std::unexpected(std::string(kInstanceLockedText));
+  return std::make_shared<const platform::FileLock>(std::move(**lock));
+}
+
+App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours) {
+  App app;
+  app.neighbours = &neighbours;
+  app.data_dir = data_dir;
+
+  std::optional<std::string> startup_error;
+  if (auto prepared = neighbours.prepare_data_dir(data_dir); !prepared) {
+    startup_error = prepared.error().text();
+  } else if (auto lock = lock_instance(data_dir); !lock) {
+    startup_error = lock.error();
+  } else {
+    app.instance_lock = std::move(*lock);
+  }
+
+  auto loaded = load_settings(data_dir);
+  std::optional<std::string> records_error;
+  if (!loaded) records_error = loaded.error().text();
+
+  if (startup_error) {
+    app.status = *startup_error;
+  } else if (records_error) {
+    app.status = *records_error;
+  } else {
+    app.status = std::string(kLoadingVersionsText);
+  }
+  app.records = loaded ? std::move(loaded->state) : empty_state();
+
+  app.microsoft_client_id_text = app.records.microsoft_client_id;
+  app.discord_client_id_text = app.records.discord_client_id;
+  app.java_path_text = app.records.java_path;
+  app.memory_text = std::to_string(app.records.memory_mb);
+
+  if (!startup_error && !records_error) app.presence = neighbours.start_presence(app.records.discord_client_id);
+  app.load_failed = startup_error.has_value() || records_error.has_value();
+
+  // A launcher that could not take the lock keeps the lock message as its reason: another
+  // window owns this folder, whatever the records it read look like.
+  if (loaded && loaded->from_backup && app.instance_lock) set_status(app, std::string(kBackupCopyText));
+  return app;
+}
+
+bool records_failed(const App& app) { return app.load_failed || !app.instance_lock; }
+
+bool save_records(App& app, State new_records) {
+  if (app.load_failed) {
+    set_status(app, std::string(kSaveRefusedText));
+    return false;
+  }
+  if (auto written = write_settings_file(new_records, app.data_dir, write_profile_marker); !written) {
+    set_status(app, std::string(kSaveFailedPrefix) + written.error().text());
+    return false;
+  }
+  app.records = std::move(new_records);
+  ++app.revision;
+  return true;
+}
+
+void set_status(App& app, std::string text) {
+  app.pending_events.emplace_back(event::Status{text});
+  app.status = std::move(text);
+}
+
+State clone_state(const State& state) { return state; }
+
+AppState build_snapshot(const App& app) {
+  AppState snapshot;
+  if (auto selected = selected_profile(app.records); selected && selected->kind == ProfileKind::Quick) {
+    snapshot.quick_profile = std::move(selected);
+  }
+  snapshot.accounts = app.records.accounts;
+  std::ranges::copy_if(app.records.profiles, std::back_inserter(snapshot.profiles),
+                       [](const Profile& profile) { return profile.kind == ProfileKind::Custom; });
+  snapshot.selected_account = app.records.selected_account;
+  snapshot.selected_profile = app.records.selected_profile;
+  snapshot.settings = app.records.settings();
+  snapshot.versions = app.versions;
+  if (app.selected_version) snapshot.selected_version = app.selected_version->id;
+  snapshot.status = app.status;
+  snapshot.busy = app.busy;
+  snapshot.running = app.running;
+  snapshot.game_ready = app.game_ready;
+  snapshot.load_failed = app.load_failed;
+  snapshot.java_status = app.java_status;
+  snapshot.news_loading = app.news_loading;
+  snapshot.news_error = app.news_error;
+  return snapshot;
+}
+
+}  // namespace zenvar

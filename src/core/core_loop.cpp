@@ -1,0 +1,62 @@
+#include "core/core_loop.h"
+
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <variant>
+
+#include "core/actions.h"
+#include "core/handle_command.h"
+#include "core/progress.h"
+
+namespace zenvar {
+
+CoreLoop::CoreLoop(CoreQueueReceiver receiver, EventEmitter& emitter, App app)
+    : receiver_(std::move(receiver)), emitter_(emitter), app_(std::move(app)) {}
+
+bool CoreLoop::turn(std::chrono::milliseconds wait) {
+  auto received = receiver_.receive_for(wait);
+  if (std::holds_alternative<CoreQueueReceiver::Closed>(received)) {
+    app_.cancel_flag->store(true);
+    return false;
+  }
+  if (auto* request = std::get_if<CoreRequest>(&received)) {
+    // A caller that stopped waiting loses only its answer.
+    (void)std::move(request->reply).send(handle_command(app_, std::move(request->command)));
+  }
+  handle_action(app_, action::Tick{});
+  if (!app_.pending_events.empty()) emit_pending();
+  return true;
+}
+
+void CoreLoop::emit_pending() {
+  auto events = std::exchange(app_.pending_events, {});
+  for (auto& event : events) {
+    CoreEventMessage message{++sequence_, std::move(event), std::nullopt};
+    message.progress = progress_from_status(message.event);
+    // A window that is gone, or an event that cannot be written, costs this emission only.
+    if (auto payload = serialize_core_event(message)) emitter_.emit(kCoreEventName, std::move(*payload));
+  }
+  if (auto snapshot = serialize_app_state(build_snapshot(app_))) emitter_.emit(kStateEventName, std::move(*snapshot));
+}
+
+void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
+              std::shared_ptr<CoreNeighbours> neighbours) {
+  CoreLoop loop(std::move(receiver), *emitter, load_app(data_dir, *neighbours));
+  while (loop.turn()) {
+  }
+}
+
+Result<CoreService> start_core(std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
+                               std::shared_ptr<CoreNeighbours> neighbours) {
+  auto [service, receiver] = make_core_queue();
+  try {
+    std::thread(run_core, std::move(receiver), std::move(emitter), std::move(data_dir), std::move(neighbours))
+        .detach();
+  } catch (const std::system_error& error) {
+    return std::unexpected(Error("Çekirdek iş parçacığı başlatılamadı", Error(error.what())));
+  }
+  return std::move(service);
+}
+
+}  // namespace zenvar

@@ -1,0 +1,53 @@
+#pragma once
+
+// The core thread: it owns the App, answers requests one at a time in queue order, applies what
+// the jobs reported after every turn, and pushes each batch of events, then one snapshot, to the
+// window.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "core/app.h"
+#include "core/core_queue.h"
+#include "core/neighbours.h"
+#include "foundation/event_emitter.h"
+
+namespace zenvar {
+
+inline constexpr std::chrono::milliseconds kCoreWait{30};
+inline constexpr std::string_view kCoreEventName = "zenvarlauncher://core-event";
+inline constexpr std::string_view kStateEventName = "zenvarlauncher://state";
+
+class CoreLoop {
+ public:
+  CoreLoop(CoreQueueReceiver receiver, EventEmitter& emitter, App app);
+
+  // One turn: waits up to `wait` for a request and answers it, runs the tick and emits what
+  // was queued. False once the queue is closed; the cancel flag is raised then, so that running
+  // jobs stop at their next check.
+  bool turn(std::chrono::milliseconds wait = kCoreWait);
+
+  App& app() { return app_; }
+
+ private:
+  void emit_pending();
+
+  CoreQueueReceiver receiver_;
+  EventEmitter& emitter_;
+  App app_;
+  std::uint64_t sequence_ = 0;
+};
+
+// The core thread's body: builds the App, then turns until the queue closes.
+void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
+              std::shared_ptr<CoreNeighbours> neighbours);
+
+// Makes the 32-slot queue and starts the core thread detached; the returned service is the only
+// sender, so the core ends when it is dropped. Fails only when the system refuses the thread.
+Result<CoreService> start_core(std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
+                       std::shared_ptr<CoreNeighbours> neighbours);
+
+}  // namespace zenvar

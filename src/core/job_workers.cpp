@@ -1,0 +1,105 @@
+#include "core/job_workers.h"
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/launch_jobs.h"
+#include "core/profile_jobs.h"
+#include "game/installed_versions.h"
+#include "game/list_rules.h"
+#include "game/version_catalog.h"
+#include "loaders/loader_dispatch.h"
+#include "profiles/profile_folders.h"
+
+namespace zenvar {
+namespace {
+
+std::string suggestion_text(const ManifestVersion& newest) {
+  return "Hazır başlangıç: en son kararlı Minecraft " + newest.id + " sürümünü kurabilirsiniz.";
+}
+
+}  // namespace
+
+void quick_start_worker(job::VersionList job) {
+  for (const Profile& profile : job.profiles) {
+    if (auto made = create_game_dir(job.data_dir, profile); !made) {
+      job.events.send(event::Versions{std::unexpected(made.error().text())});
+      return;
+    }
+  }
+
+  // A cache that is missing or does not read counts as none.
+  std::optional<std::vector<ManifestVersion>> cached;
+  if (auto found = find_manifest_version(job.data_dir); found && *found) {
+    cached = std::move(**found);
+    job.events.send(event::Versions{*cached});
+  }
+
+  auto loaded = load_version_manifest(job.data_dir);
+  if (!cached) {
+    if (loaded) {
+      job.events.send(event::Versions{*loaded});
+    } else {
+      job.events.send(event::Versions{std::unexpected(loaded.error().text())});
+    }
+  } else if (loaded && *loaded != *cached) {
+    job.events.send(event::VersionsRefreshed{*loaded});
+  }
+
+  const std::vector<ManifestVersion>* suggestions = loaded ? &*loaded : cached ? &*cached : nullptr;
+  if (suggestions == nullptr || suggestions->empty()) return;
+  const LoaderDispatch loaders;
+  if (prepare_installation(job.data_dir, job.profiles, *suggestions, loaders).empty()) {
+    job.events.send(event::SuggestStart{suggestion_text(suggestions->front())});
+  }
+}
+
+void news_worker(job::News job) {
+  // The news feed is not fetched in this build; the interface shows why.
+  job.events.send(event::News{std::unexpected(std::string(kNewsNotAvailableText))});
+}
+
+void device_login_worker(job::DeviceLogin job) {
+  // The browser sign-in is not part of this build; the interface shows why.
+  job.events.send(event::AccountResult{std::unexpected(std::string(kMicrosoftSignInNotAvailableText))});
+}
+
+std::optional<PresenceServer> presence_server_for(std::vector<Server> servers, std::string_view address) {
+  const ServerAddress split = split_server_address(address);
+  std::optional<Server> found = find_server_by_address(std::move(servers), split.host, split.port);
+  if (!found) return std::nullopt;
+  std::string shown = found->address;
+  if (found->port) shown += ":" + std::to_string(*found->port);
+  return PresenceServer{std::move(found->name), std::move(shown), found->website.value_or("")};
+}
+
+std::optional<PresenceServer> server_list_worker(const job::ServerPresence& job) {
+  // The server list is not loaded in this build, so no server is known and the lookup clears
+  // the server from the presence.
+  return presence_server_for({}, job.address);
+}
+
+void run_job(Job job) {
+  // One overload per kind of job, so a kind without a body does not compile.
+  struct Runner {
+    void operator()(job::VersionList body) const { quick_start_worker(std::move(body)); }
+    void operator()(job::News body) const { news_worker(std::move(body)); }
+    void operator()(const job::ServerPresence& body) const {
+      // No chat presence runs in this build, so the lookup's answer is shown nowhere.
+      server_list_worker(body);
+    }
+    void operator()(job::DeviceLogin body) const { device_login_worker(std::move(body)); }
+    void operator()(job::SettingsBackup body) const { options_backup_worker(std::move(body)); }
+    void operator()(job::ModJob body) const { mod_job_worker(std::move(body)); }
+    void operator()(job::ConfiguredProfile body) const { configured_profile_worker(std::move(body)); }
+    void operator()(job::CopyProfile body) const { copy_profile_worker(std::move(body)); }
+    void operator()(job::Launch body) const { launch_worker(std::move(body)); }
+    void operator()(job::Java body) const { java_worker(std::move(body)); }
+    void operator()(job::InstallVersion body) const { install_version_worker(std::move(body)); }
+    void operator()(job::InstallProfile body) const { install_profile_worker(std::move(body)); }
+  };
+  std::visit(Runner{}, std::move(job));
+}
+
+}  // namespace zenvar

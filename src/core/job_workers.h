@@ -1,0 +1,41 @@
+#pragma once
+
+// The bodies of the core's job threads. A job gets copies of everything it reads and reports
+// only by sending events; a failed send means the core has gone and is ignored, except by the
+// two jobs that make a profile (see profile_jobs.h). Every failure of the work a job runs
+// reaches the core as the error side of the job's report, as the error's full text.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "auth/session_refresh.h"
+#include "core/jobs.h"
+#include "core/neighbours.h"
+#include "records/server_records.h"
+
+namespace zenvar {
+
+inline constexpr std::string_view kNewsNotAvailableText = "Haberler bu derlemede henüz alınamıyor.";
+
+// Runs one job's body to its end on the calling thread.
+void run_job(Job job);
+
+// The version list: every profile's game folder made sure of, the cached list sent at once,
+// the fresh one sent when there was no cache or it differs (`versions_refreshed`), and the
+// start suggestion when nothing is installed yet.
+void quick_start_worker(job::VersionList job);
+
+void news_worker(job::News job);
+
+void device_login_worker(job::DeviceLogin job);
+
+// The listed server that the address names (see split_server_address and
+// find_server_by_address), as the chat presence shows it: its name, its address (followed by ":"
+// and its port when it names one) and its website.
+std::optional<PresenceServer> presence_server_for(std::vector<Server> servers, std::string_view address);
+
+// The server the chat presence shows for the address; none clears it.
+std::optional<PresenceServer> server_list_worker(const job::ServerPresence& job);
+
+}  // namespace zenvar

@@ -1,0 +1,113 @@
+#include "core/launch_jobs.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/status_reporter.h"
+#include "foundation/clients.h"
+#include "game/game_files.h"
+#include "game/java_detection.h"
+#include "game/java_install.h"
+#include "game/launch.h"
+#include "loaders/loader_dispatch.h"
+
+namespace zenvar {
+namespace {
+
+Status run_launch(const std::filesystem::path& data_dir, const State& records, const ManifestVersion& version,
+                  const CancelFlag& cancel, const EventSender& events, bool install_only,
+                  std::optional<JoinTarget> join) {
+  const LoaderDispatch loaders;
+  const LaunchRequest request{data_dir,     records, version, cancel, status_reporter(events),
+                              install_only, std::move(join)};
+  return launch_profile(request, LaunchLoaders{loaders, loaders});
+}
+
+event::Finished finished_with(const Status& outcome) {
+  if (!outcome) return event::Finished{std::unexpected(outcome.error().text())};
+  return event::Finished{};
+}
+
+}  // namespace
+
+Result<JavaStatus> java_status_for_version(const std::filesystem::path& data_dir, std::string_view java_path,
+                                           const ManifestVersion& version) {
+  auto folders = version_folders(data_dir, version);
+  if (!folders) return std::unexpected(folders.error());
+  auto client = game_files_http_client();
+  if (!client) return std::unexpected(client.error());
+  // The check is short and its answer is needed whole, so nothing ever raises this flag.
+  const std::atomic<bool> never_cancelled{false};
+  auto document = fetch_version_document(*client, *folders, version, &never_cancelled);
+  if (!document) return std::unexpected(document.error());
+  return find_java(data_dir, java_path, java_major_of(*document));
+}
+
+void java_worker(job::Java job) {
+  auto status = java_status_for_version(job.data_dir, job.java_path, job.version);
+  if (!status) {
+    const std::string text = status.error().text();
+    if (job.install) {
+      job.events.send(event::JavaInstalled{std::unexpected(text)});
+    } else {
+      job.events.send(event::JavaChecked{std::unexpected(text)});
+    }
+    return;
+  }
+  if (!job.install) {
+    job.events.send(event::JavaChecked{std::move(*status)});
+    return;
+  }
+  const std::uint32_t major = std::visit([](const auto& found) { return found.major; }, *status);
+  auto installed = install_java_runtime(job.data_dir, major, *job.cancel, status_reporter(job.events));
+  if (!installed) {
+    job.events.send(event::JavaInstalled{std::unexpected(installed.error().text())});
+    return;
+  }
+  job.events.send(event::JavaInstalled{JavaStatus(JavaReady{major, std::move(*installed)})});
+}
+
+void launch_worker(job::Launch job) {
+  if (job.zclient) {
+    // The client mod's installer is not part of this build; its own profile cannot be made.
+    job.events.send(event::Finished{std::unexpected("ZClient hazırlanamadı: " + std::string(kZClientNotAvailableText))});
+    return;
+  }
+  auto java = java_status_for_version(job.data_dir, job.records.java_path, job.version);
+  if (!java) {
+    job.events.send(event::Finished{std::unexpected(java.error().text())});
+    return;
+  }
+  if (std::holds_alternative<JavaMissing>(*java)) {
+    job.events.send(event::JavaChecked{std::move(*java)});
+    return;
+  }
+  if (job.install_only) {
+    const Status installed = run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, true, {});
+    if (installed) {
+      status_reporter(job.events)("ZClient " + job.version.id + " kuruldu. Oyuna Gir ile hemen başlayabilirsin.");
+    }
+    job.events.send(finished_with(installed));
+    return;
+  }
+  job.events.send(finished_with(
+      run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, false, std::move(job.join))));
+}
+
+void install_version_worker(job::InstallVersion job) {
+  const Status installed = run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, true, {});
+  if (!installed) {
+    job.events.send(event::QuickInstalled{std::unexpected(installed.error().text())});
+    return;
+  }
+  job.events.send(event::QuickInstalled{std::move(job.quick_profile)});
+}
+
+void install_profile_worker(job::InstallProfile job) {
+  job.events.send(
+      finished_with(run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, true, {})));
+}
+
+}  // namespace zenvar

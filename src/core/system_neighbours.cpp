@@ -1,0 +1,72 @@
+#include "core/system_neighbours.h"
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "auth/stored_sessions.h"
+#include "core/job_workers.h"
+#include "foundation/shell_open.h"
+#include "profiles/backups.h"
+#include "profiles/migration.h"
+#include "profiles/profile_folders.h"
+#include "records/client_mod_state.h"
+
+namespace zenvar {
+
+SystemNeighbours::SystemNeighbours() : SystemNeighbours(platform::make_secret_service_store()) {}
+
+SystemNeighbours::SystemNeighbours(std::unique_ptr<platform::CredentialStore> credentials)
+    : credentials_(std::move(credentials)) {}
+
+bool SystemNeighbours::start_job(Job job) {
+  try {
+    std::thread(run_job, std::move(job)).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+Status SystemNeighbours::prepare_data_dir(const std::filesystem::path& data_dir) {
+  return zenvar::prepare_data_dir(data_dir, *credentials_);
+}
+
+std::shared_ptr<PresenceChannel> SystemNeighbours::start_presence(std::string) { return nullptr; }
+void SystemNeighbours::set_presence_server(std::optional<PresenceServer>) {}
+void SystemNeighbours::presence_game_started(bool) {}
+void SystemNeighbours::presence_game_stopped() {}
+
+Status SystemNeighbours::delete_microsoft_session(const Account& account) {
+  if (account.kind != AccountKind::Microsoft) return {};
+  auto entry = microsoft_session_entry(account);
+  if (!entry) return std::unexpected(entry.error());
+  auto removed = credentials_->remove(*entry);
+  if (!removed) return std::unexpected(removed.error());
+  return {};
+}
+
+Result<std::optional<std::filesystem::path>> SystemNeighbours::backup_profile_settings(
+    const std::filesystem::path& data_dir, const Profile& profile) {
+  return zenvar::backup_profile_settings(data_dir, profile);
+}
+
+std::string SystemNeighbours::zclient_selected_version(const std::filesystem::path&) {
+  // A recorded edition counts only while it is available, and the default edition is the only
+  // one available in this build: whatever the state file records, the answer is the default.
+  return std::string(kDefaultZClientEdition);
+}
+
+std::optional<Uuid> SystemNeighbours::zclient_linked_profile(const std::filesystem::path& data_dir) {
+  const ClientModState state = read_zclient_state(data_dir);
+  if (state.profile == ZCLIENT_PROFILE_ID) return std::nullopt;
+  return state.profile;
+}
+
+Status SystemNeighbours::open_folder(const std::filesystem::path& data_dir, const std::filesystem::path& folder) {
+  return open_in_explorer(data_dir, folder);
+}
+
+Status SystemNeighbours::open_external_link(const std::string& url) { return zenvar::open_external_link(url); }
+
+}  // namespace zenvar

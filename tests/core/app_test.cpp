@@ -1,0 +1,174 @@
+#include "core/app.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fake_neighbours.h"
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+using testing::FakeNeighbours;
+using testing::read_file_text;
+using testing::TempDir;
+using testing::write_file;
+
+constexpr const char* kBackupNotice =
+    "Profil ve hesap kayıtları kurtarma kopyasından okundu. Bozuk asıl dosya korunuyor.";
+constexpr const char* kSaveRefused =
+    "Ayar dosyası bozuk olduğu için değişiklik kaydedilmedi. Mevcut dosyayı kontrol edin.";
+
+Profile make_profile(std::string name, ProfileKind kind) {
+  Profile profile;
+  profile.id = Uuid::random_v4();
+  profile.name = std::move(name);
+  profile.kind = kind;
+  profile.version = "1.21.4";
+  return profile;
+}
+
+std::vector<std::string> status_events(const App& app) {
+  std::vector<std::string> texts;
+  for (const auto& event : app.pending_events) {
+    if (const auto* status = std::get_if<event::Status>(&event)) texts.push_back(status->text);
+  }
+  return texts;
+}
+
+TEST(LoadApp, FirstStartTakesTheLockAndQueuesNothing) {
+  TempDir data;
+  FakeNeighbours neighbours;
+  App app = load_app(data.path(), neighbours);
+  EXPECT_FALSE(app.load_failed);
+  EXPECT_TRUE(app.instance_lock);
+  EXPECT_FALSE(records_failed(app));
+  EXPECT_EQ(app.status, "Sürüm listesi alınıyor…");
+  EXPECT_TRUE(app.pending_events.empty());
+  EXPECT_EQ(app.memory_text, "4096");
+  EXPECT_EQ(app.discord_client_id_text, "1302957718406629341");
+  EXPECT_EQ(neighbours.presence_started_with, "1302957718406629341");
+  EXPECT_TRUE(std::filesystem::exists(data / "launcher.lock"));
+}
+
+TEST(LoadApp, ASecondInstanceShowsTheLockTextReadsTheRecordsAndSavesNothing) {
+  TempDir data;
+  State saved;
+  saved.profiles.push_back(make_profile("Dünya", ProfileKind::Custom));
+  write_file(data / "settings.json", serialize_state(saved));
+  // The backup copy is read too, but the lock message stays the reason shown.
+  write_file(data / "settings.json", "{ bozuk");
+  write_file(data / "settings.json.bak", serialize_state(saved));
+
+  auto first = lock_instance(data.path());
+  ASSERT_TRUE(first.has_value());
+  FakeNeighbours neighbours;
+  App app = load_app(data.path(), neighbours);
+  EXPECT_EQ(app.status, "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın.");
+  EXPECT_TRUE(app.load_failed);
+  EXPECT_FALSE(app.instance_lock);
+  EXPECT_FALSE(neighbours.presence_started_with.has_value());
+  EXPECT_EQ(app.records, saved);
+  EXPECT_TRUE(app.pending_events.empty());
+
+  State changed = clone_state(app.records);
+  changed.memory_mb = 8192;
+  EXPECT_FALSE(save_records(app, changed));
+  EXPECT_EQ(app.status, kSaveRefused);
+  EXPECT_EQ(app.revision, 0u);
+  EXPECT_EQ(read_file_text(data / "settings.json"), "{ bozuk");
+}
+
+TEST(LoadApp, RecordsFromTheBackupCopyAreAnnouncedOnceAndSavesWork) {
+  TempDir data;
+  State saved;
+  saved.memory_mb = 6144;
+  write_file(data / "settings.json", "{ bozuk");
+  write_file(data / "settings.json.bak", serialize_state(saved));
+  FakeNeighbours neighbours;
+  App app = load_app(data.path(), neighbours);
+  EXPECT_FALSE(app.load_failed);
+  EXPECT_EQ(app.status, kBackupNotice);
+  EXPECT_EQ(status_events(app), std::vector<std::string>{kBackupNotice});
+  EXPECT_EQ(app.memory_text, "6144");
+
+  State changed = clone_state(app.records);
+  changed.memory_mb = 8192;
+  EXPECT_TRUE(save_records(app, changed));
+  EXPECT_EQ(app.revision, 1u);
+  EXPECT_EQ(app.records.memory_mb, 8192u);
+}
+
+TEST(LoadApp, AFolderThatCannotBePreparedIsNeverLocked) {
+  TempDir data;
+  FakeNeighbours neighbours;
+  neighbours.prepare_result = std::unexpected(Error("Veri klasörü taşınamadı", Error("Disk dolu")));
+  App app = load_app(data.path(), neighbours);
+  EXPECT_EQ(app.status, "Veri klasörü taşınamadı: Disk dolu");
+  EXPECT_TRUE(app.load_failed);
+  EXPECT_FALSE(std::filesystem::exists(data / "launcher.lock"));
+}
+
+TEST(LoadApp, UnreadableRecordsGiveTheEmptyStateAndTheirError) {
+  TempDir data;
+  write_file(data / "settings.json", "{ bozuk");
+  write_file(data / "settings.json.bak", "yine bozuk");
+  FakeNeighbours neighbours;
+  App app = load_app(data.path(), neighbours);
+  EXPECT_TRUE(app.load_failed);
+  EXPECT_TRUE(app.instance_lock);
+  EXPECT_TRUE(records_failed(app));
+  EXPECT_EQ(app.records, State{});
+  EXPECT_FALSE(app.status.empty());
+  EXPECT_NE(app.status, "Sürüm listesi alınıyor…");
+  EXPECT_FALSE(neighbours.presence_started_with.has_value());
+}
+
+TEST(SaveRecords, AFailedWriteKeepsTheRecordsAndTheRevision) {
+  TempDir data;
+  FakeNeighbours neighbours;
+  App app = load_app(data.path(), neighbours);
+  State first = clone_state(app.records);
+  first.java_path = "/usr/bin/java";
+  ASSERT_TRUE(save_records(app, first));
+  ASSERT_EQ(app.revision, 1u);
+
+  // settings.json replaced by a non-empty folder: the atomic rename cannot succeed.
+  std::filesystem::remove(data / "settings.json");
+  std::filesystem::create_directories(data / "settings.json" / "engel");
+  State second = clone_state(app.records);
+  second.java_path = "/opt/java";
+  EXPECT_FALSE(save_records(app, second));
+  EXPECT_EQ(app.revision, 1u);
+  EXPECT_EQ(app.records.java_path, "/usr/bin/java");
+  EXPECT_TRUE(app.status.starts_with("Kaydedilemedi: ")) << app.status;
+  EXPECT_EQ(status_events(app), std::vector<std::string>{app.status});
+}
+
+TEST(BuildSnapshot, ListsCustomProfilesAndTheSavedSettings) {
+  TempDir data;
+  FakeNeighbours neighbours;
+  App app = load_app(data.path(), neighbours);
+  const Profile quick = make_profile("Hızlı", ProfileKind::Quick);
+  const Profile custom = make_profile("Özel", ProfileKind::Custom);
+  State records = clone_state(app.records);
+  records.profiles = {quick, custom};
+  records.selected_profile = quick.id;
+  records.memory_mb = 2048;
+  ASSERT_TRUE(save_records(app, records));
+  app.memory_text = "9999";
+  app.selected_version = ManifestVersion{"1.21.4", "https://piston-meta.mojang.com/v1/1.21.4.json", "ab", "release"};
+
+  AppState snapshot = build_snapshot(app);
+  EXPECT_EQ(snapshot.quick_profile, quick);
+  EXPECT_EQ(snapshot.profiles, std::vector<Profile>{custom});
+  EXPECT_EQ(snapshot.settings.memory_mb, 2048u);
+  EXPECT_EQ(snapshot.selected_version, "1.21.4");
+
+  records = clone_state(app.records);
+  records.selected_profile = custom.id;
+  ASSERT_TRUE(save_records(app, records));
+  EXPECT_EQ(build_snapshot(app).quick_profile, std::nullopt);
+}
+
+}  // namespace
+}  // namespace zenvar

@@ -1,0 +1,76 @@
+#include "core/system_neighbours.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "auth/stored_sessions.h"
+#include "job_events.h"
+#include "profiles/profile_folders.h"
+#include "records/client_mod_state.h"
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+using testing::TempDir;
+
+TEST(SystemNeighboursTest, AStartedJobRunsOnItsOwnThreadAndReports) {
+  SystemNeighbours neighbours(platform::make_memory_credential_store());
+  auto [sender, receiver] = make_event_channel();
+  ASSERT_TRUE(neighbours.start_job(job::News{sender, nullptr}));
+  std::optional<Event> event;
+  for (int tries = 0; tries < 500 && !event; ++tries) {
+    event = receiver.try_receive();
+    if (!event) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(event);
+  EXPECT_TRUE(std::holds_alternative<event::News>(*event));
+}
+
+TEST(SystemNeighboursTest, RemovesOnlyAMicrosoftAccountsStoredSession) {
+  auto owned = platform::make_memory_credential_store();
+  platform::CredentialStore& store = *owned;
+  SystemNeighbours neighbours(std::move(owned));
+  Account microsoft{Uuid::random_v4(), "Alex", "0123456789abcdef0123456789abcdef", AccountKind::Microsoft};
+  Account local{microsoft.id, "Alex", microsoft.uuid, AccountKind::Local};
+  const platform::CredentialEntry entry = microsoft_session_entry(microsoft).value();
+  ASSERT_TRUE(store.write(entry, "refresh-token"));
+
+  ASSERT_TRUE(neighbours.delete_microsoft_session(local));
+  EXPECT_EQ(store.read(entry).value(), "refresh-token");
+  ASSERT_TRUE(neighbours.delete_microsoft_session(microsoft));
+  EXPECT_EQ(store.read(entry).value(), std::nullopt);
+  EXPECT_TRUE(neighbours.delete_microsoft_session(microsoft));  // nothing left is no error
+}
+
+TEST(SystemNeighboursTest, ReadsTheClientModsLinkedProfileAndSelectedEdition) {
+  const TempDir dir;
+  SystemNeighbours neighbours(platform::make_memory_credential_store());
+  const Uuid linked = Uuid::random_v4();
+  struct Case {
+    const char* name;
+    std::optional<ClientModState> state;  // none: no state file
+    std::optional<Uuid> expected;
+  };
+  const Case cases[] = {
+      {"no state file", std::nullopt, std::nullopt},
+      {"nothing linked", ClientModState{}, std::nullopt},
+      {"a linked profile", ClientModState{.profile = linked, .minecraft = "1.20.1"}, linked},
+      {"its own profile", ClientModState{.profile = ZCLIENT_PROFILE_ID}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "zclient.json");
+    if (c.state) {
+      ASSERT_TRUE(write_zclient_state(dir.path(), *c.state));
+    }
+    EXPECT_EQ(neighbours.zclient_linked_profile(dir.path()), c.expected);
+    // 1.20.1 is recorded in one case, but only the default edition is available.
+    EXPECT_EQ(neighbours.zclient_selected_version(dir.path()), "26.3");
+  }
+}
+
+}  // namespace
+}  // namespace zenvar

@@ -1,0 +1,147 @@
+#include "fake_services/fake_services.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sstream>
+
+#include "auth/offline_accounts.h"
+#include "foundation/http_client.h"
+#include "game/java_detection.h"
+#include "game/java_install.h"
+#include "game/launch.h"
+#include "game/version_catalog.h"
+#include "loaders/loader_dispatch.h"
+#include "platform/process.h"
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeServices;
+using testing::read_file_text;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+bool has_jdk() { return fs::exists("/usr/bin/javac") && fs::exists("/usr/bin/jar"); }
+
+// The launcher pointed at the mirror the way a separate process is: through the two
+// environment settings.
+class FakeServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!has_jdk()) GTEST_SKIP() << "javac/jar not installed; the mirror needs a JDK to build its stand-in game";
+    auto started = FakeServices::start(dir_ / "mirror");
+    ASSERT_TRUE(started) << started.error().text();
+    services_.emplace(std::move(*started));
+    ScopedEnv connect("ZENVARLAUNCHER_TEST_CONNECT_TO", services_->connect_to());
+    ScopedEnv ca("ZENVARLAUNCHER_TEST_CA_FILE", services_->ca_file().string());
+    load_http_test_hooks_from_environment();
+  }
+  void TearDown() override { set_http_test_hooks(std::nullopt); }
+
+  fs::path data() const { return dir_ / "data"; }
+
+  Status launch(const ManifestVersion& version) {
+    Profile profile;
+    profile.id = Uuid::random_v4();
+    profile.name = "Deneme";
+    profile.version = version.id;
+    const Account account = offline_player("ZenvarTest").value();
+    State settings;
+    settings.profiles = {profile};
+    settings.accounts = {account};
+    settings.selected_profile = profile.id;
+    settings.selected_account = account.id;
+    game_dir_ = data() / "instances" / profile.id.to_string();
+    LaunchRequest request{data(), settings, version, std::make_shared<std::atomic<bool>>(false),
+                          [this](const std::string& text) {
+                            std::lock_guard lock(mutex_);
+                            reports_.push_back(text);
+                          },
+                          false, std::nullopt};
+    return launch_profile(request, LaunchLoaders{loaders_, loaders_});
+  }
+
+  TempDir dir_;
+  std::optional<FakeServices> services_;
+  LoaderDispatch loaders_;
+  fs::path game_dir_;
+  std::mutex mutex_;
+  std::vector<std::string> reports_;
+};
+
+TEST_F(FakeServicesTest, ServesAJavaAndAVersionThatLaunchWithItThenNothingTwice) {
+  std::ostringstream java_lines;
+  auto java = install_java_runtime(data(), 17, java_lines);
+  ASSERT_TRUE(java) << java.error().text();
+  EXPECT_EQ(java->parent_path().parent_path().parent_path().parent_path(), data() / "runtimes" / "17");
+
+  auto versions = load_version_manifest(data());
+  ASSERT_TRUE(versions) << versions.error().text();
+  ASSERT_EQ(versions->size(), 1u);
+  EXPECT_EQ(versions->front().id, "1.21.4");
+
+  auto launched = launch(versions->front());
+  ASSERT_TRUE(launched) << launched.error().text();
+  // The stand-in game ran through the installed runtime's bin/java, natives unpacked.
+  EXPECT_EQ(resolve_java(data(), "", 17), *java);
+  const std::string arguments = read_file_text(game_dir_ / "arguments.txt");
+  EXPECT_TRUE(arguments.starts_with("--username\nZenvarTest\n--version\n1.21.4\n")) << arguments;
+  EXPECT_NE(read_file_text(game_dir_ / "zenvarlauncher-game.log").find("natives present: true"), std::string::npos);
+  EXPECT_TRUE(std::ranges::find(reports_, "Oyun kapandı. Yeniden oynamaya hazır.") != reports_.end());
+  std::size_t assets = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(data() / "minecraft/assets/objects")) {
+    assets += entry.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_EQ(assets, 300u);
+
+  // A second run revalidates the version list and downloads nothing.
+  const std::size_t downloads = services_->downloads();
+  const std::size_t requests = services_->requests_served();
+  ASSERT_TRUE(install_java_runtime(data(), 17, java_lines));
+  ASSERT_TRUE(load_version_manifest(data()));
+  ASSERT_TRUE(launch(versions->front()));
+  EXPECT_EQ(services_->downloads(), downloads);
+  EXPECT_EQ(services_->requests_served(), requests + 1);
+}
+
+TEST_F(FakeServicesTest, EachOfferedRuntimeAnswersAsItsMajor) {
+  // 8 is the legacy "1.8.0_…" numbering; the launcher's own probe reads the answer.
+  for (const std::uint32_t major : services_->java_majors()) {
+    std::ostringstream lines;
+    auto java = install_java_runtime(data(), major, lines);
+    ASSERT_TRUE(java) << major << ": " << java.error().text();
+    EXPECT_EQ(probe_java_version(*java), major);
+  }
+  std::ostringstream lines;
+  EXPECT_FALSE(install_java_runtime(data(), 11, lines));
+}
+
+TEST(FakeServicesProgram, PrintsTheEnvironmentAndStopsWhenItsInputCloses) {
+  if (!has_jdk()) GTEST_SKIP() << "javac/jar not installed";
+  TempDir dir;
+  // The child's standard input is empty, so the program stops as soon as it is ready.
+  auto ran = platform::run_captured(
+      platform::ChildCommand{.program = ZENVAR_FAKE_SERVICES_PROGRAM, .arguments = {(dir / "mirror").string()}},
+      std::chrono::seconds(120));
+  ASSERT_TRUE(ran && *ran);
+  const platform::CapturedRun& run = **ran;
+  EXPECT_TRUE(run.exit.success()) << run.standard_error;
+  std::istringstream lines(run.standard_output);
+  std::string connect_to, ca_file, ready, stopped;
+  std::getline(lines, connect_to);
+  std::getline(lines, ca_file);
+  std::getline(lines, ready);
+  std::getline(lines, stopped);
+  EXPECT_TRUE(connect_to.starts_with("export ZENVARLAUNCHER_TEST_CONNECT_TO='piston-meta.mojang.com:443:127.0.0.1:"))
+      << connect_to;
+  EXPECT_NE(connect_to.find(",api.adoptium.net:443:127.0.0.1:"), std::string::npos);
+  EXPECT_TRUE(ca_file.starts_with("export ZENVARLAUNCHER_TEST_CA_FILE='/")) << ca_file;
+  EXPECT_EQ(ready, "ready: Minecraft 1.21.4, Java 8 16 17 21");
+  EXPECT_EQ(stopped, "stopped: 0 requests served");
+}
+
+}  // namespace
+}  // namespace zenvar

@@ -1,0 +1,76 @@
+#pragma once
+
+// An offline mirror of the official services on 127.0.0.1, for trying the launcher end to end
+// without a network: the version list with one release, that version's file with its libraries
+// (Linux natives among them), asset index, assets and a client jar (the stand-in game, which
+// opens no window, reports and exits 0), and Adoptium's Java runtime API with GitHub's release
+// archives behind it. A runtime's bin/java answers "-version" as the Java it stands for and
+// hands every other run to a real Java of this machine, so a game launched with it really runs.
+//
+// The launcher is pointed at the mirror through its network test hooks: in the same process
+// with ScopedHttpTestHooks(services.server()), in another one through the environment
+// (ZENVARLAUNCHER_TEST_CONNECT_TO = connect_to(), ZENVARLAUNCHER_TEST_CA_FILE = ca_file()) of a
+// build with ZENVARLAUNCHER_TEST_HOOKS.
+//
+//   auto services = FakeServices::start(work_dir);   // a Result: check it
+//   ... run the launcher against it ...
+//   const std::size_t before = services->downloads();
+//   ... run it again: services->downloads() == before ...
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/error.h"
+#include "support/fake_https_server.h"
+
+namespace zenvar::testing {
+
+struct FakeServicesOptions {
+  // The one release of the version list. Its file asks for Java 17, the JDK that Debian ships.
+  std::string version_id = "1.21.4";
+  int assets = 300;
+  // The majors that the Java runtime API offers a runtime for.
+  std::vector<std::uint32_t> java_majors{8, 16, 17, 21};
+  // The Java that the runtimes' bin/java runs; when empty, the java beside this machine's javac
+  // (the JDK that builds the stand-in game, so the game's classes suit it).
+  std::filesystem::path real_java;
+};
+
+class FakeServices {
+ public:
+  // Builds the stand-in game (javac and jar) in `work_dir`, made when missing, and starts
+  // serving. Fails when no JDK is found or the server cannot listen.
+  static Result<FakeServices> start(const std::filesystem::path& work_dir, FakeServicesOptions options = {});
+
+  FakeServices(FakeServices&&) noexcept;
+  FakeServices& operator=(FakeServices&&) noexcept;
+  ~FakeServices();
+
+  // "host:443:127.0.0.1:<port>" for every served host, comma-separated: the value of
+  // ZENVARLAUNCHER_TEST_CONNECT_TO.
+  std::string connect_to() const;
+  // The test CA's certificate (PEM), valid while the mirror runs.
+  const std::filesystem::path& ca_file() const;
+  const std::string& version_id() const;
+  const std::vector<std::uint32_t>& java_majors() const;
+
+  // Every request received so far, answered or not.
+  std::size_t requests_served() const;
+  // The requests other than those that revalidated the version list and were told "not
+  // modified": a second run with everything installed must leave this unchanged.
+  std::size_t downloads() const;
+  std::vector<RecordedRequest> requests() const;
+  // The server, for a test that adds or replaces a route.
+  FakeHttpsServer& server();
+
+ private:
+  struct State;
+  explicit FakeServices(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zenvar::testing

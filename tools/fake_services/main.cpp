@@ -1,0 +1,64 @@
+// zenvar-fake-services <folder>: serves the offline mirror of the official services on
+// 127.0.0.1, building what it needs in the folder. Prints the two environment settings that point
+// a test-hooks build of the launcher at it, in the shell's export form, then a line starting with
+// "ready"; serves until its standard input closes or it is sent SIGINT or SIGTERM, then prints
+// how many requests it served.
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "fake_services/fake_services.h"
+
+namespace {
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zenvar-fake-services <folder>\n");
+    return 2;
+  }
+  // Blocked before any thread starts, so every thread inherits the mask and only sigwait below
+  // takes these signals.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  auto services = zenvar::testing::FakeServices::start(argv[1]);
+  if (!services) {
+    std::fprintf(stderr, "zenvar-fake-services: %s\n", services.error().text().c_str());
+    return 1;
+  }
+  std::printf("export ZENVARLAUNCHER_TEST_CONNECT_TO=%s\n", shell_quoted(services->connect_to()).c_str());
+  std::printf("export ZENVARLAUNCHER_TEST_CA_FILE=%s\n", shell_quoted(services->ca_file().string()).c_str());
+  std::string majors;
+  for (const std::uint32_t major : services->java_majors()) majors += " " + std::to_string(major);
+  std::printf("ready: Minecraft %s, Java%s\n", services->version_id().c_str(), majors.c_str());
+  std::fflush(stdout);
+
+  // The end of standard input stops the mirror like a signal does.
+  std::thread([] {
+    char buffer[256];
+    while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    }
+    ::kill(::getpid(), SIGTERM);
+  }).detach();
+  int received = 0;
+  sigwait(&stop_signals, &received);
+  std::printf("stopped: %zu requests served\n", services->requests_served());
+  return 0;
+}
