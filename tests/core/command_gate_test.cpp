@@ -235,11 +235,11 @@ TEST_F(CommandGateTest, SaveRuleAnswersTheStatusWhenNothingWasSaved) {
   commands.emplace_back(command::SelectProfile{other.id});
   commands.emplace_back(command::SelectQuick{quick.id});
   for (Command& command : commands) {
-    const std::string status_before = app.status;
+    app.status = "Hazır.";
     CoreResult reply = handle_command(app, std::move(command));
     EXPECT_FALSE(reply.has_value());
     EXPECT_EQ(error_of(reply), app.status);
-    EXPECT_NE(app.status, status_before);
+    EXPECT_TRUE(app.status.starts_with("Kaydedilemedi: ")) << app.status;
     EXPECT_EQ(app.records, before);
   }
 }
