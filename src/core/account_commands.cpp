@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "auth/microsoft_client_id.h"
 #include "auth/offline_accounts.h"
 #include "core/actions.h"
 #include "core/command_lookups.h"
 #include "core/handle_command.h"
 #include "foundation/text.h"
-#include "foundation/uuid.h"
 #include "records/settings_store.h"
 
 namespace zenvar {
@@ -69,14 +69,6 @@ bool is_ipv6_text(std::string_view text) {
   return left && right && *left + *right <= 7;
 }
 
-// The Microsoft client id a sign-in would use: the setting without surrounding white space, or
-// the program's own registered id when the setting is empty. This build registers none, so an
-// empty setting leaves the sign-in unavailable; a setting that is no UUID never falls back.
-bool has_usable_microsoft_client_id(std::string_view setting) {
-  std::string_view trimmed = trim_unicode_whitespace(setting);
-  return !trimmed.empty() && Uuid::parse(trimmed).has_value();
-}
-
 // Makes the account the selected one when it is not; false (the status says why) when the
 // selection did not take.
 bool select_account_first(App& app, const Account& account) {
@@ -118,7 +110,7 @@ CoreResult carry_out(App& app, command::AddLocalAccount command) {
 }
 
 CoreResult carry_out(App& app, command::MicrosoftLogin) {
-  if (!has_usable_microsoft_client_id(app.records.microsoft_client_id)) {
+  if (!resolve_microsoft_client_id(app.records.microsoft_client_id)) {
     return refusal("Microsoft girişi bu derlemede henüz etkin değil.");
   }
   return run_with_busy_rule(app, action::MicrosoftLogin{});

@@ -4,10 +4,15 @@
 
 namespace zenvar {
 
-bool start_core_job(App& app, Job job) {
+bool start_side_job(App& app, Job job) {
   if (app.neighbours->start_job(std::move(job))) return true;
-  app.busy = false;
   set_status(app, std::string(kJobNotStartedText));
+  return false;
+}
+
+bool start_core_job(App& app, Job job) {
+  if (start_side_job(app, std::move(job))) return true;
+  app.busy = false;
   return false;
 }
 

@@ -14,4 +14,8 @@ inline constexpr std::string_view kJobNotStartedText =
 // set busy cannot end by itself, so busy is cleared and the status says why.
 bool start_core_job(App& app, Job job);
 
+// For a job that runs beside the operation owning busy (news, server presence): a refusal only
+// sets the status text and leaves busy to its owner.
+bool start_side_job(App& app, Job job);
+
 }  // namespace zenvar

@@ -161,7 +161,7 @@ TEST_F(AccountCommandsTest, ClientModCommandsDifferOnlyInTheInstallFlag) {
 }
 
 TEST_F(AccountCommandsTest, OpenExternalAnswersTheOpenersRefusal) {
-  neighbours.open_result = fail("Harici bağlantı onaylı bir HTTPS alan adına ait değil.");
+  neighbours.open_failure = "Harici bağlantı onaylı bir HTTPS alan adına ait değil.";
   EXPECT_EQ(error_of(handle_command(app, command::OpenExternal{"https://example.org/"})),
             "Harici bağlantı onaylı bir HTTPS alan adına ait değil.");
 }

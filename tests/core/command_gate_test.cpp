@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, JobStartTest, ::testing::ValuesIn(job_start_c
 
 TEST_F(CommandGateTest, AJobTheSystemRefusesLeavesTheCoreFreeAndSaysWhy) {
   Profile profile = add_profile(make_profile("Ana", ProfileKind::Custom, "1.21.4"), true);
-  neighbours.jobs_start = false;
+  neighbours.refuse_jobs = true;
 
   CoreResult reply = handle_command(app, command::CopyProfile{profile.id, "Kopya"});
 
@@ -419,7 +419,7 @@ TEST_F(CommandGateTest, AJobTheSystemRefusesLeavesTheCoreFreeAndSaysWhy) {
 }
 
 TEST_F(CommandGateTest, ACreationJobTheSystemRefusesAnswersItsWaiter) {
-  neighbours.jobs_start = false;
+  neighbours.refuse_jobs = true;
   auto [completion, waiter] = make_one_shot<CompletionResult>();
 
   CoreResult reply = handle_command(

@@ -1,6 +1,7 @@
 #pragma once
 
-// A CoreNeighbours for tests: records every job and call, answers with what the test set.
+// A CoreNeighbours for tests: records every job start and every call to the chat presence, the
+// credential store, the settings backup and the desktop opener, and answers as the test set.
 
 #include <filesystem>
 #include <memory>
@@ -24,7 +25,7 @@ class FakePresenceChannel : public PresenceChannel {
 class FakeNeighbours : public CoreNeighbours {
  public:
   bool start_job(Job job) override {
-    if (!jobs_start) return false;
+    if (refuse_jobs) return false;
     jobs.push_back(std::move(job));
     return true;
   }
@@ -39,45 +40,56 @@ class FakeNeighbours : public CoreNeighbours {
   void presence_game_started(bool zclient) override { games_started.push_back(zclient); }
   void presence_game_stopped() override { ++games_stopped; }
   Status delete_microsoft_session(const Account& account) override {
-    deleted_sessions.push_back(account);
-    return delete_session_result;
+    if (session_delete_failure) return fail(*session_delete_failure, Error("erişim reddedildi"));
+    deleted_sessions.push_back(account.id);
+    return {};
   }
-  Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path&,
+  Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path& data_dir,
                                                                        const Profile& profile) override {
-    backed_up.push_back(profile);
-    return backup_result;
+    if (backup_failure) return fail(*backup_failure, Error("disk dolu"));
+    backed_up_profiles.push_back(profile.id);
+    return std::optional(data_dir / "backups" / profile.id.to_string() / "options.zip");
   }
   std::string zclient_selected_version(const std::filesystem::path&) override { return zclient_version; }
-  std::optional<Uuid> zclient_linked_profile(const std::filesystem::path&) override { return zclient_linked; }
+  std::optional<Uuid> zclient_linked_profile(const std::filesystem::path&) override { return zclient_link; }
   Status open_folder(const std::filesystem::path&, const std::filesystem::path& folder) override {
+    if (open_failure) return fail(*open_failure);
     opened_folders.push_back(folder);
-    return open_result;
+    return {};
   }
   Status open_external_link(const std::string& url) override {
+    if (open_failure) return fail(*open_failure);
     opened_links.push_back(url);
-    return open_result;
+    return {};
   }
 
-  // Answers.
-  bool jobs_start = true;
-  Status prepare_result;
-  std::shared_ptr<FakePresenceChannel> presence = std::make_shared<FakePresenceChannel>();
-  Status delete_session_result;
-  Result<std::optional<std::filesystem::path>> backup_result = std::optional<std::filesystem::path>();
-  std::string zclient_version = "1.21.4";
-  std::optional<Uuid> zclient_linked;
-  Status open_result;
-
-  // Records.
+  // The jobs started, in order; refuse_jobs makes the system refuse every new thread.
   std::vector<Job> jobs;
+  bool refuse_jobs = false;
+
+  Status prepare_result;
+
+  // The chat presence: the id it was started with, and the channel handed back (none: no
+  // presence runs).
   std::optional<std::string> presence_started_with;
+  std::shared_ptr<FakePresenceChannel> presence;
   std::vector<std::optional<PresenceServer>> presence_servers;
   std::vector<bool> games_started;
   int games_stopped = 0;
-  std::vector<Account> deleted_sessions;
-  std::vector<Profile> backed_up;
+
+  // Deleted stored sessions, by account id; a failure text makes every deletion fail.
+  std::vector<Uuid> deleted_sessions;
+  std::optional<std::string> session_delete_failure;
+
+  std::vector<Uuid> backed_up_profiles;
+  std::optional<std::string> backup_failure;
+
+  std::string zclient_version = "1.21.4";
+  std::optional<Uuid> zclient_link;
+
   std::vector<std::filesystem::path> opened_folders;
   std::vector<std::string> opened_links;
+  std::optional<std::string> open_failure;
 };
 
 }  // namespace zenvar::testing

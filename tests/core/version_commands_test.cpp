@@ -137,7 +137,7 @@ TEST_F(VersionCommandsTest, OpenFolderNeedsASelectedProfileOnlyForItsFolders) {
   EXPECT_EQ(error_of(handle_command(app, command::OpenFolder{FolderTarget::Backups})), "Bir profil seçin.");
   EXPECT_TRUE(handle_command(app, command::OpenFolder{FolderTarget::Root}));
 
-  neighbours.open_result = fail("Klasör launcher veri alanı dışında.");
+  neighbours.open_failure = "Klasör launcher veri alanı dışında.";
   EXPECT_EQ(error_of(handle_command(app, command::OpenFolder{FolderTarget::Shared})),
             "Klasör launcher veri alanı dışında.");
 }

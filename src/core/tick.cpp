@@ -1,0 +1,252 @@
+#include "core/tick.h"
+
+#include <algorithm>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "core/job_start.h"
+#include "core/profile_actions.h"
+#include "core/settings_operations.h"
+#include "profiles/profile_creation.h"
+#include "profiles/profile_folders.h"
+
+namespace zenvar {
+namespace {
+
+// The launch job's marker texts; compared as bytes.
+constexpr std::string_view kServerLeft = "game-server-left";
+constexpr std::string_view kServerJoin = "game-server-join:";
+constexpr std::string_view kServerConnect = "game-server-connect:";
+constexpr std::string_view kGameRunning = "Minecraft çalışıyor";
+constexpr std::string_view kGameReady = "Minecraft açıldı";
+
+using JobOutcome = std::expected<void, std::string>;
+
+// How a job that ended reaches the interface: the status text, then a finished event.
+void report_job_outcome(App& app, const JobOutcome& outcome, std::string success_text) {
+  if (outcome) {
+    set_status(app, std::move(success_text));
+    app.pending_events.emplace_back(event::Finished{});
+  } else {
+    set_status(app, outcome.error());
+    app.pending_events.emplace_back(event::Finished{std::unexpected(outcome.error())});
+  }
+}
+
+// A job that ended successfully stays a success even when a cancel came in after it: the job
+// itself reports a cancel it saw with its own error.
+void apply_quick_installed(App& app, event::QuickInstalled installed) {
+  app.busy = false;
+  JobOutcome outcome;
+  if (installed.result) {
+    State updated = clone_state(app.records);
+    if (std::ranges::find(updated.profiles, installed.result->id, &Profile::id) == updated.profiles.end()) {
+      updated.profiles.push_back(std::move(*installed.result));
+    }
+    if (!save_records(app, std::move(updated))) outcome = std::unexpected(app.status);
+  } else {
+    outcome = std::unexpected(std::move(installed.result.error()));
+  }
+  report_job_outcome(app, outcome, "Sürüm ortak depoya kuruldu.");
+}
+
+void apply_profile_installed(App& app, event::ProfileInstalled installed) {
+  app.busy = false;
+  JobOutcome outcome;
+  if (installed.result) {
+    const Uuid id = installed.result->id;
+    auto version = find_listed_version(app, installed.result->version);
+    State updated = clone_state(app.records);
+    updated.selected_profile = id;
+    updated.profiles.push_back(std::move(*installed.result));
+    if (save_records(app, std::move(updated))) {
+      app.selected_version = std::move(version);
+      app.java_status.reset();
+    } else {
+      // No folder may stay behind that the records do not list.
+      discard_profile_dir(app.data_dir, id);
+      outcome = std::unexpected(app.status);
+    }
+  } else {
+    outcome = std::unexpected(std::move(installed.result.error()));
+  }
+  report_job_outcome(app, outcome, "Oyun profili oluşturuldu. Seçilen yükleyici ve modlar hazır.");
+  if (app.completion_reply) {
+    CompletionSender reply = std::move(*app.completion_reply);
+    app.completion_reply.reset();
+    std::move(reply).send(outcome);
+  }
+}
+
+void apply_status_text(App& app, std::string text) {
+  if (text == kServerLeft) {
+    app.neighbours->set_presence_server(std::nullopt);
+    return;
+  }
+  if (text.starts_with(kServerJoin)) {
+    start_server_presence_job(app, text.substr(kServerJoin.size()));
+    return;
+  }
+  if (text.starts_with(kServerConnect)) {
+    // The first connect after a launch that joins a server is that join, whose presence started
+    // when the game began to run; the client mod reports its servers by join markers instead.
+    const bool was_pending = std::exchange(app.join_pending, false);
+    if (!app.zclient_launch && !was_pending) start_server_presence_job(app, text.substr(kServerConnect.size()));
+    return;
+  }
+  if (text.starts_with(kGameRunning)) {
+    app.running = true;
+    app.neighbours->presence_game_started(app.zclient_launch);
+    if (app.join_address) start_server_presence_job(app, *app.join_address);
+  } else if (text.starts_with(kGameReady)) {
+    app.game_ready = true;
+  }
+  set_status(app, std::move(text));
+}
+
+void apply_version_list(App& app, event::Versions versions) {
+  app.busy = false;
+  if (!versions.result) {
+    set_status(app, std::move(versions.result.error()));
+    return;
+  }
+  std::vector<ManifestVersion>& list = *versions.result;
+  std::optional<std::string> wanted;
+  if (const auto profile = selected_profile(app.records)) {
+    wanted = profile->version;
+  } else if (app.selected_version) {
+    wanted = app.selected_version->id;
+  }
+  std::optional<ManifestVersion> selection;
+  if (wanted) {
+    const auto found = std::ranges::find(list, *wanted, &ManifestVersion::id);
+    if (found != list.end()) selection = *found;
+  } else if (!list.empty()) {
+    selection = list.front();
+  }
+  const bool wanted_missing = wanted && !selection;
+  app.selected_version = std::move(selection);
+  app.versions = std::move(list);
+  set_status(app, wanted_missing ? "Seçili sürüm listede bulunamadı. Profiliniz korunuyor; başka bir sürüm seçebilir "
+                                   "veya yeniden yenileyebilirsiniz."
+                                 : "Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu.");
+}
+
+void apply_refreshed_version_list(App& app, event::VersionsRefreshed refreshed) {
+  if (app.selected_version) {
+    const auto found = std::ranges::find(refreshed.versions, app.selected_version->id, &ManifestVersion::id);
+    if (found != refreshed.versions.end()) app.selected_version = *found;
+  }
+  app.versions = std::move(refreshed.versions);
+}
+
+// The account of a new Microsoft sign-in replaces a listed account of the same player. Stored
+// sign-ins are deleted only once the records were saved without them, so a failed save leaves
+// the listed accounts and their sessions as they were.
+void apply_signed_in_account(App& app, event::AccountResult signed_in) {
+  if (!app.running) app.busy = false;
+  if (!signed_in.result) {
+    set_status(app, std::move(signed_in.result.error()));
+    return;
+  }
+  const Account account = std::move(*signed_in.result);
+  State updated = clone_state(app.records);
+  std::optional<Account> replaced;
+  const auto old = std::ranges::find_if(updated.accounts, [&](const Account& listed) {
+    return listed.kind == account.kind && listed.uuid == account.uuid;
+  });
+  if (old != updated.accounts.end()) {
+    replaced = *old;
+    std::erase_if(updated.accounts, [&](const Account& listed) { return listed.id == replaced->id; });
+  }
+  updated.selected_account = account.id;
+  updated.accounts.push_back(account);
+  if (!save_records(app, std::move(updated))) {
+    // Every sign-in gives its account a fresh id, so the new session belongs to no listed account.
+    static_cast<void>(app.neighbours->delete_microsoft_session(account));
+    return;
+  }
+  if (replaced) {
+    if (auto deleted = app.neighbours->delete_microsoft_session(*replaced); !deleted) {
+      set_status(app, "Eski oturum kaldırılamadı: " + deleted.error().text());
+      return;
+    }
+  }
+  set_status(app, "Microsoft hesabı eklendi.");
+}
+
+void apply_job_finished(App& app, event::Finished finished) {
+  app.busy = false;
+  app.running = false;
+  app.game_ready = false;
+  app.neighbours->presence_game_stopped();
+  if (!finished.result) set_status(app, std::move(finished.result.error()));
+}
+
+void apply_news_result(App& app, event::News news) {
+  app.news_loading = false;
+  if (!news.result) {
+    app.news_error = true;
+    return;
+  }
+  app.news = std::move(*news.result);
+  app.news_error = false;
+}
+
+void apply_job_event(App& app, Event event) {
+  std::visit(
+      [&app](auto&& payload) {
+        using T = std::decay_t<decltype(payload)>;
+        if constexpr (std::is_same_v<T, event::SuggestStart>) {
+          if (!app.busy && !app.running) set_status(app, std::move(payload.text));
+        } else if constexpr (std::is_same_v<T, event::QuickInstalled>) {
+          apply_quick_installed(app, std::move(payload));
+        } else if constexpr (std::is_same_v<T, event::ProfileInstalled>) {
+          apply_profile_installed(app, std::move(payload));
+        } else if constexpr (std::is_same_v<T, event::Status>) {
+          apply_status_text(app, std::move(payload.text));
+        } else if constexpr (std::is_same_v<T, event::Versions>) {
+          apply_version_list(app, std::move(payload));
+        } else if constexpr (std::is_same_v<T, event::VersionsRefreshed>) {
+          apply_refreshed_version_list(app, std::move(payload));
+        } else if constexpr (std::is_same_v<T, event::AccountResult>) {
+          apply_signed_in_account(app, std::move(payload));
+        } else if constexpr (std::is_same_v<T, event::Finished>) {
+          apply_job_finished(app, std::move(payload));
+        } else if constexpr (std::is_same_v<T, event::JavaChecked>) {
+          app.busy = false;
+          apply_java_status(app, std::move(payload.result), false);
+        } else if constexpr (std::is_same_v<T, event::JavaInstalled>) {
+          app.busy = false;
+          apply_java_status(app, std::move(payload.result), true);
+        } else {
+          static_assert(std::is_same_v<T, event::News>);
+          apply_news_result(app, std::move(payload));
+        }
+      },
+      std::move(event));
+}
+
+// What the interface sees as it is: the results of the jobs. The internal events and the status
+// texts reach it through what their handling queues.
+bool forwarded_as_is(const Event& event) {
+  return !std::holds_alternative<event::SuggestStart>(event) && !std::holds_alternative<event::QuickInstalled>(event) &&
+         !std::holds_alternative<event::ProfileInstalled>(event) && !std::holds_alternative<event::Status>(event);
+}
+
+}  // namespace
+
+void run_tick(App& app) {
+  while (auto event = app.event_receiver.try_receive()) {
+    if (forwarded_as_is(*event)) app.pending_events.push_back(*event);
+    apply_job_event(app, std::move(*event));
+  }
+}
+
+void start_server_presence_job(App& app, std::string server) {
+  start_side_job(app, job::ServerPresence{.data_dir = app.data_dir, .address = std::move(server)});
+}
+
+}  // namespace zenvar

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/action_fixture.h"
+#include "core/one_shot.h"
+#include "profiles/profile_folders.h"
+
+namespace zenvar::action_test {
+namespace {
+
+constexpr const char* kListReady = "Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu.";
+constexpr const char* kSelectedMissing =
+    "Seçili sürüm listede bulunamadı. Profiliniz korunuyor; başka bir sürüm seçebilir veya yeniden yenileyebilirsiniz.";
+
+class TickTest : public CoreActionTest {
+ protected:
+  std::vector<std::string> presence_jobs() const {
+    std::vector<std::string> servers;
+    for (const Job& job : neighbours.jobs) {
+      if (const auto* presence = std::get_if<job::ServerPresence>(&job)) servers.push_back(presence->address);
+    }
+    return servers;
+  }
+  std::vector<ManifestVersion> versions(const std::vector<std::string>& ids) const {
+    std::vector<ManifestVersion> list;
+    for (const std::string& id : ids) list.push_back(version(id));
+    return list;
+  }
+  // A launch through the action, as the player starts it.
+  void launch(std::optional<ServerTarget> target) {
+    listed_account("Steve", AccountKind::Local);
+    listed_profile("Ana", "1.21.4");
+    app.selected_version = version("1.21.4");
+    app.server_target = std::move(target);
+    act(action::LaunchGame{});
+    ASSERT_NE(last_job<job::Launch>(), nullptr);
+  }
+};
+
+TEST_F(TickTest, ServerMarkersAreNotShown) {
+  struct Case {
+    const char* text;
+    bool shown;
+    std::vector<std::string> presence_jobs;
+    std::size_t presence_cleared;
+  };
+  const std::vector<Case> cases = {
+      {"game-server-left", false, {}, 1},
+      {"game-server-left:", true, {}, 0},
+      {"game-server-left ", true, {}, 0},
+      {"game-server-join:", false, {""}, 0},
+      {"game-server-join:mc.example.net:25570", false, {"mc.example.net:25570"}, 0},
+      {"game-server-connect:mc.example.net", false, {"mc.example.net"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    neighbours.jobs.clear();
+    neighbours.presence_servers.clear();
+    app.status = "önceki";
+    app.pending_events.clear();
+    tick({event::Status{c.text}});
+    EXPECT_EQ(app.status, c.shown ? c.text : "önceki");
+    EXPECT_EQ(queued_statuses().size(), c.shown ? 1u : 0u);
+    EXPECT_EQ(presence_jobs(), c.presence_jobs);
+    EXPECT_EQ(neighbours.presence_servers.size(), c.presence_cleared);
+    if (c.presence_cleared) {
+      EXPECT_EQ(neighbours.presence_servers.back(), std::nullopt);
+    }
+  }
+}
+
+TEST_F(TickTest, JoinLaunchShowsTheServerOnceTheGameRunsAndSwallowsItsConnect) {
+  launch(ServerTarget{.address = "mc.example.net", .port = 25570});
+  tick({event::Status{"Minecraft çalışıyor · işlem 4242"}});
+  EXPECT_TRUE(app.running);
+  EXPECT_TRUE(app.busy);
+  EXPECT_EQ(app.status, "Minecraft çalışıyor · işlem 4242");
+  EXPECT_EQ(neighbours.games_started, std::vector<bool>{false});
+  EXPECT_EQ(presence_jobs(), std::vector<std::string>{"mc.example.net:25570"});
+
+  tick({event::Status{"game-server-connect:mc.example.net:25570"}});
+  EXPECT_EQ(presence_jobs().size(), 1u);
+  tick({event::Status{"game-server-connect:other.example.net"}});
+  EXPECT_EQ(presence_jobs(), (std::vector<std::string>{"mc.example.net:25570", "other.example.net"}));
+
+  tick({event::Status{"Minecraft açıldı"}});
+  EXPECT_TRUE(app.game_ready);
+  tick({event::Finished{}});
+  EXPECT_FALSE(app.busy);
+  EXPECT_FALSE(app.running);
+  EXPECT_FALSE(app.game_ready);
+  EXPECT_EQ(neighbours.games_stopped, 1);
+  EXPECT_EQ(app.status, "Minecraft açıldı");
+}
+
+TEST_F(TickTest, ClientModLaunchIgnoresConnectMarkers) {
+  listed_account("Steve", AccountKind::Local);
+  list_versions({"1.21.4"});
+  act(action::StartZClient{.install_only = false});
+  ASSERT_TRUE(app.zclient_launch);
+  tick({event::Status{"Minecraft çalışıyor · işlem 7"}, event::Status{"game-server-connect:a.example.net"},
+        event::Status{"game-server-connect:b.example.net"}, event::Status{"game-server-join:c.example.net"}});
+  EXPECT_EQ(neighbours.games_started, std::vector<bool>{true});
+  EXPECT_EQ(presence_jobs(), std::vector<std::string>{"c.example.net"});
+}
+
+TEST_F(TickTest, FinishedWithAnErrorShowsIt) {
+  app.busy = true;
+  tick({event::Finished{std::unexpected(std::string("Oyun başlatılamadı: java yok"))}});
+  EXPECT_EQ(app.status, "Oyun başlatılamadı: java yok");
+  EXPECT_FALSE(app.busy);
+}
+
+TEST_F(TickTest, VersionListSelection) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> profile_version;
+    std::optional<std::string> selected;
+    std::vector<std::string> list;
+    std::optional<std::string> selection;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"profile's version listed", "1.20.1", "1.21.4", {"1.21.4", "1.20.1"}, "1.20.1", kListReady},
+      {"profile's version gone", "1.8.9", "1.21.4", {"1.21.4"}, std::nullopt, kSelectedMissing},
+      {"selected version kept", std::nullopt, "1.20.1", {"1.21.4", "1.20.1"}, "1.20.1", kListReady},
+      {"selected version gone", std::nullopt, "1.8.9", {"1.21.4"}, std::nullopt, kSelectedMissing},
+      {"nothing selected", std::nullopt, std::nullopt, {"1.21.4", "1.20.1"}, "1.21.4", kListReady},
+      {"nothing selected, empty list", std::nullopt, std::nullopt, {}, std::nullopt, kListReady},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.records = State{};
+    if (c.profile_version) listed_profile("Ana", *c.profile_version);
+    const State records = app.records;
+    app.selected_version = c.selected ? std::optional(version(*c.selected)) : std::nullopt;
+    app.busy = true;
+    tick({event::Versions{versions(c.list)}});
+    EXPECT_FALSE(app.busy);
+    EXPECT_EQ(app.versions, versions(c.list));
+    EXPECT_EQ(app.selected_version ? std::optional(app.selected_version->id) : std::nullopt, c.selection);
+    EXPECT_EQ(app.status, c.status);
+    EXPECT_EQ(app.records, records);
+  }
+}
+
+TEST_F(TickTest, VersionListErrorsAndRefreshes) {
+  list_versions({"1.21.4"});
+  app.selected_version = version("1.21.4");
+  app.busy = true;
+  tick({event::Versions{std::unexpected(std::string("Sürüm listesi indirilemedi, önbellek yok: ağ yok"))}});
+  EXPECT_FALSE(app.busy);
+  EXPECT_EQ(app.status, "Sürüm listesi indirilemedi, önbellek yok: ağ yok");
+  EXPECT_EQ(app.versions, versions({"1.21.4"}));
+
+  ManifestVersion moved = version("1.21.4");
+  moved.url = "https://piston-meta.mojang.com/v1/packages/new/1.21.4.json";
+  app.busy = true;
+  tick({event::VersionsRefreshed{{version("1.21.5"), moved}}});
+  EXPECT_EQ(app.selected_version, moved);
+  EXPECT_EQ(app.versions, (std::vector<ManifestVersion>{version("1.21.5"), moved}));
+  EXPECT_TRUE(app.busy);
+}
+
+TEST_F(TickTest, StartSuggestionOnlyWhenNothingRuns) {
+  const std::string suggestion = "Hazır başlangıç: en son kararlı Minecraft 1.21.4 sürümünü kurabilirsiniz.";
+  app.running = true;
+  tick({event::SuggestStart{suggestion}});
+  EXPECT_NE(app.status, suggestion);
+  app.running = false;
+  tick({event::SuggestStart{suggestion}});
+  EXPECT_EQ(app.status, suggestion);
+  EXPECT_TRUE(app.pending_events.size() == 1 && std::holds_alternative<event::Status>(app.pending_events[0]));
+}
+
+TEST_F(TickTest, JobResultsAreForwardedAsTheyCame) {
+  const std::vector<Event> results = {
+      event::Versions{versions({"1.21.4"})},
+      event::VersionsRefreshed{versions({"1.21.5"})},
+      event::JavaChecked{std::unexpected(std::string("hata"))},
+      event::News{std::vector<NewsArticle>{}},
+  };
+  tick(results);
+  std::vector<Event> forwarded;
+  for (const Event& event : app.pending_events) {
+    if (!std::holds_alternative<event::Status>(event)) forwarded.push_back(event);
+  }
+  ASSERT_EQ(forwarded.size(), results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(forwarded[i].index(), results[i].index());
+}
+
+TEST_F(TickTest, SignInWhileTheGameRunsLeavesTheLaunchBusy) {
+  const Account signed_in{.id = Uuid::random_v4(), .name = "Steve", .uuid = std::string(32, 'b'),
+                          .kind = AccountKind::Microsoft};
+  app.busy = true;
+  app.running = true;
+  tick({event::AccountResult{signed_in}});
+  EXPECT_TRUE(app.busy);
+  EXPECT_EQ(app.status, "Microsoft hesabı eklendi.");
+  EXPECT_EQ(app.records.accounts, std::vector<Account>{signed_in});
+  EXPECT_EQ(app.records.selected_account, signed_in.id);
+
+  app.running = false;
+  tick({event::AccountResult{std::unexpected(std::string("Giriş iptal edildi."))}});
+  EXPECT_FALSE(app.busy);
+  EXPECT_EQ(app.status, "Giriş iptal edildi.");
+}
+
+TEST_F(TickTest, NewSignInReplacesTheSamePlayersAccountAfterTheSave) {
+  const Account other = listed_account("Alex", AccountKind::Local, false);
+  const Account old{.id = Uuid::random_v4(), .name = "Steve", .uuid = std::string(32, 'b'),
+                    .kind = AccountKind::Microsoft};
+  app.records.accounts.push_back(old);
+  const Account renewed{.id = Uuid::random_v4(), .name = "Steve2", .uuid = old.uuid, .kind = AccountKind::Microsoft};
+  tick({event::AccountResult{renewed}});
+  EXPECT_EQ(app.records.accounts, (std::vector<Account>{other, renewed}));
+  EXPECT_EQ(neighbours.deleted_sessions, std::vector<Uuid>{old.id});
+  EXPECT_EQ(app.status, "Microsoft hesabı eklendi.");
+}
+
+TEST_F(TickTest, SignInWhoseSaveFailsKeepsTheOldAccountAndItsSession) {
+  const Account old{.id = Uuid::random_v4(), .name = "Steve", .uuid = std::string(32, 'b'),
+                    .kind = AccountKind::Microsoft};
+  app.records.accounts.push_back(old);
+  const Account renewed{.id = Uuid::random_v4(), .name = "Steve", .uuid = old.uuid, .kind = AccountKind::Microsoft};
+  break_saving();
+  tick({event::AccountResult{renewed}});
+  EXPECT_EQ(app.records.accounts, std::vector<Account>{old});
+  EXPECT_EQ(neighbours.deleted_sessions, std::vector<Uuid>{renewed.id});
+  EXPECT_TRUE(app.status.starts_with("Kaydedilemedi: ")) << app.status;
+}
+
+TEST_F(TickTest, SignInReportsAnOldSessionThatCouldNotBeDeleted) {
+  const Account old{.id = Uuid::random_v4(), .name = "Steve", .uuid = std::string(32, 'b'),
+                    .kind = AccountKind::Microsoft};
+  app.records.accounts.push_back(old);
+  const Account renewed{.id = Uuid::random_v4(), .name = "Steve", .uuid = old.uuid, .kind = AccountKind::Microsoft};
+  neighbours.session_delete_failure = "Kimlik deposu kilitli";
+  tick({event::AccountResult{renewed}});
+  EXPECT_EQ(app.records.accounts, std::vector<Account>{renewed});
+  EXPECT_EQ(app.status, "Eski oturum kaldırılamadı: Kimlik deposu kilitli: erişim reddedildi");
+}
+
+class ProfileInstalledTest : public TickTest {
+ protected:
+  Profile installed() const {
+    return Profile{.id = Uuid::random_v4(), .name = "Fabric", .version = "1.20.1", .loader = Loader::Fabric,
+                   .loader_version = "0.16.9"};
+  }
+  std::optional<event::Finished> last_finished() const {
+    for (auto it = app.pending_events.rbegin(); it != app.pending_events.rend(); ++it) {
+      if (const auto* finished = std::get_if<event::Finished>(&*it)) return *finished;
+    }
+    return std::nullopt;
+  }
+};
+
+// A cancel that arrives after the job has finished is too late: the profile is ready and kept.
+TEST_F(ProfileInstalledTest, SuccessIsKeptAndReportedToTheWaitingCommand) {
+  list_versions({"1.21.4", "1.20.1"});
+  auto [reply, answer] = make_one_shot<CompletionResult>();
+  app.completion_reply.emplace(std::move(reply));
+  app.busy = true;
+  app.java_status = JavaStatus{JavaReady{.major = 21, .path = "/usr/bin/java"}};
+  app.cancel_flag->store(true);
+  const Profile profile = installed();
+  tick({event::ProfileInstalled{profile}});
+
+  EXPECT_FALSE(app.busy);
+  EXPECT_EQ(app.records.profiles, std::vector<Profile>{profile});
+  EXPECT_EQ(app.records.selected_profile, profile.id);
+  EXPECT_EQ(app.selected_version, version("1.20.1"));
+  EXPECT_EQ(app.java_status, std::nullopt);
+  EXPECT_EQ(app.status, "Oyun profili oluşturuldu. Seçilen yükleyici ve modlar hazır.");
+  ASSERT_TRUE(last_finished());
+  EXPECT_TRUE(last_finished()->result.has_value());
+  EXPECT_FALSE(app.completion_reply.has_value());
+  const auto result = answer.wait();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->has_value());
+}
+
+TEST_F(ProfileInstalledTest, FailureReachesTheStatusTheInterfaceAndAGoneCaller) {
+  {
+    auto [reply, answer] = make_one_shot<CompletionResult>();
+    app.completion_reply.emplace(std::move(reply));
+  }
+  tick({event::ProfileInstalled{std::unexpected(std::string("İşlem iptal edildi."))}});
+  EXPECT_EQ(app.status, "İşlem iptal edildi.");
+  ASSERT_TRUE(last_finished());
+  EXPECT_EQ(last_finished()->result, std::unexpected(std::string("İşlem iptal edildi.")));
+  EXPECT_FALSE(app.completion_reply.has_value());
+
+  tick({event::ProfileInstalled{installed()}});
+  ASSERT_TRUE(last_finished());
+  EXPECT_TRUE(last_finished()->result.has_value());
+}
+
+TEST_F(ProfileInstalledTest, FailedSaveRemovesTheNewFolderAndAnswersWithTheReason) {
+  const Profile profile = installed();
+  app.load_failed = true;
+  ASSERT_TRUE(write_profile_marker(app.data_dir, profile));
+  const auto folder = app.data_dir / "instances" / profile.id.to_string();
+  ASSERT_TRUE(std::filesystem::exists(folder));
+  auto [reply, answer] = make_one_shot<CompletionResult>();
+  app.completion_reply.emplace(std::move(reply));
+  tick({event::ProfileInstalled{profile}});
+
+  const std::string refused = "Ayar dosyası bozuk olduğu için değişiklik kaydedilmedi. Mevcut dosyayı kontrol edin.";
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_TRUE(app.records.profiles.empty());
+  EXPECT_EQ(app.status, refused);
+  const auto result = answer.wait();
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, std::unexpected(refused));
+}
+
+TEST_F(TickTest, QuickInstallOfAListedProfileSavesTheUnchangedRecords) {
+  const Profile quick{.kind = ProfileKind::Quick, .id = Uuid::random_v4(), .name = "Minecraft 1.21.4 · Vanilla",
+                      .version = "1.21.4"};
+  app.records.profiles.push_back(quick);
+  app.busy = true;
+  app.cancel_flag->store(true);
+  tick({event::QuickInstalled{quick}});
+  EXPECT_FALSE(app.busy);
+  EXPECT_EQ(app.records.profiles, std::vector<Profile>{quick});
+  EXPECT_EQ(app.revision, 1u);
+  EXPECT_EQ(app.status, "Sürüm ortak depoya kuruldu.");
+
+  const Profile other{.kind = ProfileKind::Quick, .id = Uuid::random_v4(), .name = "Minecraft 1.20.1 · Vanilla",
+                      .version = "1.20.1"};
+  tick({event::QuickInstalled{other}});
+  EXPECT_EQ(app.records.profiles, (std::vector<Profile>{quick, other}));
+}
+
+TEST_F(TickTest, NewsErrorsKeepTheLastGoodList) {
+  const std::vector<NewsArticle> articles = {
+      NewsArticle{.title = "Güncelleme", .date = "2025-01-01", .url = "https://www.minecraft.net/a"}};
+  app.news_loading = true;
+  tick({event::News{articles}});
+  EXPECT_FALSE(app.news_loading);
+  EXPECT_FALSE(app.news_error);
+  for (int i = 0; i < 2; ++i) {
+    app.news_loading = true;
+    tick({event::News{std::unexpected(std::string("Haberler alınamadı"))}});
+    EXPECT_FALSE(app.news_loading);
+    EXPECT_TRUE(app.news_error);
+    EXPECT_EQ(app.news, articles);
+  }
+  EXPECT_TRUE(queued_statuses().empty());
+}
+
+}  // namespace
+}  // namespace zenvar::action_test
