@@ -3,8 +3,24 @@
 #include <iostream>
 
 #include "app/test_modes.h"
+#include "core/core_loop.h"
+#include "foundation/data_dir.h"
+#include "records/appearance_store.h"
 
 namespace zenvar {
+
+std::string_view start_interface(const Preferences& preferences) {
+  if (preferences.startup_ui && *preferences.startup_ui != "last") return *preferences.startup_ui;
+  return preferences.ui_mode;
+}
+
+Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::shared_ptr<CoreNeighbours> neighbours) {
+  const Preferences preferences = load_appearance(resolve_data_dir());
+  ZCLIENT_INTERFACE.store(start_interface(preferences) == "zclient", std::memory_order_relaxed);
+  auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours));
+  if (!core) return std::unexpected(core.error());
+  return ManagedStates{std::move(*core)};
+}
 
 int start_launcher(std::span<const std::string> arguments) {
   auto ran = parse_command_line(arguments);
@@ -13,6 +29,7 @@ int start_launcher(std::span<const std::string> arguments) {
     return 1;
   }
   if (*ran) return 0;
+  // setup_app belongs to the window's event loop, which this build does not have.
   std::cerr << "ZenvarLauncher başlatılamadı: bu derlemede pencere yok." << std::endl;
   return 1;
 }

@@ -1,0 +1,80 @@
+#include "app/start_launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/app.h"
+#include "core/fake_neighbours.h"
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+TEST(StartInterface, StartupUiWinsUnlessAbsentOrLast) {
+  struct Case {
+    std::optional<std::string> startup_ui;
+    std::string ui_mode;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, "launcher", "launcher"},
+      {std::nullopt, "zclient", "zclient"},
+      {"last", "zclient", "zclient"},
+      {"last", "launcher", "launcher"},
+      {"zclient", "launcher", "zclient"},
+      {"launcher", "zclient", "launcher"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startup_ui.value_or("(absent)") + " / " + c.ui_mode);
+    Preferences preferences;
+    preferences.startup_ui = c.startup_ui;
+    preferences.ui_mode = c.ui_mode;
+    EXPECT_EQ(start_interface(preferences), c.expected);
+  }
+}
+
+class SilentWindow : public EventEmitter {
+ public:
+  void emit(std::string_view, std::string) override {}
+};
+
+struct SetupCase {
+  std::optional<std::string> appearance;  // appearance.json, none when missing
+  bool zclient_interface;
+};
+
+// Set-up reads the data folder the environment names, and the core it starts runs on that
+// same folder: it answers requests and holds the folder's single-instance lock.
+TEST(SetupApp, SetsTheStartInterfaceAndStartsTheCoreOnTheDataFolder) {
+  const SetupCase cases[] = {
+      {std::nullopt, false},
+      {R"({"ui_mode":"zclient"})", true},
+      {R"({"ui_mode":"zclient","startup_ui":"launcher"})", false},
+      {R"({"ui_mode":"zclient","startup_ui":"bogus"})", false},  // refused file: defaults
+      {"{", false},
+  };
+  for (const SetupCase& c : cases) {
+    SCOPED_TRACE(c.appearance.value_or("(no file)"));
+    const testing::TempDir temp;
+    const std::filesystem::path data_dir = temp / "data";
+    const testing::ScopedEnv environment("ZENVARLAUNCHER_DATA_DIR", data_dir.string());
+    if (c.appearance) testing::write_file(data_dir / "appearance.json", *c.appearance);
+    ZCLIENT_INTERFACE = !c.zclient_interface;
+
+    auto states = setup_app(std::make_shared<SilentWindow>(), std::make_shared<testing::FakeNeighbours>());
+    ASSERT_TRUE(states) << states.error().text();
+    EXPECT_EQ(ZCLIENT_INTERFACE.load(), c.zclient_interface);
+
+    const auto reply = core_request_blocking(states->core, command::Snapshot{});
+    ASSERT_TRUE(reply) << reply.error();
+    const auto second = lock_instance(data_dir);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), kInstanceLockedText);
+  }
+}
+
+}  // namespace
+}  // namespace zenvar
