@@ -1,19 +1,11 @@
 #include "core/action_fixture.h"
 
-#include "platform/file_ops.h"
+#include "core/test_app.h"
 
 namespace zenvar::action_test {
 
 CoreActionTest::CoreActionTest() {
-  app.neighbours = &neighbours;
-  app.data_dir = dir / "data";
-  std::filesystem::create_directories(app.data_dir);
-  app.instance_lock = std::make_shared<const platform::FileLock>(
-      platform::FileLock::try_exclusive(app.data_dir / "launcher.lock").value());
-  app.microsoft_client_id_text = app.records.microsoft_client_id;
-  app.discord_client_id_text = app.records.discord_client_id;
-  app.java_path_text = app.records.java_path;
-  app.memory_text = std::to_string(app.records.memory_mb);
+  testing::attach_test_app(app, neighbours, dir / "data");
   app.status = "Sürüm listesi alınıyor…";
 }
 
@@ -22,12 +14,7 @@ void CoreActionTest::tick(std::vector<Event> events) {
   act(action::Tick{});
 }
 
-ManifestVersion CoreActionTest::version(const std::string& id) {
-  return ManifestVersion{.id = id,
-                         .url = "https://piston-meta.mojang.com/v1/packages/" + id + ".json",
-                         .sha1 = std::string(40, 'a'),
-                         .type = "release"};
-}
+ManifestVersion CoreActionTest::version(const std::string& id) { return testing::official_version(id); }
 
 void CoreActionTest::list_versions(const std::vector<std::string>& ids) {
   app.versions.clear();
@@ -48,10 +35,7 @@ Account CoreActionTest::listed_account(const std::string& name, AccountKind kind
   return account;
 }
 
-void CoreActionTest::break_saving() {
-  testing::write_file(dir / "blocked", "a file, not a folder");
-  app.data_dir = dir / "blocked" / "data";
-}
+void CoreActionTest::break_saving() { testing::break_saving(app, dir.path()); }
 
 std::vector<std::string> CoreActionTest::queued_statuses() const {
   std::vector<std::string> texts;

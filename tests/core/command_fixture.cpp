@@ -3,14 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/file_ops.h"
 
 namespace zenvar::testing {
-
-ManifestVersion official_version(const std::string& id) {
-  return ManifestVersion{id, "https://piston-meta.mojang.com/v1/packages/" + id + ".json",
-                         "0123456789abcdef0123456789abcdef01234567", "release"};
-}
 
 Profile make_profile(const std::string& name, ProfileKind kind, const std::string& version, Loader loader,
                      std::optional<std::string> loader_version) {
@@ -25,14 +19,8 @@ Profile make_profile(const std::string& name, ProfileKind kind, const std::strin
 }
 
 CommandTest::CommandTest() {
-  app.neighbours = &neighbours;
-  app.data_dir = data.path();
-  auto lock = platform::FileLock::try_exclusive(data / "launcher.lock");
-  EXPECT_TRUE(lock.has_value());
-  app.instance_lock = std::make_shared<const platform::FileLock>(std::move(*lock));
+  attach_test_app(app, neighbours, data.path());
   app.versions = {official_version("1.21.4"), official_version("1.20.1")};
-  app.memory_text = "4096";
-  app.discord_client_id_text = std::string(kBuiltInDiscordClientId);
 }
 
 Profile CommandTest::add_profile(Profile profile, bool selected) {
@@ -48,10 +36,7 @@ Account CommandTest::add_account(const std::string& name, bool selected) {
   return account;
 }
 
-void CommandTest::break_saving() {
-  write_file(data / "blocker", "a file, not a folder");
-  app.data_dir = data / "blocker" / "data";
-}
+void CommandTest::break_saving() { testing::break_saving(app, data.path()); }
 
 void CommandTest::make_launchable() {
   add_account("Oyuncu", true);

@@ -16,11 +16,12 @@
 #include "core/core_queue.h"
 #include "core/jobs.h"
 #include "core/fake_neighbours.h"
+#include "core/test_app.h"
+#include "core/test_app.h"
 #include "support/temp_dir.h"
 
 namespace zenvar::testing {
 
-ManifestVersion official_version(const std::string& id);
 Profile make_profile(const std::string& name, ProfileKind kind, const std::string& version,
                      Loader loader = Loader::Vanilla, std::optional<std::string> loader_version = std::nullopt);
 
