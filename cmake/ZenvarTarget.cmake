@@ -23,3 +23,9 @@ function(zenvar_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   zenvar_target_defaults(${name})
 endfunction()
+
+# Marks an executable as a test build: it links the test hooks (the loopback redirection of the
+# HTTP client, the window's automation) in place of the launcher's plain behaviour.
+function(zenvar_use_test_hooks target)
+  set_target_properties(${target} PROPERTIES ZENVAR_TEST_HOOKS ON)
+endfunction()
