@@ -148,6 +148,20 @@ class LauncherWindow(unittest.TestCase):
         self.wait_for("document.hasFocus()")
         self.assertEqual(self.call("start_dragging"), [True, None])
 
+        # The browser's zoom keys and Ctrl with the wheel change nothing.
+        control = "\ue009"
+        self.session.command("POST", "/actions", {"actions": [
+            {"type": "key", "id": "keyboard", "actions": [
+                {"type": "keyDown", "value": control}, {"type": "keyDown", "value": "+"},
+                {"type": "keyUp", "value": "+"}, {"type": "keyDown", "value": "-"}, {"type": "keyUp", "value": "-"},
+                {"type": "pause", "duration": 0}, {"type": "keyUp", "value": control}]},
+            {"type": "wheel", "id": "wheel", "actions": [
+                {"type": "pause", "duration": 0}, {"type": "pause", "duration": 0}, {"type": "pause", "duration": 0},
+                {"type": "pause", "duration": 0}, {"type": "pause", "duration": 0},
+                {"type": "scroll", "x": 300, "y": 300, "deltaX": 0, "deltaY": -300},
+                {"type": "pause", "duration": 0}]}]})
+        self.assertEqual(self.session.execute("return [innerWidth, innerHeight, visualViewport.scale]"), [1280, 830, 1])
+
         # Never smaller than 600 × 500.
         self.session.set_window_rect(width=300, height=300)
         self.wait_for("innerWidth === 600 && innerHeight === 500")

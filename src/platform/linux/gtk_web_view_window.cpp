@@ -154,7 +154,6 @@ class GtkWebViewWindow final : public WebViewWindow {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
-    g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button_release), this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
@@ -305,11 +304,6 @@ class GtkWebViewWindow final : public WebViewWindow {
 
   // The page's window.close(), and the end of a WebDriver session.
   static void on_view_close(WebKitWebView*, gpointer self) { static_cast<GtkWebViewWindow*>(self)->close(); }
-
-  // The browser's zoom stays off, whatever asks for it.
-  static void on_zoom_changed(WebKitWebView* view, GParamSpec*, gpointer) {
-    if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
-  }
 
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
     static_cast<GtkWebViewWindow*>(self)->press_ = Press{event->button, event->x_root, event->y_root, event->time};
