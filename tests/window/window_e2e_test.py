@@ -97,6 +97,15 @@ class LauncherWindow(unittest.TestCase):
         self.assertEqual(sorted(reply), ["news", "state"])
         self.assertIs(reply["state"]["load_failed"], False)
 
+    def test_2b_every_path_of_the_origin_gets_an_asset_or_the_page(self):
+        answers = self.session.execute_async("""
+            const done = arguments[0];
+            const paths = ['/%00', '/%2e%2e/%2e%2e/etc/passwd', '/' + '/'.repeat(8191), '/nothing-here', '/index.html'];
+            Promise.all(paths.map(path => fetch(location.origin + path).then(response =>
+                response.text().then(text => [response.status, text.includes('<div id="root"></div>')]))))
+              .then(done, error => done(String(error)));""")
+        self.assertEqual(answers, [[200, True]] * 5)
+
     def test_3_refusals_have_their_exact_texts(self):
         refusals = [
             ("get_statee", {}, "Command get_statee not allowed by ACL"),
