@@ -3,7 +3,16 @@
 // An asynchronous command: a coroutine that reads its parameters, does its work (waiting for the
 // core or for blocking jobs without holding a worker) and co_returns its CommandAnswer. The
 // answer goes to the page's call exactly once: the returned one, or the runtime's description
-// when the command's own code throws.
+// when the command's own code throws. A handler is a plain function taking its CommandCall by
+// value (never a lambda coroutine, whose captures would not outlive its first suspension):
+//
+//   CommandTask player_skin(CommandCall call) {
+//     Result<std::string> name = call.argument<std::string>("name");
+//     if (!name) co_return answer_failure(name.error());
+//     Result<std::optional<Skin>> skin = co_await run_blocking([name = std::move(*name)] { … });
+//     if (!skin) co_return answer_failure(skin.error());
+//     co_return …;
+//   }
 
 #include <coroutine>
 #include <cstdint>

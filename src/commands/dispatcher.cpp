@@ -1,5 +1,6 @@
 #include "commands/dispatcher.h"
 
+#include <system_error>
 #include <variant>
 
 #include "commands/command_table.h"
@@ -50,8 +51,13 @@ class Dispatcher final : public CommandDispatcher {
 
 }  // namespace
 
-std::unique_ptr<CommandDispatcher> make_command_dispatcher(ManagedStates states, std::shared_ptr<EventEmitter> app) {
-  return std::make_unique<Dispatcher>(std::move(states), std::move(app));
+Result<std::unique_ptr<CommandDispatcher>> make_command_dispatcher(ManagedStates states,
+                                                                   std::shared_ptr<EventEmitter> app) {
+  try {
+    return std::make_unique<Dispatcher>(std::move(states), std::move(app));
+  } catch (const std::system_error& error) {
+    return fail("Komut çalıştırıcısı başlatılamadı", Error::from_error_code(error.code()));
+  }
 }
 
 }  // namespace zenvar

@@ -8,11 +8,14 @@
 
 #include "commands/invocation.h"
 #include "commands/managed_states.h"
+#include "foundation/error.h"
 #include "foundation/event_emitter.h"
 
 namespace zenvar {
 
-// Destroying the dispatcher waits for the commands still running.
-std::unique_ptr<CommandDispatcher> make_command_dispatcher(ManagedStates states, std::shared_ptr<EventEmitter> app);
+// Fails only when the system refuses the task runtime's threads. Destroying the dispatcher waits
+// for the commands still running.
+Result<std::unique_ptr<CommandDispatcher>> make_command_dispatcher(ManagedStates states,
+                                                                   std::shared_ptr<EventEmitter> app);
 
 }  // namespace zenvar

@@ -12,7 +12,17 @@ thread_local TaskRuntime* running_runtime = nullptr;
 TaskRuntime::TaskRuntime(std::size_t workers, std::size_t max_blocking_threads)
     : max_blocking_threads_(max_blocking_threads) {
   workers_.reserve(workers);
-  for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  try {
+    for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      ready_changed_.notify_all();
+    }
+    for (std::thread& worker : workers_) worker.join();
+    throw;
+  }
 }
 
 TaskRuntime::~TaskRuntime() {

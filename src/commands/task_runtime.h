@@ -24,6 +24,7 @@ inline constexpr std::size_t kMaxBlockingThreads = 64;
 
 class TaskRuntime {
  public:
+  // Throws the system's error when the worker threads cannot be started.
   explicit TaskRuntime(std::size_t workers = kTaskWorkers, std::size_t max_blocking_threads = kMaxBlockingThreads);
   // Waits until every task started here has ended, then stops the threads.
   ~TaskRuntime();

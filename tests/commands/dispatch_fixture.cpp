@@ -62,7 +62,7 @@ QueueFixture::QueueFixture() {
   receiver.emplace(std::move(queue));
   ManagedStates states;
   states.manage(std::move(service));
-  dispatcher = make_command_dispatcher(std::move(states), emitter);
+  dispatcher = make_command_dispatcher(std::move(states), emitter).value();
 }
 
 void QueueFixture::dispatch(const std::string& command, const std::string& arguments) {
@@ -86,7 +86,7 @@ LoopFixture::LoopFixture(std::optional<std::string> prepare_failure) : data_dir(
   loop.emplace(std::move(receiver), *emitter, load_app(data.path(), neighbours));
   ManagedStates states;
   states.manage(std::move(service));
-  dispatcher = make_command_dispatcher(std::move(states), emitter);
+  dispatcher = make_command_dispatcher(std::move(states), emitter).value();
 }
 
 RecordedAnswer LoopFixture::call(const std::string& command, const std::string& arguments) {

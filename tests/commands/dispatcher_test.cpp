@@ -26,7 +26,7 @@ std::string not_available(const std::string& command) {
 
 TEST(Dispatcher, SynchronousCommandsAnswerBeforeDispatchReturnsAndAsynchronousOnesLater) {
   AnswerBox box;
-  auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr);
+  auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr).value();
   ASSERT_TRUE(dispatcher->dispatch(make_invocation("zclient_select_version", R"({"version":"26.3"})", box.resolver())));
   auto answers = box.answers();
   ASSERT_EQ(answers.size(), 1u);
@@ -51,7 +51,7 @@ TEST(Dispatcher, SynchronousCommandsAnswerBeforeDispatchReturnsAndAsynchronousOn
 
 TEST(Dispatcher, AnUnknownNameIsLeftUnansweredForTheWindow) {
   AnswerBox box;
-  auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr);
+  auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr).value();
   for (const std::string name : {"get_State", "get_state ", "get_stat", "nonsense", ""}) {
     EXPECT_FALSE(dispatcher->dispatch(make_invocation(name, "{}", box.resolver()))) << name;
   }
@@ -61,7 +61,7 @@ TEST(Dispatcher, AnUnknownNameIsLeftUnansweredForTheWindow) {
 
 TEST(Dispatcher, StatesAreReadBeforeArgumentsAndTheFirstFailureAnswersOnce) {
   AnswerBox box;
-  auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr);
+  auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr).value();
   ASSERT_TRUE(dispatcher->dispatch(make_invocation("add_local_account", "{}", box.resolver())));
   EXPECT_EQ(box.wait().failure(),
             "state not managed for field `state` on command `add_local_account`. You must call `.manage()` before "
