@@ -37,7 +37,9 @@ Status open_launcher(const AppContext& context, const std::shared_ptr<WindowEven
                      std::shared_ptr<CoreNeighbours> neighbours, RunningLauncher& running) {
   auto states = setup_app(events, std::move(neighbours));
   if (!states) return std::unexpected(states.error());
-  running.dispatcher = make_command_dispatcher(std::move(*states), events);
+  auto dispatcher = make_command_dispatcher(std::move(*states), events);
+  if (!dispatcher) return std::unexpected(dispatcher.error());
+  running.dispatcher = std::move(*dispatcher);
   auto window = LauncherWindow::open(
       context, [dispatcher = running.dispatcher.get()](Invocation invocation) {
         return invoke_handler(*dispatcher, std::move(invocation));

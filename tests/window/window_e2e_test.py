@@ -116,8 +116,10 @@ class LauncherWindow(unittest.TestCase):
              'invalid args `fullscreen` for command `set_fullscreen`: invalid type: string "yes", expected a boolean'),
             ("listen", "bytes", "invalid args `event` for command `listen`: command listen expected a value for key "
                                 "event but the IPC call used a bytes payload"),
-            ("select_profile", {}, "invalid args `id` for command `select_profile`: command select_profile missing "
+            ("select_account", {}, "invalid args `id` for command `select_account`: command select_account missing "
                                    "required key id"),
+            ("get_news", {"refresh": "yes"},
+             'invalid args `refresh` for command `get_news`: invalid type: string "yes", expected a boolean'),
         ]
         for name, args, text in refusals:
             with self.subTest(name=name):

@@ -7,7 +7,8 @@ import { TitleBar } from "./TitleBar";
 import { catalogEvent, coreEvent, stateEvent, type AppState, type CoreEventMessage, type StateReply } from "./types";
 
 // The first page: subscribes to the core's events, asks for the state and shows it, with the
-// time the state command took to come back and the last core event.
+// time the state command took to come back and the last core event; then asks for the news, as
+// the shell's start-up does.
 export function App() {
   const [state, setState] = useState<AppState | null>(null);
   const [lastEvent, setLastEvent] = useState<CoreEventMessage | null>(null);
@@ -44,8 +45,8 @@ export function App() {
       setRoundTrip(performance.now() - sent);
       setState(reply.state);
       if (reply.state.load_failed) return;
-      const versions = await invoke<StateReply>("list_versions", { refresh: false });
-      if (mounted) setState(versions.state);
+      const news = await invoke<StateReply>("get_news", { refresh: false });
+      if (mounted) setState(news.state);
     };
     start().catch((error) => mounted && setLastError(errorText(error)));
     return () => {
