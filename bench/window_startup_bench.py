@@ -15,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "window"))
-from harness import WindowHarness  # noqa: E402
+from harness import WindowHarness, WindowManager  # noqa: E402
 
 WAIT_FOR_MARK = """
 const [name, done] = arguments;
@@ -92,15 +92,17 @@ def main():
     # on a player's machine; the launcher's data folder is new for every start, so that each one
     # asks for the version list and the core answers with its first state event.
     with tempfile.TemporaryDirectory(prefix="zenvar-bench-home-", ignore_cleanup_errors=True) as home:
+        window_manager = WindowManager(home)
         for run in range(options.runs + 1):
             for key, program, mark in [("empty", options.empty_window, "first-page-script"),
                                        ("launcher", options.launcher, "zenvar:first-state-event")]:
-                with WindowHarness(options.launcher, options.mirror, home=home) as harness:
+                with WindowHarness(options.launcher, options.mirror, window_manager=False, home=home) as harness:
                     measured = measure(harness, program, mark)
                 if run > 0:
                     results[key].append(measured)
             if run > 0:
                 plain.append(plain_empty_window(options.empty_window, home))
+        window_manager.stop()
 
     def summary(key):
         times = [run[0] for run in results[key]]

@@ -36,7 +36,7 @@ class WindowManager:
 
     def __init__(self, folder, start_limit=20.0):
         marker = os.path.join(folder, "window-manager-ready")
-        self.process = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {shlex.quote(marker)}"],
+        self.process = subprocess.Popen(["openbox", "--sm-disable", "--replace", "--startup", f"touch {shlex.quote(marker)}"],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + start_limit
         while not os.path.exists(marker):
