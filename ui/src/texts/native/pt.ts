@@ -1,0 +1,2 @@
+// Translations of NATIVE_SOURCE_TEXTS (./source.ts), entry for entry.
+export const pt: readonly string[] = [];

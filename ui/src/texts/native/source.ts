@@ -1,0 +1,5 @@
+// Turkish texts that the native side sends and the interface's own table does not hold yet, each
+// translated in the language files beside this one at the same position. An entry with
+// placeholders ("{name}") is a template: a native text matching it is translated with the
+// matched parts filled in unchanged.
+export const NATIVE_SOURCE_TEXTS: readonly string[] = [];
