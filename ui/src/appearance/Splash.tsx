@@ -16,7 +16,7 @@ export function Splash({ counter, clientMode }: { counter: number; clientMode: b
   if (shown === 0) return null;
   return (
     <div key={shown} class={clientMode ? "splash splash-client" : "splash"} aria-hidden="true">
-      <div class="splash-content">
+      <div class="splash-content" translate={false}>
         <ProductMark size={84} />
         {clientMode ? (
           <div class="splash-wordmark zc-wordmark">

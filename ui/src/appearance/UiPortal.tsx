@@ -13,7 +13,7 @@ export function UiPortal({ target, x, y }: { target: UiMode; x: number; y: numbe
       <div class="portal-circle">
         {toClient && <div class="portal-floor" />}
         <div class="portal-beam" />
-        <div class="portal-content">
+        <div class="portal-content" translate={false}>
           {toClient ? (
             <>
               <ProductMark size={96} />

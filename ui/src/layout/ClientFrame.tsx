@@ -43,7 +43,7 @@ export function ClientFrame({ page, go, mainRef, statusStrip, children }: Client
           onClick={(event) => switchUi("launcher", { x: event.clientX, y: event.clientY })}
         >
           <ProductMark size={22} />
-          <span>
+          <span translate={false}>
             ZENVAR
             <br />
             LAUNCHER
@@ -54,7 +54,7 @@ export function ClientFrame({ page, go, mainRef, statusStrip, children }: Client
       <div class="zc-column">
         <header class="zc-top">
           <div class="zc-brand">
-            <b>
+            <b translate={false}>
               Z<em>CLIENT</em>
             </b>
             <small>v1.0.0</small>

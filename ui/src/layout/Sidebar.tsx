@@ -34,7 +34,7 @@ export function Sidebar({ page, go, state, homeMode }: SidebarProps) {
         <span class="brand-icon">
           <ProductMark size={36} label="ZenvarLauncher" />
         </span>
-        <span class="brand-wordmark">
+        <span class="brand-wordmark" translate={false}>
           Zenvar<span>Launcher</span>
         </span>
       </div>
@@ -54,7 +54,7 @@ export function Sidebar({ page, go, state, homeMode }: SidebarProps) {
       >
         <ProductMark size={28} />
         <span class="zc-portal-text">
-          <b>
+          <b translate={false}>
             Z<em>CLIENT</em>
           </b>
           <small>{translate("Farklı bir dünyaya geç")}</small>

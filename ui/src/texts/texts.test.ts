@@ -145,6 +145,10 @@ describe("translate", () => {
       EVERY_TABLE.en[ALL_SOURCE_TEXTS.indexOf("Oyuncu adı 3–16 karakter olmalı; yalnızca harf, rakam ve alt çizgi kullanılabilir.")],
     );
     expect(translateNative("Command get_statee not allowed by ACL")).toBe("Command get_statee not allowed by ACL");
+    // A template of the native table, tried after the 53.
+    expect(translateNative("list_versions komutu bu derlemede henüz kullanılamıyor.")).toBe(
+      "The list_versions command is not available in this build yet.",
+    );
     expect(translateNative("")).toBe("");
     expect(translateNative(null)).toBe("");
     setCurrentLanguage("de");

@@ -1,2 +1,4 @@
 // Translations of NATIVE_SOURCE_TEXTS (./source.ts), entry for entry.
-export const ru: readonly string[] = [];
+export const ru: readonly string[] = [
+  /* 0 */ "Команда {name} в этой сборке пока недоступна.",
+];

@@ -2,4 +2,6 @@
 // translated in the language files beside this one at the same position. An entry with
 // placeholders ("{name}") is a template: a native text matching it is translated with the
 // matched parts filled in unchanged.
-export const NATIVE_SOURCE_TEXTS: readonly string[] = [];
+export const NATIVE_SOURCE_TEXTS: readonly string[] = [
+  /* 0 */ "{name} komutu bu derlemede henüz kullanılamıyor.",
+];
