@@ -11,7 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
+from harness import WindowHarness, wait_until_ended  # noqa: E402
 from texts import LANGUAGES, entries_in, foreign_texts, native_text, translate  # noqa: E402
 from webdriver import WebDriverError  # noqa: E402
 
@@ -219,12 +219,7 @@ class Shell(unittest.TestCase):
             shell.click(".window-button.close")
         except WebDriverError:
             pass
-        deadline = time.monotonic() + 10
-        while os.path.exists(f"/proc/{launcher}") and time.monotonic() < deadline:
-            with open(f"/proc/{launcher}/stat") as stat:
-                if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    break
-            time.sleep(0.02)
+        wait_until_ended(launcher)
         with self.assertRaises(WebDriverError):
             shell.session.url()
 

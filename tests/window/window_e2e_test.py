@@ -7,11 +7,10 @@ import os
 import socket
 import struct
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
+from harness import WindowHarness, wait_until_ended  # noqa: E402
 from texts import translate  # noqa: E402
 from webdriver import WebDriverError  # noqa: E402
 
@@ -225,12 +224,7 @@ class LauncherWindow(unittest.TestCase):
                                  ".catch(() => undefined)")
         except WebDriverError:
             pass
-        deadline = time.monotonic() + 10
-        while os.path.exists(f"/proc/{launcher}") and time.monotonic() < deadline:
-            with open(f"/proc/{launcher}/stat") as stat:
-                if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    break
-            time.sleep(0.02)
+        wait_until_ended(launcher)
         with self.assertRaises(WebDriverError):
             self.session.url()
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 
+import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
 import { appendToLog, belongsInLogOnly } from "./notices";
 import { installStatusText } from "./StatusStrip";
@@ -25,24 +26,7 @@ describe("the toast", () => {
   });
 });
 
-const idle: AppState = {
-  quick_profile: null,
-  accounts: [],
-  profiles: [],
-  selected_account: null,
-  selected_profile: null,
-  settings: { microsoft_client_id: "", discord_client_id: "", java_path: "", memory_mb: 4096 },
-  versions: [],
-  selected_version: null,
-  status: "",
-  busy: true,
-  running: false,
-  game_ready: false,
-  load_failed: false,
-  java_status: null,
-  news_loading: false,
-  news_error: false,
-};
+const idle: AppState = { ...FIRST_START_STATE, busy: true };
 
 describe("the install status", () => {
   it("names the game, what the core waits for and the progress", () => {

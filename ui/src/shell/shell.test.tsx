@@ -6,28 +6,19 @@ import { DEFAULT_PREFERENCES } from "../preferences/preferences";
 import { PreferencesProvider } from "../preferences/PreferencesProvider";
 import { EVERY_TABLE, ALL_SOURCE_TEXTS } from "../texts/every_table";
 import { AppShell } from "./AppShell";
+import { FIRST_START_STATE } from "./test_state";
 import type { AppState } from "./types";
 
 type Message = { cmd: string; args: Record<string, unknown> };
 type Answer = [boolean, unknown];
 
 const baseState: AppState = {
-  quick_profile: null,
+  ...FIRST_START_STATE,
   accounts: [{ id: "a1", name: "Alex", uuid: "u", kind: "Local" }],
-  profiles: [],
   selected_account: "a1",
-  selected_profile: null,
-  settings: { microsoft_client_id: "", discord_client_id: "", java_path: "", memory_mb: 4096 },
   versions: [{ id: "1.21.4", url: "u", sha1: "s", type: "release" }],
   selected_version: "1.21.4",
   status: "Hazır",
-  busy: false,
-  running: false,
-  game_ready: false,
-  load_failed: false,
-  java_status: null,
-  news_loading: false,
-  news_error: false,
 };
 
 // The native side as the page sees it, answering each command from a table.
