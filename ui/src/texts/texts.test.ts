@@ -1,7 +1,8 @@
 import { beforeAll, describe, expect, it } from "vitest";
 
 import { ALL_SOURCE_TEXTS, EVERY_TABLE } from "./every_table";
-import { detectLanguage, LANGUAGE_CODES } from "./languages";
+import { detectLanguage, LANGUAGE_CODES, type LanguageCode } from "./languages";
+import { NATIVE_SOURCE_TEXTS } from "./native/source";
 import { compileTemplate, matchNativeText, NATIVE_TEMPLATES, translateNative } from "./native_texts";
 import { fillPlaceholders } from "./translate";
 import { formatLocale, loadLanguage, setCurrentLanguage, translate } from "./translate";
@@ -156,6 +157,19 @@ describe("translate", () => {
     expect(translateNative("Minecraft çalışıyor · işlem 4242")).toBe(german.replace("{pid}", "4242"));
     setCurrentLanguage("tr");
     expect(translateNative("Kütüphaneler: 12 / 340")).toBe("Kütüphaneler: 12 / 340");
+  });
+
+  it("show every text of the native table in every language, its templates with the parts they took", () => {
+    const values = { name: "Fabric", error: "Erişim reddedildi", count: 3, version: "1.21.4", path: "/home/oyuncu" };
+    const firstNative = ALL_SOURCE_TEXTS.length - NATIVE_SOURCE_TEXTS.length;
+    for (const [language, table] of Object.entries(EVERY_TABLE)) {
+      setCurrentLanguage(language as LanguageCode);
+      NATIVE_SOURCE_TEXTS.forEach((source, index) => {
+        const sent = fillPlaceholders(source, values);
+        expect(translateNative(sent), `${language}: ${sent}`).toBe(fillPlaceholders(table[firstNative + index], values));
+      });
+    }
+    setCurrentLanguage("tr");
   });
 
   it("formats numbers for Hindi with the Indian locale", () => {

@@ -4,4 +4,7 @@
 // matched parts filled in unchanged.
 export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   /* 0 */ "{name} komutu bu derlemede henüz kullanılamıyor.",
+  /* 1 */ "Başka bir işlem veya oyun çalışıyor.",
+  /* 2 */ "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın.",
+  /* 3 */ "Çekirdek yanıt vermeden kapandı.",
 ];
