@@ -1,7 +1,8 @@
+// @vitest-environment happy-dom
 import { describe, expect, it } from "vitest";
 
 import { DEFAULT_PREFERENCES } from "../preferences/preferences";
-import { customThemeVariables } from "./apply";
+import { applyPreferences, customThemeVariables, PREFERENCES_STORAGE_KEY } from "./apply";
 import { luminance, mixColours } from "./colours";
 import { makeParticles, particleCount, speedFactor, stepParticles } from "./particles";
 
@@ -27,6 +28,24 @@ describe("the custom theme", () => {
     expect(variables["--glow-opacity"]).toBe("0.45");
     expect(variables).not.toHaveProperty("--zc-red");
     expect(customThemeVariables({ ...custom({}), ui_mode: "zclient" })["--zc-red-d"]).toBe("#c2185b");
+  });
+});
+
+describe("applying the preferences", () => {
+  it("marks both roots, sets the custom colours only for the custom skin and keeps the local copy", () => {
+    const appRoot = document.body.appendChild(Object.assign(document.createElement("div"), { id: "root" }));
+    const inline = () => Object.fromEntries(Object.keys(customThemeVariables(custom({}))).map((name) => [name, document.documentElement.style.getPropertyValue(name)]));
+    applyPreferences({ ...custom({ accent: "#123456" }), animations: false });
+    expect(inline()).toEqual(customThemeVariables(custom({ accent: "#123456" })));
+    expect([appRoot.dataset.skin, appRoot.dataset.motion, document.documentElement.dataset.ui]).toEqual(["custom", "off", "launcher"]);
+    const mor = { ...custom({ accent: "#123456" }), skin: "mor" as const };
+    applyPreferences(mor);
+    expect(Object.values(inline()).filter(Boolean)).toEqual([]);
+    expect(document.documentElement.dataset.skin).toBe("mor");
+    expect(JSON.parse(localStorage.getItem(PREFERENCES_STORAGE_KEY)!)).toEqual(mor);
+    applyPreferences({ ...mor, skin: "custom" });
+    expect(document.documentElement.style.getPropertyValue("--brand")).toBe("#123456");
+    appRoot.remove();
   });
 });
 
