@@ -1,6 +1,7 @@
 import { Toggle } from "../controls/Toggle";
 import { usePreferences } from "../preferences/context";
 import type { Preferences } from "../preferences/preferences";
+import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import { AmbienceControls } from "./AmbienceControls";
 import { CustomThemeEditor } from "./CustomThemeEditor";
@@ -38,7 +39,7 @@ export function AppearancePanel({ inDrawer = false }: { inDrawer?: boolean }) {
       <AmbienceControls />
       {error && (
         <p class="error appearance-error" role="alert">
-          {error}
+          {translateNative(error)}
         </p>
       )}
     </div>
