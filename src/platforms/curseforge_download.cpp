@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kFileHosts{"edge.forgecdn.net", "mediafilez.forgecdn.net"};
 constexpr std::size_t kMaxAddressesBeforeRedirect = 4;
+constexpr std::string_view kDigestMismatch = "Dosya sağlama toplamı doğrulanamadı.";
 
 bool is_file_server(const Url& url) {
   return url.scheme() == "https" && !url.has_credentials() && !url.port() &&
@@ -41,15 +42,16 @@ Status download_curseforge_file(const ModrinthFile& record, const std::filesyste
                                 const std::atomic<bool>& cancel, const CurseForgeProgress* progress) {
   const auto url = Url::parse(record.url);
   if (!url || !is_file_server(*url)) return fail("İndirme adresi onaylı CurseForge CDN'inde değil.");
+  // A file that cannot be verified is not fetched at all.
+  if (!record.hashes.sha1) return fail(std::string(kDigestMismatch));
   auto client = file_client();
   if (!client) return std::unexpected(client.error());
   const PartFileRules rules{.expected_size = record.size,
                             .max_size = record.size,
                             .digests = {.sha1 = record.hashes.sha1},
-                            .sha1_required = true,
                             .too_large = "Dosya beklenen boyutu aşıyor.",
                             .too_short = "Dosya eksik indirildi.",
-                            .digest_mismatch = "Dosya sağlama toplamı doğrulanamadı."};
+                            .digest_mismatch = std::string(kDigestMismatch)};
   std::function<void(std::uint64_t)> on_piece;
   if (progress != nullptr && progress->report) {
     on_piece = [&](std::uint64_t received) {

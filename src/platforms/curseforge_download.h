@@ -37,12 +37,13 @@ struct CurseForgeProgress {
 };
 
 // Downloads the record (built from a CurseForge file: its address, name, size and SHA-1) to the
-// target. Fails with "İndirme adresi onaylı CurseForge CDN'inde değil." before any request for
-// another address; with the client's error for a transport failure, a refused redirect or a
-// status from 400 to 599; with the system's error when the partial file exists already (it is
-// left as it was); "İşlem iptal edildi.", "Dosya beklenen boyutu aşıyor.", "Dosya eksik
-// indirildi." or "Dosya sağlama toplamı doğrulanamadı." (a missing SHA-1 included). On failure
-// the target is untouched and the partial file removed (kept only after a failed final rename).
+// target. Fails before any request with "İndirme adresi onaylı CurseForge CDN'inde değil." for
+// another address and with "Dosya sağlama toplamı doğrulanamadı." for a record without SHA-1;
+// with the client's error for a transport failure, a refused redirect or a status from 400 to
+// 599; with the system's error when the partial file exists already (it is left as it was); with
+// "İşlem iptal edildi.", "Dosya beklenen boyutu aşıyor.", "Dosya eksik indirildi." or "Dosya
+// sağlama toplamı doğrulanamadı.". On failure the target is untouched and the partial file
+// removed (kept only after a failed final rename).
 Status download_curseforge_file(const ModrinthFile& record, const std::filesystem::path& target,
                                 const std::atomic<bool>& cancel, const CurseForgeProgress* progress = nullptr);
 

@@ -25,7 +25,7 @@ class PartFileSink final : public ResponseHandler {
   PartFileSink(std::filesystem::path partial, const PartFileRules& rules, const std::atomic<bool>& cancel,
                const std::function<void(std::uint64_t)>& on_piece)
       : partial_(std::move(partial)), rules_(rules), cancel_(cancel), on_piece_(on_piece) {
-    if (rules.digests.sha1 || rules.sha1_required) sha1_.emplace(DigestAlgorithm::Sha1);
+    if (rules.digests.sha1) sha1_.emplace(DigestAlgorithm::Sha1);
     if (rules.digests.sha512) sha512_.emplace(DigestAlgorithm::Sha512);
   }
   PartFileSink(const PartFileSink&) = delete;
@@ -61,9 +61,7 @@ class PartFileSink final : public ResponseHandler {
   // After the whole body: length, digests and the sync, then the partial file is closed.
   Status finish() {
     if (received_ != rules_.expected_size) return fail(rules_.too_short);
-    if ((rules_.digests.sha1 || rules_.sha1_required) && !same_digest(rules_.digests.sha1, sha1_)) {
-      return fail(rules_.digest_mismatch);
-    }
+    if (rules_.digests.sha1 && !same_digest(rules_.digests.sha1, sha1_)) return fail(rules_.digest_mismatch);
     if (rules_.digests.sha512 && !same_digest(rules_.digests.sha512, sha512_)) return fail(rules_.digest_mismatch);
     if (::fsync(fd_) != 0) return std::unexpected(Error::from_errno(errno));
     const int fd = std::exchange(fd_, -1);

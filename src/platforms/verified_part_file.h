@@ -21,7 +21,6 @@ struct PartFileRules {
   std::uint64_t expected_size = 0;  // the body's exact length
   std::uint64_t max_size = 0;       // more bytes than this fail as soon as they arrive
   Hashes digests;                   // each one given must match, ASCII letter case ignored
-  bool sha1_required = false;       // a missing SHA-1 fails like a wrong one
   std::string too_large;
   std::string too_short;
   std::string digest_mismatch;

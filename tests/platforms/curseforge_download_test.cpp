@@ -130,7 +130,12 @@ TEST_F(CurseForgeDownloadTest, RefusesWhatDoesNotMatchTheRecordAndLeavesNothing)
       {record("https://edge.forgecdn.net:8443/files/1/x.jar"), "İndirme adresi onaylı CurseForge CDN'inde değil."},
   };
   for (const auto& c : cases) {
+    const std::size_t sent = server_.requests().size();
     const Status result = download(c.file);
+    const bool refused_up_front = c.message.starts_with("İndirme") || !c.file.hashes.sha1;
+    if (refused_up_front) {
+      EXPECT_EQ(server_.requests().size(), sent) << c.file.url;
+    }
     ASSERT_FALSE(result) << c.file.url;
     EXPECT_EQ(result.error().text(), c.message) << c.file.url;
     EXPECT_TRUE(folder_names(folder_).empty()) << c.file.url;
