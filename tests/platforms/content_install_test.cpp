@@ -8,6 +8,7 @@
 #include "records/json/document.h"
 #include "platform_fixture.h"
 #include "profiles/profile_folders.h"
+#include "support/fixtures.h"
 
 namespace zenvar {
 namespace {
@@ -81,6 +82,35 @@ TEST_F(ContentInstallTest, InstallsEachKindIntoItsFolderAndListsIt) {
   const auto cdn = requests_to(testing::kModrinthCdnHost);
   ASSERT_EQ(cdn.size(), 3u);
   EXPECT_EQ(cdn[0].path, "/data/MossTns1/versions/MsT120v1/moss-tones-1.0.zip");  // the primary file, not the first
+}
+
+TEST_F(ContentInstallTest, InstallsRealPacksIntoARealWorld) {
+  ZENVAR_REQUIRE_FIXTURES(fixtures);
+  const fs::path content = fixtures / "content";
+  const fs::path world = game_dir(profile_) / "saves" / "Örnek Dünya";
+  fs::create_directories(world);
+  fs::copy_file(content / "world-sample" / "level.dat", world / "level.dat");
+  const struct {
+    ContentKind kind;
+    const char* project;
+    const char* loader;
+    const char* file;
+    std::optional<std::string> world;
+  } packs[] = {{ContentKind::ResourcePack, "MossTns1", "minecraft", "sample-resourcepack.zip", {}},
+               {ContentKind::Shader, "DuskVl01", "iris", "sample-shaderpack.zip", {}},
+               {ContentKind::DataPack, "QrryTrl1", "datapack", "sample-datapack.zip", "Örnek Dünya"}};
+  for (const auto& pack : packs) {
+    const std::string bytes = read_file_text(content / pack.file);
+    server_.on(testing::kModrinthCdnHost, std::string("/data/MossTns1/") + pack.file, Answer{.body = bytes});
+    const std::string version = std::string("real-") + pack.project;
+    serve_pack_version(version, file_record(pack.file, bytes, bytes.size()), {pack.loader}, pack.project);
+    auto installed = install_modrinth_content(data_, profile_, pack.kind, pack.project, version, pack.world);
+    ASSERT_TRUE(installed) << installed.error().text();
+    const fs::path folder = *content_target_dir(data_, profile_, pack.kind, pack.world);
+    EXPECT_EQ(read_file_text(folder / pack.file), bytes);
+  }
+  EXPECT_EQ(list_worlds(data_, profile_), std::vector<std::string>{"Örnek Dünya"});
+  EXPECT_EQ(folder_names(world / "datapacks"), std::vector<std::string>{"sample-datapack.zip"});
 }
 
 TEST_F(ContentInstallTest, TheSameFileAgainIsAlreadyInstalledEvenWithOnlyASha512) {
