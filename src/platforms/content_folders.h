@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "game/list_rules.h"
 #include "records/profile.h"
 
 namespace zenvar {
-
-enum class ContentKind { ResourcePack, Shader, DataPack };
 
 // From the interface's texts "resourcepack", "shader" and "datapack"; any other text, "mod"
 // included, fails with "İçerik türü geçersiz.".

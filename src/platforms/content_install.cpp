@@ -1,7 +1,6 @@
 #include "platforms/content_install.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <system_error>
 
@@ -35,8 +34,6 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::array<std::string_view, 4> kShaderLoaders{"iris", "canvas", "vanilla", "optifine"};
 
 bool project_type_fits(ContentKind kind, std::string_view type) {
   switch (kind) {
@@ -74,16 +71,6 @@ bool matches_record(const fs::path& existing, const ModrinthFile& file) {
 
 json::Value write_json(const ContentVersionEntry& value) { return json::write_record(value); }
 
-bool loaders_match_kind(ContentKind kind, std::span<const std::string> loaders) {
-  switch (kind) {
-    case ContentKind::ResourcePack: return true;
-    case ContentKind::Shader:
-      return std::ranges::any_of(kShaderLoaders, [&](std::string_view loader) { return lists(loaders, loader); });
-    case ContentKind::DataPack: return lists(loaders, "datapack");
-  }
-  return false;
-}
-
 bool same_file_content(const fs::path& path, std::string_view digest, DigestAlgorithm algorithm) {
   const auto computed = file_digest(path, algorithm);
   return computed && equals_ignoring_ascii_case(*computed, digest);
@@ -94,20 +81,18 @@ Result<std::vector<ContentVersionEntry>> list_content_versions(ContentKind kind,
   if (auto fits = check_project_kind(kind, project); !fits) return std::unexpected(fits.error());
   auto answer = modrinth_get("project/" + std::string(project) + "/version", {});
   if (!answer) return std::unexpected(answer.error());
-  auto versions = read_modrinth_versions(*answer);
-  if (!versions) return std::unexpected(versions.error());
-  std::erase_if(*versions, [&](const ModrinthVersion& version) {
-    return !lists(version.game_versions, game_version) || !loaders_match_kind(kind, version.loaders);
-  });
-  std::ranges::stable_sort(*versions, [](const ModrinthVersion& a, const ModrinthVersion& b) {
+  auto read = read_modrinth_versions(*answer);
+  if (!read) return std::unexpected(read.error());
+  std::vector<ModrinthVersion> versions = filter_content_versions(std::move(*read), game_version, kind);
+  std::ranges::stable_sort(versions, [](const ModrinthVersion& a, const ModrinthVersion& b) {
     const bool release_a = a.version_type == "release";
     const bool release_b = b.version_type == "release";
     if (release_a != release_b) return release_a;
     return a.date_published > b.date_published;
   });
   std::vector<ContentVersionEntry> entries;
-  entries.reserve(versions->size());
-  for (ModrinthVersion& version : *versions) {
+  entries.reserve(versions.size());
+  for (ModrinthVersion& version : versions) {
     entries.push_back({std::move(version.id), std::move(version.version_number), std::move(version.version_type),
                        std::move(version.date_published), std::move(version.game_versions),
                        std::move(version.loaders)});
@@ -125,7 +110,7 @@ Result<std::string> install_modrinth_content(const fs::path& data_dir, const Pro
   if (!version) return std::unexpected(version.error());
   if (version->project_id != project) return fail("Sürüm bu projeye ait değil.");
   if (auto fits = check_project_kind(kind, project); !fits) return std::unexpected(fits.error());
-  if (!loaders_match_kind(kind, version->loaders)) return fail("Sürüm bu içerik türü için uygun değil.");
+  if (!content_loaders_match(kind, version->loaders)) return fail("Sürüm bu içerik türü için uygun değil.");
   if (!lists(version->game_versions, profile.version)) {
     return fail("Bu sürüm profilin Minecraft sürümüyle uyumlu değil.");
   }

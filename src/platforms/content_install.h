@@ -34,15 +34,12 @@ struct ContentVersionEntry {
 // Its six keys in field order.
 json::Value write_json(const ContentVersionEntry& value);
 
-// The loader condition of the kind: any loaders for a resource pack; "iris", "canvas", "vanilla"
-// or "optifine" among them for a shader pack; "datapack" among them for a data pack.
-bool loaders_match_kind(ContentKind kind, std::span<const std::string> loaders);
-
 // True when the file's digest equals the hexadecimal digest given, ASCII letter case ignored; a
 // file that cannot be read matches nothing.
 bool same_file_content(const std::filesystem::path& path, std::string_view digest, DigestAlgorithm algorithm);
 
-// The versions of the project that list the game version and suit the kind, releases first,
+// The versions of the project that list the game version and whose loaders suit the kind
+// (content_loaders_match), releases first,
 // then the rest; within each the later date first; otherwise Modrinth's order. The project's
 // type must fit the kind ("Proje bu içerik türünde değil.").
 Result<std::vector<ContentVersionEntry>> list_content_versions(ContentKind kind, std::string_view project,

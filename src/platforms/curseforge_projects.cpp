@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/text.h"
+#include "game/list_rules.h"
 #include "platforms/curseforge_api.h"
 #include "platforms/curseforge_search.h"
 
@@ -50,12 +50,6 @@ std::optional<std::string> listing_loader_type(Loader loader) {
   return std::nullopt;
 }
 
-bool tagged_with_any(const CfFile& file, const std::vector<std::string>& names) {
-  return std::ranges::any_of(file.game_versions, [&](const std::string& tag) {
-    return std::ranges::any_of(names, [&](const std::string& name) { return equals_ignoring_ascii_case(tag, name); });
-  });
-}
-
 }  // namespace
 
 Result<nlohmann::json> fetch_curseforge_project(const CurseForgeKeys& keys, std::uint32_t project) {
@@ -78,26 +72,14 @@ Result<CfFile> fetch_curseforge_file(const CurseForgeKeys& keys, std::uint32_t p
   return read;
 }
 
-std::optional<std::vector<std::string>> curseforge_loader_names(Loader loader) {
-  switch (loader) {
-    case Loader::Fabric: return std::vector<std::string>{"fabric"};
-    case Loader::Quilt: return std::vector<std::string>{"quilt", "fabric"};
-    case Loader::NeoForge: return std::vector<std::string>{"neoforge"};
-    case Loader::Forge: return std::vector<std::string>{"forge"};
-    case Loader::Vanilla:
-    case Loader::OptiFine: break;
-  }
-  return std::nullopt;
-}
-
 Result<std::vector<CfFile>> list_curseforge_files(const CurseForgeKeys& keys, std::uint32_t project,
                                                   std::string_view game_version, std::optional<Loader> loader) {
   if (auto checked = check_curseforge_game_version(game_version); !checked) return std::unexpected(checked.error());
-  std::optional<std::vector<std::string>> names;
+  std::span<const std::string_view> names;  // none: no loader condition
   QueryPairs query{{"gameVersion", std::string(game_version)}, {"pageSize", std::to_string(kPageSize)}};
   if (loader) {
     names = curseforge_loader_names(*loader);
-    if (!names) return fail("Bu profil mod desteklemiyor.");
+    if (names.empty()) return fail("Bu profil mod desteklemiyor.");
     if (auto type = listing_loader_type(*loader)) query.emplace_back("modLoaderType", std::move(*type));
   }
   query.emplace_back("index", "0");
@@ -117,10 +99,7 @@ Result<std::vector<CfFile>> list_curseforge_files(const CurseForgeKeys& keys, st
     if (last) break;
   }
 
-  std::erase_if(files, [&](const CfFile& file) {
-    const bool lists_version = std::ranges::find(file.game_versions, game_version) != file.game_versions.end();
-    return !file.is_available || file.mod_id != project || !lists_version || (names && !tagged_with_any(file, *names));
-  });
+  files = filter_curseforge_files(std::move(files), project, game_version, names);
   std::ranges::stable_sort(files, [](const CfFile& a, const CfFile& b) {
     if (a.release_type != b.release_type) return a.release_type < b.release_type;
     return a.file_date > b.file_date;

@@ -26,14 +26,10 @@ Result<nlohmann::json> fetch_curseforge_project(const CurseForgeKeys& keys, std:
 // One file of the project; a file of another project fails with "Dosya bu projeye ait değil.".
 Result<CfFile> fetch_curseforge_file(const CurseForgeKeys& keys, std::uint32_t project, std::uint32_t file);
 
-// The loader names (lower case) a CurseForge file must be tagged with to suit a profile of the
-// loader: Quilt also takes Fabric's files. Vanilla and OptiFine take no mods: nothing.
-std::optional<std::vector<std::string>> curseforge_loader_names(Loader loader);
-
 // Every file of the project for the game version, read page by page (50 a page, up to the total
 // CurseForge reports or the end of its 10,000-file window), that is available, belongs to the
-// project, lists the game version (exactly) and, with a loader, one of its names (ASCII case
-// ignored); stable releases first, then by date, the latest first. No loader means no loader
+// project, lists the game version (exactly) and, with a loader, one of its names
+// (curseforge_loader_names, ASCII case ignored); stable releases first, then by date, the latest first. No loader means no loader
 // condition (packs); a loader that takes no mods fails with "Bu profil mod desteklemiyor.".
 Result<std::vector<CfFile>> list_curseforge_files(const CurseForgeKeys& keys, std::uint32_t project,
                                                   std::string_view game_version, std::optional<Loader> loader);

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "game/list_rules.h"
 #include "platforms/modrinth_api.h"
 
 namespace zenvar {
 namespace {
-
-int version_type_rank(std::string_view type) {
-  if (type == "release") return 0;
-  if (type == "beta") return 1;
-  if (type == "alpha") return 2;
-  return 3;
-}
 
 bool is_mod_project(const nlohmann::json& project) {
   if (!project.is_object()) return false;
@@ -71,12 +65,7 @@ Result<std::string> fetch_project_of_type(std::string_view project) {
 std::vector<ModrinthVersion> sort_modrinth_versions(std::vector<ModrinthVersion> versions, std::string_view game_version,
                                                     std::span<const std::string> loaders) {
   std::erase_if(versions, [&](const ModrinthVersion& version) { return !version_supports(version, game_version, loaders); });
-  std::ranges::stable_sort(versions, [](const ModrinthVersion& a, const ModrinthVersion& b) {
-    const int rank_a = version_type_rank(a.version_type);
-    const int rank_b = version_type_rank(b.version_type);
-    if (rank_a != rank_b) return rank_a < rank_b;
-    return a.date_published > b.date_published;
-  });
+  sort_versions_by_type(versions);
   return versions;
 }
 

@@ -317,12 +317,6 @@ TEST(ContentNames, KindsAreReadFromTheirTexts) {
   for (const char* text : {"mod", "Shader", "resourcepacks", ""}) {
     EXPECT_EQ(parse_content_kind(text).error().text(), "İçerik türü geçersiz.") << text;
   }
-  const std::vector<std::string> sodium{"sodium"};
-  const std::vector<std::string> iris{"iris"};
-  EXPECT_TRUE(loaders_match_kind(ContentKind::ResourcePack, sodium));
-  EXPECT_FALSE(loaders_match_kind(ContentKind::Shader, sodium));
-  EXPECT_TRUE(loaders_match_kind(ContentKind::Shader, iris));
-  EXPECT_FALSE(loaders_match_kind(ContentKind::DataPack, iris));
 }
 
 }  // namespace

@@ -167,8 +167,6 @@ TEST(CurseForgeFiles, AreWrittenForTheInterfaceWithANullAddressWhenThereIsNone) 
             R"([{"id":1,"modId":2,"displayName":"D","fileName":"f.jar","fileLength":3,"releaseType":1,)"
             R"("fileDate":"2024","gameVersions":["1.20.1"],"downloadUrl":null,"hashes":[{"value":"abc","algo":1}],)"
             R"("dependencies":[{"modId":4,"relationType":3}],"isAvailable":true}])");
-  EXPECT_EQ(curseforge_loader_names(Loader::Quilt), (std::vector<std::string>{"quilt", "fabric"}));
-  EXPECT_EQ(curseforge_loader_names(Loader::OptiFine), std::nullopt);
 }
 
 }  // namespace
