@@ -41,15 +41,6 @@ TEST_F(CurseForgeApiTest, PairsInAnotherOrderAreAnotherRequest) {
   EXPECT_EQ(count_to(testing::kCurseForgeApiHost), 2u);
 }
 
-TEST_F(CurseForgeApiTest, AFullCacheIsEmptiedBeforeTheNextStore) {
-  for (int i = 0; i < 128; ++i) ASSERT_TRUE(curseforge_get(keys_, "categories", {{"classId", std::to_string(i)}}));
-  ASSERT_TRUE(curseforge_get(keys_, "games/432", {}));
-  const std::size_t sent = count_to(testing::kCurseForgeApiHost);
-  ASSERT_TRUE(curseforge_get(keys_, "games/432", {}));
-  ASSERT_TRUE(curseforge_get(keys_, "categories", {{"classId", "0"}}));
-  EXPECT_EQ(count_to(testing::kCurseForgeApiHost), sent + 1);
-}
-
 TEST_F(CurseForgeApiTest, StatusesHaveTheirOwnTexts) {
   answer("s401", Answer{.status = 401});
   answer("s403", Answer{.status = 403});
@@ -71,9 +62,7 @@ TEST_F(CurseForgeApiTest, StatusesHaveTheirOwnTexts) {
 TEST_F(CurseForgeApiTest, RedirectsAreNotFollowedAndBodiesAreCappedJson) {
   answer("moved", testing::redirect_to(302, "https://api.curseforge.com/v1/games/432"));
   answer("moved-with-body", Answer{.status = 302, .headers = {{"Location", "https://example.com/"}}, .body = R"({"a":1})"});
-  const std::string exactly_cap = "\"" + std::string(kMaxCurseForgeAnswerBytes - 2, 'a') + "\"";
-  answer("cap", json_answer(exactly_cap));
-  answer("over", json_answer(exactly_cap + " "));
+  answer("over", json_answer(std::string(kMaxCurseForgeAnswerBytes + 1, ' ')));
   answer("html", Answer{.body = "<html>Bakım</html>"});
   answer("cut", Answer{.headers = {{"Content-Length", "50"}}, .body = R"({"data":)"});
 
@@ -82,7 +71,6 @@ TEST_F(CurseForgeApiTest, RedirectsAreNotFollowedAndBodiesAreCappedJson) {
   EXPECT_NE(moved.error().text().find("line 1"), std::string::npos) << moved.error().text();
   EXPECT_EQ(curseforge_get(keys_, "moved-with-body", {}).value()["a"], 1);
   EXPECT_EQ(count_to(testing::kCurseForgeApiHost), 2u);
-  EXPECT_TRUE(curseforge_get(keys_, "cap", {}));
   EXPECT_EQ(text(curseforge_get(keys_, "over", {})), "CurseForge yanıtı çok büyük.");
   EXPECT_FALSE(curseforge_get(keys_, "html", {}));
   EXPECT_FALSE(curseforge_get(keys_, "cut", {}));

@@ -125,21 +125,21 @@ TEST_F(CurseForgeProjectsTest, ReadsEveryPageUpToTheTotalOrTheServicesWindow) {
   EXPECT_EQ(files->size(), 120u);
   EXPECT_EQ(pages.load(), 3);
 
-  server_.on(testing::kCurseForgeApiHost, "/v1/mods/501/files", [&](const testing::RecordedRequest& request) {
+  // A listing that never ends stops at the end of CurseForge's window of 10,000 results (here in
+  // pages of 2,000, more than asked for, to keep the test short).
+  nlohmann::json data = nlohmann::json::array();
+  for (int i = 0; i < 2'000; ++i) data.push_back(cf_file(1, {"1.20.1"}, 1, "", 501));
+  const testing::Answer endless = testing::json_answer(
+      nlohmann::json{{"data", std::move(data)}, {"pagination", {{"totalCount", 1'000'000}}}}.dump());
+  server_.on(testing::kCurseForgeApiHost, "/v1/mods/501/files", [&](const testing::RecordedRequest&) {
     ++pages;
-    std::uint64_t index = 0;
-    for (const auto& [key, value] : testing::decoded_query(request)) {
-      if (key == "index") index = std::stoull(value);
-    }
-    nlohmann::json data = nlohmann::json::array();
-    for (std::uint64_t i = index; i < index + 50; ++i) data.push_back(cf_file(1, {"1.20.1"}, 1, "", 501));
-    return testing::json_answer(nlohmann::json{{"data", data}, {"pagination", {{"totalCount", 1'000'000}}}}.dump());
+    return endless;
   });
   pages = 0;
   files = list_curseforge_files(keys_, 501, "1.20.1", std::nullopt);
   ASSERT_TRUE(files) << files.error().text();
-  EXPECT_EQ(files->size(), 10'000u);  // CurseForge serves no more of a listing
-  EXPECT_EQ(pages.load(), 200);
+  EXPECT_EQ(files->size(), 10'000u);
+  EXPECT_EQ(pages.load(), 5);
 }
 
 TEST_F(CurseForgeProjectsTest, AListAnswerMustHoldAnArrayOfFiles) {

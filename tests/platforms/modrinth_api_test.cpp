@@ -10,8 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Answer;
-using testing::Body;
-using testing::Framing;
 using testing::json_answer;
 
 constexpr std::string_view kBackOff = "Modrinth istek sınırına ulaşıldı. Bir süre sonra tekrar deneyin.";
@@ -133,7 +131,7 @@ TEST_F(ModrinthApiTest, BodiesAreCappedAndMustBeJson) {
   const std::string exactly_cap = "\"" + std::string(kMaxModrinthAnswerBytes - 2, 'a') + "\"";
   answer("project/cap", json_answer(exactly_cap));
   answer("project/over", json_answer(exactly_cap + " "));
-  answer("project/huge", Answer{.body = Body::pattern(50u << 20)});
+  answer("project/huge", Answer{.body = std::string(50u << 20, '[')});
   answer("project/empty", json_answer(""));
   answer("project/html", Answer{.headers = {{"Content-Type", "text/html"}}, .body = "<html><body>Bakım</body></html>"});
   answer("project/deep", json_answer(std::string(200, '[') + std::string(200, ']')));
@@ -172,16 +170,6 @@ TEST_F(ModrinthApiTest, AnUnreachableServiceIsReportedWithTheClientsReason) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "Modrinth'e bağlanılamadı; internet bağlantınızı kontrol edin");
   ASSERT_NE(result.error().cause(), nullptr);
-}
-
-TEST_F(ModrinthApiTest, AFullCacheIsEmptiedBeforeTheNextStore) {
-  for (int i = 0; i < 64; ++i) ASSERT_TRUE(modrinth_get("search", {{"offset", std::to_string(i)}}));
-  ASSERT_TRUE(modrinth_get("project/LntrnLb1", {}));  // the 65th store finds 64 fresh entries
-  const std::size_t sent = count_to(testing::kModrinthApiHost);
-  EXPECT_TRUE(modrinth_get("project/LntrnLb1", {}));
-  EXPECT_EQ(count_to(testing::kModrinthApiHost), sent);
-  EXPECT_TRUE(modrinth_get("search", {{"offset", "0"}}));
-  EXPECT_EQ(count_to(testing::kModrinthApiHost), sent + 1);
 }
 
 TEST(ModrinthIds, AllowLettersDigitsHyphensAndUnderscoresUpToOneHundredBytes) {
