@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Answer;
-using testing::Body;
 using testing::fake_platform_file;
 using testing::read_file_text;
 using testing::write_file;
