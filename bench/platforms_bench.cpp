@@ -66,8 +66,7 @@ int main() {
   testing::FakeHttpsServer server;
   testing::serve_mod_platforms(server);
   testing::ScopedHttpTestHooks hooks(server);
-  const auto credentials = platform::make_memory_credential_store();
-  const CurseForgeKeys keys{*credentials, std::string(testing::kFakeCurseForgeKey)};
+  const CurseForgeKeys keys{platform::make_memory_credential_store(), std::string(testing::kFakeCurseForgeKey)};
 
   bool within_goal = true;
   within_goal &= report("Modrinth search", server, [](int run) {

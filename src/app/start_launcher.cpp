@@ -5,6 +5,7 @@
 #include "app/test_modes.h"
 #include "core/core_loop.h"
 #include "foundation/data_dir.h"
+#include "platforms/curseforge_keys.h"
 #include "records/appearance_store.h"
 
 namespace zenvar {
@@ -21,6 +22,7 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
   if (!core) return std::unexpected(core.error());
   ManagedStates states;
   states.manage(std::move(*core));
+  states.manage(CurseForgeKeys{platform::make_secret_service_store()});
   return states;
 }
 

@@ -13,7 +13,7 @@ Status verify_curseforge_key(const CurseForgeKeys& keys, std::string_view key) {
   }
   auto entry = platform::CredentialEntry::open(kCurseForgeKeyService, kCurseForgeKeyUser);
   if (!entry) return std::unexpected(entry.error());
-  if (auto written = keys.credentials.write(*entry, trimmed); !written) return written;
+  if (auto written = keys.credentials->write(*entry, trimmed); !written) return written;
   clear_curseforge_cache();
   return {};
 }
@@ -21,7 +21,7 @@ Status verify_curseforge_key(const CurseForgeKeys& keys, std::string_view key) {
 Status clear_curseforge_user_key(const CurseForgeKeys& keys) {
   auto entry = platform::CredentialEntry::open(kCurseForgeKeyService, kCurseForgeKeyUser);
   if (!entry) return std::unexpected(entry.error());
-  if (auto removed = keys.credentials.remove(*entry); !removed) return std::unexpected(removed.error());
+  if (auto removed = keys.credentials->remove(*entry); !removed) return std::unexpected(removed.error());
   clear_curseforge_cache();
   return {};
 }

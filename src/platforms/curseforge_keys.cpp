@@ -28,7 +28,7 @@ std::string_view curseforge_key_source_text(CurseForgeKeySource source) {
 std::optional<std::string> read_curseforge_user_key(const CurseForgeKeys& keys) {
   const auto entry = platform::CredentialEntry::open(kCurseForgeKeyService, kCurseForgeKeyUser);
   if (!entry) return std::nullopt;
-  auto secret = keys.credentials.read(*entry);
+  auto secret = keys.credentials->read(*entry);
   if (!secret || !*secret || is_blank(**secret)) return std::nullopt;
   return std::move(**secret);
 }

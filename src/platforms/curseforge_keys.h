@@ -3,6 +3,7 @@
 // The CurseForge API keys: the user's own key in the credential store, which always wins, and the
 // deployment's built-in key as the fallback.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,10 @@ std::string_view deployment_curseforge_key();
 enum class CurseForgeKeySource { User, BuiltIn, Missing };
 std::string_view curseforge_key_source_text(CurseForgeKeySource source);
 
-// The places a key is looked up in.
+// The places a key is looked up in: the credential store that holds the user's key, and the
+// built-in key. Shared by the commands for the life of the program.
 struct CurseForgeKeys {
-  platform::CredentialStore& credentials;
+  std::shared_ptr<platform::CredentialStore> credentials;
   std::string built_in_key = std::string(deployment_curseforge_key());
 };
 

@@ -26,8 +26,7 @@ TEST_F(CurseForgeApiTest, AnswersFromItsCacheForTwoMinutesEvenWithoutAKey) {
   ASSERT_TRUE(first) << first.error().text();
   EXPECT_EQ(requests_to(testing::kCurseForgeApiHost)[0].query, "gameId=432&classId=12");
   advance(119'999ms);
-  const auto empty_store = platform::make_memory_credential_store();
-  const CurseForgeKeys no_key{*empty_store, ""};
+  const CurseForgeKeys no_key{platform::make_memory_credential_store(), ""};
   EXPECT_EQ(curseforge_get(no_key, "categories", pairs), first);
   EXPECT_EQ(count_to(testing::kCurseForgeApiHost), 1u);
   advance(1ms);

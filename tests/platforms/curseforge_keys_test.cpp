@@ -42,7 +42,7 @@ TEST_F(CurseForgeKeysTest, WithoutAnyKeyCurseForgeIsClosed) {
 }
 
 TEST_F(CurseForgeKeysTest, TheUsersKeyWinsOverTheBuiltInOne) {
-  CurseForgeKeys with_built_in{*credentials_, std::string(kFakeCurseForgeKey)};
+  CurseForgeKeys with_built_in{credentials_, std::string(kFakeCurseForgeKey)};
   EXPECT_EQ(curseforge_key_source_text(curseforge_key_source(with_built_in)), "bundled");
   ASSERT_TRUE(curseforge_get(with_built_in, "games/432", {}));
   EXPECT_EQ(requests_to(testing::kCurseForgeApiHost).back().header("x-api-key"), kFakeCurseForgeKey);
@@ -54,7 +54,7 @@ TEST_F(CurseForgeKeysTest, TheUsersKeyWinsOverTheBuiltInOne) {
   EXPECT_EQ(curseforge_key_source_text(curseforge_key_source(with_built_in)), "user");
   EXPECT_EQ(resolve_curseforge_key(with_built_in)->second, CurseForgeKeySource::User);
 
-  CurseForgeKeys blank_built_in{*credentials_, "   "};
+  CurseForgeKeys blank_built_in{credentials_, "   "};
   store_user_key("");
   EXPECT_EQ(curseforge_key_source(blank_built_in), CurseForgeKeySource::Missing);
 }
@@ -105,7 +105,7 @@ TEST_F(CurseForgeKeysTest, AKeyCurseForgeRefusesChangesNothing) {
 
 TEST_F(CurseForgeKeysTest, RemovingTheUsersKeyAnswersTheSourceInForceAndEmptiesTheCache) {
   EXPECT_EQ(reset_curseforge_key(keys_).value(), "missing");  // none stored is no failure
-  CurseForgeKeys with_built_in{*credentials_, std::string(kFakeCurseForgeKey)};
+  CurseForgeKeys with_built_in{credentials_, std::string(kFakeCurseForgeKey)};
   store_user_key(kFakeCurseForgeKey);
   ASSERT_TRUE(curseforge_get(with_built_in, "categories", {}));
   EXPECT_EQ(reset_curseforge_key(with_built_in).value(), "bundled");
@@ -115,8 +115,7 @@ TEST_F(CurseForgeKeysTest, RemovingTheUsersKeyAnswersTheSourceInForceAndEmptiesT
 }
 
 TEST_F(CurseForgeKeysTest, AnUnreachableStoreReadsAsNoKeyAndFailsChanges) {
-  BrokenStore broken;
-  const CurseForgeKeys keys{broken, ""};
+  const CurseForgeKeys keys{std::make_shared<BrokenStore>(), ""};
   EXPECT_EQ(read_curseforge_user_key(keys), std::nullopt);
   EXPECT_EQ(curseforge_key_source(keys), CurseForgeKeySource::Missing);
   EXPECT_EQ(reset_curseforge_key(keys).error().text(), "Couldn't access platform secure storage: no service");

@@ -46,8 +46,8 @@ class PlatformFixture : public ::testing::Test {
 
   FakeHttpsServer server_;
   ScopedHttpTestHooks hooks_{server_};
-  std::unique_ptr<platform::CredentialStore> credentials_ = platform::make_memory_credential_store();
-  CurseForgeKeys keys_{*credentials_, ""};
+  std::shared_ptr<platform::CredentialStore> credentials_ = platform::make_memory_credential_store();
+  CurseForgeKeys keys_{credentials_, ""};
   TempDir dir_;
   std::filesystem::path data_ = dir_.path() / "data";
 };
