@@ -33,12 +33,7 @@ std::string form_decode(std::string_view text) {
   for (char& c : plus_as_space) {
     if (c == '+') c = ' ';
   }
-  int length = 0;
-  char* decoded = curl_easy_unescape(nullptr, plus_as_space.data(), static_cast<int>(plus_as_space.size()), &length);
-  if (decoded == nullptr) return plus_as_space;
-  std::string out(decoded, static_cast<std::size_t>(length));
-  curl_free(decoded);
-  return out;
+  return percent_decode(plus_as_space);
 }
 
 void form_encode(std::string_view text, std::string& out) {
@@ -133,6 +128,15 @@ Result<Url> Url::with_query_pairs(std::span<const std::pair<std::string, std::st
     return std::unexpected(url_error(code));
   }
   return from_handle(handle.get());
+}
+
+std::string percent_decode(std::string_view text) {
+  int length = 0;
+  char* decoded = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length);
+  if (decoded == nullptr) return std::string(text);
+  std::string out(decoded, static_cast<std::size_t>(length));
+  curl_free(decoded);
+  return out;
 }
 
 std::vector<std::pair<std::string, std::string>> Url::query_pairs() const {

@@ -60,8 +60,13 @@ class Url {
 
 // The application/x-www-form-urlencoded form of the pairs ("name=value", joined by "&"): ASCII
 // letters, digits, "*", "-", "." and "_" stay as they are, a blank becomes "+", every other byte
-// "%" and two lower-case hexadecimal digits (as the URL parser writes every escape). Different pair lists never give the same text.
+// "%" and two lower-case hexadecimal digits (as the URL parser writes every escape). Different
+// pair lists never give the same text.
 std::string form_encode_pairs(std::span<const std::pair<std::string, std::string>> pairs);
+
+// Every "%" followed by two hexadecimal digits replaced by the byte they name; nothing else
+// changes (the result need not be UTF-8).
+std::string percent_decode(std::string_view text);
 
 // The decoded value of the first query pair whose decoded name is `name`, or none.
 std::optional<std::string> query_param(const Url& url, std::string_view name);
