@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/http_client.h"
+#include "foundation/http_test_hooks.h"
 #include "platform_fixture.h"
 
 namespace zenvar {
