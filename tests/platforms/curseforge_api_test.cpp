@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/http_test_hooks.h"
 #include "platform_fixture.h"
 
 namespace zenvar {
@@ -83,13 +82,7 @@ TEST_F(CurseForgeApiTest, RequestsStayOnTheApiHost) {
 }
 
 TEST_F(CurseForgeApiTest, AnUnreachableServiceIsAConnectionFailure) {
-  int closed_port = 0;
-  {
-    testing::FakeHttpsServer gone;
-    closed_port = gone.port();
-  }
-  set_http_test_hooks(HttpTestHooks{.connect_to = {"api.curseforge.com:443:127.0.0.1:" + std::to_string(closed_port)},
-                                    .ca_file = server_.ca_file().string()});
+  route_to_closed_port(testing::kCurseForgeApiHost);
   const auto result = curseforge_get(keys_, "games/432", {});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "CurseForge bağlantısı kurulamadı");

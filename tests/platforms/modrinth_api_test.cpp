@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/http_test_hooks.h"
 #include "platform_fixture.h"
 
 namespace zenvar {
@@ -159,13 +158,7 @@ TEST_F(ModrinthApiTest, BodiesAreCappedAndMustBeJson) {
 }
 
 TEST_F(ModrinthApiTest, AnUnreachableServiceIsReportedWithTheClientsReason) {
-  int closed_port = 0;
-  {
-    testing::FakeHttpsServer gone;
-    closed_port = gone.port();
-  }
-  set_http_test_hooks(HttpTestHooks{.connect_to = {"api.modrinth.com:443:127.0.0.1:" + std::to_string(closed_port)},
-                                    .ca_file = server_.ca_file().string()});
+  route_to_closed_port(testing::kModrinthApiHost);
   const auto result = modrinth_get("project/LntrnLb1", {});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "Modrinth'e bağlanılamadı; internet bağlantınızı kontrol edin");
