@@ -1,5 +1,7 @@
 #include "commands/dispatch_fixture.h"
 
+#include <algorithm>
+
 #include "core/app.h"
 
 namespace zenvar::testing {
@@ -47,14 +49,24 @@ Invocation make_invocation(std::string command, std::string arguments, std::uniq
   return Invocation{std::move(command), JsonArguments{std::move(arguments)}, std::move(resolver)};
 }
 
-void RecordingEmitter::emit(std::string_view event, std::string) {
+void RecordingEmitter::emit(std::string_view event, std::string payload) {
   std::lock_guard lock(mutex_);
-  events_.emplace_back(event);
+  events_.emplace_back(event, std::move(payload));
+  changed_.notify_all();
 }
 
 std::vector<std::string> RecordingEmitter::events() {
   std::lock_guard lock(mutex_);
-  return events_;
+  std::vector<std::string> names;
+  for (const auto& [name, payload] : events_) names.push_back(name);
+  return names;
+}
+
+std::string RecordingEmitter::wait_for(std::string_view event) {
+  std::unique_lock lock(mutex_);
+  const auto named = [&] { return std::ranges::find(events_, event, &std::pair<std::string, std::string>::first); };
+  changed_.wait(lock, [&] { return named() != events_.end(); });
+  return named()->second;
 }
 
 QueueFixture::QueueFixture() {
@@ -89,10 +101,10 @@ LoopFixture::LoopFixture(std::optional<std::string> prepare_failure) : data_dir(
   dispatcher = make_command_dispatcher(std::move(states), emitter).value();
 }
 
-RecordedAnswer LoopFixture::call(const std::string& command, const std::string& arguments) {
+RecordedAnswer LoopFixture::call(const std::string& command, const std::string& arguments, int core_requests) {
   AnswerBox box;
   EXPECT_TRUE(dispatcher->dispatch(make_invocation(command, arguments, box.resolver()))) << command;
-  loop->turn(kCoreTurnLimit);
+  for (int i = 0; i < core_requests; ++i) loop->turn(kCoreTurnLimit);
   return box.wait();
 }
 

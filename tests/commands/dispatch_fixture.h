@@ -55,10 +55,13 @@ class RecordingEmitter final : public EventEmitter {
  public:
   void emit(std::string_view event, std::string payload) override;
   std::vector<std::string> events();
+  // Waits (without a limit) for the first event of that name and gives its payload.
+  std::string wait_for(std::string_view event);
 
  private:
   std::mutex mutex_;
-  std::vector<std::string> events_;
+  std::condition_variable changed_;
+  std::vector<std::pair<std::string, std::string>> events_;
 };
 
 // A dispatcher whose core is a bare queue: the test receives each request and answers it.
@@ -81,10 +84,13 @@ struct QueueFixture {
 struct LoopFixture {
   // `prepare` fails the data folder's preparation, so the records count as failed to load.
   explicit LoopFixture(std::optional<std::string> prepare_failure = std::nullopt);
-  // Dispatches, lets the core handle the one request the command sends, and gives the answer.
-  RecordedAnswer call(const std::string& command, const std::string& arguments = "{}");
+  // Dispatches, lets the core handle the requests the command sends (one by default), and gives
+  // the answer.
+  RecordedAnswer call(const std::string& command, const std::string& arguments = "{}", int core_requests = 1);
   // Dispatches a command that must answer without asking the core.
   RecordedAnswer call_without_core(const std::string& command, const std::string& arguments = "{}");
+
+  App& app() { return loop->app(); }
 
   TempDir data;
   ScopedEnv data_dir;
