@@ -116,6 +116,22 @@ TEST(VersionCommands, InstalledVersionsNameTheQuickProfileOfEachCombination) {
   EXPECT_EQ(core.call("is_installed", R"({"mc":"1.20.1","loader":"Vanilla"})").json, "true");
 }
 
+TEST(VersionCommands, RemovingAVersionThatProfilesUseNeedsAConfirmation) {
+  LoopFixture core;
+  Profile first = quick_profile("1.20.1");
+  Profile second = quick_profile("1.20.1");
+  first.name = "Yaz";
+  second.kind = ProfileKind::Custom;
+  second.name = "Kış";
+  core.app().records.profiles = {first, second};
+  const std::string remove = R"({"mc":"1.20.1","loader":"Vanilla","loaderVersion":null,"confirmed":false})";
+  EXPECT_EQ(core.call("remove_version", remove).failure(),
+            "Sürüm şu girişler tarafından kullanılıyor: Yaz, Kış. Kaldırmak için açık onay gerekli; dünyalar korunur.");
+  EXPECT_TRUE(core.call_without_core("remove_version", R"({"mc":"1.20.1","loader":"Vanilla"})")
+                  .failure()
+                  .starts_with("invalid args `confirmed` for command `remove_version`"));
+}
+
 TEST(VersionCommands, IsInstalledChecksBothIdsBeforeItAsks) {
   LoopFixture core;
   const std::string hundred(100, 'a');
