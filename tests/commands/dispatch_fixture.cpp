@@ -92,6 +92,26 @@ bool QueueFixture::queue_is_empty() {
   return std::holds_alternative<CoreQueueReceiver::TimedOut>(receiver->receive_for(std::chrono::milliseconds(0)));
 }
 
+void expect_relays(std::span<const RelayCase> cases) {
+  QueueFixture core;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const RelayCase& c = cases[i];
+    SCOPED_TRACE(c.command + " " + c.arguments);
+    core.dispatch(c.command, c.arguments);
+    CoreRequest request = core.take_request();
+    EXPECT_EQ(request.command.index(), c.request);
+    c.check_payload(request.command);
+    StateReply reply;
+    reply.state.status = c.command;
+    (void)std::move(request.reply).send(reply);
+    const auto answer = core.answers.wait_for(i + 1)[i];
+    ASSERT_TRUE(answer.succeeded) << answer.json;
+    const auto json = nlohmann::json::parse(answer.json);
+    EXPECT_EQ(json["state"]["status"], c.command);
+    EXPECT_TRUE(json["news"].is_null());
+  }
+}
+
 LoopFixture::LoopFixture(std::optional<std::string> prepare_failure) : data_dir("ZENVARLAUNCHER_DATA_DIR", data.path().string()) {
   if (prepare_failure) neighbours.prepare_result = fail(*prepare_failure);
   auto [service, receiver] = make_core_queue();

@@ -11,9 +11,13 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "commands/dispatcher.h"
@@ -78,6 +82,29 @@ struct QueueFixture {
   std::shared_ptr<RecordingEmitter> emitter = std::make_shared<RecordingEmitter>();
   std::unique_ptr<CommandDispatcher> dispatcher;
 };
+
+// A command that only relays: how it is called, and the request the core must receive.
+struct RelayCase {
+  std::string command;
+  std::string arguments;
+  std::size_t request;  // the request's alternative in Command
+  std::function<void(const Command&)> check_payload = [](const Command&) {};
+};
+
+// The alternative of Command that holds a Request.
+template <class Request, std::size_t Index = 0>
+constexpr std::size_t request_index() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<Index, Command>, Request>) {
+    return Index;
+  } else {
+    return request_index<Request, Index + 1>();
+  }
+}
+
+// Dispatches the cases one after the other on a fresh queue fixture; checks the request each one
+// sends, answers it with a snapshot whose status is the command's name, and checks that the
+// command answers that reply, with news null.
+void expect_relays(std::span<const RelayCase> cases);
 
 // A dispatcher on a real core loop over a temporary data folder, which is also the folder the
 // environment names; the test turns the loop itself.

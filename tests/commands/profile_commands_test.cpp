@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "commands/dispatch_fixture.h"
+#include "core/command_fixture.h"
 #include "core/test_app.h"
 #include "records/snapshot.h"
 
@@ -16,108 +17,65 @@ namespace zenvar {
 namespace {
 
 using testing::LoopFixture;
-using testing::official_version;
+using testing::make_profile;
 using testing::QueueFixture;
+using testing::official_version;
 
 const Uuid kProfileId = *Uuid::parse("67e55044-10b1-426f-9247-bb680e5fe0c8");
-
-template <class Request, std::size_t Index = 0>
-constexpr std::size_t index_of() {
-  if constexpr (std::is_same_v<std::variant_alternative_t<Index, Command>, Request>) {
-    return Index;
-  } else {
-    return index_of<Request, Index + 1>();
-  }
-}
-
-Profile listed_profile(const std::string& name, ProfileKind kind, const std::string& version,
-                       Loader loader = Loader::Vanilla, std::optional<std::string> loader_version = std::nullopt) {
-  Profile profile;
-  profile.id = Uuid::random_v4();
-  profile.name = name;
-  profile.kind = kind;
-  profile.version = version;
-  profile.loader = loader;
-  profile.loader_version = std::move(loader_version);
-  return profile;
-}
 
 nlohmann::json state_of(const testing::RecordedAnswer& answer) {
   EXPECT_TRUE(answer.succeeded) << answer.json;
   return answer.succeeded ? nlohmann::json::parse(answer.json)["state"] : nlohmann::json();
 }
 
-struct Relayed {
-  std::string command;
-  std::string arguments;
-  std::size_t request;
-  std::function<void(const Command&)> check_payload = [](const Command&) {};
-};
-
 TEST(ProfileCommands, RelaysSendTheirOneRequestWithTheArgumentsUnchangedAndAnswerTheReply) {
   const std::string id = R"("67e55044-10b1-426f-9247-bb680e5fe0c8")";
-  const Relayed cases[] = {
-      {"create_profile", R"({"name":"  Ana  ","versionId":"1.21.4"})", index_of<command::CreateProfile>(),
+  const testing::RelayCase cases[] = {
+      {"create_profile", R"({"name":"  Ana  ","versionId":"1.21.4"})", testing::request_index<command::CreateProfile>(),
        [](const Command& c) {
          EXPECT_EQ(std::get<command::CreateProfile>(c).name, "  Ana  ");
          EXPECT_EQ(std::get<command::CreateProfile>(c).version_id, "1.21.4");
        }},
-      {"select_profile", R"({"id":)" + id + "}", index_of<command::SelectProfile>(),
+      {"select_profile", R"({"id":)" + id + "}", testing::request_index<command::SelectProfile>(),
        [](const Command& c) { EXPECT_EQ(std::get<command::SelectProfile>(c).id, kProfileId); }},
-      {"rename_profile", R"({"id":)" + id + R"(,"name":""})", index_of<command::RenameProfile>(),
+      {"rename_profile", R"({"id":)" + id + R"(,"name":""})", testing::request_index<command::RenameProfile>(),
        [](const Command& c) { EXPECT_EQ(std::get<command::RenameProfile>(c).name, ""); }},
-      {"copy_profile", R"({"id":"67e5504410b1426f9247bb680e5fe0c8","name":"Kopya"})", index_of<command::CopyProfile>(),
+      {"copy_profile", R"({"id":"67e5504410b1426f9247bb680e5fe0c8","name":"Kopya"})", testing::request_index<command::CopyProfile>(),
        [](const Command& c) {
          EXPECT_EQ(std::get<command::CopyProfile>(c).id, kProfileId);
          EXPECT_EQ(std::get<command::CopyProfile>(c).name, "Kopya");
        }},
-      {"install_profile", R"({"id":)" + id + "}", index_of<command::InstallProfile>()},
-      {"remove_profile", R"({"id":)" + id + "}", index_of<command::RemoveProfile>(),
+      {"install_profile", R"({"id":)" + id + "}", testing::request_index<command::InstallProfile>()},
+      {"remove_profile", R"({"id":)" + id + "}", testing::request_index<command::RemoveProfile>(),
        [](const Command& c) { EXPECT_EQ(std::get<command::RemoveProfile>(c).id, kProfileId); }},
-      {"profile_action", R"({"id":)" + id + R"(,"operation":"backup"})", index_of<command::ProfileAction>(),
+      {"profile_action", R"({"id":)" + id + R"(,"operation":"backup"})", testing::request_index<command::ProfileAction>(),
        [](const Command& c) { EXPECT_EQ(std::get<command::ProfileAction>(c).operation, ProfileOperation::Backup); }},
-      {"backup_profile", R"({"confirmed":true})", index_of<command::BackupProfile>()},
-      {"restore_profile", R"({"confirmed":false})", index_of<command::RestoreProfile>(),
+      {"backup_profile", R"({"confirmed":true})", testing::request_index<command::BackupProfile>()},
+      {"restore_profile", R"({"confirmed":false})", testing::request_index<command::RestoreProfile>(),
        [](const Command& c) { EXPECT_FALSE(std::get<command::RestoreProfile>(c).confirmed); }},
-      {"recover_profiles", "{}", index_of<command::RecoverProfiles>()},
-      {"select_quick", R"({"id":)" + id + "}", index_of<command::SelectQuick>(),
+      {"recover_profiles", "{}", testing::request_index<command::RecoverProfiles>()},
+      {"select_quick", R"({"id":)" + id + "}", testing::request_index<command::SelectQuick>(),
        [](const Command& c) { EXPECT_EQ(std::get<command::SelectQuick>(c).id, kProfileId); }},
-      {"launch_quick", R"({"id":)" + id + "}", index_of<command::LaunchQuick>(),
+      {"launch_quick", R"({"id":)" + id + "}", testing::request_index<command::LaunchQuick>(),
        [](const Command& c) { EXPECT_EQ(std::get<command::LaunchQuick>(c).id, kProfileId); }},
-      {"list_versions", R"({"refresh":false})", index_of<command::ListVersions>(),
+      {"list_versions", R"({"refresh":false})", testing::request_index<command::ListVersions>(),
        [](const Command& c) { EXPECT_FALSE(std::get<command::ListVersions>(c).refresh); }},
-      {"select_version", R"({"versionId":"../1.21"})", index_of<command::SelectVersion>(),
+      {"select_version", R"({"versionId":"../1.21"})", testing::request_index<command::SelectVersion>(),
        [](const Command& c) { EXPECT_EQ(std::get<command::SelectVersion>(c).version_id, "../1.21"); }},
       {"remove_version", R"({"mc":"1.20.1","loader":"Fabric","loaderVersion":"0.16.9","confirmed":true})",
-       index_of<command::RemoveVersion>(),
+       testing::request_index<command::RemoveVersion>(),
        [](const Command& c) {
          const auto& remove = std::get<command::RemoveVersion>(c);
          EXPECT_EQ(remove.combination, (Combination{"1.20.1", Loader::Fabric, "0.16.9"}));
          EXPECT_TRUE(remove.confirmed);
        }},
       {"remove_version", R"({"mc":"1.20.1","loader":"Vanilla","loaderVersion":null,"confirmed":false})",
-       index_of<command::RemoveVersion>(),
+       testing::request_index<command::RemoveVersion>(),
        [](const Command& c) {
          EXPECT_EQ(std::get<command::RemoveVersion>(c).combination, (Combination{"1.20.1", Loader::Vanilla, {}}));
        }},
   };
-  QueueFixture core;
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const Relayed& c = cases[i];
-    SCOPED_TRACE(c.command + " " + c.arguments);
-    core.dispatch(c.command, c.arguments);
-    CoreRequest request = core.take_request();
-    EXPECT_EQ(request.command.index(), c.request);
-    c.check_payload(request.command);
-    StateReply reply;
-    reply.state.status = c.command;
-    (void)std::move(request.reply).send(reply);
-    const auto answer = core.answers.wait_for(i + 1)[i];
-    ASSERT_TRUE(answer.succeeded) << answer.json;
-    const auto json = nlohmann::json::parse(answer.json);
-    EXPECT_EQ(json["state"]["status"], c.command);
-    EXPECT_TRUE(json["news"].is_null());
-  }
+  testing::expect_relays(cases);
 }
 
 TEST(ProfileCommands, ArgumentsThatDoNotReadEndTheCommandBeforeTheCoreIsAsked) {
@@ -150,9 +108,9 @@ TEST(ProfileCommands, ArgumentsThatDoNotReadEndTheCommandBeforeTheCoreIsAsked) {
 
 TEST(ProfileCommands, ListProfilesKeepsTheWantedKindInListOrderAndTheRestOfTheSnapshot) {
   LoopFixture core;
-  const Profile first = listed_profile("Birinci", ProfileKind::Custom, "1.21.4");
-  const Profile quick = listed_profile("Minecraft 1.21.4", ProfileKind::Quick, "1.21.4");
-  const Profile second = listed_profile("İkinci", ProfileKind::Custom, "1.20.1");
+  const Profile first = make_profile("Birinci", ProfileKind::Custom, "1.21.4");
+  const Profile quick = make_profile("Minecraft 1.21.4", ProfileKind::Quick, "1.21.4");
+  const Profile second = make_profile("İkinci", ProfileKind::Custom, "1.20.1");
   core.app().records.profiles = {first, quick, second};
 
   // The custom profiles are what an ordinary snapshot lists: the answers are the same.
@@ -202,8 +160,8 @@ TEST(ProfileCommands, RelaysAgainstTheCore) {
 TEST(ProfileCommands, QuickCommandsActOnlyOnQuickProfiles) {
   LoopFixture core;
   core.app().versions = {official_version("1.21.4")};
-  const Profile custom = listed_profile("Ana", ProfileKind::Custom, "1.21.4");
-  const Profile quick = listed_profile("Minecraft 1.21.4", ProfileKind::Quick, "1.21.4");
+  const Profile custom = make_profile("Ana", ProfileKind::Custom, "1.21.4");
+  const Profile quick = make_profile("Minecraft 1.21.4", ProfileKind::Quick, "1.21.4");
   core.app().records.profiles = {custom, quick};
   core.app().records.selected_profile = custom.id;
   const auto with_id = [](const Profile& profile) { return R"({"id":")" + profile.id.to_string() + R"("})"; };
@@ -237,8 +195,8 @@ TEST(ProfileCommands, QuickCommandsActOnlyOnQuickProfiles) {
 TEST(ProfileCommands, SetProfileLoaderChecksTheSnapshotBeforeItAsksForTheChange) {
   LoopFixture core;
   core.app().versions = {official_version("1.21.4")};
-  const Profile custom = listed_profile("Ana", ProfileKind::Custom, "1.20.1", Loader::Fabric, "0.16.9");
-  const Profile quick = listed_profile("Minecraft 1.21.4", ProfileKind::Quick, "1.21.4");
+  const Profile custom = make_profile("Ana", ProfileKind::Custom, "1.20.1", Loader::Fabric, "0.16.9");
+  const Profile quick = make_profile("Minecraft 1.21.4", ProfileKind::Quick, "1.21.4");
   core.app().records.profiles = {custom, quick};
   const auto arguments = [](const Profile& profile, const std::string& rest) {
     return R"({"id":")" + profile.id.to_string() + R"(",)" + rest + "}";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/dispatch_fixture.h"
+#include "core/command_fixture.h"
 #include "core/test_app.h"
 #include "support/fake_https_server.h"
 #include "synthetic_version.h"
@@ -17,6 +18,7 @@ namespace {
 using testing::Answer;
 using testing::FakeHttpsServer;
 using testing::LoopFixture;
+using testing::make_profile;
 using testing::official_version;
 using testing::ScopedHttpTestHooks;
 using testing::SyntheticVersion;
@@ -30,15 +32,6 @@ constexpr const char* kManifest =
 constexpr const char* kCatalog = R"([{"id":"1.21","url":"https://piston-meta.mojang.com/v1/packages/21/1.21.json",)"
                                  R"("sha1":"2121212121212121212121212121212121212121","type":"release",)"
                                  R"("releaseTime":"2024-06-13T08:24:03+00:00","installed":false}])";
-
-Profile quick_profile(const std::string& version) {
-  Profile profile;
-  profile.id = Uuid::random_v4();
-  profile.name = "Minecraft " + version;
-  profile.kind = ProfileKind::Quick;
-  profile.version = version;
-  return profile;
-}
 
 bool emitted_catalog(LoopFixture& core) {
   return std::ranges::count(core.emitter->events(), std::string("zenvarlauncher://catalog")) > 0;
@@ -99,7 +92,7 @@ TEST(VersionCommands, InstalledVersionsNameTheQuickProfileOfEachCombination) {
   version.write_installed(core.data.path());
   EXPECT_EQ(core.call("list_installed_versions").json,
             R"([{"mc":"1.20.1","loader":"Vanilla","loader_version":null,"quick_id":null}])");
-  const Profile quick = quick_profile("1.20.1");
+  const Profile quick = make_profile("Minecraft 1.20.1", ProfileKind::Quick, "1.20.1");
   core.app().records.profiles = {quick};
   EXPECT_EQ(
       core.call("list_installed_versions").json,
@@ -118,12 +111,8 @@ TEST(VersionCommands, InstalledVersionsNameTheQuickProfileOfEachCombination) {
 
 TEST(VersionCommands, RemovingAVersionThatProfilesUseNeedsAConfirmation) {
   LoopFixture core;
-  Profile first = quick_profile("1.20.1");
-  Profile second = quick_profile("1.20.1");
-  first.name = "Yaz";
-  second.kind = ProfileKind::Custom;
-  second.name = "Kış";
-  core.app().records.profiles = {first, second};
+  core.app().records.profiles = {make_profile("Yaz", ProfileKind::Quick, "1.20.1"),
+                                 make_profile("Kış", ProfileKind::Custom, "1.20.1")};
   const std::string remove = R"({"mc":"1.20.1","loader":"Vanilla","loaderVersion":null,"confirmed":false})";
   EXPECT_EQ(core.call("remove_version", remove).failure(),
             "Sürüm şu girişler tarafından kullanılıyor: Yaz, Kış. Kaldırmak için açık onay gerekli; dünyalar korunur.");
