@@ -95,6 +95,14 @@ TEST(ProfileCommands, ArgumentsThatDoNotReadEndTheCommandBeforeTheCoreIsAsked) {
        "invalid args `id` for command `set_profile_loader`: command set_profile_loader missing required key id"},
       {"set_profile_loader", R"({"id":"67e55044-10b1-426f-9247-bb680e5fe0c8","loader":"Forge","loaderVersion":5})",
        "invalid args `loaderVersion` for command `set_profile_loader`: invalid type: integer `5`"},
+      {"list_versions", "{}",
+       "invalid args `refresh` for command `list_versions`: command list_versions missing required key refresh"},
+      {"launch_quick", R"({"id":null})", "invalid args `id` for command `launch_quick`"},
+      {"create_wizard_profile",
+       R"({"name":"Ana","versionId":"1.21.4","loader":"Vanilla","appearance":{"description":"","theme":"koyu"}})",
+       "invalid args `appearance` for command `create_wizard_profile`: unknown field `theme`"},
+      {"install_version", R"({"mc":"1.21.4","loader":"Fabric","planId":"plan-1"})",
+       "invalid args `planId` for command `install_version`"},
   };
   QueueFixture core;
   for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -116,6 +116,12 @@ TEST_F(ProfileCreationTest, AConfiguredProfileWhoseJobFailsAnswersTheJobsError) 
   EXPECT_TRUE(core.app().records.profiles.empty());
 }
 
+TEST_F(ProfileCreationTest, AConfiguredProfileWhoseJobEndsWithoutAResultSaysSo) {
+  start_configured(configured_arguments("Ana", R"(,"confirmed":false)"));
+  core.app().completion_reply.reset();  // the core lets go of the job's answer without one
+  EXPECT_EQ(box.wait().failure(), "Profil oluşturma işlemi kapandı.");
+}
+
 TEST_F(ProfileCreationTest, AConfiguredProfileWhoseJobCannotStartAnswersTheCoresText) {
   core.neighbours.refuse_jobs = true;
   const auto answer = core.call("create_configured_profile", configured_arguments("Ana", R"(,"confirmed":false)"), 2);

@@ -82,6 +82,17 @@ TEST(VersionCommands, InstallVersionRefusals) {
   EXPECT_TRUE(core.neighbours.jobs.empty());
 }
 
+TEST(VersionCommands, TheLoadedVersionListIsAnsweredWhileAnInstallRunsButNotRefreshed) {
+  LoopFixture core;
+  core.app().versions = {official_version("1.21.4")};
+  core.app().busy = true;
+  const auto listed = core.call("list_versions", R"({"refresh":false})");
+  ASSERT_TRUE(listed.succeeded) << listed.json;
+  EXPECT_EQ(nlohmann::json::parse(listed.json)["state"]["versions"][0]["id"], "1.21.4");
+  EXPECT_EQ(core.call("list_versions", R"({"refresh":true})").failure(), "Başka bir işlem veya oyun çalışıyor.");
+  EXPECT_TRUE(core.neighbours.jobs.empty());
+}
+
 TEST(VersionCommands, InstalledVersionsNameTheQuickProfileOfEachCombination) {
   LoopFixture core;
   const SyntheticVersion version;  // 1.20.1
