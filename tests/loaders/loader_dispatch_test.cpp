@@ -44,20 +44,18 @@ TEST(LoaderDispatch, StoredLoaderFilesLieByTheirLoaderAndAreCheckedFirst) {
   }
 }
 
-TEST(LoaderDispatch, VanillaGetsACopyAndOtherLoadersAreNotAvailableYet) {
+TEST(LoaderDispatch, VanillaGetsACopyWithoutAnyStatus) {
   TempDir dir;
   const LoaderDispatch loaders;
   const nlohmann::json vanilla = {{"id", "1.20.1"}, {"libraries", nlohmann::json::array()}};
   std::vector<std::string> reports;
   const auto report = [&](const std::string& text) { reports.push_back(text); };
   std::atomic<bool> cancel = false;
-  EXPECT_EQ(loaders.install_loader(dir.path(), profile_with(Loader::Vanilla, {}), vanilla, {}, cancel, report).value(),
-            vanilla);
+  auto installed = loaders.install_loader(dir.path(), profile_with(Loader::Vanilla, {}), vanilla, {}, cancel, report);
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(installed->document, vanilla);
+  EXPECT_EQ(installed->loader_version, std::nullopt);
   EXPECT_TRUE(reports.empty());
-  auto fabric = loaders.install_loader(dir.path(), profile_with(Loader::Fabric, "0.15.11"), vanilla, {}, cancel, report);
-  ASSERT_FALSE(fabric);
-  EXPECT_EQ(fabric.error().text(), "Fabric yükleyicisi bu derlemede henüz kurulamıyor.");
-  EXPECT_EQ(reports, std::vector<std::string>{"Fabric hazırlanıyor…"});
 }
 
 TEST(LoaderDispatch, TheInstallRecordNamesWhatTheProfileWasLaunchedWith) {
