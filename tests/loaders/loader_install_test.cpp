@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/installed_versions.h"
 #include "game/java_detection.h"
+#include "game/version_store.h"
 #include "loader_fixture.h"
 #include "support/temp_dir.h"
 
@@ -144,6 +146,26 @@ TEST_F(LoaderInstall, ForgeAndNeoForgeRunTheirProcessorsThenLaunchThePatchedGame
   profile_loader_ = Loader::NeoForge;
   profile_version_ = std::string(testing::kFakeNeoForge);
   expect_second_launch_reuses_everything(0);
+
+  // Both are listed as installed; removing one takes its stored document and receipt only.
+  const LoaderDispatch loaders;
+  const std::vector<ManifestVersion> versions{launches_->version()};
+  const auto listed = [&] {
+    std::vector<Combination> combinations;
+    for (const InstalledVersion& installed : prepare_installation(launches_->data_dir(), {}, versions, loaders)) {
+      combinations.push_back(installed.combination);
+    }
+    return combinations;
+  };
+  const Combination forge{mc, Loader::Forge, std::string(testing::kFakeForge)};
+  const Combination neoforge{mc, Loader::NeoForge, std::string(testing::kFakeNeoForge)};
+  EXPECT_EQ(std::ranges::count(listed(), forge), 1);
+  EXPECT_EQ(std::ranges::count(listed(), neoforge), 1);
+  ASSERT_TRUE(remove_version_files(launches_->data_dir(), forge, loaders));
+  EXPECT_FALSE(fs::exists(launches_->data_dir() / "minecraft/forge" / ("forge-" + mc + "-54.1.0.json")));
+  EXPECT_EQ(std::ranges::count(listed(), forge), 0);
+  EXPECT_EQ(std::ranges::count(listed(), neoforge), 1);
+  EXPECT_TRUE(fs::exists(libraries() / cases[0].patched));
 }
 
 TEST_F(LoaderInstall, OptiFineRunsItsPatcherAndLaunchesThroughTheLaunchwrapper) {
