@@ -1,29 +1,19 @@
 #pragma once
 
-// The bodies of the loader commands, run on the blocking pool once the handler has read its
-// arguments and the state snapshot: the loader-version list of a game version, and the
-// installation status of every custom profile.
+// The loader commands: the loader versions a game version offers, and the installation status
+// of every custom profile. Both read the state snapshot through the core, then do their network
+// or disk work on the blocking pool; neither is refused while an operation or the game runs.
 
-#include <filesystem>
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
-
-#include "foundation/error.h"
-#include "records/profile.h"
-#include "records/services/version_manifest.h"
+#include "commands/command_call.h"
+#include "commands/command_task.h"
 
 namespace zenvar {
 
-// list_loader_versions: "Desteklenen bir Minecraft sürümü seçin." unless the official versions
-// hold the game version; then the loader's list (none: Fabric's) as {"versions":…,
-// "default_version":…}.
-Result<std::string> loader_versions_answer(std::span<const ManifestVersion> versions,
-                                           std::string_view minecraft_version, std::optional<Loader> loader);
+// list_loader_versions(minecraftVersion, loader?): {"versions":[…],"default_version":…}; the
+// game version must be one of the official ones; no loader means Fabric.
+CommandTask list_loader_versions(CommandCall call);
 
-// profile_statuses: {"<profile id>":"installed"|"not_installed"|"update_available",…}.
-std::string profile_statuses_answer(const std::filesystem::path& data_dir, std::span<const Profile> profiles,
-                                    std::span<const ManifestVersion> versions);
+// profile_statuses(): {"<profile id>":"installed"|"not_installed"|"update_available",…}.
+CommandTask profile_statuses(CommandCall call);
 
 }  // namespace zenvar
