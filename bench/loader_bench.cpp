@@ -3,8 +3,9 @@
 // mirror: the time from the call of launch_profile to the game's spawn (the status "Minecraft
 // çalışıyor · işlem N"). The first launch with a loader installs it (Fabric: its profile and
 // libraries; Forge: the installer, its libraries and two processor runs); the second ones fetch
-// and run nothing but what a launch always does. Prints the first launch, the best and median
-// of the second ones, and their ratio to the vanilla launch.
+// and run nothing but what a launch always does (a Fabric launch asks for its profile). The
+// second launches of the three take turns. Prints the first launch, the best and median of the
+// second ones, their ratio to the vanilla median, and the requests each second launch made.
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +23,7 @@ namespace {
 using namespace zenvar;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLaunches = 7;
+constexpr int kLaunches = 15;
 constexpr int kAssets = 2000;
 
 void check(bool ok, const std::string& what) {
@@ -56,19 +57,13 @@ double time_to_spawn(testing::LoaderLaunches& launches, Loader loader, std::opti
 }
 
 struct Figures {
+  const char* name;
+  Loader loader;
+  std::optional<std::string> version;
   double first = 0;
   std::vector<double> again;
+  std::size_t requests = 0;  // by all the second launches
 };
-
-Figures measure(testing::LoaderLaunches& launches, Loader loader, std::optional<std::string> version) {
-  Figures figures;
-  figures.first = time_to_spawn(launches, loader, version);
-  const std::size_t requests = launches.services().requests_served();
-  for (int i = 0; i < kLaunches; ++i) figures.again.push_back(time_to_spawn(launches, loader, version));
-  const std::size_t per_launch = (launches.services().requests_served() - requests) / kLaunches;
-  std::printf("  (requests per second launch: %zu)\n", per_launch);
-  return figures;
-}
 
 }  // namespace
 
@@ -77,24 +72,27 @@ int main() {
   check(started.has_value(), started ? std::string() : "mirror: " + started.error().text());
   testing::LoaderLaunches& launches = **started;
 
-  std::printf("vanilla %s:\n", launches.version().id.c_str());
-  const Figures vanilla = measure(launches, Loader::Vanilla, std::nullopt);
-  std::printf("Fabric %s:\n", std::string(testing::kFakeFabricLoader).c_str());
-  const Figures fabric = measure(launches, Loader::Fabric, std::string(testing::kFakeFabricLoader));
-  std::printf("Forge %s:\n", std::string(testing::kFakeForge).c_str());
-  const Figures forge = measure(launches, Loader::Forge, std::string(testing::kFakeForge));
+  std::vector<Figures> runs{{"vanilla", Loader::Vanilla, std::nullopt},
+                            {"Fabric", Loader::Fabric, std::string(testing::kFakeFabricLoader)},
+                            {"Forge", Loader::Forge, std::string(testing::kFakeForge)}};
+  for (Figures& run : runs) run.first = time_to_spawn(launches, run.loader, run.version);
+  // The second launches take turns, so that the machine's changing load falls on all alike.
+  for (int i = 0; i < kLaunches; ++i) {
+    for (Figures& run : runs) {
+      const std::size_t before = launches.services().requests_served();
+      run.again.push_back(time_to_spawn(launches, run.loader, run.version));
+      run.requests += launches.services().requests_served() - before;
+    }
+  }
 
-  const double vanilla_median = median(vanilla.again);
-  const auto report = [&](const char* name, const Figures& figures) {
-    std::printf("%-8s first launch (install + spawn) %.3f s; again: best %.4f s, median %.4f s; "
-                "median to vanilla %.2fx\n",
-                name, figures.first, *std::ranges::min_element(figures.again), median(figures.again),
-                median(figures.again) / vanilla_median);
-  };
-  std::printf("\nlaunch to spawn, %d launches each:\n", kLaunches);
-  std::printf("%-8s first launch (install + spawn) %.3f s; again: best %.4f s, median %.4f s\n", "vanilla",
-              vanilla.first, *std::ranges::min_element(vanilla.again), vanilla_median);
-  report("Fabric", fabric);
-  report("Forge", forge);
+  const double vanilla_median = median(runs[0].again);
+  std::printf("launch to spawn of %s (%d assets), %d second launches each:\n", launches.version().id.c_str(), kAssets,
+              kLaunches);
+  for (const Figures& run : runs) {
+    std::printf("%-8s first launch (install + spawn) %.3f s; again: best %.4f s, median %.4f s, "
+                "%.2fx the vanilla median, %zu requests each\n",
+                run.name, run.first, *std::ranges::min_element(run.again), median(run.again),
+                median(run.again) / vanilla_median, run.requests / kLaunches);
+  }
   return 0;
 }

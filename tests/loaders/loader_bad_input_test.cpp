@@ -194,16 +194,27 @@ TEST_F(LoaderBadInput, OptiFineDownloadsAreAcceptedOnlyWithTheDigestInTheirAddre
          testing::serve_optifine_installer(launches_->server(), testing::make_zip(entries));
        },
        "OptiFine dosyası beklenen yapıda değil."},
+      {"a Patcher that fails, after an earlier run left a piece of the library",
+       [&] {
+         testing::write_file(libraries() / ("optifine/OptiFine/" + mc + "_HD_U_J3/OptiFine-" + mc + "_HD_U_J3.jar"),
+                             "a piece");
+         // A class of another name in the Patcher's place: java cannot load it and exits with 1.
+         auto entries = testing::read_zip_entries(installer).value();
+         entries["optifine/Patcher.class"] = entries.at("org/zenvar/fake/support/StoredJar.class");
+         testing::serve_optifine_installer(launches_->server(), testing::make_zip(entries));
+       },
+       "OptiFine kurulamadı: Caused by: java.lang.NoClassDefFoundError: optifine/Patcher"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.serve();
     auto launched = launches_->launch(Loader::OptiFine, "HD_U+J3", true);
     ASSERT_FALSE(launched);
-    EXPECT_EQ(launched.error().text(), c.error);
+    EXPECT_TRUE(launched.error().text().starts_with(c.error)) << launched.error().text();
     EXPECT_FALSE(fs::exists(launches_->data_dir() / "minecraft/optifine" / ("optifine-" + mc + "-HD_U+J3.json")));
     std::error_code error;
     EXPECT_TRUE(fs::is_empty(launches_->data_dir() / "minecraft/optifine", error) || error);
+    EXPECT_FALSE(fs::exists(libraries() / "optifine/OptiFine" / (mc + "_HD_U_J3") / ("OptiFine-" + mc + "_HD_U_J3.jar")));
   }
 }
 

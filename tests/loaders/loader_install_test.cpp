@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "game/installed_versions.h"
 #include "game/java_detection.h"
 #include "game/version_store.h"
@@ -92,9 +94,11 @@ TEST_F(LoaderInstall, FabricAndQuiltLaunchThroughTheirLoaderWithTheirLibrariesFi
     EXPECT_EQ(entries.back(), (launches_->data_dir() / "minecraft/versions" / mc / (mc + ".jar")).string());
     const std::string word = c.loader == Loader::Fabric ? "fabric" : "quilt";
     // The cached profile carries every library's digest, the one its ".sha1" companion gave too.
-    const std::string cache = read_file_text(launches_->data_dir() / "minecraft" / word /
-                                             (word + "-loader-" + c.version + "-" + mc + ".json"));
-    EXPECT_EQ(std::ranges::count(cache, '"') > 0 && cache.find("\"sha1\"") != std::string::npos, true);
+    const nlohmann::json cache = nlohmann::json::parse(
+        read_file_text(launches_->data_dir() / "minecraft" / word / (word + "-loader-" + c.version + "-" + mc + ".json")));
+    for (const nlohmann::json& library : cache["libraries"]) {
+      EXPECT_EQ(library["sha1"].get<std::string>().size(), 40u) << library.dump();
+    }
     EXPECT_TRUE(fs::exists(launches_->data_dir() / "minecraft/installations" / (mc + "-" + word + "-" + c.version + ".json")));
     EXPECT_TRUE(fs::is_directory(launches_->game_dir() / "mods"));
   }
