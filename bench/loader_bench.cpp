@@ -48,7 +48,9 @@ double time_to_spawn(testing::LoaderLaunches& launches, Loader loader, std::opti
   const Status launched = launches.launch(loader, std::move(version), false,
                                           [&](const std::string& text, std::atomic<bool>&) {
                                             std::lock_guard lock(mutex);
-                                            if (!spawned && text.starts_with("Minecraft çalışıyor")) spawned = Clock::now();
+                                            if (!spawned && text.starts_with("Minecraft çalışıyor")) {
+                                              spawned = Clock::now();
+                                            }
                                           });
   check(launched.has_value(), launched ? std::string() : "launch: " + launched.error().text());
   std::lock_guard lock(mutex);

@@ -84,7 +84,9 @@ Result<std::string> pick_stable_loader(const LoaderService& service, std::string
     }
     return *preferred;
   }
-  if (!list->default_version) return fail(fmt::format("Bu Minecraft sürümü için kararlı {} loader bulunamadı.", service.name));
+  if (!list->default_version) {
+    return fail(fmt::format("Bu Minecraft sürümü için kararlı {} loader bulunamadı.", service.name));
+  }
   return std::move(*list->default_version);
 }
 

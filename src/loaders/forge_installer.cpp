@@ -90,7 +90,9 @@ Status fetch_listed_library(const nlohmann::json& library, const ForgeInstall& i
   const nlohmann::json* artifact = member_at(library, {"downloads", "artifact"});
   const std::string* url = text_member(artifact, "url");
   if (url == nullptr || url->empty()) return {};
-  if (!is_loader_host(*url)) return fail(fmt::format("Kütüphane adresi izin verilen alan adlarının dışında: {}", *url));
+  if (!is_loader_host(*url)) {
+    return fail(fmt::format("Kütüphane adresi izin verilen alan adlarının dışında: {}", *url));
+  }
   const std::string* path = text_member(artifact, "path");
   if (path == nullptr) return fail("Kütüphane yolu eksik");
   auto target = safe_join(install.libraries_dir, *path);
@@ -180,7 +182,8 @@ Result<std::filesystem::path> forge_version_json_path(const std::filesystem::pat
   const std::string_view word = loader_folder_word(loader);
   if (auto checked = check_loader_id(minecraft); !checked) return std::unexpected(checked.error());
   if (auto checked = check_loader_id(loader_version); !checked) return std::unexpected(checked.error());
-  return safe_join(data_dir / "minecraft" / std::string(word), fmt::format("{}-{}-{}.json", word, minecraft, loader_version));
+  return safe_join(data_dir / "minecraft" / std::string(word),
+                   fmt::format("{}-{}-{}.json", word, minecraft, loader_version));
 }
 
 Result<nlohmann::json> run_forge_installer(const ForgeInstall& install) {

@@ -135,9 +135,9 @@ Result<std::string> maven_coordinate_path(std::string_view coordinate) {
   std::ranges::replace(group, '.', '/');
   const std::string_view artifact = pieces[1];
   const std::string_view version = pieces[2];
-  std::string path = pieces.size() == 4
-                         ? fmt::format("{}/{}/{}/{}-{}-{}.{}", group, artifact, version, artifact, version, pieces[3], extension)
-                         : fmt::format("{}/{}/{}/{}-{}.{}", group, artifact, version, artifact, version, extension);
+  const std::string classifier = pieces.size() == 4 ? fmt::format("-{}", pieces[3]) : std::string();
+  std::string path =
+      fmt::format("{}/{}/{}/{}-{}{}.{}", group, artifact, version, artifact, version, classifier, extension);
   if (auto joined = safe_join("libraries", path); !joined) return std::unexpected(joined.error());
   return path;
 }

@@ -104,7 +104,8 @@ std::vector<std::string> forge_metadata_versions(std::string_view metadata, std:
   for (std::size_t open = metadata.find(kOpen); open != std::string_view::npos;) {
     const std::size_t start = open + kOpen.size();
     open = metadata.find(kOpen, start);
-    std::string_view element = metadata.substr(start, open == std::string_view::npos ? std::string_view::npos : open - start);
+    const std::size_t length = open == std::string_view::npos ? std::string_view::npos : open - start;
+    std::string_view element = metadata.substr(start, length);
     element = element.substr(0, element.find(kClose));
     if (!element.starts_with(prefix)) continue;
     const std::string_view rest = element.substr(prefix.size());

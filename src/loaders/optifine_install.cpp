@@ -171,8 +171,8 @@ Status run_patcher(const std::filesystem::path& installer, const std::filesystem
   install.report("OptiFine istemciye uygulanıyor…");
   auto ran = run_installer_step(
       InstallerStep{.java = install.java,
-                    .arguments = {"-cp", installer.string(), "optifine.Patcher", client_jar.string(), installer.string(),
-                                  library.string()},
+                    .arguments = {"-cp", installer.string(), "optifine.Patcher", client_jar.string(),
+                                  installer.string(), library.string()},
                     .working_folder = install.staging_dir,
                     .kept_error_lines = 1,
                     .start_failure = "OptiFine Patcher başlatılamadı"},
