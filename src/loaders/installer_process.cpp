@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "foundation/http_client.h"
-#include "game/game_output.h"
+#include "foundation/text.h"
 
 namespace zenvar {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "auth/offline_accounts.h"
 #include "foundation/http_client.h"
+#include "foundation/http_test_hooks.h"
 #include "game/java_detection.h"
 #include "game/java_install.h"
 #include "game/launch.h"
