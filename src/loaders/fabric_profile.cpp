@@ -64,15 +64,12 @@ Result<std::string> fetch_fabric_digest(const LoaderService& service, HttpClient
                                         const std::string& artifact_url) {
   const std::string address = artifact_url + ".sha1";
   if (!is_allowed_url(service.hosts, address)) return fail("Fabric özet adresi reddedildi.");
-  auto url = Url::parse(address);
-  if (!url) return std::unexpected(url.error());
-  auto answer = client.fetch(HttpRequest{.url = *url}, kFabricDigestCap + 1);
-  if (!answer) return std::unexpected(answer.error());
-  if (answer->response.status < 200 || answer->response.status > 299) {
-    return std::unexpected(http_status_error(answer->response));
-  }
-  if (answer->bytes.size() > kFabricDigestCap) return fail("Fabric özet dosyası çok büyük.");
-  auto text = checked_utf8(std::move(answer->bytes));
+  auto bytes = fetch_capped(client, {.address = address,
+                                     .cap = kFabricDigestCap,
+                                     .too_big = "Fabric özet dosyası çok büyük.",
+                                     .success_only = true});
+  if (!bytes) return std::unexpected(bytes.error());
+  auto text = checked_utf8(std::move(*bytes));
   if (!text) return std::unexpected(text.error());
   const std::string_view digest = trim_unicode_whitespace(*text);
   if (!is_sha1_hex(digest)) return fail("Fabric SHA-1 özeti geçersiz.");

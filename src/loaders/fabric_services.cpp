@@ -7,6 +7,7 @@
 #include "foundation/clients.h"
 #include "foundation/service_hosts.h"
 #include "game/version_ids.h"
+#include "loaders/loader_json.h"
 #include "records/json/document.h"
 
 namespace zenvar {
@@ -35,15 +36,12 @@ const LoaderService& quilt_service() {
 Result<nlohmann::json> fetch_fabric_json(std::span<const std::string> hosts, HttpClient& client,
                                          std::string_view address) {
   if (!is_allowed_url(hosts, address)) return fail("Fabric adresi izin verilen alan adlarının dışında.");
-  auto url = Url::parse(address);
-  if (!url) return std::unexpected(url.error());
-  auto answer = client.fetch(HttpRequest{.url = *url}, kFabricAnswerCap + 1);
-  if (!answer) return std::unexpected(answer.error());
-  if (answer->response.status < 200 || answer->response.status > 299) {
-    return std::unexpected(http_status_error(answer->response));
-  }
-  if (answer->bytes.size() > kFabricAnswerCap) return fail("Fabric yanıtı çok büyük.");
-  return json::parse_value(answer->bytes);
+  auto bytes = fetch_capped(client, {.address = address,
+                                     .cap = kFabricAnswerCap,
+                                     .too_big = "Fabric yanıtı çok büyük.",
+                                     .success_only = true});
+  if (!bytes) return std::unexpected(bytes.error());
+  return json::parse_value(*bytes);
 }
 
 Result<LoaderList> list_fabric_loaders(const LoaderService& service, std::string_view game) {

@@ -74,12 +74,9 @@ std::optional<std::string> forge_promoted_version(HttpClient& client, std::strin
 
 Result<std::string> fetch_loader_text(HttpClient& client, std::string_view address, std::size_t cap) {
   if (!is_loader_host(address)) return fail("Yükleyici adresi izin verilen alan adlarının dışında.");
-  auto url = Url::parse(address);
-  if (!url) return std::unexpected(url.error());
-  auto answer = client.fetch(HttpRequest{.url = *url}, cap + 1);
-  if (!answer) return std::unexpected(answer.error());
-  if (answer->bytes.size() > cap) return fail("Yükleyici yanıtı çok büyük.");
-  return checked_utf8(std::move(answer->bytes));
+  auto bytes = fetch_capped(client, {.address = address, .cap = cap, .too_big = "Yükleyici yanıtı çok büyük."});
+  if (!bytes) return std::unexpected(bytes.error());
+  return checked_utf8(std::move(*bytes));
 }
 
 std::optional<std::string> neoforge_game_version(std::string_view candidate) {

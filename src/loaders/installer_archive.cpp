@@ -1,15 +1,13 @@
 #include "loaders/installer_archive.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cerrno>
 #include <functional>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "foundation/zip_reading.h"
 #include "loaders/staged_file.h"
 
 namespace zenvar {
@@ -17,35 +15,20 @@ namespace {
 
 constexpr std::size_t kInstallerBlockSize = 8 * 1024;
 
-struct ZipEntryCloser {
-  void operator()(zip_file_t* entry) const { zip_fclose(entry); }
-};
-
-Error zip_code_error(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  Error failure(zip_error_strerror(&error));
-  zip_error_fini(&error);
-  return failure;
-}
-
 }  // namespace
 
 struct InstallerArchive::State {
-  ~State() {
-    if (archive != nullptr) zip_discard(archive);
-  }
-  zip_t* archive = nullptr;
+  ZipArchive archive;
 
   // The named entry opened for reading, or the error that says why it cannot be.
-  Result<std::unique_ptr<zip_file_t, ZipEntryCloser>> open_entry(std::string_view name) const {
+  Result<ZipEntry> open_entry(std::string_view name) const {
     const std::string entry_name(name);
-    const zip_int64_t index = zip_name_locate(archive, entry_name.c_str(), 0);
+    const zip_int64_t index = zip_name_locate(archive.get(), entry_name.c_str(), 0);
     if (index < 0) {
       return fail(fmt::format("Kurulum programında {} yok", name), zip_code_error(ZIP_ER_NOENT));
     }
-    std::unique_ptr<zip_file_t, ZipEntryCloser> entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
-    if (entry == nullptr) return std::unexpected(Error(zip_strerror(archive)));
+    ZipEntry entry(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
+    if (entry == nullptr) return std::unexpected(Error(zip_strerror(archive.get())));
     return entry;
   }
 
@@ -69,17 +52,10 @@ struct InstallerArchive::State {
 };
 
 Result<InstallerArchive> InstallerArchive::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(Error::from_errno(errno));
-  int code = 0;
-  zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
-  if (archive == nullptr) {
-    // libzip takes the descriptor over only when it succeeds.
-    ::close(fd);
-    return std::unexpected(zip_code_error(code));
-  }
+  auto archive = open_zip_for_reading(path);
+  if (!archive) return std::unexpected(std::move(archive.error()));
   auto state = std::make_unique<State>();
-  state->archive = archive;
+  state->archive = std::move(*archive);
   return InstallerArchive(std::move(state));
 }
 
@@ -89,12 +65,12 @@ InstallerArchive& InstallerArchive::operator=(InstallerArchive&&) noexcept = def
 InstallerArchive::~InstallerArchive() = default;
 
 std::uint64_t InstallerArchive::entry_count() const {
-  const zip_int64_t count = zip_get_num_entries(state_->archive, 0);
+  const zip_int64_t count = zip_get_num_entries(state_->archive.get(), 0);
   return count < 0 ? 0 : static_cast<std::uint64_t>(count);
 }
 
 std::string InstallerArchive::entry_name(std::uint64_t index) const {
-  const char* name = zip_get_name(state_->archive, index, 0);
+  const char* name = zip_get_name(state_->archive.get(), index, 0);
   return name == nullptr ? std::string() : std::string(name);
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/service_hosts.h"
 #include "game/list_rules.h"
 #include "game/version_ids.h"
+#include "loaders/loader_json.h"
 #include "records/installation_records.h"
 
 namespace zenvar {
@@ -26,14 +27,12 @@ Result<HttpClient> optifine_mirror_client(std::chrono::seconds wait, bool follow
 
 Result<LoaderList> list_optifine_builds(std::string_view minecraft) {
   if (auto checked = check_loader_id(minecraft); !checked) return std::unexpected(checked.error());
-  auto url = Url::parse(fmt::format("https://{}/optifine/{}", hosts::kOptiFineMirror, minecraft));
-  if (!url) return std::unexpected(url.error());
   auto client = optifine_mirror_client(std::chrono::seconds(300), true);
   if (!client) return std::unexpected(client.error());
-  auto answer = client->fetch(HttpRequest{.url = *url}, kBuildListCap + 1);
-  if (!answer) return std::unexpected(answer.error());
-  if (answer->bytes.size() > kBuildListCap) return fail("OptiFine listesi çok büyük.");
-  auto entries = parse_patch_entries(answer->bytes);
+  const std::string address = fmt::format("https://{}/optifine/{}", hosts::kOptiFineMirror, minecraft);
+  auto bytes = fetch_capped(*client, {.address = address, .cap = kBuildListCap, .too_big = "OptiFine listesi çok büyük."});
+  if (!bytes) return std::unexpected(bytes.error());
+  auto entries = parse_patch_entries(*bytes);
   if (!entries) return std::unexpected(entries.error());
 
   LoaderList list;

@@ -36,17 +36,7 @@ void StagedFile::discard() {
   if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
 }
 
-Status StagedFile::write(std::string_view piece) {
-  while (!piece.empty()) {
-    const ssize_t written = ::write(fd_, piece.data(), piece.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(Error::from_errno(errno));
-    }
-    piece.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
+Status StagedFile::write(std::string_view piece) { return write_all(fd_, piece); }
 
 Status StagedFile::commit() {
   if (::fsync(fd_) != 0) return std::unexpected(Error::from_errno(errno));

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/java_detection.h"
 #include "loader_fixture.h"
 #include "support/temp_dir.h"
 #include "synthetic_version.h"
@@ -20,11 +19,8 @@ using testing::LoaderLaunches;
 class LoaderBadInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::holds_alternative<JavaReady>(find_java(fs::temp_directory_path(), "", 17))) {
-      GTEST_SKIP() << "no Java 17 runtime on this machine";
-    }
     auto started = LoaderLaunches::start();
-    if (!started) GTEST_SKIP() << "the mirror could not start: " << started.error().text();
+    if (!started) GTEST_SKIP() << started.error().text();
     launches_ = std::move(*started);
     auto entries = testing::read_zip_entries(testing::fake_installer_bytes("forge").value());
     ASSERT_TRUE(entries);

@@ -3,16 +3,20 @@
 #include <algorithm>
 
 #include "auth/offline_accounts.h"
+#include "game/java_detection.h"
 #include "game/launch.h"
 #include "game/version_catalog.h"
 
 namespace zenvar::testing {
 
 Result<std::unique_ptr<LoaderLaunches>> LoaderLaunches::start(int assets) {
+  if (!std::holds_alternative<JavaReady>(find_java(std::filesystem::temp_directory_path(), "", 17))) {
+    return fail("no Java 17 runtime on this machine");
+  }
   std::unique_ptr<LoaderLaunches> launches(new LoaderLaunches());
   launches->data_ = launches->work_ / "data";
   auto services = FakeServices::start(launches->work_ / "mirror", FakeServicesOptions{.assets = assets, .java_majors = {}});
-  if (!services) return std::unexpected(services.error());
+  if (!services) return fail("the mirror could not start", services.error());
   launches->services_.emplace(std::move(*services));
   launches->hooks_ = std::make_unique<ScopedHttpTestHooks>(launches->services_->server());
   auto versions = load_version_manifest(launches->data_);

@@ -26,7 +26,8 @@ namespace zenvar::testing {
 
 class LoaderLaunches {
  public:
-  // Fails when the mirror cannot start (no JDK, loader files not built).
+  // Fails, saying why, without a Java 17 runtime or when the mirror cannot start (no JDK, loader
+  // files not built).
   static Result<std::unique_ptr<LoaderLaunches>> start(int assets = 5);
   ~LoaderLaunches();
 

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "game/installed_versions.h"
-#include "game/java_detection.h"
 #include "game/version_store.h"
 #include "loader_fixture.h"
 #include "support/temp_dir.h"
@@ -36,11 +35,8 @@ std::vector<std::string> lines_after(const std::string& text, std::string_view m
 class LoaderInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::holds_alternative<JavaReady>(find_java(fs::temp_directory_path(), "", 17))) {
-      GTEST_SKIP() << "no Java 17 runtime on this machine";
-    }
     auto started = LoaderLaunches::start();
-    if (!started) GTEST_SKIP() << "the mirror could not start: " << started.error().text();
+    if (!started) GTEST_SKIP() << started.error().text();
     launches_ = std::move(*started);
   }
 
