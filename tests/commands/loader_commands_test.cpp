@@ -25,6 +25,8 @@ TEST(LoaderCommands, TheLoaderListIsAskedOnlyForAnOfficialVersion) {
   const testing::ScopedHttpTestHooks hooks(server);
   server.on("meta.quiltmc.org", "/v3/versions/loader/1.21.4",
             testing::Answer{.body = R"([{"loader":{"version":"0.27.1"}},{"loader":{"version":"0.28.0-beta.1"}}])"});
+  server.on("meta.fabricmc.net", "/v2/versions/loader/1.21.4",
+            testing::Answer{.body = R"([{"loader":{"version":"0.16.10","stable":true}}])"});
   AppState state;
   state.versions = {{"1.21.4", "u", "s", "release"}};
   struct Case {
@@ -36,6 +38,8 @@ TEST(LoaderCommands, TheLoaderListIsAskedOnlyForAnOfficialVersion) {
       {R"({"minecraftVersion":"1.21.4","loader":"Quilt"})", true,
        R"({"versions":[{"version":"0.28.0-beta.1","stable":false},{"version":"0.27.1","stable":true}],)"
        R"("default_version":"0.27.1"})"},
+      {R"({"minecraftVersion":"1.21.4","loader":null})", true,
+       R"({"versions":[{"version":"0.16.10","stable":true}],"default_version":"0.16.10"})"},
       {R"({"minecraftVersion":"1.21.5","loader":"Quilt"})", false, "Desteklenen bir Minecraft sürümü seçin."},
       {R"({"minecraftVersion":"1.21.4","loader":"None"})", false, "Vanilla için yükleyici sürümü yoktur."},
   };
@@ -48,15 +52,15 @@ TEST(LoaderCommands, TheLoaderListIsAskedOnlyForAnOfficialVersion) {
     EXPECT_EQ(answer.succeeded, cases[i].succeeds);
     EXPECT_EQ(answer.succeeded ? answer.json : answer.failure(), cases[i].answer);
   }
-  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests().size(), 2u);
 
   // Records that failed to load answer their status text before anything is fetched.
   state.load_failed = true;
   state.status = "Kayıtlar okunamadı.";
   core.dispatch("list_loader_versions", R"({"minecraftVersion":"1.21.4"})");
   answer_snapshot(core, state);
-  EXPECT_EQ(core.answers.wait_for(4)[3].failure(), "Kayıtlar okunamadı.");
-  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(core.answers.wait_for(5)[4].failure(), "Kayıtlar okunamadı.");
+  EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST(LoaderCommands, EachCustomProfileGetsItsInstallationStatus) {
