@@ -7,6 +7,7 @@
 #include "commands/appearance_commands.h"
 #include "commands/core_request_commands.h"
 #include "commands/curseforge_key_commands.h"
+#include "commands/loader_commands.h"
 #include "commands/profile_backup_commands.h"
 #include "commands/profile_commands.h"
 #include "commands/profile_creation_commands.h"
@@ -57,7 +58,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"launch_quick", kAsync, launch_quick},
     {"list_accounts", kAsync, list_accounts},
     {"list_installed_versions", kAsync, list_installed_versions},
-    {"list_loader_versions", kAsync, unavailable_in_this_build},
+    {"list_loader_versions", kAsync, list_loader_versions},
     {"list_profiles", kAsync, list_profiles},
     {"list_version_catalog", kAsync, list_version_catalog},
     {"list_versions", kAsync, list_versions},
@@ -79,7 +80,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"player_skin", kAsync, unavailable_in_this_build},
     {"preview_performance_pack", kAsync, unavailable_in_this_build},
     {"profile_action", kAsync, profile_action},
-    {"profile_statuses", kAsync, unavailable_in_this_build},
+    {"profile_statuses", kAsync, profile_statuses},
     {"read_appearance", kAsync, read_appearance},
     {"read_settings", kAsync, read_settings},
     {"recover_profiles", kAsync, recover_profiles},

@@ -73,15 +73,7 @@ class PartialFileWriter final : public ResponseHandler {
     if (range_refused_) return {};
     if (cancelled(cancel_)) return fail(std::string(kCancelledMessage));
     digest_.update(piece);
-    while (!piece.empty()) {
-      const ssize_t written = ::write(fd_, piece.data(), piece.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return std::unexpected(Error::from_errno(errno));
-      }
-      piece.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
+    return write_all(fd_, piece);
   }
 
   bool done() const override { return range_refused_; }

@@ -35,17 +35,6 @@ class FileDescriptor {
   int fd_;
 };
 
-Status write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(Error::from_errno(errno));
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
 
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
   std::filesystem::path temporary = target;
@@ -86,6 +75,18 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     content.append(buffer.data(), static_cast<std::size_t>(got));
   }
   return content;
+}
+
+Status write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(Error::from_errno(errno));
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
 }
 
 Status create_folders(const std::filesystem::path& folder) {

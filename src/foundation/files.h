@@ -17,6 +17,10 @@ Result<std::string> read_file(const std::filesystem::path& path);
 // removed and the target keeps its previous content.
 Status write_atomic(const std::filesystem::path& target, std::string_view content);
 
+// Writes all of the content to an open file descriptor, resuming after short writes and
+// interruptions; fails with the system's error.
+Status write_all(int fd, std::string_view content);
+
 // Creates a folder and its missing ancestors; an existing folder is fine.
 Status create_folders(const std::filesystem::path& folder);
 

@@ -157,8 +157,9 @@ TEST_F(LaunchJobTest, InstallJobsEndWithTheirClosingEvent) {
   install_version_worker(
       job::InstallVersion{sender, dir_.path(), quick, settings, version.manifest_entry(), make_cancel_flag(), nullptr});
   events = drain_events(receiver);
-  EXPECT_EQ(std::get<event::QuickInstalled>(events.back()).result.error(),
-            "Fabric yükleyicisi bu derlemede henüz kurulamıyor.");
+  EXPECT_TRUE(std::get<event::QuickInstalled>(events.back())
+                  .result.error()
+                  .starts_with("Fabric profili alınamadı ve önbellek yok: "));
 }
 
 TEST_F(LaunchJobTest, ALaunchPlaysTheGameAndFinishesWhenItEnds) {

@@ -142,11 +142,15 @@ TEST_F(LaunchTest, RefusalsBeforeAnyRequest) {
   EXPECT_TRUE(server_.requests().empty());
 }
 
-TEST_F(LaunchTest, AProfileWithALoaderFailsClearlyUntilLoadersExist) {
+TEST_F(LaunchTest, AProfileWhoseLoaderCannotBeInstalledStopsWithTheLoadersError) {
+  // The mirror of this test serves no loader, and nothing is cached yet.
   settings_.profiles[0].loader = Loader::Fabric;
   settings_.profiles[0].loader_version = "0.15.11";
-  EXPECT_EQ(launch().error().text(), "Fabric yükleyicisi bu derlemede henüz kurulamıyor.");
+  auto launched = launch();
+  ASSERT_FALSE(launched);
+  EXPECT_TRUE(launched.error().text().starts_with("Fabric profili alınamadı ve önbellek yok: ")) << launched.error().text();
   EXPECT_TRUE(reported("Fabric hazırlanıyor…"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "minecraft/installations"));
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // An offline mirror of the official services on 127.0.0.1, for trying the launcher end to end
 // without a network: the version list with one release, that version's file with its libraries
 // (Linux natives among them), asset index, assets and a client jar (the stand-in game, which
-// opens no window, reports and exits 0), and Adoptium's Java runtime API with GitHub's release
-// archives behind it. A runtime's bin/java answers "-version" as the Java it stands for and
+// opens no window, reports and exits 0), Adoptium's Java runtime API with GitHub's release
+// archives behind it, and, for the game version the loader files were built for, the mod-loader
+// services (loader_services.h). A runtime's bin/java answers "-version" as the Java it stands for and
 // hands every other run to a real Java of this machine, so a game launched with it really runs.
 // The mod platforms, Modrinth and CurseForge, serve the projects of platform_services.h.
 //
@@ -43,8 +44,9 @@ struct FakeServicesOptions {
 
 class FakeServices {
  public:
-  // Builds the stand-in game (javac and jar) in `work_dir`, made when missing, and starts
-  // serving. Fails when no JDK is found or the server cannot listen.
+  // Starts serving, with `work_dir` (made when missing) for what it builds. Fails when no JDK is
+  // found, when the stand-in game and loader files were not built, or when the server cannot
+  // listen.
   static Result<FakeServices> start(const std::filesystem::path& work_dir, FakeServicesOptions options = {});
 
   FakeServices(FakeServices&&) noexcept;
