@@ -81,4 +81,33 @@ bool is_loader_id(std::string_view text) {
   return true;
 }
 
+std::string decode_lossy(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t length = bytes.size();
+  std::string text;
+  text.reserve(length);
+  for (std::size_t offset = 0; offset < length;) {
+    const std::size_t start = offset;
+    UChar32 c;
+    U8_NEXT(data, offset, length, c);
+    if (c < 0) {
+      text.append("\xEF\xBF\xBD");  // U+FFFD
+    } else {
+      text.append(bytes.substr(start, offset - start));
+    }
+  }
+  return text;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t length = bytes.size();
+  for (std::size_t offset = 0; offset < length;) {
+    UChar32 c;
+    U8_NEXT(data, offset, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace zenvar

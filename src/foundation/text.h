@@ -9,6 +9,13 @@ namespace zenvar {
 // The text without the Unicode white space (the White_Space property) at both ends.
 std::string_view trim_unicode_whitespace(std::string_view text);
 
+// The bytes as UTF-8 text, each ill-formed sequence (its longest valid beginning, or one byte)
+// replaced by U+FFFD: how a name found on the disk, or a line a program printed, is shown.
+std::string decode_lossy(std::string_view bytes);
+
+// True when the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
 // Number of Unicode scalar values in UTF-8 text (an ill-formed byte counts as one).
 std::size_t count_scalar_values(std::string_view text);
 
