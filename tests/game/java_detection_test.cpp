@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
-
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
