@@ -1,41 +1,23 @@
 // Unpacking a Java runtime archive (.tar.gz): the bytes are written as an archive and unpacked
 // into a fresh folder; nothing may land outside it, and no link may lead out of it.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "fuzz_files.h"
 #include "game/java_install.h"
-
-namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& work_folder() {
-  static const fs::path folder = [] {
-    fs::path made = fs::temp_directory_path() / ("zenvar-fuzz-tar-" + std::to_string(::getpid()));
-    fs::create_directories(made);
-    return made;
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path archive = work_folder() / "runtime.tar.gz";
-  const fs::path staging = work_folder() / "staging";
-  {
-    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  const fs::path archive = zenvar::fuzzing::work_folder("tar") / "runtime.tar.gz";
+  const fs::path staging = zenvar::fuzzing::work_folder("tar") / "staging";
+  zenvar::fuzzing::write_input(archive, data, size);
   static_cast<void>(zenvar::unpack_runtime_archive(archive, staging));
-  for (const auto& entry : fs::directory_iterator(work_folder())) {
+  for (const auto& entry : fs::directory_iterator(zenvar::fuzzing::work_folder("tar"))) {
     const fs::path name = entry.path().filename();
     if (name != "runtime.tar.gz" && name != "staging") __builtin_trap();
   }
