@@ -28,8 +28,6 @@ constexpr std::string_view kBackupTooLarge = "Ayar yedeği 256 MB sınırını a
 constexpr std::string_view kManifestTooLarge =
     "Ayar yedeğinin bilgi kaydı 16 MB sınırını aşıyor; yedek oluşturulmadı. Dosyalarınız değiştirilmedi.";
 constexpr std::string_view kClockBefore1970 = "Sistem saati 1970 öncesini gösteriyor; yedek oluşturulmadı.";
-constexpr std::string_view kFolderUnreadable = "Ayar klasörü okunamadı";
-constexpr std::string_view kFileUnreadable = "Ayar dosyası okunamadı";
 constexpr const char* kConfigFolder = "config";
 
 constexpr std::array<std::string_view, 4> kTopLevelSettingsFiles{"hotbar.nbt", "servers.dat", "servers.dat_old",
@@ -53,8 +51,12 @@ void take_settings_file(std::string path, SettingsFiles& files) {
   }
 }
 
-std::unexpected<Error> unreadable(std::string_view what, std::string_view path, const std::error_code& error) {
-  return fail(fmt::format("{}: {}", what, decode_lossy(path)), Error::from_error_code(error));
+std::unexpected<Error> folder_unreadable(std::string_view path, const std::error_code& error) {
+  return fail(fmt::format("Ayar klasörü okunamadı: {}", decode_lossy(path)), Error::from_error_code(error));
+}
+
+std::unexpected<Error> file_unreadable(std::string_view path, Error cause) {
+  return fail(fmt::format("Ayar dosyası okunamadı: {}", decode_lossy(path)), std::move(cause));
 }
 
 // A decimal number, an optional "+" before it, that fits in 128 unsigned bits.
@@ -75,8 +77,6 @@ bool is_backup_name(const std::filesystem::path& name) {
   if (dash == std::string::npos) return false;
   return is_time_stamp(std::string_view(stem).substr(0, dash)) && Uuid::parse(std::string_view(stem).substr(dash + 1));
 }
-
-std::error_code last_error_code() { return std::error_code(errno, std::generic_category()); }
 
 Result<std::string> sha256_of_file(int fd) {
   Digest digest(DigestAlgorithm::Sha256);
@@ -134,9 +134,9 @@ Status collect_settings_tree(int game_folder, const std::string& folder, Setting
     const std::string current = std::move(pending.back());
     pending.pop_back();
     auto opened = platform::open_folders_below(game_folder, current);
-    if (!opened) return unreadable(kFolderUnreadable, current, opened.error());
+    if (!opened) return folder_unreadable(current, opened.error());
     auto entries = platform::list_folder_at(opened->get());
-    if (!entries) return unreadable(kFolderUnreadable, current, entries.error());
+    if (!entries) return folder_unreadable(current, entries.error());
     for (platform::FolderEntry& entry : *entries) {
       std::string path = current + "/" + entry.name;
       switch (entry.kind) {
@@ -159,9 +159,9 @@ Result<SettingsFiles> collect_settings_files(const std::filesystem::path& game_d
   std::error_code error;
   if (!std::filesystem::is_directory(game_dir, error)) return files;
   auto game_folder = platform::open_folder(game_dir);
-  if (!game_folder) return unreadable(kFolderUnreadable, game_dir.native(), game_folder.error());
+  if (!game_folder) return folder_unreadable(game_dir.native(), game_folder.error());
   auto entries = platform::list_folder_at(game_folder->get());
-  if (!entries) return unreadable(kFolderUnreadable, game_dir.native(), entries.error());
+  if (!entries) return folder_unreadable(game_dir.native(), entries.error());
 
   std::optional<platform::EntryKind> config;
   for (platform::FolderEntry& entry : *entries) {
@@ -209,19 +209,19 @@ std::string SettingsFingerprint::finish() { return digest_.finish(); }
 Result<std::string> settings_fingerprint(const std::filesystem::path& game_dir, std::string_view version,
                                          const std::vector<std::string>& paths) {
   auto game_folder = platform::open_folder(game_dir);
-  if (!game_folder) return unreadable(kFolderUnreadable, game_dir.native(), game_folder.error());
+  if (!game_folder) return folder_unreadable(game_dir.native(), game_folder.error());
   SettingsFingerprint fingerprint(version);
   std::uint64_t total = 0;
   for (const std::string& path : paths) {
     auto file = platform::open_regular_file_below(game_folder->get(), path);
-    if (!file) return unreadable(kFileUnreadable, path, file.error());
+    if (!file) return file_unreadable(path, Error::from_error_code(file.error()));
     struct stat info {};
-    if (::fstat(file->get(), &info) != 0) return unreadable(kFileUnreadable, path, last_error_code());
+    if (::fstat(file->get(), &info) != 0) return file_unreadable(path, Error::from_errno(errno));
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > kSettingsBackupSizeLimit - total) return fail(std::string(kBackupTooLarge));
     total += size;
     auto content_digest = sha256_of_file(file->get());
-    if (!content_digest) return fail(fmt::format("{}: {}", kFileUnreadable, decode_lossy(path)), content_digest.error());
+    if (!content_digest) return file_unreadable(path, std::move(content_digest.error()));
     fingerprint.add(path, *content_digest);
   }
   return fingerprint.finish();
@@ -279,7 +279,7 @@ Status write_backup_zip(std::string_view fingerprint, const std::filesystem::pat
   auto manifest = backup_manifest_text(profile, fingerprint, paths);
   if (!manifest) return std::unexpected(std::move(manifest.error()));
   auto game_folder = platform::open_folder(game_dir);
-  if (!game_folder) return unreadable(kFolderUnreadable, game_dir.native(), game_folder.error());
+  if (!game_folder) return folder_unreadable(game_dir.native(), game_folder.error());
   if (auto written = write_backup_archive(temporary, kBackupManifestEntry, *manifest, game_folder->get(), paths);
       !written) {
     return written;
