@@ -225,7 +225,9 @@ Result<nlohmann::json> parse_service_json(std::string_view text) {
     return nlohmann::json::parse(text, bounded);
   } catch (const NestingTooDeep&) {
     return fail("recursion limit exceeded");
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {
+    // A syntax error, and also a number too large for any type (out_of_range), which the parser
+    // reports by another exception.
     const std::string what = error.what();
     const std::size_t colon = what.find(": ");
     return fail(colon == std::string::npos ? what : what.substr(colon + 2));

@@ -203,12 +203,18 @@ TEST_F(DownloadTest, HttpGetBoundsTheSizeAndNestingOfAnAnswer) {
   server_.on("api.adoptium.net", "/deep", Answer{.body = deep});
   server_.on("api.adoptium.net", "/too-deep", Answer{.body = too_deep});
   server_.on("api.adoptium.net", "/large", Answer{.body = "[" + std::string(kMaxServiceAnswerBytes, ' ') + "]"});
+  server_.on("api.adoptium.net", "/huge-number", Answer{.body = "[1e99999]"});
   auto client = download_http_client().value();
   EXPECT_TRUE(http_get(client, *Url::parse("https://api.adoptium.net/deep")));
   EXPECT_EQ(http_get(client, *Url::parse("https://api.adoptium.net/too-deep")).error().text(),
             "Yanıt okunamadı (https://api.adoptium.net/too-deep): recursion limit exceeded");
   EXPECT_EQ(http_get(client, *Url::parse("https://api.adoptium.net/large")).error().text(),
             "Sunucu yanıtı çok büyük (https://api.adoptium.net/large).");
+  // A number beyond every type is an unreadable answer, not a crash.
+  EXPECT_TRUE(http_get(client, *Url::parse("https://api.adoptium.net/huge-number"))
+                  .error()
+                  .text()
+                  .starts_with("Yanıt okunamadı (https://api.adoptium.net/huge-number): "));
 }
 
 }  // namespace
