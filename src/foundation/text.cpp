@@ -91,12 +91,23 @@ std::string decode_lossy(std::string_view bytes) {
     UChar32 c;
     U8_NEXT(data, offset, length, c);
     if (c < 0) {
-      text.append(std::string_view("\xEF\xBF\xBD"));
+      text.append(std::string_view("\xEF\xBF\xBD"));  // U+FFFD
     } else {
       text.append(bytes.substr(start, offset - start));
     }
   }
   return text;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t length = bytes.size();
+  for (std::size_t offset = 0; offset < length;) {
+    UChar32 c;
+    U8_NEXT(data, offset, length, c);
+    if (c < 0) return false;
+  }
+  return true;
 }
 
 }  // namespace zenvar

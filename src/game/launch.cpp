@@ -122,7 +122,7 @@ Result<std::filesystem::path> prepare_game_folder(const std::filesystem::path& d
 }
 
 Status backup_before_play(const std::filesystem::path& data_dir, const Profile& profile, const StatusReport& report) {
-  auto backup = backup_profile_settings(data_dir, profile);
+  auto backup = backup_profile_settings(data_dir, profile, BackupNotice(report));
   if (!backup) return std::unexpected(backup.error());
   if (*backup) report("Profil ayarları yedeklendi.");
   return {};
@@ -167,7 +167,7 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
   }
   drain(followers);
 
-  if (auto backup = backup_profile_settings(request.data_dir, profile); !backup) {
+  if (auto backup = backup_profile_settings(request.data_dir, profile, BackupNotice(request.report)); !backup) {
     request.report("Oyun ayarları profil klasöründe duruyor; ek yedek oluşturulamadı: " + backup.error().text());
   }
   if (exit->success()) {

@@ -157,6 +157,36 @@ TEST(PipeGameOutput, StandardOutputReportsMarkersAndLogsRedactedLines) {
   EXPECT_EQ(read_file_text(log_path), expected_log);
 }
 
+// Over-long lines go on in pieces of at most 64 KiB, whether their line feed comes or not; a
+// piece never splits a character or the token.
+TEST(PipeGameOutput, AnOverLongLineIsCutIntoPiecesThatKeepTokensAndCharactersWhole) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  const std::string a(kPiece, 'a');
+  struct Case {
+    const char* name;
+    std::string output;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"plain", std::string(3 * kPiece + 100, 'a') + "\n", a + "\n" + a + "\n" + a + "\n" + std::string(100, 'a') + "\n"},
+      {"no line feed at all", std::string(2 * kPiece + 7, 'a'), a + "\n" + a + "\n" + "aaaaaaa\n"},
+      {"token across the cut", std::string(kPiece - 3, 'a') + "tok-123" + std::string(kPiece, 'b'),
+       std::string(kPiece - 3, 'a') + "\n[OTURUM GİZLENDİ]" + std::string(kPiece - 7, 'b') + "\n" + "bbbbbbb\n"},
+      {"character across the cut", std::string(kPiece - 1, 'a') + "ç" + std::string(10, 'a') + "\n",
+       std::string(kPiece - 1, 'a') + "\nç" + std::string(10, 'a') + "\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path log_path = dir / "game.log";
+    {
+      FollowedPipe out(open_log(log_path), "tok-123", std::nullopt);
+      out.write(c.output);
+    }
+    EXPECT_TRUE(read_file_text(log_path) == c.log);
+  }
+}
+
 TEST(PipeGameOutput, ReadyNoticeOnlyOncePerLaunchAndNeverFromStandardError) {
   TempDir dir;
   Reports reports;
