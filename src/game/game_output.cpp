@@ -103,16 +103,20 @@ class LineHandler {
       if (is_client_ready_line(line) && !status_->ready->exchange(true)) {
         status_->report(std::string(kGameReadyNotice));
       }
-      if (auto event = parse_game_log_line(line)) status_->report(*event);
+      if (auto event = parse_game_log_line(line)) status_->report(hidden(*event));
     }
-    if (token_.empty() || token_ == kOfflineToken) {
-      log_->write_line(line);
-    } else {
-      log_->write_line(redact_token(line, token_));
-    }
+    log_->write_line(hidden(line));
   }
 
  private:
+  // The text with the session's token hidden. A status text comes from what the game printed too
+  // (a server name, an address), so it hides the token as the log does: a Microsoft account's
+  // token must reach neither the log nor the interface.
+  std::string hidden(std::string_view text) const {
+    if (token_.empty() || token_ == kOfflineToken) return std::string(text);
+    return redact_token(text, token_);
+  }
+
   std::shared_ptr<GameLog> log_;
   std::string token_;
   std::optional<GameStatusSink> status_;

@@ -60,7 +60,8 @@ struct GameStatusSink {
 // with U+FFFD in place of its bad bytes, and reading goes on so the game never blocks on a full
 // pipe. A line ending LF (or CR LF) loses that ending. Each line is logged with the access
 // token hidden (an empty token and the offline token "0" hide nothing); with a status sink,
-// the markers are read from the unmasked line first.
+// the markers are read from the unmasked line first, and the status texts they give hide the
+// token as well.
 void pipe_game_output(int read_descriptor, std::shared_ptr<GameLog> log, std::string access_token,
                       std::optional<GameStatusSink> status);
 

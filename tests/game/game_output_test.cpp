@@ -153,7 +153,8 @@ TEST(PipeGameOutput, StandardOutputReportsMarkersAndLogsRedactedLines) {
     out.write("last line\r");
   }
   EXPECT_TRUE(ready->load());
-  EXPECT_EQ(reports.texts(), (std::vector<std::string>{kReady, "game-server-join:tok-123",
+  // The status texts come from the game's lines too, and hide the token as the log does.
+  EXPECT_EQ(reports.texts(), (std::vector<std::string>{kReady, "game-server-join:[OTURUM GİZLENDİ]",
                                                        "game-server-connect:mc.example.org:25565"}));
   const std::string expected_log = "[main/INFO]: Setting user: Steve\n"
                                    "[CHAT] hello ZCLIENT_READY\n"
