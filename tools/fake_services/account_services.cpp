@@ -110,15 +110,18 @@ struct FakeAccountServices::State {
     } else {
       return token_refusal("unsupported_grant_type", grant);
     }
-    refresh = random_text("M.C512_BL2.0.U.-");
     const std::string access = random_text("EwBYA+l3BAAU");
     microsoft_tokens.insert(access);
-    return json_answer(200, {{"token_type", "Bearer"},
+    nlohmann::json answer = {{"token_type", "Bearer"},
                              {"scope", "XboxLive.signin XboxLive.offline_access"},
                              {"expires_in", 3600},
                              {"ext_expires_in", 3600},
-                             {"access_token", access},
-                             {"refresh_token", refresh}});
+                             {"access_token", access}};
+    if (rotate) {
+      refresh = random_text("M.C512_BL2.0.U.-");
+      answer["refresh_token"] = refresh;
+    }
+    return json_answer(200, answer);
   }
 
   Answer user_authentication(const RecordedRequest& request) {
@@ -221,6 +224,7 @@ struct FakeAccountServices::State {
   std::string xsts_token;
   std::string minecraft;
   std::optional<std::uint64_t> xsts_refusal;
+  bool rotate = true;
 };
 
 FakeAccountServices::FakeAccountServices(FakeHttpsServer& server, FakePlayer player)
@@ -274,6 +278,11 @@ Result<std::string> FakeAccountServices::authorize(std::string_view address) {
   std::lock_guard lock(state_->mutex);
   state_->codes.emplace(code, State::AuthorizationCode{redirect_uri, challenge});
   return redirect_uri + "/?code=" + code + "&state=" + state;
+}
+
+void FakeAccountServices::send_refresh_tokens(bool send) {
+  std::lock_guard lock(state_->mutex);
+  state_->rotate = send;
 }
 
 void FakeAccountServices::refuse_xsts(std::optional<std::uint64_t> xerr) {

@@ -51,6 +51,10 @@ class FakeAccountServices {
   // platform would refuse fails with the reason.
   Result<std::string> authorize(std::string_view address);
 
+  // Whether token answers carry a new refresh token (they do unless told otherwise); without one
+  // the token in force stays so.
+  void send_refresh_tokens(bool send);
+
   // XSTS refuses every request with 401 and this `XErr` (such as 2148916233, no Xbox account),
   // or, with none, answers again.
   void refuse_xsts(std::optional<std::uint64_t> xerr);
