@@ -19,7 +19,9 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
   ZCLIENT_INTERFACE.store(start_interface(preferences) == "zclient", std::memory_order_relaxed);
   auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours));
   if (!core) return std::unexpected(core.error());
-  return ManagedStates{std::move(*core)};
+  ManagedStates states;
+  states.manage(std::move(*core));
+  return states;
 }
 
 int start_launcher(std::span<const std::string> arguments) {
