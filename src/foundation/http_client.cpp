@@ -27,6 +27,13 @@ bool is_redirect_status(int status) {
 
 std::string_view reason_phrase(int status) {
   switch (status) {
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 402: return "Payment Required";
@@ -319,11 +326,15 @@ Status HttpClient::send(const HttpRequest& request, ResponseHandler& handler) {
 }
 
 Result<HttpBody> HttpClient::fetch(const HttpRequest& request, std::size_t max_body_bytes) {
+  auto body = receive(request, max_body_bytes);
+  if (body && is_error_status(body->response.status)) return std::unexpected(http_status_error(body->response));
+  return body;
+}
+
+Result<HttpBody> HttpClient::receive(const HttpRequest& request, std::size_t max_body_bytes) {
   BodyCollector collector(max_body_bytes);
   if (auto sent = send(request, collector); !sent) return std::unexpected(sent.error());
-  HttpBody body = collector.take();
-  if (is_error_status(body.response.status)) return std::unexpected(http_status_error(body.response));
-  return body;
+  return collector.take();
 }
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
@@ -354,5 +365,9 @@ Error http_status_error(const HttpResponse& response) {
   return Error("Sunucu HTTP " + status + " yanıtı verdi (" + response.url.without_secrets() + ")");
 }
 
+std::string http_status_text(int status) {
+  const std::string_view reason = reason_phrase(status);
+  return std::to_string(status) + " " + std::string(reason.empty() ? "<unknown status code>" : reason);
+}
 
 }  // namespace zenvar

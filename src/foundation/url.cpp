@@ -118,6 +118,33 @@ std::string Url::without_secrets() const {
   return out + path_;
 }
 
+std::string form_encode(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  static constexpr std::string_view kHex = "0123456789ABCDEF";
+  const auto append_encoded = [](std::string& out, std::string_view text) {
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+          c == '_' || c == '~') {
+        out.push_back(c);
+      } else if (c == ' ') {
+        out.push_back('+');
+      } else {
+        out.push_back('%');
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 0x0F]);
+      }
+    }
+  };
+  std::string out;
+  for (const auto& [name, value] : pairs) {
+    if (!out.empty()) out.push_back('&');
+    append_encoded(out, name);
+    out.push_back('=');
+    append_encoded(out, value);
+  }
+  return out;
+}
+
 std::optional<std::string> query_param(const Url& url, std::string_view name) {
   for (auto& [key, value] : url.query_pairs()) {
     if (key == name) return std::move(value);

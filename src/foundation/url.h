@@ -61,4 +61,8 @@ std::string percent_decode(std::string_view text);
 // The decoded value of the first query pair whose decoded name is `name`, or none.
 std::optional<std::string> query_param(const Url& url, std::string_view name);
 
+// The pairs in the form of an HTML form (application/x-www-form-urlencoded): "name=value" joined
+// by "&", every byte but ASCII letters, digits and "-._~" percent-escaped, a blank as "+".
+std::string form_encode(const std::vector<std::pair<std::string, std::string>>& pairs);
+
 }  // namespace zenvar

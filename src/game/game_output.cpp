@@ -108,18 +108,24 @@ class LineHandler {
       if (is_client_ready_line(line) && !status_->ready->exchange(true)) {
         status_->report(std::string(kGameReadyNotice));
       }
-      if (auto event = parse_game_log_line(line)) status_->report(*event);
+      if (auto event = parse_game_log_line(line)) status_->report(hidden(*event));
     }
-    if (hides_secrets()) {
-      log_->write_line(redact_token(line, token_));
-    } else {
-      log_->write_line(line);
-    }
+    log_->write_line(hidden(line));
   }
 
-  // --- the secrets a log line must not show ---------------------------------------------------
+  // --- the secrets that neither a log line nor a status text may show --------------------------
+  // Every secret hidden() hides is covered by longest_secret() and cut_before_secrets(), so that
+  // the cut of an over-long line never splits one.
 
   bool hides_secrets() const { return !token_.empty() && token_ != kOfflineToken; }
+
+  // The text with the session's token hidden. A status text comes from what the game printed too
+  // (a server name, an address), so it hides the token as the log does: a Microsoft account's
+  // token must reach neither the log nor the interface.
+  std::string hidden(std::string_view text) const {
+    if (!hides_secrets()) return std::string(text);
+    return redact_token(text, token_);
+  }
 
   // How many bytes past a cut must be seen to know whether a secret straddles it.
   std::size_t longest_secret() const { return hides_secrets() ? token_.size() : 0; }

@@ -63,7 +63,8 @@ struct GameStatusSink {
 // bounded whatever the game prints; a piece never ends inside a UTF-8 sequence or inside an
 // occurrence of the token, which is hidden whole in the next piece. Each line is logged with the access
 // token hidden (an empty token and the offline token "0" hide nothing); with a status sink,
-// the markers are read from the unmasked line first.
+// the markers are read from the unmasked line first, and the status texts they give hide the
+// token as well.
 void pipe_game_output(int read_descriptor, std::shared_ptr<GameLog> log, std::string access_token,
                       std::optional<GameStatusSink> status);
 

@@ -198,7 +198,9 @@ Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders
     const std::optional<Account> account = selected_account(request.settings);
     if (!account) return fail("Bir hesap seçin.");
     request.report("Oturum hazırlanıyor…");
-    auto refreshed = refresh_microsoft_session(*account, request.settings.microsoft_client_id);
+    const std::shared_ptr<platform::CredentialStore> credentials =
+        request.credentials ? request.credentials : platform::make_secret_service_store();
+    auto refreshed = refresh_microsoft_session(*account, request.settings.microsoft_client_id, *credentials);
     if (!refreshed) return std::unexpected(refreshed.error());
     session = std::move(*refreshed);
   }

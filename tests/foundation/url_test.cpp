@@ -50,5 +50,15 @@ TEST(Url, QueryParamGivesTheFirstDecodedPair) {
   EXPECT_FALSE(query_param(*Url::parse("https://localhost/cb"), "code"));
 }
 
+TEST(FormEncode, EscapesAllButUnreservedBytesAndReadsBackAsSent) {
+  const std::vector<std::pair<std::string, std::string>> pairs{
+      {"scope", "XboxLive.signin offline_access"}, {"redirect_uri", "http://localhost:8080"}, {"x&y=", "ç~-._+%"}};
+  const std::string encoded = form_encode(pairs);
+  EXPECT_EQ(encoded,
+            "scope=XboxLive.signin+offline_access&redirect_uri=http%3A%2F%2Flocalhost%3A8080&x%26y%3D=%C3%A7~-._%2B%25");
+  EXPECT_EQ(Url::parse("https://localhost/?" + encoded)->query_pairs(), pairs);
+  EXPECT_EQ(form_encode({}), "");
+}
+
 }  // namespace
 }  // namespace zenvar

@@ -144,7 +144,8 @@ TEST(PipeGameOutput, StandardOutputReportsMarkersAndLogsRedactedLines) {
     out.write("last line\r");
   }
   EXPECT_TRUE(ready->load());
-  EXPECT_EQ(reports.texts(), (std::vector<std::string>{kReady, "game-server-join:tok-123",
+  // The status texts come from the game's lines too, and hide the token as the log does.
+  EXPECT_EQ(reports.texts(), (std::vector<std::string>{kReady, "game-server-join:[OTURUM GİZLENDİ]",
                                                        "game-server-connect:mc.example.org:25565"}));
   const std::string expected_log = "[main/INFO]: Setting user: Steve\n"
                                    "[CHAT] hello ZCLIENT_READY\n"
@@ -184,6 +185,36 @@ TEST(PipeGameOutput, AnOverLongLineIsCutIntoPiecesThatKeepTokensAndCharactersWho
       out.write(c.output);
     }
     EXPECT_TRUE(read_file_text(log_path) == c.log);
+  }
+}
+
+// A Microsoft account's session token is a JWT of well over a kilobyte: far longer than a UTF-8
+// sequence, so where the cut of an over-long line may fall depends on seeing the whole token past
+// it. Straddling the cut, it goes whole into the next piece and is hidden in the log and in the
+// status text made from that piece.
+TEST(PipeGameOutput, AMicrosoftTokenAcrossTheCutOfAnOverLongLineIsHidden) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string token = "eyJraWQiOiJhYzg0YSIsImFsZyI6IkhTMjU2In0.";
+  for (std::size_t i = 0; i < 1200; ++i) token += kAlphabet[(i * 7) % kAlphabet.size()];
+  token += ".c2lnbmF0dXJlLW9mLXRoZS1zZXNzaW9u";
+  const std::string before_token(kPiece - 600, 'a');
+  const std::string line = before_token + token + " ZCLIENT_SERVER_JOIN " + token;
+  ASSERT_GT(before_token.size() + token.size(), kPiece);  // the token straddles the cut
+
+  TempDir dir;
+  for (const std::string_view line_end : {"\n", ""}) {
+    SCOPED_TRACE(line_end.empty() ? "stream ends without a line feed" : "line feed");
+    const fs::path log_path = dir / "game.log";
+    Reports reports;
+    {
+      FollowedPipe out(open_log(log_path), token, reports.sink());
+      const std::string output = line + std::string(line_end);
+      for (std::size_t at = 0; at < output.size(); at += 1000) out.write(std::string_view(output).substr(at, 1000));
+    }
+    EXPECT_TRUE(read_file_text(log_path) ==
+                before_token + "\n[OTURUM GİZLENDİ] ZCLIENT_SERVER_JOIN [OTURUM GİZLENDİ]\n");
+    EXPECT_EQ(reports.texts(), std::vector<std::string>{"game-server-join:[OTURUM GİZLENDİ]"});
   }
 }
 
