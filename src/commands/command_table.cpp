@@ -12,6 +12,7 @@
 #include "commands/profile_commands.h"
 #include "commands/profile_creation_commands.h"
 #include "commands/quick_profile_commands.h"
+#include "commands/storage_skin_commands.h"
 #include "commands/system_memory_command.h"
 #include "commands/unavailable_command.h"
 #include "commands/version_commands.h"
@@ -77,7 +78,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"mods_versions", kAsync, unavailable_in_this_build},
     {"open_external", kAsync, open_external},
     {"open_folder", kAsync, open_folder},
-    {"player_skin", kAsync, unavailable_in_this_build},
+    {"player_skin", kAsync, player_skin},
     {"preview_performance_pack", kAsync, unavailable_in_this_build},
     {"profile_action", kAsync, profile_action},
     {"profile_statuses", kAsync, profile_statuses},
@@ -108,7 +109,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"spotify_logout", kSync, unavailable_in_this_build},
     {"spotify_now_playing", kAsync, unavailable_in_this_build},
     {"spotify_status", kAsync, unavailable_in_this_build},
-    {"storage_usage", kAsync, unavailable_in_this_build},
+    {"storage_usage", kAsync, storage_usage},
     {"system_memory", kSync, system_memory},
     {"zclient_install", kAsync, zclient_install},
     {"zclient_performance", kAsync, unavailable_in_this_build},

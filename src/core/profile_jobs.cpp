@@ -40,7 +40,7 @@ void options_backup_worker(job::SettingsBackup job) {
     job.events.send(finished_job(restored));
     return;
   }
-  auto backup = backup_profile_settings(job.data_dir, job.profile);
+  auto backup = backup_profile_settings(job.data_dir, job.profile, BackupNotice(status_reporter(job.events)));
   if (!backup) {
     job.events.send(event::Finished{std::unexpected(backup.error().text())});
     return;

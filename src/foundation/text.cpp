@@ -135,7 +135,7 @@ std::string decode_lossy(std::string_view bytes) {
     UChar32 c;
     U8_NEXT(data, offset, length, c);
     if (c < 0) {
-      text.append(std::string_view("\xEF\xBF\xBD"));
+      text.append(std::string_view("\xEF\xBF\xBD"));  // U+FFFD
     } else {
       text.append(bytes.substr(start, offset - start));
     }

@@ -20,6 +20,10 @@ std::string_view first_word(std::string_view text);
 // The pieces between the separators, empty ones included ("a::b" → "a", "", "b").
 std::vector<std::string_view> split_text(std::string_view text, char separator);
 
+// The bytes as UTF-8 text, each ill-formed sequence (its longest valid beginning, or one byte)
+// replaced by U+FFFD: how a name found on the disk, or a line a program printed, is shown.
+std::string decode_lossy(std::string_view bytes);
+
 // Number of Unicode scalar values in UTF-8 text (an ill-formed byte counts as one).
 std::size_t count_scalar_values(std::string_view text);
 
@@ -38,9 +42,6 @@ bool is_sha1_hex(std::string_view text);
 // ASCII letters turned to lower case; every other byte unchanged.
 std::string ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-
-// The bytes as UTF-8 text, each ill-formed sequence replaced by U+FFFD.
-std::string decode_lossy(std::string_view bytes);
 
 // The loader-id rule: 1 to 100 bytes, each an ASCII letter, digit, "+", "-", "." or "_", and the
 // whole neither "." nor "..". Texts that pass are single plain names, safe as parts of a path.

@@ -128,7 +128,7 @@ Result<std::filesystem::path> prepare_game_folder(const std::filesystem::path& d
 }
 
 Status backup_before_play(const std::filesystem::path& data_dir, const Profile& profile, const StatusReport& report) {
-  auto backup = backup_profile_settings(data_dir, profile);
+  auto backup = backup_profile_settings(data_dir, profile, BackupNotice(report));
   if (!backup) return std::unexpected(backup.error());
   if (*backup) report("Profil ayarları yedeklendi.");
   return {};
@@ -173,7 +173,7 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
   }
   drain(followers);
 
-  if (auto backup = backup_profile_settings(request.data_dir, profile); !backup) {
+  if (auto backup = backup_profile_settings(request.data_dir, profile, BackupNotice(request.report)); !backup) {
     request.report("Oyun ayarları profil klasöründe duruyor; ek yedek oluşturulamadı: " + backup.error().text());
   }
   if (exit->success()) {
@@ -204,7 +204,9 @@ Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders
     const std::optional<Account> account = selected_account(request.settings);
     if (!account) return fail("Bir hesap seçin.");
     request.report("Oturum hazırlanıyor…");
-    auto refreshed = refresh_microsoft_session(*account, request.settings.microsoft_client_id);
+    const std::shared_ptr<platform::CredentialStore> credentials =
+        request.credentials ? request.credentials : platform::make_secret_service_store();
+    auto refreshed = refresh_microsoft_session(*account, request.settings.microsoft_client_id, *credentials);
     if (!refreshed) return std::unexpected(refreshed.error());
     session = std::move(*refreshed);
   }

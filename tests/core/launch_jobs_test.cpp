@@ -66,7 +66,8 @@ class LaunchJobTest : public ::testing::Test {
   std::vector<Event> launch(const ManifestVersion& version, bool zclient = false) {
     auto [sender, receiver] = make_event_channel();
     launch_worker(job::Launch{sender, dir_.path(), settings_for(version.id), version, std::nullopt,
-                              make_cancel_flag(), nullptr, zclient, false});
+                              make_cancel_flag(), nullptr, zclient, false},
+                  platform::make_memory_credential_store());
     return drain_events(receiver);
   }
   std::vector<Event> java_job(const ManifestVersion& version, bool install) {

@@ -76,8 +76,14 @@ class LaunchTest : public ::testing::Test {
 };
 
 TEST_F(LaunchTest, InstallsAndPlaysTheGameThenPlaysAgainWithoutDownloading) {
+  // Settings files whose names a backup cannot hold are named, and the launch goes on.
+  testing::write_file(game_dir() / "options.txt", "fov:70");
+  testing::write_file(game_dir() / "config" / "caf\xE9.json", "{}");
+  testing::write_file(game_dir() / "config" / "server:25565.json", "{}");
   auto launched = launch();
   ASSERT_TRUE(launched) << launched.error().text();
+  EXPECT_TRUE(reported("Adı yedeğe yazılamayan ayar dosyaları yedeklenmedi: config/caf\uFFFD.json"));
+  EXPECT_TRUE(reported("Profil ayarları yedeklendi."));
 
   const std::string arguments = read_file_text(game_dir() / "arguments.txt");
   EXPECT_TRUE(arguments.starts_with("--username\nSteve\n--version\n1.20.1\n--gameDir\n" + game_dir().string() + "\n"))

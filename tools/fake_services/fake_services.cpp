@@ -13,6 +13,7 @@
 #include "foundation/digest.h"
 #include "game/java_install.h"
 #include "platform/system_info.h"
+#include "support/test_images.h"
 #include "synthetic_version.h"
 #include "tar_gz.h"
 
@@ -153,7 +154,8 @@ struct FakeServices::State {
 
   FakeServicesOptions options;
   std::atomic<std::size_t> not_modified = 0;
-  FakeHttpsServer server;  // last: its threads end before the rest goes
+  FakeHttpsServer server;  // its threads end before the rest goes
+  FakeAccountServices accounts{server, FakePlayer{.skin = encode_png(64, 64, PngPixels::Rgb8)}};
 };
 
 Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesOptions options) {
@@ -209,5 +211,6 @@ std::size_t FakeServices::requests_served() const { return state_->server.reques
 std::size_t FakeServices::downloads() const { return requests_served() - state_->not_modified.load(); }
 std::vector<RecordedRequest> FakeServices::requests() const { return state_->server.requests(); }
 FakeHttpsServer& FakeServices::server() { return state_->server; }
+FakeAccountServices& FakeServices::accounts() { return state_->accounts; }
 
 }  // namespace zenvar::testing

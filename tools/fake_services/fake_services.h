@@ -8,11 +8,14 @@
 // services (loader_services.h). A runtime's bin/java answers "-version" as the Java it stands for and
 // hands every other run to a real Java of this machine, so a game launched with it really runs.
 // The mod platforms, Modrinth and CurseForge, serve the projects of platform_services.h.
+// The account services answer for one player with a skin (see account_services.h): a Microsoft
+// sign-in with the client id kFakeMicrosoftClientId goes through, and the game then starts with
+// that player's session.
 //
 // The launcher is pointed at the mirror through its network test hooks: in the same process
 // with ScopedHttpTestHooks(services.server()), in another one through the environment
 // (ZENVARLAUNCHER_TEST_CONNECT_TO = connect_to(), ZENVARLAUNCHER_TEST_CA_FILE = ca_file()) of a
-// build with ZENVARLAUNCHER_TEST_HOOKS.
+// test-hooks build (zenvarlauncher-test-hooks).
 //
 //   auto services = FakeServices::start(work_dir);   // a Result: check it
 //   ... run the launcher against it ...
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_services/account_services.h"
 #include "foundation/error.h"
 #include "support/fake_https_server.h"
 
@@ -69,6 +73,8 @@ class FakeServices {
   std::vector<RecordedRequest> requests() const;
   // The server, for a test that adds or replaces a route.
   FakeHttpsServer& server();
+  // The account services, for the browser's part of a sign-in.
+  FakeAccountServices& accounts();
 
  private:
   struct State;
