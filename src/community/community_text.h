@@ -1,0 +1,21 @@
+#pragma once
+
+// Text helpers of the community features: character-counted cuts and the Unicode lower case
+// that orders server names.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zenvar {
+
+// The first `count` Unicode scalar values of UTF-8 text (an ill-formed byte counts as one).
+std::string_view first_scalar_values(std::string_view text, std::size_t count);
+
+// The full Unicode lower-case mapping of UTF-8 text (ill-formed bytes become U+FFFD).
+std::string unicode_lower(std::string_view text);
+
+// True when the text holds a character with the Unicode White_Space property.
+bool has_unicode_whitespace(std::string_view text);
+
+}  // namespace zenvar
