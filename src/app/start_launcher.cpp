@@ -17,6 +17,7 @@ std::string_view start_interface(const Preferences& preferences) {
 Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::shared_ptr<CoreNeighbours> neighbours) {
   const Preferences preferences = load_appearance(resolve_data_dir());
   ZCLIENT_INTERFACE.store(start_interface(preferences) == "zclient", std::memory_order_relaxed);
+  set_presence_language(preferences.discord_language);
   auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours));
   if (!core) return std::unexpected(core.error());
   return ManagedStates{std::move(*core)};

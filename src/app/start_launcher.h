@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "community/presence_state.h"
 #include "core/core_queue.h"
 #include "core/neighbours.h"
 #include "foundation/error.h"
@@ -17,11 +18,6 @@
 #include "records/preferences.h"
 
 namespace zenvar {
-
-// True while the launcher starts in, or was last switched to, the client mod's interface. Set
-// at set-up and whenever the appearance preferences are saved; the chat presence reads it to
-// choose the application identity it shows. A lone flag: no other data is ordered against it.
-inline std::atomic<bool> ZCLIENT_INTERFACE{false};
 
 // The interface the launcher starts in: `startup_ui` unless it is absent or "last", which stand
 // for `ui_mode`.
@@ -34,7 +30,7 @@ struct ManagedStates {
 
 // The set-up hook, run once the window's event loop is ready, up to the window itself: reads the
 // appearance preferences of the data folder (defaults when they cannot be read), sets
-// ZCLIENT_INTERFACE from the start interface, and starts the core thread on the data folder,
+// ZCLIENT_INTERFACE from the start interface and the chat presence's language, and starts the core thread on the data folder,
 // whose events and snapshots go to `window`. Fails only when the core thread cannot start.
 Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::shared_ptr<CoreNeighbours> neighbours);
 

@@ -16,8 +16,6 @@
 
 namespace zenvar {
 
-inline constexpr std::string_view kNewsNotAvailableText = "Haberler bu derlemede henüz alınamıyor.";
-
 // Runs one job's body to its end on the calling thread.
 void run_job(Job job);
 
@@ -35,7 +33,8 @@ void device_login_worker(job::DeviceLogin job);
 // and its port when it names one) and its website.
 std::optional<PresenceServer> presence_server_for(std::vector<Server> servers, std::string_view address);
 
-// The server the chat presence shows for the address; none clears it.
+// The listed server that the address names in the data folder's server list; none clears it
+// from the chat presence.
 std::optional<PresenceServer> server_list_worker(const job::ServerPresence& job);
 
 }  // namespace zenvar
