@@ -112,6 +112,8 @@ class HttpClient {
 // The client's error for an answer with a status from 400 to 599.
 Error http_status_error(const HttpResponse& response);
 bool is_error_status(int status);
+// The standard reason phrase of a status ("Bad Request"), or "" for a number without one.
+std::string_view http_reason_phrase(int status);
 
 #ifdef ZENVARLAUNCHER_TEST_HOOKS
 // Test builds only: every client connects to the listed addresses instead of the real hosts

@@ -1,0 +1,100 @@
+#include "platform/media_session.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <string>
+
+namespace zenvar::platform {
+namespace {
+
+constexpr const char* kMprisPrefix = "org.mpris.MediaPlayer2.";
+constexpr const char* kMprisPath = "/org/mpris/MediaPlayer2";
+constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+constexpr int kCallTimeoutMs = 5000;
+
+struct Unref {
+  void operator()(GDBusConnection* connection) const { g_object_unref(connection); }
+  void operator()(GVariant* value) const { g_variant_unref(value); }
+  void operator()(GError* error) const { g_error_free(error); }
+};
+
+Error bus_error(GError* error) {
+  std::unique_ptr<GError, Unref> owned(error);
+  return Error(owned != nullptr ? owned->message : "D-Bus");
+}
+
+std::unique_ptr<GVariant, Unref> call(GDBusConnection* bus, const std::string& name, const char* interface,
+                                      const char* method, GVariant* arguments, GError** error) {
+  return std::unique_ptr<GVariant, Unref>(g_dbus_connection_call_sync(bus, name.c_str(), kMprisPath, interface, method,
+                                                                      arguments, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                                      kCallTimeoutMs, nullptr, error));
+}
+
+std::optional<std::string> find_player(GDBusConnection* bus, std::string_view wanted, GError** error) {
+  std::unique_ptr<GVariant, Unref> names(g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames", nullptr,
+      G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, error));
+  if (!names) return std::nullopt;
+  GVariantIter* iterator = nullptr;
+  g_variant_get(names.get(), "(as)", &iterator);
+  const gchar* name = nullptr;
+  std::optional<std::string> found;
+  while (!found && g_variant_iter_next(iterator, "&s", &name)) {
+    std::string text = name;
+    if (!text.starts_with(kMprisPrefix)) continue;
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(g_ascii_tolower(c));
+    if (lower.find(wanted) != std::string::npos) found = text;
+  }
+  g_variant_iter_free(iterator);
+  return found;
+}
+
+}  // namespace
+
+Result<bool> control_media_player(std::string_view player, MediaAction action, std::int64_t value) {
+  GError* error = nullptr;
+  std::unique_ptr<GDBusConnection, Unref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  if (!bus) return std::unexpected(bus_error(error));
+  const auto name = find_player(bus.get(), player, &error);
+  if (error != nullptr) return std::unexpected(bus_error(error));
+  if (!name) return false;
+
+  std::unique_ptr<GVariant, Unref> answer;
+  switch (action) {
+    case MediaAction::Play:
+      answer = call(bus.get(), *name, kPlayerInterface, "Play", nullptr, &error);
+      break;
+    case MediaAction::Pause:
+      answer = call(bus.get(), *name, kPlayerInterface, "Pause", nullptr, &error);
+      break;
+    case MediaAction::Next:
+      answer = call(bus.get(), *name, kPlayerInterface, "Next", nullptr, &error);
+      break;
+    case MediaAction::Previous:
+      answer = call(bus.get(), *name, kPlayerInterface, "Previous", nullptr, &error);
+      break;
+    case MediaAction::Seek: {
+      // SetPosition needs the current track's id; it is read from the player's metadata.
+      std::unique_ptr<GVariant, Unref> metadata = call(bus.get(), *name, "org.freedesktop.DBus.Properties", "Get",
+                                                       g_variant_new("(ss)", kPlayerInterface, "Metadata"), &error);
+      if (!metadata) break;
+      GVariant* boxed = nullptr;
+      g_variant_get(metadata.get(), "(v)", &boxed);
+      std::unique_ptr<GVariant, Unref> map(boxed);
+      const gchar* track = nullptr;
+      if (!g_variant_lookup(map.get(), "mpris:trackid", "&o", &track)) track = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+      answer = call(bus.get(), *name, kPlayerInterface, "SetPosition", g_variant_new("(ox)", track, value), &error);
+      break;
+    }
+    case MediaAction::Shuffle:
+      answer = call(bus.get(), *name, "org.freedesktop.DBus.Properties", "Set",
+                    g_variant_new("(ssv)", kPlayerInterface, "Shuffle", g_variant_new_boolean(value != 0)), &error);
+      break;
+  }
+  if (!answer) return std::unexpected(bus_error(error));
+  return true;
+}
+
+}  // namespace zenvar::platform
