@@ -201,6 +201,9 @@ Status SpotifySession::authorize() {
   address.sin_family = AF_INET;
   address.sin_port = htons(environment_.callback_port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // A connection of the previous sign-in lingering in TIME_WAIT must not hold the port.
+  const int reuse = 1;
+  if (listener.get() >= 0) ::setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   if (listener.get() < 0 || ::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener.get(), 16) != 0) {
     return fail(fmt::format("Spotify geri dönüş portu ({}) kullanımda.", environment_.callback_port),
