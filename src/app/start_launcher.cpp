@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "app/test_modes.h"
+#include "community/presence_state.h"
+#include "community/server_store.h"
 #include "core/core_loop.h"
 #include "foundation/data_dir.h"
 #include "records/appearance_store.h"
@@ -20,7 +22,10 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
   set_presence_language(preferences.discord_language);
   auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours));
   if (!core) return std::unexpected(core.error());
-  return ManagedStates{std::move(*core)};
+  ManagedStates states;
+  states.manage(std::move(*core));
+  states.emplace<ServerStore>();
+  return states;
 }
 
 int start_launcher(std::span<const std::string> arguments) {

@@ -4,17 +4,16 @@
 // program), then the launcher's start-up, and the set-up that runs once the window's event loop
 // is ready.
 
-#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "community/presence_state.h"
-#include "core/core_queue.h"
+#include "commands/managed_states.h"
 #include "core/neighbours.h"
 #include "foundation/error.h"
 #include "foundation/event_emitter.h"
+#include "records/client_mode.h"
 #include "records/preferences.h"
 
 namespace zenvar {
@@ -23,15 +22,12 @@ namespace zenvar {
 // for `ui_mode`.
 std::string_view start_interface(const Preferences& preferences);
 
-// What set-up hands to the command handlers for the life of the process.
-struct ManagedStates {
-  CoreService core;
-};
-
 // The set-up hook, run once the window's event loop is ready, up to the window itself: reads the
 // appearance preferences of the data folder (defaults when they cannot be read), sets
-// ZCLIENT_INTERFACE from the start interface and the chat presence's language, and starts the core thread on the data folder,
-// whose events and snapshots go to `window`. Fails only when the core thread cannot start.
+// ZCLIENT_INTERFACE from the start interface and the chat presence's language, and starts the
+// core thread on the data folder, whose events and snapshots go to `window`. Gives the managed
+// states for the command dispatcher: the core's handle and an empty server store. Fails only
+// when the core thread cannot start.
 Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::shared_ptr<CoreNeighbours> neighbours);
 
 // The arguments without the program's own path; gives the process's exit code. Failures are

@@ -16,12 +16,6 @@
 
 namespace zenvar {
 
-// True while the launcher starts in, or was last switched to, the client mod's interface. Set
-// at set-up and whenever the appearance preferences are saved; the chat presence reads it to
-// choose the application identity it shows in the main menu. A lone flag: no other data is
-// ordered against it.
-inline std::atomic<bool> ZCLIENT_INTERFACE{false};
-
 // The server the chat presence shows.
 struct PresenceServer {
   std::string name;

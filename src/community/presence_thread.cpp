@@ -6,6 +6,7 @@
 
 #include "community/server_votes.h"
 #include "foundation/text.h"
+#include "records/client_mode.h"
 
 namespace zenvar {
 namespace {

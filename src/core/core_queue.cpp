@@ -78,6 +78,11 @@ CoreResult PendingReply::wait() {
   return std::unexpected(std::string(kCoreVanishedText));
 }
 
+bool PendingReply::wake_when_settled(std::move_only_function<void()> wake) {
+  if (immediate_) return false;
+  return receiver_->wake_when_settled(std::move(wake));
+}
+
 PendingReply core_request(const CoreService& service, Command command) {
   auto [sender, receiver] = make_one_shot<CoreResult>();
   auto sent = service.try_send(CoreRequest{std::move(command), std::move(sender)});

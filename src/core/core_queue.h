@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <deque>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -86,6 +87,10 @@ class PendingReply {
   explicit PendingReply(CoreResult immediate);
   explicit PendingReply(OneShotReceiver<CoreResult> receiver);
   CoreResult wait();
+  // For a task that suspends instead of blocking: true when `wake` will run (on the thread that
+  // settles the reply) once wait() no longer blocks; false, and `wake` dropped, when it already
+  // does not.
+  bool wake_when_settled(std::move_only_function<void()> wake);
 
  private:
   std::optional<CoreResult> immediate_;

@@ -2,9 +2,11 @@
 
 // A channel for exactly one value between two threads. The receiver learns whether the value
 // came or the sender was dropped without one, so a caller never waits for an answer that can no
-// longer arrive.
+// longer arrive. Instead of blocking, a receiver may leave a wake-up that the sender runs once
+// the channel has settled, so a suspended task can be resumed by whoever settles it.
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,7 @@ struct Slot {
   std::optional<T> value;
   bool sender_gone = false;
   bool receiver_gone = false;
+  std::move_only_function<void()> wake;  // run once, outside the lock, when the sender settles
 };
 }  // namespace one_shot_detail
 
@@ -43,21 +46,31 @@ class OneShotSender {
   bool send(T value) && {
     auto slot = std::move(slot_);
     if (!slot) return false;
-    std::lock_guard lock(slot->mutex);
-    slot->sender_gone = true;
-    if (slot->receiver_gone) return false;
-    slot->value.emplace(std::move(value));
-    slot->changed.notify_all();
+    std::move_only_function<void()> wake;
+    {
+      std::lock_guard lock(slot->mutex);
+      slot->sender_gone = true;
+      if (slot->receiver_gone) return false;
+      slot->value.emplace(std::move(value));
+      slot->changed.notify_all();
+      wake = std::move(slot->wake);
+    }
+    if (wake) wake();
     return true;
   }
 
  private:
   void close() {
     if (!slot_) return;
-    std::lock_guard lock(slot_->mutex);
-    slot_->sender_gone = true;
-    slot_->changed.notify_all();
+    std::move_only_function<void()> wake;
+    {
+      std::lock_guard lock(slot_->mutex);
+      slot_->sender_gone = true;
+      slot_->changed.notify_all();
+      wake = std::move(slot_->wake);
+    }
     slot_.reset();
+    if (wake) wake();
   }
   std::shared_ptr<one_shot_detail::Slot<T>> slot_;
 };
@@ -74,6 +87,15 @@ class OneShotReceiver {
     if (!slot_) return;
     std::lock_guard lock(slot_->mutex);
     slot_->receiver_gone = true;
+  }
+
+  // Leaves `wake` to be run by the sender once it has sent or been dropped, and gives true;
+  // gives false (and drops `wake`) when that has happened already. At most one wake-up.
+  bool wake_when_settled(std::move_only_function<void()> wake) {
+    std::lock_guard lock(slot_->mutex);
+    if (slot_->value.has_value() || slot_->sender_gone) return false;
+    slot_->wake = std::move(wake);
+    return true;
   }
 
   // Waits without a limit; nothing when the sender was dropped without a value.

@@ -68,11 +68,31 @@ bool is_valid_interface_choice(const Preferences& p) {
 std::filesystem::path appearance_path(const std::filesystem::path& data_dir) { return data_dir / "appearance.json"; }
 
 Preferences load_appearance(const std::filesystem::path& data_dir) {
-  const Result<std::string> text = read_file(appearance_path(data_dir));
-  if (!text) return default_preferences();
+  return read_appearance_file(data_dir).value_or(default_preferences());
+}
+
+Result<Preferences> read_appearance_file(const std::filesystem::path& data_dir) {
+  const std::filesystem::path path = appearance_path(data_dir);
+  std::error_code error;
+  if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found) {
+    return default_preferences();
+  }
+  const Result<std::string> text = read_file(path);
+  if (!text) return std::unexpected(text.error());
+  // The reader's own description of the fault is not shown to the user.
   Result<Preferences> preferences = parse_preferences(*text);
-  if (!preferences || !validate_preferences(*preferences)) return default_preferences();
-  return std::move(*preferences);
+  if (!preferences) return fail("Görünüm ayarları okunamadı.");
+  if (Status valid = validate_preferences(*preferences); !valid) return std::unexpected(valid.error());
+  return preferences;
+}
+
+Status save_appearance_file(const std::filesystem::path& data_dir, const Preferences& preferences) {
+  if (Status valid = validate_preferences(preferences); !valid) return valid;
+  if (Status written = write_atomic(appearance_path(data_dir), serialize_preferences(preferences, json::Form::Pretty));
+      !written) {
+    return fail("Görünüm kaydedilemedi", written.error());
+  }
+  return {};
 }
 
 Status validate_preferences(const Preferences& p) {

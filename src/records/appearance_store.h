@@ -22,6 +22,16 @@ std::filesystem::path appearance_path(const std::filesystem::path& data_dir);
 // it is for the user (or a later save) to deal with.
 Preferences load_appearance(const std::filesystem::path& data_dir);
 
+// The stored preferences for the interface: the defaults when the file does not exist (nothing
+// is created), otherwise the file's record, which must read ("Görünüm ayarları okunamadı." when
+// it does not parse as one, the system's text when it cannot be read) and pass
+// validate_preferences (its message).
+Result<Preferences> read_appearance_file(const std::filesystem::path& data_dir);
+
+// Checks the record with validate_preferences and replaces the file with its pretty form in one
+// step; a failed write gives "Görünüm kaydedilemedi: " and the write's error, the old file whole.
+Status save_appearance_file(const std::filesystem::path& data_dir, const Preferences& preferences);
+
 // Success, or the Turkish message of the first rule the record breaks; later rules are not
 // looked at.
 Status validate_preferences(const Preferences& preferences);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/core_queue.h"
 #include "core/fake_neighbours.h"
 #include "support/temp_dir.h"
 
@@ -68,7 +69,9 @@ TEST(SetupApp, SetsTheStartInterfaceAndStartsTheCoreOnTheDataFolder) {
     ASSERT_TRUE(states) << states.error().text();
     EXPECT_EQ(ZCLIENT_INTERFACE.load(), c.zclient_interface);
 
-    const auto reply = core_request_blocking(states->core, command::Snapshot{});
+    const CoreService* core = states->find<CoreService>();
+    ASSERT_NE(core, nullptr);
+    const auto reply = core_request_blocking(*core, command::Snapshot{});
     ASSERT_TRUE(reply) << reply.error();
     const auto second = lock_instance(data_dir);
     ASSERT_FALSE(second);

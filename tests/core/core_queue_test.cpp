@@ -67,5 +67,34 @@ TEST(CoreQueue, AnAbandonedRequestIsStillDeliveredAndTheQueueClosesWithItsLastSe
   EXPECT_TRUE(std::holds_alternative<CoreQueueReceiver::Closed>(receiver.receive_for(std::chrono::seconds(5))));
 }
 
+// A suspended task leaves a wake-up instead of blocking: it runs once the reply is there or lost,
+// and is refused when waiting would not block anyway.
+TEST(CoreQueue, AWakeUpRunsOnceWhenTheReplyIsSettled) {
+  auto [service, receiver] = make_core_queue();
+  const auto take = [&receiver] { return std::get<CoreRequest>(receiver.receive_for(std::chrono::milliseconds(0))); };
+
+  int wakes = 0;
+  auto answered = core_request(service, command::Snapshot{});
+  ASSERT_TRUE(answered.wake_when_settled([&] { ++wakes; }));
+  EXPECT_TRUE(std::move(take().reply).send(StateReply{}));
+  EXPECT_EQ(wakes, 1);
+  EXPECT_TRUE(answered.wait().has_value());
+
+  auto dropped = core_request(service, command::Snapshot{});
+  ASSERT_TRUE(dropped.wake_when_settled([&] { ++wakes; }));
+  { CoreRequest lost = take(); }
+  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(dropped.wait().error(), "Çekirdek yanıt vermeden kapandı.");
+
+  auto early = core_request(service, command::Snapshot{});
+  EXPECT_TRUE(std::move(take().reply).send(StateReply{}));
+  EXPECT_FALSE(early.wake_when_settled([&] { ++wakes; }));
+
+  { CoreQueueReceiver gone = std::move(receiver); }
+  auto refused = core_request(service, command::Snapshot{});
+  EXPECT_FALSE(refused.wake_when_settled([&] { ++wakes; }));
+  EXPECT_EQ(wakes, 2);
+}
+
 }  // namespace
 }  // namespace zenvar

@@ -75,6 +75,25 @@ ReadStatus read_json(Reader& reader, std::uint16_t& out) { return read_unsigned(
 ReadStatus read_json(Reader& reader, std::uint32_t& out) { return read_unsigned(reader, out, "u32"); }
 ReadStatus read_json(Reader& reader, std::uint64_t& out) { return read_unsigned(reader, out, "u64"); }
 
+// A signed 64-bit integer: a JSON number without fraction or exponent.
+ReadStatus read_json(Reader& reader, std::int64_t& out) {
+  constexpr std::string_view kWidth = "i64";
+  const Token& token = reader.take();
+  switch (token.kind) {
+    case Token::Kind::Unsigned:
+      if (token.unsigned_value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return reader.value_error(token, kWidth);
+      }
+      out = static_cast<std::int64_t>(token.unsigned_value);
+      return {};
+    case Token::Kind::Negative:
+      out = token.negative_value;
+      return {};
+    default:
+      return reader.type_error(token, kWidth);
+  }
+}
+
 ReadStatus read_json(Reader& reader, nlohmann::json& out) {
   out = read_any(reader);
   return {};

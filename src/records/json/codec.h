@@ -25,6 +25,7 @@ ReadStatus read_json(Reader& reader, std::uint8_t& out);
 ReadStatus read_json(Reader& reader, std::uint16_t& out);
 ReadStatus read_json(Reader& reader, std::uint32_t& out);
 ReadStatus read_json(Reader& reader, std::uint64_t& out);
+ReadStatus read_json(Reader& reader, std::int64_t& out);
 ReadStatus read_json(Reader& reader, nlohmann::json& out);  // any JSON value
 
 Value write_json(const std::string& value);

@@ -78,7 +78,8 @@ class TokenCollector {
 
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
     const std::string what = error.what();
-    if (what.find("expected end of input") != std::string::npos) {
+    // "…; expected end of input" is a second value; "unexpected end of input; …" a cut-off one.
+    if (what.find("; expected end of input") != std::string::npos) {
       error_ = "trailing characters";
     } else {
       // nlohmann writes "[json.exception.parse_error.101] parse error at line L, column C: <what>".

@@ -138,8 +138,10 @@ TEST(RecordKit, WhiteSpaceTrailingCharactersAndByteOrderMark) {
   EXPECT_EQ(text_error<Sample>(R"({"name":"x"} {})"), "trailing characters");
   EXPECT_EQ(read_text<Sample>("{\"name\":\"x\"}\n x").error().text(), "trailing characters at line 2 column 2");
   EXPECT_EQ(text_error<Sample>("\xEF\xBB\xBF{\"name\":\"x\"}"), "expected value");
-  EXPECT_NE(text_error<Sample>("{\"name\":\"x\""), "<read>");
-  EXPECT_NE(text_error<Sample>(""), "<read>");
+  EXPECT_EQ(text_error<Sample>("{\"name\":\"x\""),
+            "syntax error while parsing object - unexpected end of input; expected '}'");
+  EXPECT_EQ(text_error<Sample>(""),
+            "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal");
 }
 
 TEST(RecordKit, NestingLimitIs127Levels) {

@@ -1,0 +1,72 @@
+#pragma once
+
+// `co_await run_blocking(job)` inside a command task: the job (network or long disk work) runs on
+// the runtime's blocking pool while the task waits without holding a worker. The result is the
+// job's own Result, or its value wrapped in one; a job that throws gives the runtime's
+// description ("task <id> panicked with message <message>").
+
+#include <coroutine>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+#include "commands/task_runtime.h"
+#include "foundation/error.h"
+
+namespace zenvar {
+
+namespace blocking_detail {
+template <class R>
+struct Outcome {
+  using type = Result<R>;
+};
+template <class T>
+struct Outcome<Result<T>> {
+  using type = Result<T>;
+};
+}  // namespace blocking_detail
+
+template <class R>
+class BlockingJob {
+ public:
+  using Outcome = typename blocking_detail::Outcome<R>::type;
+
+  explicit BlockingJob(std::move_only_function<R()> job) : job_(std::move(job)) {}
+
+  bool await_ready() const noexcept { return false; }
+
+  void await_suspend(std::coroutine_handle<> task) {
+    TaskRuntime* runtime = TaskRuntime::current();
+    if (runtime == nullptr) throw std::logic_error("run_blocking awaited outside a command task");
+    const std::uint64_t id = runtime->next_task_id();
+    runtime->run_blocking([this, task, runtime, id] {
+      try {
+        if constexpr (std::is_void_v<R>) {
+          job_();
+          outcome_.emplace();
+        } else {
+          outcome_.emplace(job_());
+        }
+      } catch (...) {
+        outcome_.emplace(std::unexpected(panic_error(id, std::current_exception())));
+      }
+      runtime->resume_later(task);
+    });
+  }
+
+  Outcome await_resume() { return std::move(*outcome_); }
+
+ private:
+  std::move_only_function<R()> job_;
+  std::optional<Outcome> outcome_;
+};
+
+template <class Job>
+BlockingJob<std::invoke_result_t<Job&>> run_blocking(Job job) {
+  return BlockingJob<std::invoke_result_t<Job&>>(std::move(job));
+}
+
+}  // namespace zenvar

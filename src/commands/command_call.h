@@ -1,0 +1,66 @@
+#pragma once
+
+// One command as its handler holds it: the name, the arguments as the page sent them, and the
+// way to the managed states and the application handle. The readers here give the command
+// layer's texts for a missing state and for a missing or unreadable argument.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/invocation.h"
+#include "commands/managed_states.h"
+#include "foundation/error.h"
+#include "foundation/event_emitter.h"
+#include "records/json/args.h"
+
+namespace zenvar {
+
+// Arguments longer than this are refused before they are parsed; the largest that the interface
+// sends (a whole appearance record, a list of mod projects) is a few kilobytes.
+inline constexpr std::size_t kMaxArgumentBytes = 4 * 1024 * 1024;
+
+class CommandCall {
+ public:
+  CommandCall(std::string name, InvocationArguments arguments, const ManagedStates& states,
+              std::shared_ptr<EventEmitter> app);
+
+  const std::string& name() const { return name_; }
+
+  // The managed value of type T, which the command names `key`.
+  template <class T>
+  Result<T*> state(std::string_view key) const {
+    if (T* value = states_->find<T>()) return value;
+    return std::unexpected(state_not_managed(key));
+  }
+
+  // The application handle, through which commands emit events to the window.
+  const std::shared_ptr<EventEmitter>& app() const { return app_; }
+
+  // The argument `key` read as a T by the record kit's rules (a string, a boolean, an integer of
+  // T's width, a Uuid, a list, a record or enumeration). std::optional<T> is an optional
+  // argument: absent and null both give none.
+  template <class T>
+  Result<T> argument(std::string_view key) {
+    const Result<const nlohmann::json*> arguments = parsed_arguments(key);
+    if (!arguments) return std::unexpected(arguments.error());
+    return json::read_argument<T>(**arguments, name_, key);
+  }
+
+ private:
+  // The arguments parsed once, on the first argument read; a failure names the key being read.
+  Result<const nlohmann::json*> parsed_arguments(std::string_view key);
+  Error state_not_managed(std::string_view key) const;
+
+  std::string name_;
+  InvocationArguments arguments_;
+  std::optional<Result<nlohmann::json>> parsed_;
+  const ManagedStates* states_;
+  std::shared_ptr<EventEmitter> app_;
+};
+
+}  // namespace zenvar

@@ -1,0 +1,171 @@
+#include "commands/command_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "commands/appearance_commands.h"
+#include "commands/core_request_commands.h"
+#include "commands/system_memory_command.h"
+#include "commands/unavailable_command.h"
+
+namespace zenvar {
+namespace {
+
+constexpr CommandMode kSync = CommandMode::Sync;
+constexpr CommandMode kAsync = CommandMode::Async;
+
+// One entry per command. A command answered by unavailable_in_this_build gets its real handler
+// here when its subsystem joins the build.
+constexpr std::array<CommandEntry, kCommandCount> kCommands{{
+    {"add_local_account", kAsync, add_local_account},
+    {"backup_profile", kAsync, unavailable_in_this_build},
+    {"cancel_operation", kAsync, cancel_operation},
+    {"check_java", kAsync, check_java},
+    {"content_install", kAsync, unavailable_in_this_build},
+    {"content_installed", kAsync, unavailable_in_this_build},
+    {"content_versions", kAsync, unavailable_in_this_build},
+    {"content_worlds", kAsync, unavailable_in_this_build},
+    {"copy_profile", kAsync, unavailable_in_this_build},
+    {"create_configured_profile", kAsync, unavailable_in_this_build},
+    {"create_profile", kAsync, unavailable_in_this_build},
+    {"create_wizard_profile", kAsync, unavailable_in_this_build},
+    {"curseforge_categories", kAsync, unavailable_in_this_build},
+    {"curseforge_clear_key", kSync, unavailable_in_this_build},
+    {"curseforge_content_install", kAsync, unavailable_in_this_build},
+    {"curseforge_files", kAsync, unavailable_in_this_build},
+    {"curseforge_install", kAsync, unavailable_in_this_build},
+    {"curseforge_key_status", kSync, unavailable_in_this_build},
+    {"curseforge_plan", kAsync, unavailable_in_this_build},
+    {"curseforge_project", kAsync, unavailable_in_this_build},
+    {"curseforge_search", kAsync, unavailable_in_this_build},
+    {"curseforge_set_key", kAsync, unavailable_in_this_build},
+    {"get_news", kAsync, get_news},
+    {"get_state", kAsync, get_state},
+    {"install_java", kAsync, install_java},
+    {"install_profile", kAsync, unavailable_in_this_build},
+    {"install_version", kAsync, unavailable_in_this_build},
+    {"is_installed", kAsync, unavailable_in_this_build},
+    {"join_server", kAsync, unavailable_in_this_build},
+    {"launch_game", kAsync, launch_game},
+    {"launch_quick", kAsync, unavailable_in_this_build},
+    {"list_accounts", kAsync, list_accounts},
+    {"list_installed_versions", kAsync, unavailable_in_this_build},
+    {"list_loader_versions", kAsync, unavailable_in_this_build},
+    {"list_profiles", kAsync, unavailable_in_this_build},
+    {"list_version_catalog", kAsync, unavailable_in_this_build},
+    {"list_versions", kAsync, unavailable_in_this_build},
+    {"microsoft_login", kAsync, microsoft_login},
+    {"mods_check_updates", kAsync, unavailable_in_this_build},
+    {"mods_create_fabric_profile", kAsync, unavailable_in_this_build},
+    {"mods_fetch_image", kAsync, unavailable_in_this_build},
+    {"mods_install", kAsync, unavailable_in_this_build},
+    {"mods_list", kAsync, unavailable_in_this_build},
+    {"mods_plan", kAsync, unavailable_in_this_build},
+    {"mods_project", kAsync, unavailable_in_this_build},
+    {"mods_removal_plan", kAsync, unavailable_in_this_build},
+    {"mods_remove", kAsync, unavailable_in_this_build},
+    {"mods_search", kAsync, unavailable_in_this_build},
+    {"mods_set_enabled", kAsync, unavailable_in_this_build},
+    {"mods_versions", kAsync, unavailable_in_this_build},
+    {"open_external", kAsync, open_external},
+    {"open_folder", kAsync, open_folder},
+    {"player_skin", kAsync, unavailable_in_this_build},
+    {"preview_performance_pack", kAsync, unavailable_in_this_build},
+    {"profile_action", kAsync, unavailable_in_this_build},
+    {"profile_statuses", kAsync, unavailable_in_this_build},
+    {"read_appearance", kAsync, read_appearance},
+    {"read_settings", kAsync, read_settings},
+    {"recover_profiles", kAsync, unavailable_in_this_build},
+    {"remove_account", kAsync, remove_account},
+    {"remove_profile", kAsync, unavailable_in_this_build},
+    {"remove_version", kAsync, unavailable_in_this_build},
+    {"rename_profile", kAsync, unavailable_in_this_build},
+    {"restore_profile", kAsync, unavailable_in_this_build},
+    {"save_appearance", kAsync, save_appearance},
+    {"save_settings", kAsync, save_settings},
+    {"select_account", kAsync, select_account},
+    {"select_profile", kAsync, unavailable_in_this_build},
+    {"select_quick", kAsync, unavailable_in_this_build},
+    {"select_version", kAsync, unavailable_in_this_build},
+    {"server_favorite", kSync, unavailable_in_this_build},
+    {"server_open_link", kSync, unavailable_in_this_build},
+    {"server_ping", kAsync, unavailable_in_this_build},
+    {"server_rate", kSync, unavailable_in_this_build},
+    {"server_vote", kSync, unavailable_in_this_build},
+    {"servers_list", kAsync, unavailable_in_this_build},
+    {"servers_votes", kSync, unavailable_in_this_build},
+    {"set_profile_loader", kAsync, unavailable_in_this_build},
+    {"spotify_control", kAsync, unavailable_in_this_build},
+    {"spotify_login", kAsync, unavailable_in_this_build},
+    {"spotify_logout", kSync, unavailable_in_this_build},
+    {"spotify_now_playing", kAsync, unavailable_in_this_build},
+    {"spotify_status", kAsync, unavailable_in_this_build},
+    {"storage_usage", kAsync, unavailable_in_this_build},
+    {"system_memory", kSync, system_memory},
+    {"zclient_install", kAsync, zclient_install},
+    {"zclient_performance", kAsync, unavailable_in_this_build},
+    {"zclient_performance_hide", kSync, unavailable_in_this_build},
+    {"zclient_performance_notice", kSync, unavailable_in_this_build},
+    {"zclient_play", kAsync, zclient_play},
+    {"zclient_select_version", kSync, unavailable_in_this_build},
+    {"zclient_versions", kSync, unavailable_in_this_build},
+}};
+
+constexpr bool names_are_sorted_and_sized() {
+  for (std::size_t i = 0; i < kCommands.size(); ++i) {
+    const std::size_t size = kCommands[i].name.size();
+    if (size < kShortestCommandName || size > kLongestCommandName) return false;
+    if (i > 0 && !(kCommands[i - 1].name < kCommands[i].name)) return false;
+  }
+  return true;
+}
+static_assert(names_are_sorted_and_sized());
+
+// A synchronous command must answer without waiting, so its handler is never a task.
+constexpr bool synchronous_commands_are_plain() {
+  std::size_t synchronous = 0;
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.mode != CommandMode::Sync) continue;
+    ++synchronous;
+    if (!std::holds_alternative<PlainHandler>(entry.handler)) return false;
+  }
+  return synchronous == 13;
+}
+static_assert(synchronous_commands_are_plain());
+
+// The entries ordered by name length, and where each length's run of entries starts, so a
+// lookup compares only names of the length asked for.
+struct LengthIndex {
+  std::array<std::uint8_t, kCommandCount> order{};
+  std::array<std::uint8_t, kLongestCommandName + 2> start{};
+};
+
+constexpr LengthIndex index_by_length() {
+  LengthIndex index;
+  for (std::size_t i = 0; i < kCommandCount; ++i) index.order[i] = static_cast<std::uint8_t>(i);
+  std::ranges::sort(index.order, {}, [](std::uint8_t i) { return kCommands[i].name.size(); });
+  std::size_t at = 0;
+  for (std::size_t length = 0; length <= kLongestCommandName + 1; ++length) {
+    while (at < kCommandCount && kCommands[index.order[at]].name.size() < length) ++at;
+    index.start[length] = static_cast<std::uint8_t>(at);
+  }
+  return index;
+}
+
+constexpr LengthIndex kByLength = index_by_length();
+
+}  // namespace
+
+const CommandEntry* find_command(std::string_view name) {
+  if (name.size() < kShortestCommandName || name.size() > kLongestCommandName) return nullptr;
+  for (std::size_t i = kByLength.start[name.size()]; i < kByLength.start[name.size() + 1]; ++i) {
+    const CommandEntry& entry = kCommands[kByLength.order[i]];
+    if (std::memcmp(entry.name.data(), name.data(), name.size()) == 0) return &entry;
+  }
+  return nullptr;
+}
+
+std::span<const CommandEntry> command_table() { return kCommands; }
+
+}  // namespace zenvar

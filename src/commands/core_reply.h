@@ -1,0 +1,38 @@
+#pragma once
+
+// How a command task talks to the core: `co_await ask_core(core, command)` sends one request
+// without waiting for room and suspends until the core's answer (or one of the queue's three
+// error texts) is there.
+
+#include <coroutine>
+
+#include "commands/command_answer.h"
+#include "core/command.h"
+#include "core/core_queue.h"
+
+namespace zenvar {
+
+class CoreReplyAwaiter {
+ public:
+  CoreReplyAwaiter(const CoreService& core, Command command);
+
+  bool await_ready() const noexcept { return false; }
+  bool await_suspend(std::coroutine_handle<> task);
+  CoreResult await_resume() { return pending_.wait(); }
+
+ private:
+  PendingReply pending_;
+};
+
+inline CoreReplyAwaiter ask_core(const CoreService& core, Command command) {
+  return CoreReplyAwaiter(core, std::move(command));
+}
+
+// The core's StateReply as compact JSON, or the core's error text as the failure.
+CommandAnswer answer_core_reply(const CoreResult& reply);
+
+// For commands that read or write a launcher file of their own: the snapshot's error text, or
+// its status text when the launcher's records failed to load.
+Status require_loaded_records(const CoreResult& snapshot);
+
+}  // namespace zenvar

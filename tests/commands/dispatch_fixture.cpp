@@ -1,0 +1,105 @@
+#include "commands/dispatch_fixture.h"
+
+#include "core/app.h"
+
+namespace zenvar::testing {
+namespace {
+
+constexpr auto kCoreTurnLimit = std::chrono::seconds(30);
+
+class RecordingResolver final : public InvocationResolver {
+ public:
+  explicit RecordingResolver(AnswerBox& box) : box_(box) {}
+  void succeed(std::string json) override { box_.record({true, std::move(json), std::this_thread::get_id()}); }
+  void fail(std::string json) override { box_.record({false, std::move(json), std::this_thread::get_id()}); }
+
+ private:
+  AnswerBox& box_;
+};
+
+}  // namespace
+
+std::string RecordedAnswer::failure() const {
+  if (succeeded) return "<success: " + json + ">";
+  return nlohmann::json::parse(json).get<std::string>();
+}
+
+std::unique_ptr<InvocationResolver> AnswerBox::resolver() { return std::make_unique<RecordingResolver>(*this); }
+
+std::vector<RecordedAnswer> AnswerBox::wait_for(std::size_t count) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return answers_.size() >= count; });
+  return answers_;
+}
+
+std::vector<RecordedAnswer> AnswerBox::answers() {
+  std::lock_guard lock(mutex_);
+  return answers_;
+}
+
+void AnswerBox::record(RecordedAnswer answer) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(std::move(answer));
+  changed_.notify_all();
+}
+
+Invocation make_invocation(std::string command, std::string arguments, std::unique_ptr<InvocationResolver> resolver) {
+  return Invocation{std::move(command), JsonArguments{std::move(arguments)}, std::move(resolver)};
+}
+
+void RecordingEmitter::emit(std::string_view event, std::string) {
+  std::lock_guard lock(mutex_);
+  events_.emplace_back(event);
+}
+
+std::vector<std::string> RecordingEmitter::events() {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+QueueFixture::QueueFixture() {
+  auto [service, queue] = make_core_queue();
+  receiver.emplace(std::move(queue));
+  ManagedStates states;
+  states.manage(std::move(service));
+  dispatcher = make_command_dispatcher(std::move(states), emitter).value();
+}
+
+void QueueFixture::dispatch(const std::string& command, const std::string& arguments) {
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation(command, arguments, answers.resolver()))) << command;
+}
+
+CoreRequest QueueFixture::take_request() {
+  auto received = receiver->receive_for(kCoreTurnLimit);
+  auto* request = std::get_if<CoreRequest>(&received);
+  if (request == nullptr) throw std::runtime_error("no request reached the core");
+  return std::move(*request);
+}
+
+bool QueueFixture::queue_is_empty() {
+  return std::holds_alternative<CoreQueueReceiver::TimedOut>(receiver->receive_for(std::chrono::milliseconds(0)));
+}
+
+LoopFixture::LoopFixture(std::optional<std::string> prepare_failure) : data_dir("ZENVARLAUNCHER_DATA_DIR", data.path().string()) {
+  if (prepare_failure) neighbours.prepare_result = fail(*prepare_failure);
+  auto [service, receiver] = make_core_queue();
+  loop.emplace(std::move(receiver), *emitter, load_app(data.path(), neighbours));
+  ManagedStates states;
+  states.manage(std::move(service));
+  dispatcher = make_command_dispatcher(std::move(states), emitter).value();
+}
+
+RecordedAnswer LoopFixture::call(const std::string& command, const std::string& arguments) {
+  AnswerBox box;
+  EXPECT_TRUE(dispatcher->dispatch(make_invocation(command, arguments, box.resolver()))) << command;
+  loop->turn(kCoreTurnLimit);
+  return box.wait();
+}
+
+RecordedAnswer LoopFixture::call_without_core(const std::string& command, const std::string& arguments) {
+  AnswerBox box;
+  EXPECT_TRUE(dispatcher->dispatch(make_invocation(command, arguments, box.resolver()))) << command;
+  return box.wait();
+}
+
+}  // namespace zenvar::testing

@@ -1,0 +1,166 @@
+#include "commands/dispatcher.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <latch>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "commands/blocking_job.h"
+#include "commands/command_task.h"
+#include "commands/dispatch_fixture.h"
+#include "commands/system_memory_command.h"
+
+namespace zenvar {
+namespace {
+
+using testing::AnswerBox;
+using testing::make_invocation;
+using testing::QueueFixture;
+
+std::string not_available(const std::string& command) {
+  return command + " komutu bu derlemede henüz kullanılamıyor.";
+}
+
+TEST(Dispatcher, SynchronousCommandsAnswerBeforeDispatchReturnsAndAsynchronousOnesLater) {
+  AnswerBox box;
+  auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr).value();
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("zclient_select_version", R"({"version":"26.3"})", box.resolver())));
+  auto answers = box.answers();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].thread, std::this_thread::get_id());
+  EXPECT_EQ(answers[0].failure(), not_available("zclient_select_version"));
+
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("mods_search", "{}", box.resolver())));
+  answers = box.wait_for(2);
+  EXPECT_NE(answers[1].thread, std::this_thread::get_id());
+  EXPECT_EQ(answers[1].failure(), not_available("mods_search"));
+
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("system_memory", "{}", box.resolver())));
+  answers = box.answers();
+  ASSERT_EQ(answers.size(), 3u);
+  ASSERT_TRUE(answers[2].succeeded);
+  const auto memory = nlohmann::json::parse(answers[2].json);
+  EXPECT_TRUE(memory.is_null() || (memory["total_mb"].is_number_unsigned() && memory.size() == 2));
+
+  dispatcher.reset();
+  EXPECT_EQ(box.answers().size(), 3u);
+}
+
+TEST(Dispatcher, AnUnknownNameIsLeftUnansweredForTheWindow) {
+  AnswerBox box;
+  auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr).value();
+  for (const std::string name : {"get_State", "get_state ", "get_stat", "nonsense", ""}) {
+    EXPECT_FALSE(dispatcher->dispatch(make_invocation(name, "{}", box.resolver()))) << name;
+  }
+  dispatcher.reset();
+  EXPECT_TRUE(box.answers().empty());
+}
+
+TEST(Dispatcher, StatesAreReadBeforeArgumentsAndTheFirstFailureAnswersOnce) {
+  AnswerBox box;
+  auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr).value();
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("add_local_account", "{}", box.resolver())));
+  EXPECT_EQ(box.wait().failure(),
+            "state not managed for field `state` on command `add_local_account`. You must call `.manage()` before "
+            "using this command");
+  dispatcher.reset();
+  EXPECT_EQ(box.answers().size(), 1u);
+
+  QueueFixture core;
+  core.dispatch("add_local_account", R"({"name":null})");
+  EXPECT_EQ(core.answers.wait().failure(),
+            "invalid args `name` for command `add_local_account`: invalid type: null, expected a string");
+  core.dispatcher->dispatch(Invocation{"add_local_account", ByteArguments{{1, 2}}, core.answers.resolver()});
+  EXPECT_EQ(core.answers.wait_for(2)[1].failure(),
+            "invalid args `name` for command `add_local_account`: command add_local_account expected a value for key "
+            "name but the IPC call used a bytes payload");
+  EXPECT_TRUE(core.queue_is_empty());
+}
+
+TEST(Dispatcher, ACommandWithoutArgumentsNeverReadsThem) {
+  QueueFixture core;
+  const std::string deep = R"({"x":)" + std::string(10'000, '[') + std::string(10'000, ']') + "}";
+  core.dispatch("get_state", deep);
+  core.dispatcher->dispatch(Invocation{"cancel_operation", ByteArguments{{0xff}}, core.answers.resolver()});
+  for (int i = 0; i < 2; ++i) {
+    CoreRequest request = core.take_request();
+    (void)std::move(request.reply).send(StateReply{});
+  }
+  for (const auto& answer : core.answers.wait_for(2)) EXPECT_TRUE(answer.succeeded) << answer.json;
+}
+
+TEST(SystemMemory, AnswersWholeMebibytesOrNull) {
+  EXPECT_EQ(answer_system_memory(SystemMemory{16384, 0}), R"({"total_mb":16384,"available_mb":0})");
+  EXPECT_EQ(answer_system_memory(std::nullopt), "null");
+}
+
+// Tasks of the runtime itself, as command handlers would write them.
+CommandTask blocking_job_that_throws(CommandCall) {
+  Result<int> outcome = co_await run_blocking([]() -> int { throw std::runtime_error("disk yok"); });
+  if (!outcome) co_return answer_failure(outcome.error());
+  co_return answer_null();
+}
+
+CommandTask blocking_job_that_throws_a_number(CommandCall) {
+  Status outcome = co_await run_blocking([] { throw 42; });
+  if (!outcome) co_return answer_failure(outcome.error());
+  co_return answer_null();
+}
+
+CommandTask task_that_throws(CommandCall) {
+  throw std::logic_error("beklenmedik");
+  co_return answer_null();
+}
+
+CommandTask blocking_job_with_a_result(CommandCall) {
+  Result<std::string> outcome = co_await run_blocking([]() -> Result<std::string> { return fail("ağ kapalı"); });
+  if (!outcome) co_return answer_failure(outcome.error());
+  co_return *outcome;
+}
+
+
+TEST(TaskRuntime, AThrowingTaskOrBlockingJobIsAnsweredWithTheRuntimesDescription) {
+  const ManagedStates states;
+  AnswerBox first, second, third, fourth;
+  {
+    TaskRuntime runtime(1);
+    const auto call = [&] { return CommandCall("test_command", JsonArguments{"{}"}, states, nullptr); };
+    blocking_job_that_throws(call()).start(runtime, first.resolver());
+    EXPECT_EQ(first.wait().failure(), "task 2 panicked with message disk yok");
+    blocking_job_that_throws_a_number(call()).start(runtime, second.resolver());
+    EXPECT_EQ(second.wait().failure(), "task 4 panicked");
+    task_that_throws(call()).start(runtime, third.resolver());
+    EXPECT_EQ(third.wait().failure(), "task 5 panicked with message beklenmedik");
+    blocking_job_with_a_result(call()).start(runtime, fourth.resolver());
+    EXPECT_EQ(fourth.wait().failure(), "ağ kapalı");
+  }
+  for (AnswerBox* box : {&first, &second, &third, &fourth}) EXPECT_EQ(box->answers().size(), 1u);
+}
+
+// Eight blocking jobs that can only end together: they run side by side on the blocking pool,
+// while the one worker stays free to start the tasks that wait for them.
+CommandTask wait_for_all(CommandCall, std::latch* all) {
+  Status outcome = co_await run_blocking([all] { all->arrive_and_wait(); });
+  if (!outcome) co_return answer_failure(outcome.error());
+  co_return answer_null();
+}
+
+TEST(TaskRuntime, WaitingTasksHoldNoWorker) {
+  const ManagedStates states;
+  std::latch all(8);
+  AnswerBox box;
+  {
+    TaskRuntime runtime(1);
+    for (int i = 0; i < 8; ++i) {
+      wait_for_all(CommandCall("test_command", JsonArguments{"{}"}, states, nullptr), &all)
+          .start(runtime, box.resolver());
+    }
+    for (const auto& answer : box.wait_for(8)) EXPECT_EQ(answer.json, "null");
+  }
+}
+
+}  // namespace
+}  // namespace zenvar
