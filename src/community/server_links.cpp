@@ -5,7 +5,7 @@
 
 namespace zenvar {
 
-Status open_server_link(const ServerStore& store, std::string_view id, bool discord, const platform::Opener& opener) {
+Status open_server_link(const ServerStore& store, std::string_view id, bool discord) {
   const auto server = store.find_server_in_list(id);
   if (!server) return fail(std::string(kServerNotListedText));
   const auto& link = discord ? server->discord : server->website;
@@ -14,7 +14,7 @@ Status open_server_link(const ServerStore& store, std::string_view id, bool disc
   if (!url || url->scheme() != "https" || has_control_character(*link)) {
     return fail("Harici bağlantı onaylı bir HTTPS alan adına ait değil.");
   }
-  return opener(*link);
+  return store.link_opener()(*link);
 }
 
 }  // namespace zenvar

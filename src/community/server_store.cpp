@@ -5,7 +5,7 @@
 
 namespace zenvar {
 
-ServerStore::ServerStore(Clock clock) : clock_(std::move(clock)) {}
+ServerStore::ServerStore(Clock clock, platform::Opener opener) : clock_(std::move(clock)), opener_(std::move(opener)) {}
 
 void ServerStore::replace_server_list(std::vector<Server> servers) {
   std::lock_guard lock(list_mutex_);

@@ -157,12 +157,6 @@ std::string serialize_spotify_status(const SpotifyStatus& status) {
   return json::dump(out, json::Form::Compact);
 }
 
-DesktopPlayer system_desktop_player() {
-  return [](platform::MediaAction action, std::int64_t value) {
-    return platform::control_media_player("spotify", action, value);
-  };
-}
-
 Result<std::optional<Json>> spotify_api(SpotifySession& session, std::string_view method, std::string_view path,
                                         const std::optional<QueryPair>& query) {
   std::string address = fmt::format("https://{}/v1/{}", kSpotifyApiHost, path);
@@ -209,8 +203,7 @@ Result<std::optional<Json>> spotify_api(SpotifySession& session, std::string_vie
   }
 }
 
-Status control_spotify_player(SpotifySession& session, std::string_view action, std::optional<std::int64_t> value,
-                              const DesktopPlayer& desktop) {
+Status control_spotify_player(SpotifySession& session, std::string_view action, std::optional<std::int64_t> value) {
   std::string method = "PUT";
   std::string path;
   std::optional<QueryPair> query;
@@ -235,7 +228,7 @@ Status control_spotify_player(SpotifySession& session, std::string_view action, 
   }
   auto answer = spotify_api(session, method, path, query);
   if (answer) return {};
-  if (answer.error().text() == kPremiumRequiredText) return control_spotify_desktop_app(action, value, desktop);
+  if (answer.error().text() == kPremiumRequiredText) return control_spotify_desktop_app(action, value, session.environment().desktop);
   return std::unexpected(answer.error());
 }
 

@@ -50,16 +50,13 @@ std::string serialize_now_playing(const std::optional<NowPlaying>& playing);
 std::string serialize_spotify_status(const SpotifyStatus& status);
 
 using QueryPair = std::pair<std::string, std::string>;
-// The desktop application's media session; the program passes the session bus's.
-using DesktopPlayer = std::function<Result<bool>(platform::MediaAction action, std::int64_t value)>;
-DesktopPlayer system_desktop_player();
 
 // One Web API request: a JSON value, nothing (no content), or an error.
 Result<std::optional<nlohmann::json>> spotify_api(SpotifySession& session, std::string_view method,
                                                   std::string_view path, const std::optional<QueryPair>& query = {});
 
-Status control_spotify_player(SpotifySession& session, std::string_view action, std::optional<std::int64_t> value,
-                              const DesktopPlayer& desktop = system_desktop_player());
+// Without Premium, the control goes to the session's desktop player.
+Status control_spotify_player(SpotifySession& session, std::string_view action, std::optional<std::int64_t> value);
 Status control_spotify_desktop_app(std::string_view action, std::optional<std::int64_t> value,
                                    const DesktopPlayer& desktop);
 Result<std::optional<NowPlaying>> fetch_spotify_playback(SpotifySession& session);

@@ -19,6 +19,7 @@
 
 #include "foundation/error.h"
 #include "platform/credential_store.h"
+#include "platform/media_session.h"
 #include "platform/opener.h"
 
 namespace zenvar {
@@ -34,6 +35,12 @@ inline constexpr std::chrono::seconds kSpotifySignInLimit{180};
 
 using FormPairs = std::vector<std::pair<std::string, std::string>>;
 
+// The desktop application's media session, the fallback of player control for accounts without
+// Premium: whether a player took the action (false when none runs), or the failure.
+using DesktopPlayer = std::function<Result<bool>(platform::MediaAction action, std::int64_t value)>;
+// The music service's desktop application on the session bus.
+DesktopPlayer system_desktop_player();
+
 // What the music service needs from its surroundings; the program passes the real ones, tests
 // their own.
 struct SpotifyEnvironment {
@@ -41,6 +48,7 @@ struct SpotifyEnvironment {
   platform::Opener opener = platform::system_opener();
   std::uint16_t callback_port = kSpotifyCallbackPort;
   std::chrono::milliseconds sign_in_limit = kSpotifySignInLimit;
+  DesktopPlayer desktop = system_desktop_player();
 };
 
 // "400 Bad Request": a status with its standard reason phrase.
@@ -73,7 +81,13 @@ class SpotifySession {
   std::atomic<bool> signing_in_ = false;
 };
 
-// The session of the whole process, on the desktop's credential store.
+// The session of the whole process (the commands' and the client mod's), on the desktop's
+// credential store, opener and media session.
 SpotifySession& process_spotify_session();
+
+#ifdef ZENVARLAUNCHER_TEST_HOOKS
+// Test builds only: process_spotify_session() gives `session` until this is called with null.
+void replace_process_spotify_session(SpotifySession* session);
+#endif
 
 }  // namespace zenvar

@@ -57,10 +57,9 @@ std::vector<std::string> RecordingEmitter::events() {
   return events_;
 }
 
-QueueFixture::QueueFixture() {
+QueueFixture::QueueFixture(ManagedStates states) {
   auto [service, queue] = make_core_queue();
   receiver.emplace(std::move(queue));
-  ManagedStates states;
   states.manage(std::move(service));
   dispatcher = make_command_dispatcher(std::move(states), emitter).value();
 }
@@ -80,11 +79,11 @@ bool QueueFixture::queue_is_empty() {
   return std::holds_alternative<CoreQueueReceiver::TimedOut>(receiver->receive_for(std::chrono::milliseconds(0)));
 }
 
-LoopFixture::LoopFixture(std::optional<std::string> prepare_failure) : data_dir("ZENVARLAUNCHER_DATA_DIR", data.path().string()) {
+LoopFixture::LoopFixture(std::optional<std::string> prepare_failure, ManagedStates states)
+    : data_dir("ZENVARLAUNCHER_DATA_DIR", data.path().string()) {
   if (prepare_failure) neighbours.prepare_result = fail(*prepare_failure);
   auto [service, receiver] = make_core_queue();
   loop.emplace(std::move(receiver), *emitter, load_app(data.path(), neighbours));
-  ManagedStates states;
   states.manage(std::move(service));
   dispatcher = make_command_dispatcher(std::move(states), emitter).value();
 }

@@ -57,22 +57,23 @@ TEST(ServerStore, StatusesStayFreshFor59WholeSeconds) {
 }
 
 TEST(OpenServerLink, OpensTheAskedLinkOfAListedServer) {
-  ServerStore store;
-  store.replace_server_list({listed("web", "https://www.example.net/"), listed("odd", "https://")});
   std::vector<std::string> opened;
-  const platform::Opener opener = [&](const std::string& target) -> Status {
+  const auto steady = [] { return std::chrono::steady_clock::now(); };
+  ServerStore store(steady, [&](const std::string& target) -> Status {
     opened.push_back(target);
     return {};
-  };
-  EXPECT_TRUE(open_server_link(store, "web", false, opener));
+  });
+  store.replace_server_list({listed("web", "https://www.example.net/"), listed("odd", "https://")});
+  EXPECT_TRUE(open_server_link(store, "web", false));
   EXPECT_EQ(opened, std::vector<std::string>{"https://www.example.net/"});
-  EXPECT_EQ(open_server_link(store, "web", true, opener).error().text(), "Bu sunucu için bağlantı yok.");
-  EXPECT_EQ(open_server_link(store, "none", false, opener).error().text(), "Sunucu listede bulunamadı.");
+  EXPECT_EQ(open_server_link(store, "web", true).error().text(), "Bu sunucu için bağlantı yok.");
+  EXPECT_EQ(open_server_link(store, "none", false).error().text(), "Sunucu listede bulunamadı.");
   // A link that is no absolute HTTPS address never reaches the desktop.
-  EXPECT_FALSE(open_server_link(store, "odd", false, opener));
+  EXPECT_FALSE(open_server_link(store, "odd", false));
   EXPECT_EQ(opened.size(), 1u);
-  const platform::Opener failing = [](const std::string&) -> Status { return fail("xdg-open yok"); };
-  EXPECT_EQ(open_server_link(store, "web", false, failing).error().text(), "xdg-open yok");
+  ServerStore failing(steady, [](const std::string&) -> Status { return fail("xdg-open yok"); });
+  failing.replace_server_list({listed("web", "https://www.example.net/")});
+  EXPECT_EQ(open_server_link(failing, "web", false).error().text(), "xdg-open yok");
 }
 
 }  // namespace

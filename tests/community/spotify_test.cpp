@@ -2,55 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "foundation/base64.h"
 #include "foundation/url.h"
+#include "loopback_sockets.h"
 #include "support/fake_https_server.h"
 
 namespace zenvar {
 namespace {
 
 using testing::Answer;
+using testing::exchange_http;
+using testing::free_tcp_port;
 using testing::FakeHttpsServer;
 using testing::ScopedHttpTestHooks;
-
-std::uint16_t free_tcp_port() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(probe);
-  return ntohs(address.sin_port);
-}
-
-// What a browser sends to the loopback listener; gives the answer's first line.
-std::string browse(std::uint16_t port, const std::string& request) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return answer.substr(0, answer.find("\r\n"));
-}
 
 Answer api_answer(std::string body, int status = 200) {
   return Answer{.status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)};
@@ -63,6 +31,9 @@ struct SpotifyTest : ::testing::Test {
   std::vector<std::string> opened;
   std::atomic<std::size_t> opened_count = 0;  // the browser thread waits on it
   std::mutex opened_mutex;
+  // The desktop application's media session: the actions it took, and whether it runs.
+  std::vector<platform::MediaAction> desktop_calls;
+  bool desktop_runs = true;
 
   std::string wait_for_opened(std::size_t count) {
     while (opened_count.load() < count) std::this_thread::yield();
@@ -77,7 +48,11 @@ struct SpotifyTest : ::testing::Test {
                                               return {};
                                             },
                                             .callback_port = free_tcp_port(),
-                                            .sign_in_limit = std::chrono::seconds(20)}};
+                                            .sign_in_limit = std::chrono::seconds(20),
+                                            .desktop = [this](platform::MediaAction action, std::int64_t) -> Result<bool> {
+                                              desktop_calls.push_back(action);
+                                              return desktop_runs;
+                                            }}};
 
   void sign_in_stored() {
     ASSERT_TRUE(session.store_tokens({{"access_token", "old"}, {"refresh_token", "stored-refresh"}, {"expires_in", 3600}}));
@@ -98,8 +73,9 @@ TEST_F(SpotifyTest, SignsInWithPkceThroughTheLoopbackListener) {
     const Url url = *Url::parse(wait_for_opened(1));
     const std::string state = *query_param(url, "state");
     const std::uint16_t port = session.environment().callback_port;
-    first_answers = browse(port, "GET /favicon.ico HTTP/1.1\r\n\r\n") + "|" + browse(port, "POST /callback HTTP/1.1\r\n\r\n");
-    browse(port, "GET /callback?state=" + state + "&code=the-code HTTP/1.1\r\nHost: x\r\n\r\n");
+    first_answers = exchange_http(port, "GET /favicon.ico HTTP/1.1\r\n\r\n") + "|" +
+                    exchange_http(port, "POST /callback HTTP/1.1\r\n\r\n");
+    exchange_http(port, "GET /callback?state=" + state + "&code=the-code HTTP/1.1\r\nHost: x\r\n\r\n");
   });
   const Status signed_in = session.authorize();
   browser.join();
@@ -139,7 +115,8 @@ TEST_F(SpotifyTest, CallbackRefusals) {
     std::thread browser([&] {
       const std::string opened_url = wait_for_opened(round);
       const std::string state = c.right_state ? *query_param(*Url::parse(opened_url), "state") : "wrong";
-      page = browse(session.environment().callback_port, "GET /callback?state=" + state + c.query + " HTTP/1.1\r\n\r\n");
+      page = exchange_http(session.environment().callback_port,
+                           "GET /callback?state=" + state + c.query + " HTTP/1.1\r\n\r\n");
     });
     const Status result = session.authorize();
     browser.join();
@@ -159,14 +136,8 @@ TEST_F(SpotifyTest, ControlChecksValuesAndFallsBackToTheDesktopApp) {
             api_answer(R"({"error":{"status":403,"message":"Player command failed: Premium required","reason":"PREMIUM_REQUIRED"}})", 403));
   server.on("api.spotify.com", "/v1/me/player/volume",
             api_answer(R"({"error":{"status":403,"reason":"PREMIUM_REQUIRED"}})", 403));
-  std::vector<platform::MediaAction> desktop_calls;
-  bool desktop_runs = true;
-  const DesktopPlayer desktop = [&](platform::MediaAction action, std::int64_t) -> Result<bool> {
-    desktop_calls.push_back(action);
-    return desktop_runs;
-  };
   auto error_of = [&](std::string_view action, std::optional<std::int64_t> value) {
-    const Status done = control_spotify_player(session, action, value, desktop);
+    const Status done = control_spotify_player(session, action, value);
     return done ? std::string() : done.error().text();
   };
   EXPECT_EQ(error_of("seek", 86'400'001), "Konum geçersiz.");
@@ -243,7 +214,7 @@ TEST_F(SpotifyTest, NowPlaying) {
 }
 
 TEST_F(SpotifyTest, NothingStoredMeansNotConnectedAndNoRequest) {
-  EXPECT_EQ(control_spotify_player(session, "play", std::nullopt, {}).error().text(), "Spotify bağlı değil.");
+  EXPECT_EQ(control_spotify_player(session, "play", std::nullopt).error().text(), "Spotify bağlı değil.");
   EXPECT_TRUE(session.forget());
   EXPECT_TRUE(server.requests().empty());
 }
