@@ -243,8 +243,15 @@ Status control_spotify_desktop_app(std::string_view action, std::optional<std::i
                                                                            : 0;
   auto done = desktop(*media, argument);
   if (!done) return std::unexpected(done.error());
-  if (!*done) return fail("Premium olmadan kontrol için Spotify masaüstü uygulamasının bu bilgisayarda açık olması gerekir.");
-  return {};
+  switch (*done) {
+    case platform::MediaOutcome::Done:
+      return {};
+    case platform::MediaOutcome::Refused:
+      return fail("Spotify bu işlemi şu anda kabul etmedi.");
+    case platform::MediaOutcome::NoPlayer:
+      break;
+  }
+  return fail("Premium olmadan kontrol için Spotify masaüstü uygulamasının bu bilgisayarda açık olması gerekir.");
 }
 
 Result<std::optional<NowPlaying>> fetch_spotify_playback(SpotifySession& session) {

@@ -36,8 +36,8 @@ inline constexpr std::chrono::seconds kSpotifySignInLimit{180};
 using FormPairs = std::vector<std::pair<std::string, std::string>>;
 
 // The desktop application's media session, the fallback of player control for accounts without
-// Premium: whether a player took the action (false when none runs), or the failure.
-using DesktopPlayer = std::function<Result<bool>(platform::MediaAction action, std::int64_t value)>;
+// Premium: whether it took the action, refused it or does not run, or the failure.
+using DesktopPlayer = std::function<Result<platform::MediaOutcome>(platform::MediaAction action, std::int64_t value)>;
 // The music service's desktop application on the session bus.
 DesktopPlayer system_desktop_player();
 

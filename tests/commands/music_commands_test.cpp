@@ -46,9 +46,10 @@ struct MusicCommands : ::testing::Test {
                                             },
                                             .callback_port = testing::free_tcp_port(),
                                             .sign_in_limit = std::chrono::seconds(30),
-                                            .desktop = [this](platform::MediaAction, std::int64_t) -> Result<bool> {
+                                            .desktop = [this](platform::MediaAction,
+                                                              std::int64_t) -> Result<platform::MediaOutcome> {
                                               ++desktop_actions;
-                                              return true;
+                                              return platform::MediaOutcome::Done;
                                             }}};
   struct ProcessSession {
     explicit ProcessSession(SpotifySession& session) { replace_process_spotify_session(&session); }

@@ -31,9 +31,9 @@ struct SpotifyTest : ::testing::Test {
   std::vector<std::string> opened;
   std::atomic<std::size_t> opened_count = 0;  // the browser thread waits on it
   std::mutex opened_mutex;
-  // The desktop application's media session: the actions it took, and whether it runs.
+  // The desktop application's media session: the actions it was asked for, and its answer.
   std::vector<platform::MediaAction> desktop_calls;
-  bool desktop_runs = true;
+  platform::MediaOutcome desktop_outcome = platform::MediaOutcome::Done;
 
   std::string wait_for_opened(std::size_t count) {
     while (opened_count.load() < count) std::this_thread::yield();
@@ -49,9 +49,10 @@ struct SpotifyTest : ::testing::Test {
                                             },
                                             .callback_port = free_tcp_port(),
                                             .sign_in_limit = std::chrono::seconds(20),
-                                            .desktop = [this](platform::MediaAction action, std::int64_t) -> Result<bool> {
+                                            .desktop = [this](platform::MediaAction action,
+                                                              std::int64_t) -> Result<platform::MediaOutcome> {
                                               desktop_calls.push_back(action);
-                                              return desktop_runs;
+                                              return desktop_outcome;
                                             }}};
 
   void sign_in_stored() {
@@ -157,7 +158,9 @@ TEST_F(SpotifyTest, ControlChecksValuesAndFallsBackToTheDesktopApp) {
 
   EXPECT_EQ(error_of("next", std::nullopt), "");
   EXPECT_EQ(desktop_calls, std::vector<platform::MediaAction>{platform::MediaAction::Next});
-  desktop_runs = false;
+  desktop_outcome = platform::MediaOutcome::Refused;
+  EXPECT_EQ(error_of("next", std::nullopt), "Spotify bu işlemi şu anda kabul etmedi.");
+  desktop_outcome = platform::MediaOutcome::NoPlayer;
   EXPECT_EQ(error_of("next", std::nullopt),
             "Premium olmadan kontrol için Spotify masaüstü uygulamasının bu bilgisayarda açık olması gerekir.");
   EXPECT_EQ(error_of("volume", 50), "Bu işlem Spotify Premium gerektirir.");

@@ -51,15 +51,50 @@ std::optional<std::string> find_player(GDBusConnection* bus, std::string_view wa
   return found;
 }
 
+// The player's property of its Player interface, or null with `error` set.
+std::unique_ptr<GVariant, Unref> player_property(GDBusConnection* bus, const std::string& name, const char* property,
+                                                 GError** error) {
+  std::unique_ptr<GVariant, Unref> answer = call(bus, name, "org.freedesktop.DBus.Properties", "Get",
+                                                 g_variant_new("(ss)", kPlayerInterface, property), error);
+  if (!answer) return nullptr;
+  GVariant* boxed = nullptr;
+  g_variant_get(answer.get(), "(v)", &boxed);
+  return std::unique_ptr<GVariant, Unref>(boxed);
+}
+
+// The capability a player announces for the action.
+const char* capability_of(MediaAction action) {
+  switch (action) {
+    case MediaAction::Play:
+      return "CanPlay";
+    case MediaAction::Pause:
+      return "CanPause";
+    case MediaAction::Next:
+      return "CanGoNext";
+    case MediaAction::Previous:
+      return "CanGoPrevious";
+    case MediaAction::Seek:
+      return "CanSeek";
+    case MediaAction::Shuffle:
+      return "CanControl";
+  }
+  return "CanControl";
+}
+
 }  // namespace
 
-Result<bool> control_media_player(std::string_view player, MediaAction action, std::int64_t value) {
+Result<MediaOutcome> control_media_player(std::string_view player, MediaAction action, std::int64_t value) {
   GError* error = nullptr;
   std::unique_ptr<GDBusConnection, Unref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!bus) return std::unexpected(bus_error(error));
   const auto name = find_player(bus.get(), player, &error);
   if (error != nullptr) return std::unexpected(bus_error(error));
-  if (!name) return false;
+  if (!name) return MediaOutcome::NoPlayer;
+  const std::unique_ptr<GVariant, Unref> can = player_property(bus.get(), *name, capability_of(action), &error);
+  if (!can) return std::unexpected(bus_error(error));
+  if (!g_variant_is_of_type(can.get(), G_VARIANT_TYPE_BOOLEAN) || !g_variant_get_boolean(can.get())) {
+    return MediaOutcome::Refused;
+  }
 
   std::unique_ptr<GVariant, Unref> answer;
   switch (action) {
@@ -77,14 +112,13 @@ Result<bool> control_media_player(std::string_view player, MediaAction action, s
       break;
     case MediaAction::Seek: {
       // SetPosition needs the current track's id; it is read from the player's metadata.
-      std::unique_ptr<GVariant, Unref> metadata = call(bus.get(), *name, "org.freedesktop.DBus.Properties", "Get",
-                                                       g_variant_new("(ss)", kPlayerInterface, "Metadata"), &error);
-      if (!metadata) break;
-      GVariant* boxed = nullptr;
-      g_variant_get(metadata.get(), "(v)", &boxed);
-      std::unique_ptr<GVariant, Unref> map(boxed);
+      const std::unique_ptr<GVariant, Unref> map = player_property(bus.get(), *name, "Metadata", &error);
+      if (!map) break;
       const gchar* track = nullptr;
-      if (!g_variant_lookup(map.get(), "mpris:trackid", "&o", &track)) track = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+      if (!g_variant_is_of_type(map.get(), G_VARIANT_TYPE_VARDICT) ||
+          !g_variant_lookup(map.get(), "mpris:trackid", "&o", &track)) {
+        track = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+      }
       answer = call(bus.get(), *name, kPlayerInterface, "SetPosition", g_variant_new("(ox)", track, value), &error);
       break;
     }
@@ -94,7 +128,7 @@ Result<bool> control_media_player(std::string_view player, MediaAction action, s
       break;
   }
   if (!answer) return std::unexpected(bus_error(error));
-  return true;
+  return MediaOutcome::Done;
 }
 
 }  // namespace zenvar::platform
