@@ -8,12 +8,14 @@
 
 #ifdef ZENVARLAUNCHER_TEST_HOOKS
 #include "foundation/http_client.h"
+#include "platform/srv_lookup.h"
 #endif
 
 int main(int argc, char** argv) {
 #ifdef ZENVARLAUNCHER_TEST_HOOKS
-  // Test builds reach the loopback fakes instead of the real services.
+  // Test builds reach the loopback fakes instead of the real services and name servers.
   zenvar::load_http_test_hooks_from_environment();
+  zenvar::platform::load_srv_test_nameserver_from_environment();
 #endif
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int code = zenvar::start_launcher(arguments);

@@ -32,6 +32,9 @@ struct SrvTestNameserver {
   std::uint16_t port = 53;
 };
 void set_srv_test_nameserver(std::optional<SrvTestNameserver> nameserver);
+// Reads ZENVARLAUNCHER_TEST_SRV_NAMESERVER ("<IPv4 address>:<port>"); unset or unreadable, the
+// system's name servers stay.
+void load_srv_test_nameserver_from_environment();
 #endif
 
 }  // namespace zenvar::platform

@@ -36,10 +36,13 @@ int free_udp_port() {
 
 struct LoopbackDns::State {
   TempDir folder;
+  std::uint16_t port = 0;
   std::optional<platform::ChildProcess> server;
 };
 
 LoopbackDns::LoopbackDns(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::uint16_t LoopbackDns::port() const { return state_->port; }
 
 LoopbackDns::~LoopbackDns() {
   platform::set_srv_test_nameserver(std::nullopt);
@@ -75,7 +78,8 @@ std::unique_ptr<LoopbackDns> LoopbackDns::start(const std::vector<SrvEntry>& rec
     }
     said.append(buffer, *got);
   }
-  platform::set_srv_test_nameserver(platform::SrvTestNameserver{"127.0.0.1", static_cast<std::uint16_t>(port)});
+  state->port = static_cast<std::uint16_t>(port);
+  platform::set_srv_test_nameserver(platform::SrvTestNameserver{"127.0.0.1", state->port});
   return std::unique_ptr<LoopbackDns>(new LoopbackDns(std::move(state)));
 }
 

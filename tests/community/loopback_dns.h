@@ -3,6 +3,7 @@
 // A DNS server of its own on loopback (dnsmasq) that answers the given SRV records, with the
 // launcher's SRV queries pointed at it for the helper's lifetime.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ class LoopbackDns {
   // None when dnsmasq is missing or does not start.
   static std::unique_ptr<LoopbackDns> start(const std::vector<SrvEntry>& records);
   ~LoopbackDns();
+  // The UDP port of 127.0.0.1 it answers on.
+  std::uint16_t port() const;
   LoopbackDns(const LoopbackDns&) = delete;
   LoopbackDns& operator=(const LoopbackDns&) = delete;
 

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "fake_game.h"
+#include "fake_services/community_services.h"
 #include "foundation/digest.h"
 #include "game/java_install.h"
 #include "platform/system_info.h"
@@ -151,6 +153,7 @@ struct FakeServices::State {
 
   FakeServicesOptions options;
   std::atomic<std::size_t> not_modified = 0;
+  std::optional<CommunityServices> community;
   FakeHttpsServer server;  // last: its threads end before the rest goes
 };
 
@@ -175,6 +178,9 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
     state->serve_manifest(manifest_text(version));
     const std::string arch = machine_architecture();
     for (const std::uint32_t major : chosen.java_majors) serve_java(state->server, major, chosen.real_java, arch);
+    auto community = CommunityServices::start(state->server);
+    if (!community) return std::unexpected(community.error());
+    state->community.emplace(std::move(*community));
     return FakeServices(std::move(state));
   } catch (const std::exception& problem) {
     return fail("fake services: " + std::string(problem.what()));
@@ -196,6 +202,7 @@ std::string FakeServices::connect_to() const {
 }
 
 const fs::path& FakeServices::ca_file() const { return state_->server.ca_file(); }
+std::string FakeServices::srv_nameserver() const { return state_->community->srv_nameserver(); }
 const std::string& FakeServices::version_id() const { return state_->options.version_id; }
 const std::vector<std::uint32_t>& FakeServices::java_majors() const { return state_->options.java_majors; }
 std::size_t FakeServices::requests_served() const { return state_->server.requests().size(); }

@@ -6,6 +6,8 @@
 #include <resolv.h>
 
 #include <array>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -90,6 +92,19 @@ Result<std::vector<SrvRecord>> query_srv_records(std::string_view name) {
 void set_srv_test_nameserver(std::optional<SrvTestNameserver> nameserver) {
   std::lock_guard lock(test_nameserver_mutex);
   test_nameserver = std::move(nameserver);
+}
+
+void load_srv_test_nameserver_from_environment() {
+  const char* value = std::getenv("ZENVARLAUNCHER_TEST_SRV_NAMESERVER");
+  if (value == nullptr) return;
+  const std::string_view text(value);
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) return;
+  unsigned port = 0;
+  const std::string_view digits = text.substr(colon + 1);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (error != std::errc() || end != digits.data() + digits.size() || port == 0 || port > 65535) return;
+  set_srv_test_nameserver(SrvTestNameserver{std::string(text.substr(0, colon)), static_cast<std::uint16_t>(port)});
 }
 #endif
 
