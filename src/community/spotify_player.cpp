@@ -12,7 +12,6 @@
 namespace zenvar {
 namespace {
 
-using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
 constexpr std::size_t kMaxApiAnswerBytes = 4 << 20;
@@ -166,40 +165,22 @@ Result<std::optional<Json>> spotify_api(SpotifySession& session, std::string_vie
   for (int attempt = 0;; ++attempt) {
     auto token = access_token(session);
     if (!token) return std::unexpected(token.error());
-    HttpClientConfig config;
-    config.connect_timeout = 10s;
-    config.total_timeout = 20s;
-    config.follow_redirects = false;
-    auto client = HttpClient::create(std::move(config));
-    if (!client) return std::unexpected(client.error());
     HttpRequest request{.url = *url, .method = std::string(method), .headers = {{"Authorization", "Bearer " + *token}}};
     if (method != "GET") request.headers.emplace_back("Content-Length", "0");
-    struct Collector final : ResponseHandler {
-      int status = 0;
-      std::string body;
-      Status on_response(const HttpResponse& answer) override {
-        status = answer.status;
-        return {};
-      }
-      Status on_body(std::string_view piece) override {
-        if (body.size() + piece.size() > kMaxApiAnswerBytes) return fail("Spotify yanıtı çok büyük.");
-        body.append(piece);
-        return {};
-      }
-    } collector;
-    if (auto sent = client->send(request, collector); !sent) return std::unexpected(sent.error());
-    if (collector.status == 401 && attempt == 0) {
+    const auto sent = send_spotify_request(request, kMaxApiAnswerBytes);
+    if (!sent) return std::unexpected(sent.error());
+    if (sent->status == 401 && attempt == 0) {
       session.clear_token();
       continue;
     }
-    if (collector.status == 204) return std::optional<Json>();
-    auto parsed = json::parse_value(collector.body);
+    if (sent->status == 204) return std::optional<Json>();
+    auto parsed = json::parse_value(sent->body);
     Json body = parsed ? std::move(*parsed) : Json();
-    if (collector.status >= 200 && collector.status <= 299) {
+    if (sent->status >= 200 && sent->status <= 299) {
       if (body.is_null()) return std::optional<Json>();
       return std::optional<Json>(std::move(body));
     }
-    return std::unexpected(api_error(collector.status, body));
+    return std::unexpected(api_error(sent->status, body));
   }
 }
 

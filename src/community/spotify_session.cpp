@@ -17,6 +17,7 @@
 #include "foundation/base64.h"
 #include "foundation/http_client.h"
 #include "foundation/url.h"
+#include "platform/safe_open.h"
 #include "records/json/document.h"
 
 namespace zenvar {
@@ -29,19 +30,6 @@ constexpr std::size_t kMaxCodeBytes = 2047;
 constexpr std::size_t kMaxTokenAnswerBytes = 1 << 20;
 constexpr std::string_view kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string random_hex(std::size_t bytes) {
   std::string raw(bytes, '\0');
@@ -148,7 +136,7 @@ Result<std::string> SpotifySession::wait_for_code(int listener, const std::strin
       }
       return std::unexpected(Error::from_errno(errno));
     }
-    Socket browser(accepted);
+    const platform::UniqueFd browser(accepted);
     const auto head = read_request_head(browser.get());
     if (!head) continue;
     std::string_view line = *head;
@@ -196,7 +184,7 @@ Status SpotifySession::authorize() {
     ~ClearFlag() { flag = false; }
   } clear{signing_in_};
 
-  Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const platform::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(environment_.callback_port);
@@ -238,36 +226,43 @@ Status SpotifySession::authorize() {
   return {};
 }
 
-Result<nlohmann::json> SpotifySession::token_request(const FormPairs& pairs) const {
+Result<SpotifyAnswer> send_spotify_request(const HttpRequest& request, std::size_t max_body_bytes) {
   HttpClientConfig config;
   config.connect_timeout = 10s;
   config.total_timeout = 20s;
   config.follow_redirects = false;
   auto client = HttpClient::create(std::move(config));
   if (!client) return std::unexpected(client.error());
-  auto url = Url::parse(fmt::format("https://{}/api/token", kSpotifyAccountsHost));
-  if (!url) return std::unexpected(url.error());
-  HttpRequest request{.url = std::move(*url),
-                      .method = "POST",
-                      .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
-                      .body = form_encode(pairs)};
   struct Collector final : ResponseHandler {
-    HttpResponse response;
-    std::string body;
-    Status on_response(const HttpResponse& answer) override {
-      response = answer;
+    explicit Collector(std::size_t limit) : limit(limit) {}
+    std::size_t limit;
+    SpotifyAnswer answer;
+    Status on_response(const HttpResponse& response) override {
+      answer.status = response.status;
       return {};
     }
     Status on_body(std::string_view piece) override {
-      if (body.size() + piece.size() > kMaxTokenAnswerBytes) return fail("Spotify yanıtı çok büyük.");
-      body.append(piece);
+      if (answer.body.size() + piece.size() > limit) return fail("Spotify yanıtı çok büyük.");
+      answer.body.append(piece);
       return {};
     }
-  } collector;
+  } collector(max_body_bytes);
   if (auto sent = client->send(request, collector); !sent) return std::unexpected(sent.error());
-  auto parsed = json::parse_value(collector.body);
+  return std::move(collector.answer);
+}
+
+Result<nlohmann::json> SpotifySession::token_request(const FormPairs& pairs) const {
+  auto url = Url::parse(fmt::format("https://{}/api/token", kSpotifyAccountsHost));
+  if (!url) return std::unexpected(url.error());
+  const auto sent = send_spotify_request(HttpRequest{.url = std::move(*url),
+                                                     .method = "POST",
+                                                     .headers = {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                                     .body = form_encode(pairs)},
+                                         kMaxTokenAnswerBytes);
+  if (!sent) return std::unexpected(sent.error());
+  auto parsed = json::parse_value(sent->body);
   nlohmann::json answer = parsed ? std::move(*parsed) : nlohmann::json();
-  const int status = collector.response.status;
+  const int status = sent->status;
   if (status >= 200 && status <= 299) return answer;
 
   auto text_of = [&](const char* key) -> std::optional<std::string> {

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/error.h"
+#include "foundation/http_client.h"
 #include "platform/credential_store.h"
 #include "platform/media_session.h"
 #include "platform/opener.h"
@@ -53,6 +54,16 @@ struct SpotifyEnvironment {
 
 // "400 Bad Request": a status with its standard reason phrase.
 std::string status_with_reason(int status);
+
+// What the music service answered: the status and the whole body.
+struct SpotifyAnswer {
+  int status = 0;
+  std::string body;
+};
+
+// One request to the music service on a client of its own (10 s to connect, 20 s in all, no
+// redirects). A body longer than `max_body_bytes` fails with "Spotify yanıtı çok büyük.".
+Result<SpotifyAnswer> send_spotify_request(const HttpRequest& request, std::size_t max_body_bytes);
 
 // The process-wide session: the cached access token and the one-sign-in-at-a-time flag.
 class SpotifySession {

@@ -14,6 +14,7 @@
 
 #include "community/server_list.h"
 #include "foundation/text.h"
+#include "platform/safe_open.h"
 #include "records/json/document.h"
 
 namespace zenvar {
@@ -25,26 +26,7 @@ constexpr std::uint8_t kNextStateStatus = 1;
 constexpr std::size_t kMaxVarintBytes = 5;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  }
-
- private:
-  int fd_ = -1;
-};
+using platform::UniqueFd;
 
 // One server's exchange, driven by the readiness of its socket.
 struct Exchange {
@@ -66,7 +48,7 @@ struct Exchange {
   void finish(ServerStatus result) {
     status = std::move(result);
     phase = Phase::Done;
-    socket.reset();
+    (void)socket.close();
   }
   void fail() { finish(offline_status()); }
 };

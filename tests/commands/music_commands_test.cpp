@@ -18,13 +18,10 @@ namespace zenvar {
 namespace {
 
 using testing::Answer;
+using testing::json_answer;
 using testing::AnswerBox;
 using testing::make_invocation;
 using testing::RecordedAnswer;
-
-Answer api_answer(std::string body, int status = 200) {
-  return Answer{.status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)};
-}
 
 // The process's music session is the test's own, on a memory credential store, an opener that
 // records and a desktop player that takes every action; the Web API and the accounts service
@@ -65,7 +62,7 @@ struct MusicCommands : ::testing::Test {
   void connect() {
     ASSERT_TRUE(session.store_tokens({{"access_token", "old"}, {"refresh_token", "stored"}, {"expires_in", 3600}}));
     session.clear_token();
-    server.on("accounts.spotify.com", "/api/token", api_answer(R"({"access_token":"fresh"})"));
+    server.on("accounts.spotify.com", "/api/token", json_answer(R"({"access_token":"fresh"})"));
   }
 };
 
@@ -80,12 +77,12 @@ TEST_F(MusicCommands, WithoutAStoredAccountNothingReachesTheService) {
 
 TEST_F(MusicCommands, StatusPlaybackAndControlOfAConnectedAccount) {
   connect();
-  server.on("api.spotify.com", "/v1/me", api_answer(R"({"display_name":"Deniz","id":"deniz-7"})"));
+  server.on("api.spotify.com", "/v1/me", json_answer(R"({"display_name":"Deniz","id":"deniz-7"})"));
   server.on("api.spotify.com", "/v1/me/player", Answer{.status = 204});
   for (const char* path : {"/v1/me/player/seek", "/v1/me/player/shuffle", "/v1/me/player/pause"}) {
     server.on("api.spotify.com", path, Answer{.status = 204});
   }
-  server.on("api.spotify.com", "/v1/me/player/next", api_answer(R"({"error":{"reason":"PREMIUM_REQUIRED"}})", 403));
+  server.on("api.spotify.com", "/v1/me/player/next", json_answer(R"({"error":{"reason":"PREMIUM_REQUIRED"}})", 403));
 
   EXPECT_TRUE(call("spotify_status").json.starts_with(R"({"connected":true,"name":"Deniz","redirect_uri":)"));
   EXPECT_EQ(call("spotify_now_playing").json, "null");
@@ -132,7 +129,7 @@ TEST_F(MusicCommands, StatusPlaybackAndControlOfAConnectedAccount) {
 
 TEST_F(MusicCommands, ASecondSignInWhileTheFirstWaitsIsRefusedAndTheFirstEndsWithTheBrowser) {
   server.on("accounts.spotify.com", "/api/token",
-            api_answer(R"({"access_token":"access-1","refresh_token":"refresh-1","expires_in":3600})"));
+            json_answer(R"({"access_token":"access-1","refresh_token":"refresh-1","expires_in":3600})"));
   AnswerBox first;
   ASSERT_TRUE(dispatcher->dispatch(make_invocation("spotify_login", "{}", first.resolver())));
   while (opened_count.load() == 0) std::this_thread::yield();

@@ -18,6 +18,8 @@
 namespace zenvar::testing {
 namespace {
 
+// The protocol's variable-length integers, written here apart from the launcher's own codec, so
+// that a fault there is not mirrored by the server it is tested against.
 std::string varint(std::uint32_t value) {
   std::string bytes;
   do {

@@ -78,14 +78,11 @@ TEST_F(MediaSessionTest, NoPlayerARefusingPlayerAndAFailingOne) {
 TEST_F(MediaSessionTest, WithoutPremiumTheDesktopApplicationTakesTheControl) {
   testing::FakeHttpsServer server;
   const testing::ScopedHttpTestHooks hooks(server);
-  const auto premium_required = testing::Answer{.status = 403,
-                                                .headers = {{"Content-Type", "application/json"}},
-                                                .body = R"({"error":{"status":403,"reason":"PREMIUM_REQUIRED"}})"};
+  const auto premium_required = testing::json_answer(R"({"error":{"status":403,"reason":"PREMIUM_REQUIRED"}})", 403);
   for (const char* path : {"/v1/me/player/next", "/v1/me/player/seek", "/v1/me/player/volume"}) {
     server.on("api.spotify.com", path, premium_required);
   }
-  server.on("accounts.spotify.com", "/api/token",
-            testing::Answer{.headers = {{"Content-Type", "application/json"}}, .body = R"({"access_token":"t"})"});
+  server.on("accounts.spotify.com", "/api/token", testing::json_answer(R"({"access_token":"t"})"));
   const auto credentials = platform::make_memory_credential_store();
   SpotifySession session(SpotifyEnvironment{.credentials = credentials.get()});
   ASSERT_TRUE(session.store_tokens({{"access_token", "t"}, {"refresh_token", "r"}}));

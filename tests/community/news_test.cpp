@@ -16,6 +16,7 @@ namespace {
 
 using nlohmann::json;
 using testing::Answer;
+using testing::json_answer;
 using testing::FakeHttpsServer;
 using testing::ScopedHttpTestHooks;
 
@@ -29,7 +30,6 @@ json article(std::string title, std::string link = "https://www.minecraft.net/en
   return entry;
 }
 
-Answer json_answer(std::string body) { return Answer{.headers = {{"Content-Type", "application/json"}}, .body = std::move(body)}; }
 
 std::vector<std::string> titles(const std::vector<NewsArticle>& articles) {
   std::vector<std::string> out;

@@ -15,14 +15,11 @@ namespace zenvar {
 namespace {
 
 using testing::Answer;
+using testing::json_answer;
 using testing::exchange_http;
 using testing::free_tcp_port;
 using testing::FakeHttpsServer;
 using testing::ScopedHttpTestHooks;
-
-Answer api_answer(std::string body, int status = 200) {
-  return Answer{.status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)};
-}
 
 struct SpotifyTest : ::testing::Test {
   FakeHttpsServer server;
@@ -68,7 +65,7 @@ struct SpotifyTest : ::testing::Test {
 
 TEST_F(SpotifyTest, SignsInWithPkceThroughTheLoopbackListener) {
   server.on("accounts.spotify.com", "/api/token",
-            api_answer(R"({"access_token":"access-1","refresh_token":"refresh-1","expires_in":10})"));
+            json_answer(R"({"access_token":"access-1","refresh_token":"refresh-1","expires_in":10})"));
   std::string first_answers;
   std::thread browser([&] {
     const Url url = *Url::parse(wait_for_opened(1));
@@ -130,13 +127,13 @@ TEST_F(SpotifyTest, CallbackRefusals) {
 
 TEST_F(SpotifyTest, ControlChecksValuesAndFallsBackToTheDesktopApp) {
   sign_in_stored();
-  server.on("accounts.spotify.com", "/api/token", api_answer(R"({"access_token":"fresh"})"));
+  server.on("accounts.spotify.com", "/api/token", json_answer(R"({"access_token":"fresh"})"));
   server.on("api.spotify.com", "/v1/me/player/seek", Answer{.status = 204});
   server.on("api.spotify.com", "/v1/me/player/shuffle", Answer{.status = 204});
   server.on("api.spotify.com", "/v1/me/player/next",
-            api_answer(R"({"error":{"status":403,"message":"Player command failed: Premium required","reason":"PREMIUM_REQUIRED"}})", 403));
+            json_answer(R"({"error":{"status":403,"message":"Player command failed: Premium required","reason":"PREMIUM_REQUIRED"}})", 403));
   server.on("api.spotify.com", "/v1/me/player/volume",
-            api_answer(R"({"error":{"status":403,"reason":"PREMIUM_REQUIRED"}})", 403));
+            json_answer(R"({"error":{"status":403,"reason":"PREMIUM_REQUIRED"}})", 403));
   auto error_of = [&](std::string_view action, std::optional<std::int64_t> value) {
     const Status done = control_spotify_player(session, action, value);
     return done ? std::string() : done.error().text();
@@ -171,11 +168,11 @@ TEST_F(SpotifyTest, ExpiredTokensAreRefreshedOnceAndARevokedSessionIsForgotten) 
   int token_answers = 0;
   server.on("accounts.spotify.com", "/api/token", [&](const testing::RecordedRequest&) {
     ++token_answers;
-    return api_answer(R"({"access_token":"t)" + std::to_string(token_answers) + R"("})");
+    return json_answer(R"({"access_token":"t)" + std::to_string(token_answers) + R"("})");
   });
   server.on("api.spotify.com", "/v1/me", [](const testing::RecordedRequest& request) {
-    if (request.header("Authorization") == "Bearer t1") return api_answer(R"({"error":{"status":401}})", 401);
-    return api_answer(R"({"id":"user-7"})");
+    if (request.header("Authorization") == "Bearer t1") return json_answer(R"({"error":{"status":401}})", 401);
+    return json_answer(R"({"id":"user-7"})");
   });
   auto status = fetch_spotify_profile(session);
   ASSERT_TRUE(status) << status.error().text();
@@ -184,7 +181,7 @@ TEST_F(SpotifyTest, ExpiredTokensAreRefreshedOnceAndARevokedSessionIsForgotten) 
 
   session.clear_token();
   server.on("accounts.spotify.com", "/api/token",
-            api_answer(R"({"error":"invalid_grant","error_description":"Refresh token revoked"})", 400));
+            json_answer(R"({"error":"invalid_grant","error_description":"Refresh token revoked"})", 400));
   auto revoked = fetch_spotify_profile(session);
   ASSERT_FALSE(revoked);
   EXPECT_EQ(revoked.error().text(), "Spotify oturumu sona erdi. Yeniden bağlan.");
@@ -195,14 +192,14 @@ TEST_F(SpotifyTest, ExpiredTokensAreRefreshedOnceAndARevokedSessionIsForgotten) 
 
 TEST_F(SpotifyTest, NowPlaying) {
   sign_in_stored();
-  server.on("accounts.spotify.com", "/api/token", api_answer(R"({"access_token":"t"})"));
+  server.on("accounts.spotify.com", "/api/token", json_answer(R"({"access_token":"t"})"));
   server.on("api.spotify.com", "/v1/me/player",
-            api_answer(R"({"is_playing":false,"progress_ms":1200,"shuffle_state":true,)"
+            json_answer(R"({"is_playing":false,"progress_ms":1200,"shuffle_state":true,)"
                         R"("device":{"id":"d1","name":"Masa","volume_percent":150},)"
                         R"("item":{"name":"Şarkı","artists":[{"name":"A"},{"x":1},{"name":"B"}],)"
                         R"("album":{"name":"Albüm","images":[{"url":"big","width":640},{"url":"mid","width":300},{"url":"small","width":64}]},)"
                         R"("external_urls":{"spotify":"https://open.spotify.com/track/1"}}})"));
-  server.on("api.spotify.com", "/v1/me/player/devices", api_answer(R"({"devices":[{"id":"d1"}]})"));
+  server.on("api.spotify.com", "/v1/me/player/devices", json_answer(R"({"devices":[{"id":"d1"}]})"));
   auto playing = fetch_spotify_playback(session);
   ASSERT_TRUE(playing) << playing.error().text();
   ASSERT_TRUE(*playing);
@@ -210,7 +207,7 @@ TEST_F(SpotifyTest, NowPlaying) {
             R"({"title":"Şarkı","artists":"A, B","album":"Albüm","image":"mid","url":"https://open.spotify.com/track/1",)"
             R"("duration_ms":0,"progress_ms":1200,"is_playing":false,"shuffle":true,"device":"Masa","volume":100})");
   // Paused on a device that has gone: nothing to show.
-  server.on("api.spotify.com", "/v1/me/player/devices", api_answer(R"({"devices":[]})"));
+  server.on("api.spotify.com", "/v1/me/player/devices", json_answer(R"({"devices":[]})"));
   EXPECT_EQ(*fetch_spotify_playback(session), std::nullopt);
   server.on("api.spotify.com", "/v1/me/player", Answer{.status = 204});
   EXPECT_EQ(*fetch_spotify_playback(session), std::nullopt);

@@ -106,9 +106,7 @@ std::string png_of(const RgbaImage& image) {
   return std::move(*png);
 }
 
-Answer json_answer(const json& body, int status = 200) {
-  return Answer{.status = status, .headers = {{"Content-Type", "application/json"}}, .body = body.dump()};
-}
+Answer json_reply(const json& body, int status = 200) { return json_answer(body.dump(), status); }
 
 Answer png_answer(std::string png) {
   return Answer{.headers = {{"Content-Type", "image/png"}}, .body = std::move(png)};
@@ -169,7 +167,7 @@ void serve_news(FakeHttpsServer& server) {
     });
     server.on(kNewsHost, picture, png_answer(png_of(landscape(960, 540, article.scene))));
   }
-  server.on(kNewsHost, "/v2/news.json", json_answer(json{{"version", 1}, {"entries", entries}}));
+  server.on(kNewsHost, "/v2/news.json", json_reply(json{{"version", 1}, {"entries", entries}}));
 }
 
 // ---- Game servers. ----
@@ -239,11 +237,11 @@ std::string challenge_of(std::string_view verifier) {
 }
 
 Answer api_error(int status, std::string_view message) {
-  return json_answer({{"error", {{"status", status}, {"message", message}}}}, status);
+  return json_reply({{"error", {{"status", status}, {"message", message}}}}, status);
 }
 
 Answer token_error(std::string_view error, std::string_view description) {
-  return json_answer({{"error", error}, {"error_description", description}}, 400);
+  return json_reply({{"error", error}, {"error_description", description}}, 400);
 }
 
 // The listener's account and player, shared by the routes (which run on the server's threads).
@@ -280,7 +278,7 @@ class MusicAccount {
       }
       const std::string refresh = fmt::format("mirror-refresh-{}", ++issued_);
       refresh_tokens_.insert(refresh);
-      return json_answer({{"access_token", new_access_token()},
+      return json_reply({{"access_token", new_access_token()},
                           {"token_type", "Bearer"},
                           {"expires_in", 3600},
                           {"refresh_token", refresh},
@@ -290,7 +288,7 @@ class MusicAccount {
       if (!refresh_tokens_.contains(param(form, "refresh_token"))) {
         return token_error("invalid_grant", "Refresh token revoked");
       }
-      return json_answer({{"access_token", new_access_token()}, {"token_type", "Bearer"}, {"expires_in", 3600}});
+      return json_reply({{"access_token", new_access_token()}, {"token_type", "Bearer"}, {"expires_in", 3600}});
     }
     return token_error("unsupported_grant_type", "grant_type must be authorization_code or refresh_token");
   }
@@ -308,14 +306,14 @@ class MusicAccount {
   }
 
   Answer profile() const {
-    return json_answer({{"display_name", kMirrorListenerName}, {"id", "ayna-dinleyici"}, {"product", "premium"}});
+    return json_reply({{"display_name", kMirrorListenerName}, {"id", "ayna-dinleyici"}, {"product", "premium"}});
   }
 
   Answer player() const {
     const Track& track = kTracks[index_];
     json artists = json::array();
     for (const char* artist : track.artists) artists.push_back({{"name", artist}});
-    return json_answer({
+    return json_reply({
         {"device", device()},
         {"shuffle_state", shuffle_},
         {"repeat_state", "off"},
@@ -334,7 +332,7 @@ class MusicAccount {
     });
   }
 
-  Answer devices() const { return json_answer({{"devices", {device()}}}); }
+  Answer devices() const { return json_reply({{"devices", {device()}}}); }
 
   Answer play(bool playing) {
     const std::uint64_t at = progress_ms();

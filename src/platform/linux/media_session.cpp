@@ -62,23 +62,29 @@ std::unique_ptr<GVariant, Unref> player_property(GDBusConnection* bus, const std
   return std::unique_ptr<GVariant, Unref>(boxed);
 }
 
-// The capability a player announces for the action.
-const char* capability_of(MediaAction action) {
+// The capability a player announces for the action, and the Player method without arguments
+// that carries it out (none for seeking and shuffling, which take a value).
+struct ActionCall {
+  const char* capability;
+  const char* method;
+};
+
+ActionCall action_call(MediaAction action) {
   switch (action) {
     case MediaAction::Play:
-      return "CanPlay";
+      return {"CanPlay", "Play"};
     case MediaAction::Pause:
-      return "CanPause";
+      return {"CanPause", "Pause"};
     case MediaAction::Next:
-      return "CanGoNext";
+      return {"CanGoNext", "Next"};
     case MediaAction::Previous:
-      return "CanGoPrevious";
+      return {"CanGoPrevious", "Previous"};
     case MediaAction::Seek:
-      return "CanSeek";
+      return {"CanSeek", nullptr};
     case MediaAction::Shuffle:
-      return "CanControl";
+      return {"CanControl", nullptr};
   }
-  return "CanControl";
+  return {"CanControl", nullptr};
 }
 
 }  // namespace
@@ -90,42 +96,29 @@ Result<MediaOutcome> control_media_player(std::string_view player, MediaAction a
   const auto name = find_player(bus.get(), player, &error);
   if (error != nullptr) return std::unexpected(bus_error(error));
   if (!name) return MediaOutcome::NoPlayer;
-  const std::unique_ptr<GVariant, Unref> can = player_property(bus.get(), *name, capability_of(action), &error);
+  const ActionCall plan = action_call(action);
+  const std::unique_ptr<GVariant, Unref> can = player_property(bus.get(), *name, plan.capability, &error);
   if (!can) return std::unexpected(bus_error(error));
   if (!g_variant_is_of_type(can.get(), G_VARIANT_TYPE_BOOLEAN) || !g_variant_get_boolean(can.get())) {
     return MediaOutcome::Refused;
   }
 
   std::unique_ptr<GVariant, Unref> answer;
-  switch (action) {
-    case MediaAction::Play:
-      answer = call(bus.get(), *name, kPlayerInterface, "Play", nullptr, &error);
-      break;
-    case MediaAction::Pause:
-      answer = call(bus.get(), *name, kPlayerInterface, "Pause", nullptr, &error);
-      break;
-    case MediaAction::Next:
-      answer = call(bus.get(), *name, kPlayerInterface, "Next", nullptr, &error);
-      break;
-    case MediaAction::Previous:
-      answer = call(bus.get(), *name, kPlayerInterface, "Previous", nullptr, &error);
-      break;
-    case MediaAction::Seek: {
-      // SetPosition needs the current track's id; it is read from the player's metadata.
-      const std::unique_ptr<GVariant, Unref> map = player_property(bus.get(), *name, "Metadata", &error);
-      if (!map) break;
-      const gchar* track = nullptr;
-      if (!g_variant_is_of_type(map.get(), G_VARIANT_TYPE_VARDICT) ||
-          !g_variant_lookup(map.get(), "mpris:trackid", "&o", &track)) {
-        track = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
-      }
-      answer = call(bus.get(), *name, kPlayerInterface, "SetPosition", g_variant_new("(ox)", track, value), &error);
-      break;
+  if (plan.method != nullptr) {
+    answer = call(bus.get(), *name, kPlayerInterface, plan.method, nullptr, &error);
+  } else if (action == MediaAction::Seek) {
+    // SetPosition needs the current track's id; it is read from the player's metadata.
+    const std::unique_ptr<GVariant, Unref> map = player_property(bus.get(), *name, "Metadata", &error);
+    if (!map) return std::unexpected(bus_error(error));
+    const gchar* track = nullptr;
+    if (!g_variant_is_of_type(map.get(), G_VARIANT_TYPE_VARDICT) ||
+        !g_variant_lookup(map.get(), "mpris:trackid", "&o", &track)) {
+      track = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
     }
-    case MediaAction::Shuffle:
-      answer = call(bus.get(), *name, "org.freedesktop.DBus.Properties", "Set",
-                    g_variant_new("(ssv)", kPlayerInterface, "Shuffle", g_variant_new_boolean(value != 0)), &error);
-      break;
+    answer = call(bus.get(), *name, kPlayerInterface, "SetPosition", g_variant_new("(ox)", track, value), &error);
+  } else {
+    answer = call(bus.get(), *name, "org.freedesktop.DBus.Properties", "Set",
+                  g_variant_new("(ssv)", kPlayerInterface, "Shuffle", g_variant_new_boolean(value != 0)), &error);
   }
   if (!answer) return std::unexpected(bus_error(error));
   return MediaOutcome::Done;
