@@ -23,3 +23,16 @@ function(zenvar_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   zenvar_target_defaults(${name})
 endfunction()
+
+# Test hooks are chosen when an executable is linked, never compiled into a shared library: a
+# module with a hook declares one seam and two libraries that define it, the plain one and the
+# one with the hook, and zenvar_link_test_hooks(<library> <plain> <with hooks>) makes every
+# executable marked with zenvar_use_test_hooks() (the tests, the fakes, zenvarlauncher-test-hooks)
+# link the second and every other one, zenvarlauncher above all, the first.
+function(zenvar_use_test_hooks target)
+  set_target_properties(${target} PROPERTIES ZENVAR_TEST_HOOKS ON)
+endfunction()
+
+function(zenvar_link_test_hooks target plain with_hooks)
+  target_link_libraries(${target} PUBLIC "$<IF:$<BOOL:$<TARGET_PROPERTY:ZENVAR_TEST_HOOKS>>,${with_hooks},${plain}>")
+endfunction()

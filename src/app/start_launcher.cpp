@@ -1,11 +1,15 @@
 #include "app/start_launcher.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/test_modes.h"
+#include "app/window_app.h"
 #include "community/presence_state.h"
 #include "community/server_store.h"
 #include "core/core_loop.h"
+#include "core/system_neighbours.h"
 #include "foundation/data_dir.h"
 #include "records/appearance_store.h"
 
@@ -35,9 +39,19 @@ int start_launcher(std::span<const std::string> arguments) {
     return 1;
   }
   if (*ran) return 0;
-  // setup_app belongs to the window's event loop, which this build does not have.
-  std::cerr << "ZenvarLauncher başlatılamadı: bu derlemede pencere yok." << std::endl;
-  return 1;
+  return run_window_app(std::make_shared<SystemNeighbours>());
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void end_program(int exit_code) {
+  // The process ends here as a whole: threads that still run (the core, a game's output readers
+  // left behind) end with it, and no static object is torn down under them.
+  std::cout.flush();
+  std::fflush(nullptr);
+  std::_Exit(exit_code);
 }
 
 }  // namespace zenvar

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/managed_states.h"
 #include "core/neighbours.h"
@@ -30,8 +31,15 @@ std::string_view start_interface(const Preferences& preferences);
 // when the core thread cannot start.
 Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::shared_ptr<CoreNeighbours> neighbours);
 
-// The arguments without the program's own path; gives the process's exit code. Failures are
-// written, with their causes, as one line on standard error.
+// The arguments without the program's own path; gives the process's exit code. A test mode runs
+// without a window; no arguments open the window (app/window_app.h). Failures are written, with
+// their causes, as one line on standard error.
 int start_launcher(std::span<const std::string> arguments);
+
+// The process's arguments without the program's own path.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// Ends the process at once with the exit code, output flushed, nothing torn down.
+[[noreturn]] void end_program(int exit_code);
 
 }  // namespace zenvar

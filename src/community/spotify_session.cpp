@@ -333,18 +333,7 @@ DesktopPlayer system_desktop_player() {
   };
 }
 
-#ifdef ZENVARLAUNCHER_TEST_HOOKS
-namespace {
-std::atomic<SpotifySession*> replaced_session = nullptr;
-}  // namespace
-
-void replace_process_spotify_session(SpotifySession* session) { replaced_session = session; }
-#endif
-
-SpotifySession& process_spotify_session() {
-#ifdef ZENVARLAUNCHER_TEST_HOOKS
-  if (SpotifySession* replaced = replaced_session.load()) return *replaced;
-#endif
+SpotifySession& desktop_spotify_session() {
   static const std::unique_ptr<platform::CredentialStore> store = platform::make_secret_service_store();
   static SpotifySession session(SpotifyEnvironment{.credentials = store.get()});
   return session;

@@ -92,13 +92,12 @@ class SpotifySession {
   std::atomic<bool> signing_in_ = false;
 };
 
-// The session of the whole process (the commands' and the client mod's), on the desktop's
-// credential store, opener and media session.
-SpotifySession& process_spotify_session();
+// The session on the desktop's credential store, opener and media session.
+SpotifySession& desktop_spotify_session();
 
-#ifdef ZENVARLAUNCHER_TEST_HOOKS
-// Test builds only: process_spotify_session() gives `session` until this is called with null.
-void replace_process_spotify_session(SpotifySession* session);
-#endif
+// The session of the whole process, which the commands and the client mod share: the desktop's
+// (spotify_process_session.cpp), or in a test executable the one a test put in its place
+// (spotify_session_test_hooks.h). The executable being linked chooses.
+SpotifySession& process_spotify_session();
 
 }  // namespace zenvar

@@ -5,23 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdlib>
 #include <mutex>
 
 #include "foundation/text.h"
+#include "foundation/transfer_route.h"
 
 namespace zenvar {
-namespace curl_lists {
-
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
-
-void append(Slist& list, const std::string& entry) { list.reset(curl_slist_append(list.release(), entry.c_str())); }
-
-}  // namespace curl_lists
-
 using curl_lists::append;
 using curl_lists::Slist;
 
@@ -30,16 +19,6 @@ namespace {
 constexpr long kBufferSize = 64 * 1024;
 constexpr std::array<std::string_view, 4> kCrossHostSensitiveHeaders{"authorization", "cookie", "proxy-authorization",
                                                                      "x-api-key"};
-
-#ifdef ZENVARLAUNCHER_TEST_HOOKS
-std::mutex test_hooks_mutex;
-std::optional<HttpTestHooks> test_hooks;
-
-std::optional<HttpTestHooks> current_test_hooks() {
-  std::lock_guard lock(test_hooks_mutex);
-  return test_hooks;
-}
-#endif
 
 
 bool is_redirect_status(int status) {
@@ -167,7 +146,7 @@ class BodyCollector final : public ResponseHandler {
 struct HttpClient::State {
   HttpClientConfig config;
   CURL* easy = nullptr;
-  Slist connect_to;  // test builds: where the real hosts are reached instead
+  Slist route;  // the list route_transfer may hand to the handle
 
   ~State() {
     if (easy != nullptr) curl_easy_cleanup(easy);
@@ -219,14 +198,7 @@ void HttpClient::State::configure(const HttpRequest& request, const Url& url,
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, header_list.get());
 
-#ifdef ZENVARLAUNCHER_TEST_HOOKS
-  if (const auto hooks = current_test_hooks()) {
-    connect_to.reset();
-    for (const std::string& entry : hooks->connect_to) append(connect_to, entry);
-    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to.get());
-    if (!hooks->ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, hooks->ca_file.c_str());
-  }
-#endif
+  route_transfer(easy, route);
 }
 
 HttpClient::HttpClient(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -383,27 +355,5 @@ Error http_status_error(const HttpResponse& response) {
   return Error("Sunucu HTTP " + status + " yanıtı verdi (" + response.url.without_secrets() + ")");
 }
 
-#ifdef ZENVARLAUNCHER_TEST_HOOKS
-void set_http_test_hooks(std::optional<HttpTestHooks> hooks) {
-  std::lock_guard lock(test_hooks_mutex);
-  test_hooks = std::move(hooks);
-}
-
-void load_http_test_hooks_from_environment() {
-  const char* connect_to = std::getenv("ZENVARLAUNCHER_TEST_CONNECT_TO");
-  const char* ca_file = std::getenv("ZENVARLAUNCHER_TEST_CA_FILE");
-  if (connect_to == nullptr && ca_file == nullptr) return;
-  HttpTestHooks hooks;
-  std::string_view rest = connect_to != nullptr ? connect_to : "";
-  while (!rest.empty()) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view entry = rest.substr(0, comma);
-    if (!entry.empty()) hooks.connect_to.emplace_back(entry);
-    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-  }
-  if (ca_file != nullptr) hooks.ca_file = ca_file;
-  set_http_test_hooks(std::move(hooks));
-}
-#endif
 
 }  // namespace zenvar

@@ -115,16 +115,4 @@ bool is_error_status(int status);
 // The standard reason phrase of a status ("Bad Request"), or "" for a number without one.
 std::string_view http_reason_phrase(int status);
 
-#ifdef ZENVARLAUNCHER_TEST_HOOKS
-// Test builds only: every client connects to the listed addresses instead of the real hosts
-// ("host:port:address:port", libcurl's CONNECT_TO form) and trusts the given CA file.
-struct HttpTestHooks {
-  std::vector<std::string> connect_to;
-  std::string ca_file;
-};
-void set_http_test_hooks(std::optional<HttpTestHooks> hooks);
-// Reads ZENVARLAUNCHER_TEST_CONNECT_TO (comma-separated) and ZENVARLAUNCHER_TEST_CA_FILE.
-void load_http_test_hooks_from_environment();
-#endif
-
 }  // namespace zenvar

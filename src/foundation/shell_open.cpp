@@ -47,9 +47,7 @@ Status open_external_link(std::string_view address, const platform::Opener& open
 }
 
 bool is_app_origin(const Url& url) {
-  if (url.has_credentials()) return false;
-  if (url.scheme() == kAppScheme) return url.host() == kAppHost;
-  return url.scheme() == "http" && url.host() == kAppHttpHost && !url.port();
+  return !url.has_credentials() && url.scheme() == kAppScheme && url.host() == kAppHost;
 }
 
 }  // namespace zenvar

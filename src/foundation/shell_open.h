@@ -9,11 +9,10 @@
 
 namespace zenvar {
 
-// The web view's own origin: its custom scheme on the local host name (any port), and the
-// host name under which it serves the same origin over plain HTTP (default port only).
+// The web view's own origin: its custom scheme on the local host name (any port). The window
+// serves the interface through that scheme alone, never over HTTP.
 inline constexpr std::string_view kAppScheme = "zenvar";
 inline constexpr std::string_view kAppHost = "localhost";
-inline constexpr std::string_view kAppHttpHost = "zenvar.localhost";
 
 // Shows a folder inside the data folder in the file explorer: the folder is created when
 // missing and checked by ensure_in_data_dir, and the opener gets its canonical path.

@@ -81,4 +81,22 @@ bool is_loader_id(std::string_view text) {
   return true;
 }
 
+std::string decode_lossy(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t length = bytes.size();
+  std::string text;
+  text.reserve(length);
+  for (std::size_t offset = 0; offset < length;) {
+    const std::size_t start = offset;
+    UChar32 c;
+    U8_NEXT(data, offset, length, c);
+    if (c < 0) {
+      text.append(std::string_view("\xEF\xBF\xBD"));
+    } else {
+      text.append(bytes.substr(start, offset - start));
+    }
+  }
+  return text;
+}
+
 }  // namespace zenvar

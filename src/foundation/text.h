@@ -22,6 +22,9 @@ bool is_ascii_hex_digit(char c);
 std::string ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
+// The bytes as UTF-8 text, each ill-formed sequence replaced by U+FFFD.
+std::string decode_lossy(std::string_view bytes);
+
 // The loader-id rule: 1 to 100 bytes, each an ASCII letter, digit, "+", "-", "." or "_", and the
 // whole neither "." nor "..". Texts that pass are single plain names, safe as parts of a path.
 bool is_loader_id(std::string_view text);

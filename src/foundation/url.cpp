@@ -33,12 +33,7 @@ std::string form_decode(std::string_view text) {
   for (char& c : plus_as_space) {
     if (c == '+') c = ' ';
   }
-  int length = 0;
-  char* decoded = curl_easy_unescape(nullptr, plus_as_space.data(), static_cast<int>(plus_as_space.size()), &length);
-  if (decoded == nullptr) return plus_as_space;
-  std::string out(decoded, static_cast<std::size_t>(length));
-  curl_free(decoded);
-  return out;
+  return percent_decode(plus_as_space);
 }
 
 }  // namespace
@@ -89,6 +84,15 @@ Result<Url> Url::from_handle(void* raw) {
   if (!text) return fail("Geçersiz adres: yazılamadı");
   url.text_ = std::move(*text);
   return url;
+}
+
+std::string percent_decode(std::string_view text) {
+  int length = 0;
+  char* decoded = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length);
+  if (decoded == nullptr) return std::string(text);
+  std::string out(decoded, static_cast<std::size_t>(length));
+  curl_free(decoded);
+  return out;
 }
 
 std::vector<std::pair<std::string, std::string>> Url::query_pairs() const {

@@ -54,6 +54,10 @@ class Url {
   std::optional<std::string> fragment_;
 };
 
+// Every "%" followed by two hexadecimal digits replaced by the byte they name; nothing else
+// changes (the result need not be UTF-8).
+std::string percent_decode(std::string_view text);
+
 // The decoded value of the first query pair whose decoded name is `name`, or none.
 std::optional<std::string> query_param(const Url& url, std::string_view name);
 

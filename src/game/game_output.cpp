@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <unicode/utf8.h>
 
 #include <array>
 #include <cerrno>
@@ -17,7 +16,6 @@ namespace {
 
 // Pipes are read through a buffer of this size.
 constexpr std::size_t kReadBufferSize = 8192;
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 // The session token of an offline account; it is no secret and appears in ordinary lines.
 constexpr std::string_view kOfflineToken = "0";
 
@@ -197,24 +195,6 @@ std::string redact_token(std::string_view line, std::string_view token) {
   }
   result.append(line.substr(position));
   return result;
-}
-
-std::string decode_lossy(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const std::size_t length = bytes.size();
-  std::string text;
-  text.reserve(length);
-  for (std::size_t offset = 0; offset < length;) {
-    const std::size_t start = offset;
-    UChar32 c;
-    U8_NEXT(data, offset, length, c);
-    if (c < 0) {
-      text.append(kReplacementCharacter);
-    } else {
-      text.append(bytes.substr(start, offset - start));
-    }
-  }
-  return text;
 }
 
 }  // namespace zenvar

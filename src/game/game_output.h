@@ -77,7 +77,4 @@ std::optional<std::string> parse_game_log_line(std::string_view line);
 // by "[OTURUM GİZLENDİ]".
 std::string redact_token(std::string_view line, std::string_view token);
 
-// The bytes as UTF-8 text, each ill-formed sequence replaced by U+FFFD.
-std::string decode_lossy(std::string_view bytes);
-
 }  // namespace zenvar

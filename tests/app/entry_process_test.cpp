@@ -53,7 +53,10 @@ class EntryProcess : public ::testing::Test {
         .arguments = std::move(arguments),
         .extra_environment = {{"ZENVARLAUNCHER_DATA_DIR", data_dir().string()},
                               {"ZENVARLAUNCHER_TEST_CONNECT_TO", services_->connect_to()},
-                              {"ZENVARLAUNCHER_TEST_CA_FILE", services_->ca_file().string()}}};
+                              {"ZENVARLAUNCHER_TEST_CA_FILE", services_->ca_file().string()},
+                              // No desktop: a run that gets as far as the window stops there.
+                              {"GDK_BACKEND", "x11"},
+                              {"DISPLAY", ""}}};
     auto ran = platform::run_captured(command, kRunLimit);
     if (!ran) ADD_FAILURE() << "the launcher could not run: " << ran.error().text();
     if (ran && !*ran) ADD_FAILURE() << "the launcher was still running after the time limit";
@@ -177,20 +180,26 @@ TEST_F(EntryProcess, ModesFailAfterTheLockWithTheirOwnMessage) {
   EXPECT_TRUE(lock_instance(data_dir()));
 }
 
-TEST_F(EntryProcess, WithoutAWindowOnlyTheCommandLineRuns) {
+// Without arguments the launcher opens its window: without a desktop it cannot, and says so
+// before it has touched the data folder. Bad arguments never get that far.
+TEST_F(EntryProcess, ArgumentsOrTheWindow) {
   struct Case {
     std::vector<std::string> arguments;
+    int exit_code;
     std::string error;
   };
   const Case cases[] = {
-      {{}, "ZenvarLauncher başlatılamadı: bu derlemede pencere yok."},
-      {{"--Smoke-Launch", "1.21.4"}, "Bilinmeyen komut satırı seçeneği."},
-      {{"--install-java", "x"}, "Java sürümü geçersiz: invalid digit found in string"},
+      {{}, 101, "ZenvarLauncher başlatılamadı: Masaüstü ekranına bağlanılamadı"},
+      {{"--Smoke-Launch", "1.21.4"}, 1, "Bilinmeyen komut satırı seçeneği."},
+      {{"--install-java", "x"}, 1, "Java sürümü geçersiz: invalid digit found in string"},
+      // --automation means something to the test-hooks build only as its first argument.
+      {{"--install-java", "17", "--automation"}, 1, "Java sürümünü belirtin."},
+      {{"--smoke-zclient", "--automation"}, 1, "Bilinmeyen komut satırı seçeneği."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     const platform::CapturedRun ran = run(c.arguments);
-    EXPECT_EQ(ran.exit, (platform::ExitStatus{.value = 1}));
+    EXPECT_EQ(ran.exit, (platform::ExitStatus{.value = c.exit_code}));
     EXPECT_EQ(ran.standard_error, c.error + "\n");
     EXPECT_EQ(ran.standard_output, "");
   }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/dispatch_fixture.h"
-#include "community/spotify_session.h"
+#include "community/spotify_session_test_hooks.h"
 #include "foundation/url.h"
 #include "loopback_sockets.h"
 #include "support/fake_https_server.h"

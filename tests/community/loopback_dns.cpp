@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/process.h"
-#include "platform/srv_lookup.h"
+#include "platform/srv_test_hooks.h"
 #include "support/temp_dir.h"
 
 namespace zenvar::testing {

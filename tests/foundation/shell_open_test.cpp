@@ -160,8 +160,9 @@ TEST(IsAppOrigin, OnlyTheWebViewsOwnOrigin) {
       {"zenvar://localhost/index.html", true},
       {"zenvar://localhost:5173/settings?x=1#top", true},
       {"ZENVAR://LOCALHOST/", true},
-      {"http://zenvar.localhost/index.html", true},
-      {"http://zenvar.localhost:80/", true},
+      // The window serves nothing over HTTP: no HTTP address is its own.
+      {"http://zenvar.localhost/index.html", false},
+      {"http://zenvar.localhost:80/", false},
       {"http://zenvar.localhost:8080/", false},
       {"https://zenvar.localhost/", false},
       {"zenvar://user@localhost/", false},

@@ -32,5 +32,14 @@ TEST(Text, LoaderIdRule) {
   EXPECT_TRUE(is_loader_id("..."));
 }
 
+TEST(DecodeLossy, ReplacesOnlyIllFormedBytes) {
+  EXPECT_EQ(decode_lossy("İyi oyunlar"), "İyi oyunlar");
+  EXPECT_EQ(decode_lossy("a\xff" "b"), "a\uFFFDb");
+  // A truncated sequence is one replacement; a lone continuation byte another.
+  EXPECT_EQ(decode_lossy("\xe2\x82" "x\x80"), "\uFFFDx\uFFFD");
+  // Encoded surrogates are not UTF-8.
+  EXPECT_EQ(decode_lossy("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");
+}
+
 }  // namespace
 }  // namespace zenvar

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "foundation/http_client.h"
+#include "foundation/http_test_hooks.h"
 
 namespace zenvar::testing {
 namespace {

@@ -14,6 +14,7 @@
 #include "community/status_ping.h"
 #include "fake_services/community_services.h"
 #include "foundation/http_client.h"
+#include "foundation/http_test_hooks.h"
 #include "game/java_detection.h"
 #include "game/java_install.h"
 #include "game/launch.h"
@@ -21,7 +22,7 @@
 #include "loaders/loader_dispatch.h"
 #include "loopback_sockets.h"
 #include "platform/process.h"
-#include "platform/srv_lookup.h"
+#include "platform/srv_test_hooks.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {

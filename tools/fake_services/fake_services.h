@@ -13,7 +13,7 @@
 // with ScopedHttpTestHooks(services.server()) (the name server is set for the process already),
 // in another one through the environment (ZENVARLAUNCHER_TEST_CONNECT_TO = connect_to(),
 // ZENVARLAUNCHER_TEST_CA_FILE = ca_file(), ZENVARLAUNCHER_TEST_SRV_NAMESERVER = srv_nameserver()
-// when not empty) of a build with ZENVARLAUNCHER_TEST_HOOKS.
+// when not empty) of an executable with the test hooks (zenvarlauncher-test-hooks).
 //
 //   auto services = FakeServices::start(work_dir);   // a Result: check it
 //   ... run the launcher against it ...

@@ -1,39 +1,19 @@
 #include "platform/srv_lookup.h"
 
-#include <arpa/inet.h>
 #include <arpa/nameser.h>
-#include <netinet/in.h>
 #include <resolv.h>
 
+#include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
+
+#include "platform/linux/srv_route.h"
 
 namespace zenvar::platform {
 namespace {
 
 // The largest answer read; SRV answers of game servers are far smaller.
 constexpr std::size_t kAnswerBytes = 8192;
-
-#ifdef ZENVARLAUNCHER_TEST_HOOKS
-std::mutex test_nameserver_mutex;
-std::optional<SrvTestNameserver> test_nameserver;
-
-bool point_at_test_nameserver(res_state state) {
-  std::lock_guard lock(test_nameserver_mutex);
-  if (!test_nameserver) return true;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(test_nameserver->port);
-  if (inet_pton(AF_INET, test_nameserver->address.c_str(), &address.sin_addr) != 1) return false;
-  state->nscount = 1;
-  state->nsaddr_list[0] = address;
-  state->retry = 1;
-  return true;
-}
-#endif
 
 // Owns one resolver state for the length of a query.
 struct Resolver {
@@ -52,9 +32,7 @@ struct Resolver {
 Result<std::vector<SrvRecord>> query_srv_records(std::string_view name) {
   Resolver resolver;
   if (!resolver.ready) return fail("DNS çözümleyicisi başlatılamadı.");
-#ifdef ZENVARLAUNCHER_TEST_HOOKS
-  if (!point_at_test_nameserver(&resolver.state)) return fail("DNS çözümleyicisi başlatılamadı.");
-#endif
+  if (!route_srv_query(&resolver.state)) return fail("DNS çözümleyicisi başlatılamadı.");
   const std::string query_name(name);
   std::array<unsigned char, kAnswerBytes> answer{};
   const int length = res_nquery(&resolver.state, query_name.c_str(), ns_c_in, ns_t_srv, answer.data(),
@@ -87,25 +65,5 @@ Result<std::vector<SrvRecord>> query_srv_records(std::string_view name) {
   if (records.empty()) return fail("SRV kaydı bulunamadı.");
   return records;
 }
-
-#ifdef ZENVARLAUNCHER_TEST_HOOKS
-void set_srv_test_nameserver(std::optional<SrvTestNameserver> nameserver) {
-  std::lock_guard lock(test_nameserver_mutex);
-  test_nameserver = std::move(nameserver);
-}
-
-void load_srv_test_nameserver_from_environment() {
-  const char* value = std::getenv("ZENVARLAUNCHER_TEST_SRV_NAMESERVER");
-  if (value == nullptr) return;
-  const std::string_view text(value);
-  const std::size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos) return;
-  unsigned port = 0;
-  const std::string_view digits = text.substr(colon + 1);
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-  if (error != std::errc() || end != digits.data() + digits.size() || port == 0 || port > 65535) return;
-  set_srv_test_nameserver(SrvTestNameserver{std::string(text.substr(0, colon)), static_cast<std::uint16_t>(port)});
-}
-#endif
 
 }  // namespace zenvar::platform

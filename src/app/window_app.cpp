@@ -1,0 +1,84 @@
+#include "app/window_app.h"
+
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "app/start_launcher.h"
+#include "commands/dispatcher.h"
+#include "platform/thread_stack.h"
+#include "platform/web_view_window.h"
+#include "window/app_context.h"
+#include "window/launcher_window.h"
+#include "window/window_events.h"
+
+namespace zenvar {
+namespace {
+
+// The context is large and built once; it gets a stack of its own rather than the main
+// thread's.
+constexpr std::size_t kContextStackBytes = std::size_t{8} << 20;
+
+int start_failed(const Error& error) {
+  std::cerr << "ZenvarLauncher başlatılamadı: " << error.text() << std::endl;
+  return kStartFailedExitCode;
+}
+
+// What the event loop keeps for the life of the process: the dispatcher and the window.
+struct RunningLauncher {
+  std::unique_ptr<CommandDispatcher> dispatcher;
+  std::unique_ptr<LauncherWindow> window;
+};
+
+// Set-up, on the event loop's first turn: the managed states and the core, then the dispatcher
+// over them, and last the main window.
+Status open_launcher(const AppContext& context, const std::shared_ptr<WindowEvents>& events,
+                     std::shared_ptr<CoreNeighbours> neighbours, RunningLauncher& running) {
+  auto states = setup_app(events, std::move(neighbours));
+  if (!states) return std::unexpected(states.error());
+  auto dispatcher = make_command_dispatcher(std::move(*states), events);
+  if (!dispatcher) return std::unexpected(dispatcher.error());
+  running.dispatcher = std::move(*dispatcher);
+  auto window = LauncherWindow::open(
+      context, [dispatcher = running.dispatcher.get()](Invocation invocation) {
+        return invoke_handler(*dispatcher, std::move(invocation));
+      },
+      events);
+  if (!window) return std::unexpected(window.error());
+  running.window = std::move(*window);
+  return {};
+}
+
+}  // namespace
+
+bool invoke_handler(CommandDispatcher& dispatcher, Invocation invocation) {
+  return dispatcher.dispatch(std::move(invocation));
+}
+
+int run_window_app(std::shared_ptr<CoreNeighbours> neighbours) {
+  std::optional<Result<AppContext>> context;
+  const auto built = platform::run_on_thread_with_stack(
+      kContextStackBytes, [&context] { context = build_app_context(embedded_interface_assets()); });
+  if (!built) {
+    std::cerr << "unable to create thread with 8MiB stack: " << built.error().text() << std::endl;
+    return kStartFailedExitCode;
+  }
+  if (!*context) {
+    std::cerr << context->error().text() << std::endl;
+    return kStartFailedExitCode;
+  }
+  if (auto connected = platform::connect_to_desktop(); !connected) return start_failed(connected.error());
+
+  auto events = std::make_shared<WindowEvents>(platform::post_to_event_loop);
+  // Never destroyed: when the window closes the process ends as a whole, and nothing (no
+  // running command, no core job) is waited for.
+  auto* running = new RunningLauncher();
+  return platform::run_event_loop([&] {
+    if (auto opened = open_launcher(**context, events, std::move(neighbours), *running); !opened) {
+      platform::quit_event_loop(start_failed(opened.error()));
+    }
+  });
+}
+
+}  // namespace zenvar

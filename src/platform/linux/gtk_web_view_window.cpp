@@ -1,0 +1,405 @@
+// The interface's window on Linux: a GTK 3 window holding one WebKitGTK 4.1 web view.
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "platform/linux/web_view_automation.h"
+#include "platform/web_view_window.h"
+
+namespace zenvar::platform {
+namespace {
+
+// Names the process for the desktop and for the web view's own data folders.
+constexpr const char* kProgramName = "com.zenvarlauncher.launcher";
+constexpr const char* kApplicationName = "ZenvarLauncher";
+// The script-message handler through which the page calls the program.
+constexpr const char* kChannelName = "zenvar";
+
+struct PostedTasks {
+  std::mutex mutex;
+  std::deque<std::function<void()>> tasks;
+  bool scheduled = false;
+};
+
+PostedTasks& posted_tasks() {
+  static PostedTasks* tasks = new PostedTasks();  // lives as long as the process
+  return *tasks;
+}
+
+gboolean run_posted_tasks(gpointer) {
+  PostedTasks& posted = posted_tasks();
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(posted.mutex);
+    batch.swap(posted.tasks);
+    posted.scheduled = false;
+  }
+  for (auto& task : batch) task();
+  return G_SOURCE_REMOVE;
+}
+
+int loop_exit_code = 0;
+
+// The page's answer travels as one string, "[true,<json>]" or "[false,<json>]", which the
+// page's bridge parses: a JSON value of any kind comes through unchanged either way.
+std::string answer_envelope(bool success, const std::string& json) {
+  return std::string(success ? "[true," : "[false,") + json + "]";
+}
+
+class ScriptMessageReply final : public MessageReply {
+ public:
+  ScriptMessageReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+  ~ScriptMessageReply() override {
+    // The last owner may be any thread; WebKit's objects are let go on the event loop.
+    post_to_event_loop([reply = reply_, context = context_] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  void answer(bool success, std::string json) override {
+    if (answered_.exchange(true)) return;
+    post_to_event_loop([reply = webkit_script_message_reply_ref(reply_), context = JSC_CONTEXT(g_object_ref(context_)),
+                        text = answer_envelope(success, json)] {
+      JSCValue* value = jsc_value_new_string(context, text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::atomic<bool> answered_{false};
+};
+
+std::string bytes_of(GBytes* bytes) {
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data == nullptr ? "" : std::string(data, size));
+  g_bytes_unref(bytes);
+  return text;
+}
+
+// The call's arguments: the JSON text of "args" ("{}" when the page gave none), or the bytes
+// whose standard Base64 form is "bytes" (the view hands typed arrays over as plain objects, so
+// the page's bridge sends bytes this way).
+std::variant<std::string, std::vector<std::uint8_t>> arguments_of(JSCValue* message) {
+  JSCValue* encoded = jsc_value_object_get_property(message, "bytes");
+  if (jsc_value_is_string(encoded)) {
+    gchar* text = jsc_value_to_string(encoded);
+    gsize size = 0;
+    guchar* data = g_base64_decode(text, &size);
+    std::vector<std::uint8_t> bytes(data, data + size);
+    g_free(data);
+    g_free(text);
+    g_object_unref(encoded);
+    return bytes;
+  }
+  g_object_unref(encoded);
+  JSCValue* arguments = jsc_value_object_get_property(message, "args");
+  std::string text = "{}";
+  if (!jsc_value_is_undefined(arguments)) {
+    char* json = jsc_value_to_json(arguments, 0);
+    text = json == nullptr ? "null" : json;
+    g_free(json);
+  }
+  g_object_unref(arguments);
+  return text;
+}
+
+bool offers_uri_list(GdkDragContext* context) {
+  const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+  for (GList* target = gdk_drag_context_list_targets(context); target != nullptr; target = target->next) {
+    if (GDK_POINTER_TO_ATOM(target->data) == uri_list) return true;
+  }
+  return false;
+}
+
+class GtkWebViewWindow final : public WebViewWindow {
+ public:
+  GtkWebViewWindow(const WebViewWindowSettings& settings, WebViewDelegate& delegate) : delegate_(delegate) {
+    WebKitWebContext* context = webkit_web_context_new();
+    // Everything the view shows is local: no memory cache and no page cache are needed.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(context, settings.scheme.c_str(), on_scheme_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, settings.scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, settings.scheme.c_str());
+
+    // The channel exists in this view's content manager alone.
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName, nullptr);
+    g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
+                     G_CALLBACK(on_message), this);
+
+    view_ = new_web_view(context, content);
+    g_object_unref(content);
+    g_object_unref(context);  // the view keeps both
+
+    WebKitSettings* view_settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(view_settings, FALSE);
+
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+    g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button_release), this);
+    g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
+    g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
+    g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), settings.min_width, settings.min_height);
+
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), settings.title.c_str());
+    // A title bar that is never shown: the window keeps the desktop's client-side frame (its
+    // shadow and resize edges) without any system title bar; the page draws its own.
+    GtkWidget* hidden_title_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_no_show_all(hidden_title_bar, TRUE);
+    gtk_window_set_titlebar(GTK_WINDOW(window_), hidden_title_bar);
+    gtk_window_set_default_size(GTK_WINDOW(window_), settings.width, settings.height);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_object_unref(view_);  // the window holds it now
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+    webkit_web_view_load_uri(view_, settings.start_address.c_str());
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+  }
+
+  ~GtkWebViewWindow() override {
+    if (window_ != nullptr) {
+      g_signal_handlers_disconnect_by_data(window_, this);
+      gtk_widget_destroy(window_);
+    }
+  }
+
+  void run_script(const std::string& script) override {
+    if (window_ == nullptr) return;
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+
+  void close() override {
+    if (window_ != nullptr) gtk_widget_destroy(window_);
+  }
+  bool is_fullscreen() const override { return fullscreen_; }
+  void minimize() override { gtk_window_iconify(GTK_WINDOW(window_)); }
+  void unminimize() override { gtk_window_deiconify(GTK_WINDOW(window_)); }
+  void focus() override { gtk_window_present(GTK_WINDOW(window_)); }
+  void set_fullscreen(bool fullscreen) override {
+    if (fullscreen) {
+      gtk_window_fullscreen(GTK_WINDOW(window_));
+    } else {
+      gtk_window_unfullscreen(GTK_WINDOW(window_));
+    }
+  }
+  void toggle_maximize() override {
+    if (gtk_window_is_maximized(GTK_WINDOW(window_))) {
+      gtk_window_unmaximize(GTK_WINDOW(window_));
+    } else {
+      gtk_window_maximize(GTK_WINDOW(window_));
+    }
+  }
+  void start_dragging() override {
+    // Only while a button is held on the page: the move ends when it is released.
+    if (!press_) return;
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), static_cast<gint>(press_->button), static_cast<gint>(press_->x_root),
+                               static_cast<gint>(press_->y_root), press_->time);
+  }
+
+ private:
+  struct Press {
+    guint button;
+    gdouble x_root;
+    gdouble y_root;
+    guint32 time;
+  };
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+    auto& window = *static_cast<GtkWebViewWindow*>(self);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto served = window.delegate_.serve(path == nullptr ? "" : path);
+    if (!served) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, served.error().text().c_str());
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    auto* body = new std::vector<std::uint8_t>(std::move(served->body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
+                                               body);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : served->headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+  }
+
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer self) {
+    auto& window = *static_cast<GtkWebViewWindow*>(self);
+    auto answer = std::make_shared<ScriptMessageReply>(reply, jsc_value_get_context(message));
+    JSCValue* name = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "cmd") : nullptr;
+    if (name == nullptr || !jsc_value_is_string(name)) {
+      if (name != nullptr) g_object_unref(name);
+      answer->answer(false, R"("invalid invocation: the command name must be a string")");
+      return TRUE;
+    }
+    const char* address = webkit_web_view_get_uri(window.view_);
+    PageMessage call{.page_address = address == nullptr ? "" : address,
+                     .name = bytes_of(jsc_value_to_string_as_bytes(name)),
+                     .arguments = arguments_of(message)};
+    g_object_unref(name);
+    window.delegate_.receive(std::move(call), std::move(answer));
+    return TRUE;
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self) {
+    auto& window = *static_cast<GtkWebViewWindow*>(self);
+    switch (type) {
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (address != nullptr && window.delegate_.may_navigate(address)) {
+          webkit_policy_decision_use(decision);
+        } else {
+          webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+      }
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        // The page never gets a second window.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      default:
+        return FALSE;
+    }
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkWebViewWindow*>(self)->delegate_.page_started();
+  }
+
+  // The page's window.close(), and the end of a WebDriver session.
+  static void on_view_close(WebKitWebView*, gpointer self) { static_cast<GtkWebViewWindow*>(self)->close(); }
+
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+    static_cast<GtkWebViewWindow*>(self)->press_ = Press{event->button, event->x_root, event->y_root, event->time};
+    return FALSE;
+  }
+
+  static gboolean on_button_release(GtkWidget*, GdkEventButton*, gpointer self) {
+    static_cast<GtkWebViewWindow*>(self)->press_.reset();
+    return FALSE;
+  }
+
+  // Files dragged onto the window are the window's: the page neither sees nor opens them.
+  static gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+    if (!offers_uri_list(context)) return FALSE;
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
+    return TRUE;
+  }
+
+  static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer self) {
+    if (!offers_uri_list(context)) return FALSE;
+    static_cast<GtkWebViewWindow*>(self)->taking_drop_ = true;
+    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+    return TRUE;
+  }
+
+  static void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+                                    guint, guint time, gpointer self) {
+    auto& window = *static_cast<GtkWebViewWindow*>(self);
+    if (!window.taking_drop_) return;
+    window.taking_drop_ = false;
+    g_signal_stop_emission_by_name(widget, "drag-data-received");
+    std::vector<std::string> paths;
+    gchar** uris = gtk_selection_data_get_uris(data);
+    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
+      if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+        paths.emplace_back(path);
+        g_free(path);
+      }
+    }
+    g_strfreev(uris);
+    gtk_drag_finish(context, !paths.empty(), FALSE, time);
+    if (!paths.empty()) window.delegate_.files_dropped(std::move(paths));
+  }
+
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    static_cast<GtkWebViewWindow*>(self)->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    return FALSE;
+  }
+
+  static void on_destroy(GtkWidget*, gpointer self) {
+    auto& window = *static_cast<GtkWebViewWindow*>(self);
+    window.window_ = nullptr;
+    window.delegate_.closed();
+  }
+
+  WebViewDelegate& delegate_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool fullscreen_ = false;
+  bool taking_drop_ = false;
+  std::optional<Press> press_;
+};
+
+}  // namespace
+
+Status connect_to_desktop() {
+  g_set_prgname(kProgramName);
+  g_set_application_name(kApplicationName);
+  if (!gtk_init_check(nullptr, nullptr)) return fail("Masaüstü ekranına bağlanılamadı");
+  return {};
+}
+
+int run_event_loop(std::function<void()> ready) {
+  post_to_event_loop(std::move(ready));
+  gtk_main();
+  return loop_exit_code;
+}
+
+void quit_event_loop(int exit_code) {
+  loop_exit_code = exit_code;
+  gtk_main_quit();
+}
+
+void post_to_event_loop(std::function<void()> task) {
+  PostedTasks& posted = posted_tasks();
+  std::lock_guard lock(posted.mutex);
+  posted.tasks.push_back(std::move(task));
+  if (!posted.scheduled) {
+    posted.scheduled = true;
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_tasks, nullptr, nullptr);
+  }
+}
+
+Result<std::unique_ptr<WebViewWindow>> open_web_view_window(const WebViewWindowSettings& settings,
+                                                             WebViewDelegate& delegate) {
+  return std::make_unique<GtkWebViewWindow>(settings, delegate);
+}
+
+}  // namespace zenvar::platform

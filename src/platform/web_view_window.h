@@ -1,0 +1,106 @@
+#pragma once
+
+// The desktop window that hosts the interface's web view, and the event loop it lives on, as
+// the program needs them. Linux: GTK 3 with WebKitGTK 4.1 (linux/gtk_web_view_window.cpp);
+// another system's window can take its place behind these declarations. Every member of the
+// window and every delegate call belongs to the event loop's thread, unless it says otherwise.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "foundation/error.h"
+
+namespace zenvar::platform {
+
+// Connects the process to the desktop; fails when there is no display to show a window on.
+Status connect_to_desktop();
+
+// Runs the event loop on the calling thread: `ready` first, once the loop runs, then every event
+// until quit_event_loop. Gives the exit code handed to quit_event_loop.
+int run_event_loop(std::function<void()> ready);
+void quit_event_loop(int exit_code);
+
+// Runs `task` on the event loop's thread after every task posted before it. From any thread,
+// also before the loop runs.
+void post_to_event_loop(std::function<void()> task);
+
+struct WebViewWindowSettings {
+  std::string title;
+  int width = 0;  // inner size at creation, logical pixels
+  int height = 0;
+  int min_width = 0;  // the inner size never gets smaller
+  int min_height = 0;
+  std::string scheme;         // the custom scheme that serve() answers, e.g. "zenvar"
+  std::string start_address;  // the page loaded first
+};
+
+// One answer to a request of the custom scheme.
+struct SchemeResponse {
+  std::string content_type;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
+};
+
+// A call from the page: the command's name with its arguments, the JSON text of a value or
+// raw bytes.
+struct PageMessage {
+  std::string page_address;  // the address of the page in the view when the message arrived
+  std::string name;
+  std::variant<std::string, std::vector<std::uint8_t>> arguments;
+};
+
+// Settles the page's pending call: success or failure with one JSON value. The first answer
+// counts, later ones are ignored. From any thread: the answer is carried to the event loop.
+class MessageReply {
+ public:
+  virtual ~MessageReply() = default;
+  virtual void answer(bool success, std::string json) = 0;
+};
+
+// What the window asks of the program.
+class WebViewDelegate {
+ public:
+  virtual ~WebViewDelegate() = default;
+  // A request of the custom scheme, by its path.
+  virtual Result<SchemeResponse> serve(std::string_view path) = 0;
+  // Whether the view may navigate to the address; a refused navigation leaves the page as it is.
+  virtual bool may_navigate(std::string_view address) = 0;
+  virtual void receive(PageMessage message, std::shared_ptr<MessageReply> reply) = 0;
+  // A new page starts in the view: whatever the previous page had set up ends.
+  virtual void page_started() = 0;
+  // Files dropped on the window, by their local paths; the view never opens them itself.
+  virtual void files_dropped(std::vector<std::string> paths) = 0;
+  // The window was closed and is gone.
+  virtual void closed() = 0;
+};
+
+class WebViewWindow {
+ public:
+  virtual ~WebViewWindow() = default;
+
+  // Runs a script in the page's own world, without waiting for it.
+  virtual void run_script(const std::string& script) = 0;
+
+  // The window operations that the page may call.
+  virtual void close() = 0;
+  virtual bool is_fullscreen() const = 0;
+  virtual void minimize() = 0;
+  virtual void unminimize() = 0;
+  virtual void focus() = 0;
+  virtual void set_fullscreen(bool fullscreen) = 0;
+  virtual void start_dragging() = 0;  // moves the window with the pointer until the button is released
+  virtual void toggle_maximize() = 0;
+};
+
+// Creates and shows the window with its web view, which starts loading `start_address`. The
+// delegate must outlive the window.
+Result<std::unique_ptr<WebViewWindow>> open_web_view_window(const WebViewWindowSettings& settings,
+                                                             WebViewDelegate& delegate);
+
+}  // namespace zenvar::platform

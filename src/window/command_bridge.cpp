@@ -1,0 +1,121 @@
+#include "window/command_bridge.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "records/json/args.h"
+#include "records/json/document.h"
+
+namespace zenvar {
+namespace {
+
+std::string json_text(std::string_view text) { return json::dump(json::Value(std::string(text)), json::Form::Compact); }
+
+// Carries a command's answer to the page's pending call.
+class PageResolver final : public InvocationResolver {
+ public:
+  explicit PageResolver(std::shared_ptr<platform::MessageReply> reply) : reply_(std::move(reply)) {}
+  void succeed(std::string json) override { reply_->answer(true, std::move(json)); }
+  void fail(std::string json) override { reply_->answer(false, std::move(json)); }
+
+ private:
+  std::shared_ptr<platform::MessageReply> reply_;
+};
+
+// One argument of a window-layer operation, read as the command layer reads its arguments.
+template <class T>
+Result<T> argument(const platform::PageMessage& message, std::string_view key) {
+  if (std::holds_alternative<std::vector<std::uint8_t>>(message.arguments)) {
+    return std::unexpected(json::invalid_argument(message.name, key,
+                                                  "command " + message.name + " expected a value for key " +
+                                                      std::string(key) + " but the IPC call used a bytes payload"));
+  }
+  auto parsed = json::parse_value(std::get<std::string>(message.arguments));
+  if (!parsed) return std::unexpected(json::invalid_argument(message.name, key, parsed.error().message()));
+  return json::read_argument<T>(*parsed, message.name, key);
+}
+
+InvocationArguments invocation_arguments(platform::PageMessage& message) {
+  if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&message.arguments)) return ByteArguments{std::move(*bytes)};
+  return JsonArguments{std::move(std::get<std::string>(message.arguments))};
+}
+
+}  // namespace
+
+CommandBridge::CommandBridge(PermissionSet permissions, InvokeHandler invoke_handler, LocalContentCheck is_local_content)
+    : permissions_(std::move(permissions)),
+      invoke_handler_(std::move(invoke_handler)),
+      is_local_content_(std::move(is_local_content)) {}
+
+void CommandBridge::receive(platform::PageMessage message, std::shared_ptr<platform::MessageReply> reply) {
+  // Only the window's own page may call anything; another page's calls are dropped unanswered.
+  if (!is_local_content_(message.page_address)) return;
+  if (!permissions_.allows(message.name, kMainWindowLabel, true)) {
+    reply->answer(false, json_text(not_allowed_text(message.name)));
+    return;
+  }
+  if (std::ranges::find(window_layer_operations(), message.name) != window_layer_operations().end()) {
+    run_window_operation(message, *reply);
+    return;
+  }
+  const std::string name = message.name;
+  Invocation invocation{.command = name,
+                        .arguments = invocation_arguments(message),
+                        .resolver = std::make_unique<PageResolver>(reply)};
+  // A name the dispatcher does not know leaves the call to us; the first answer counts, so a
+  // dispatcher that answered anyway keeps its answer.
+  if (!invoke_handler_(std::move(invocation))) reply->answer(false, json_text("Command " + name + " not found"));
+}
+
+void CommandBridge::run_window_operation(const platform::PageMessage& message, platform::MessageReply& reply) {
+  const std::string& name = message.name;
+  const auto refuse = [&](const Error& error) { reply.answer(false, json_text(error.text())); };
+  if (name == "listen") {
+    auto event = argument<std::string>(message, "event");
+    if (!event) return refuse(event.error());
+    const std::uint64_t id = next_listener_++;
+    listeners_[*event].insert(id);
+    return reply.answer(true, std::to_string(id));
+  }
+  if (name == "unlisten") {
+    auto event = argument<std::string>(message, "event");
+    if (!event) return refuse(event.error());
+    auto id = argument<std::uint64_t>(message, "id");
+    if (!id) return refuse(id.error());
+    if (const auto found = listeners_.find(*event); found != listeners_.end()) {
+      found->second.erase(*id);
+      if (found->second.empty()) listeners_.erase(found);
+    }
+    return reply.answer(true, "null");
+  }
+  if (name == "is_fullscreen") return reply.answer(true, window_->is_fullscreen() ? "true" : "false");
+  if (name == "set_fullscreen") {
+    auto fullscreen = argument<bool>(message, "fullscreen");
+    if (!fullscreen) return refuse(fullscreen.error());
+    window_->set_fullscreen(*fullscreen);
+  } else if (name == "minimize") {
+    window_->minimize();
+  } else if (name == "unminimize") {
+    window_->unminimize();
+  } else if (name == "set_focus") {
+    window_->focus();
+  } else if (name == "start_dragging") {
+    window_->start_dragging();
+  } else if (name == "toggle_maximize") {
+    window_->toggle_maximize();
+  } else if (name == "close") {
+    reply.answer(true, "null");
+    return window_->close();
+  }
+  reply.answer(true, "null");
+}
+
+void CommandBridge::page_started() { listeners_.clear(); }
+
+void CommandBridge::deliver(std::string_view event, const std::string& payload) {
+  if (!listeners_.contains(event)) return;
+  window_->run_script("window." + std::string(kPageEventReceiver) + "?.(" + json_text(event) + "," + payload + ");");
+}
+
+}  // namespace zenvar

@@ -1,0 +1,45 @@
+#pragma once
+
+// The launcher's one window, built from the context's window entry: it serves the embedded
+// interface under its own origin, lets the view navigate only there and never opens a second
+// window, carries the page's calls and the program's events through the bridge, and ends the
+// event loop (and so the program) when it is closed.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/web_view_window.h"
+#include "window/app_context.h"
+#include "window/command_bridge.h"
+#include "window/window_events.h"
+
+namespace zenvar {
+
+// The event the page may listen to for files dropped on the window: {"paths": [...]}.
+inline constexpr std::string_view kDragDropEventName = "zenvarlauncher://drag-drop";
+
+class LauncherWindow final : public platform::WebViewDelegate {
+ public:
+  // Opens the window on the event loop's thread; from then on `events` reach its page.
+  static Result<std::unique_ptr<LauncherWindow>> open(const AppContext& context,
+                                                      CommandBridge::InvokeHandler invoke_handler,
+                                                      std::shared_ptr<WindowEvents> events);
+
+  Result<platform::SchemeResponse> serve(std::string_view path) override;
+  bool may_navigate(std::string_view address) override;
+  void receive(platform::PageMessage message, std::shared_ptr<platform::MessageReply> reply) override;
+  void page_started() override;
+  void files_dropped(std::vector<std::string> paths) override;
+  void closed() override;
+
+ private:
+  LauncherWindow(const AppContext& context, CommandBridge::InvokeHandler invoke_handler);
+
+  const AppContext& context_;
+  CommandBridge bridge_;
+  std::unique_ptr<platform::WebViewWindow> window_;
+};
+
+}  // namespace zenvar

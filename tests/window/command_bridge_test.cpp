@@ -1,0 +1,241 @@
+#include "window/command_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window/window_events.h"
+
+namespace zenvar {
+namespace {
+
+constexpr std::string_view kPage = "zenvar://localhost/index.html";
+
+class FakeWindow final : public platform::WebViewWindow {
+ public:
+  void run_script(const std::string& script) override { scripts.push_back(script); }
+  void close() override { calls.push_back("close"); }
+  bool is_fullscreen() const override { return fullscreen; }
+  void minimize() override { calls.push_back("minimize"); }
+  void unminimize() override { calls.push_back("unminimize"); }
+  void focus() override { calls.push_back("focus"); }
+  void set_fullscreen(bool value) override { calls.push_back(value ? "fullscreen on" : "fullscreen off"); }
+  void start_dragging() override { calls.push_back("start_dragging"); }
+  void toggle_maximize() override { calls.push_back("toggle_maximize"); }
+
+  bool fullscreen = false;
+  std::vector<std::string> calls;
+  std::vector<std::string> scripts;
+};
+
+struct Answer {
+  bool success;
+  std::string json;
+  friend bool operator==(const Answer&, const Answer&) = default;
+};
+
+class RecordingReply final : public platform::MessageReply {
+ public:
+  void answer(bool success, std::string json) override { answers.push_back({success, std::move(json)}); }
+  std::vector<Answer> answers;
+};
+
+class CommandBridgeTest : public ::testing::Test {
+ protected:
+  CommandBridgeTest()
+      : bridge_(*resolve_launcher_permissions(), [this](Invocation invocation) { return dispatch(std::move(invocation)); },
+                [](std::string_view address) { return address.starts_with("zenvar://localhost/"); }) {
+    bridge_.set_window(window_);
+  }
+
+  // Sends one call from the page and gives every answer it got.
+  std::vector<Answer> send(std::string name, std::variant<std::string, std::vector<std::uint8_t>> arguments = "{}",
+                           std::string_view page = kPage) {
+    auto reply = std::make_shared<RecordingReply>();
+    bridge_.receive({.page_address = std::string(page), .name = std::move(name), .arguments = std::move(arguments)}, reply);
+    return reply->answers;
+  }
+
+  // The test dispatcher: knows "get_state" and "system_memory", records what it got.
+  bool dispatch(Invocation invocation) {
+    received_.push_back(std::move(invocation));
+    Invocation& call = received_.back();
+    if (call.command == "system_memory") {
+      call.resolver->succeed(R"({"total_mb":16384,"available_mb":0})");
+      return true;
+    }
+    if (call.command == "get_state") return true;  // answered later, from its task
+    if (call.command == "select_account") {        // answers, then wrongly says it does not know it
+      call.resolver->fail(R"("Hesap bulunamadı.")");
+      return false;
+    }
+    return false;
+  }
+
+  FakeWindow window_;
+  CommandBridge bridge_;
+  std::deque<Invocation> received_;
+};
+
+Answer refused(std::string_view text) { return {false, "\"" + std::string(text) + "\""}; }
+
+TEST_F(CommandBridgeTest, NamesOutsideThePermissionSetNeverReachTheDispatcher) {
+  const std::string long_name(10000, 'a');
+  for (const std::string& name : {std::string(), std::string("g"), long_name, std::string("set_title"),
+                                  std::string("emit"), std::string("Get_state"), std::string("get_state ")}) {
+    SCOPED_TRACE(name.substr(0, 20));
+    EXPECT_EQ(send(name), std::vector{refused("Command " + name + " not allowed by ACL")});
+  }
+  EXPECT_TRUE(received_.empty());
+  EXPECT_TRUE(window_.calls.empty());
+}
+
+TEST_F(CommandBridgeTest, CallsFromAnotherPageAreDroppedUnanswered) {
+  for (std::string_view page : {"https://example.com/", "http://127.0.0.1:1420/", "about:blank", "", "zenvar://evil/"}) {
+    SCOPED_TRACE(page);
+    EXPECT_TRUE(send("get_state", "{}", page).empty());
+    EXPECT_TRUE(send("close", "{}", page).empty());
+  }
+  EXPECT_TRUE(received_.empty());
+  EXPECT_TRUE(window_.calls.empty());
+}
+
+TEST_F(CommandBridgeTest, CommandsGoToTheDispatcherWithTheirArgumentsUnchanged) {
+  const std::string nested = std::string(10000, '[') + std::string(10000, ']');
+  const std::string large = "{\"name\":\"" + std::string(50 << 20, 'x') + "\"}";
+  EXPECT_TRUE(send("get_state", R"({"unused":[1,2]})").empty());  // answered by its task
+  EXPECT_TRUE(send("get_state", nested).empty());
+  EXPECT_TRUE(send("get_state", large).empty());
+  EXPECT_TRUE(send("get_state", std::vector<std::uint8_t>{0, 255}).empty());
+  ASSERT_EQ(received_.size(), 4u);
+  EXPECT_EQ(std::get<JsonArguments>(received_[0].arguments).text, R"({"unused":[1,2]})");
+  EXPECT_EQ(std::get<JsonArguments>(received_[1].arguments).text, nested);
+  EXPECT_EQ(std::get<JsonArguments>(received_[2].arguments).text.size(), large.size());
+  EXPECT_EQ(std::get<ByteArguments>(received_[3].arguments).bytes, (std::vector<std::uint8_t>{0, 255}));
+
+  // A synchronous answer, and one that comes later from the command's task.
+  EXPECT_EQ(send("system_memory"), (std::vector<Answer>{{true, R"({"total_mb":16384,"available_mb":0})"}}));
+  auto reply = std::make_shared<RecordingReply>();
+  bridge_.receive({.page_address = std::string(kPage), .name = "get_state", .arguments = "{}"}, reply);
+  received_.back().resolver->fail(R"("Çekirdek kapalı.")");
+  EXPECT_EQ(reply->answers, std::vector{refused("Çekirdek kapalı.")});
+}
+
+TEST_F(CommandBridgeTest, ANameTheDispatcherDoesNotKnowIsNotFound) {
+  EXPECT_EQ(send("launch_game"), std::vector{refused("Command launch_game not found")});
+  // A dispatcher that answered keeps its answer: the page's call settles once (the reply takes
+  // the first answer only, so both arrive here and the first counts).
+  EXPECT_EQ(send("select_account").front(), refused("Hesap bulunamadı."));
+}
+
+TEST_F(CommandBridgeTest, WindowOperationsCallTheWindow) {
+  struct Case {
+    std::string name;
+    std::string arguments;
+    std::string call;
+  };
+  const Case cases[] = {
+      {"minimize", "{}", "minimize"},
+      {"unminimize", "{}", "unminimize"},
+      {"set_focus", "{}", "focus"},
+      {"set_fullscreen", R"({"fullscreen":true})", "fullscreen on"},
+      {"set_fullscreen", R"({"fullscreen":false})", "fullscreen off"},
+      {"start_dragging", "{}", "start_dragging"},
+      {"toggle_maximize", "{}", "toggle_maximize"},
+      {"close", "{}", "close"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.arguments);
+    window_.calls.clear();
+    EXPECT_EQ(send(c.name, c.arguments), (std::vector<Answer>{{true, "null"}}));
+    EXPECT_EQ(window_.calls, std::vector{c.call});
+  }
+  EXPECT_EQ(send("is_fullscreen"), (std::vector<Answer>{{true, "false"}}));
+  window_.fullscreen = true;
+  EXPECT_EQ(send("is_fullscreen"), (std::vector<Answer>{{true, "true"}}));
+  EXPECT_TRUE(received_.empty());
+}
+
+TEST_F(CommandBridgeTest, WindowOperationArgumentsAreReadAsCommandArguments) {
+  struct Case {
+    std::string name;
+    std::variant<std::string, std::vector<std::uint8_t>> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"set_fullscreen", "{}",
+       "invalid args `fullscreen` for command `set_fullscreen`: command set_fullscreen missing required key fullscreen"},
+      {"set_fullscreen", R"({"fullscreen":null})",
+       "invalid args `fullscreen` for command `set_fullscreen`: invalid type: null, expected a boolean"},
+      {"set_fullscreen", R"({"fullscreen":1})",
+       "invalid args `fullscreen` for command `set_fullscreen`: invalid type: integer `1`, expected a boolean"},
+      {"set_fullscreen", std::vector<std::uint8_t>{1},
+       "invalid args `fullscreen` for command `set_fullscreen`: command set_fullscreen expected a value for key "
+       "fullscreen but the IPC call used a bytes payload"},
+      {"listen", R"({"event":7})",
+       "invalid args `event` for command `listen`: invalid type: integer `7`, expected a string"},
+      {"unlisten", R"({"event":"e","id":-1})",
+       "invalid args `id` for command `unlisten`: invalid value: integer `-1`, expected u64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(send(c.name, c.arguments), std::vector{refused(c.error)});
+  }
+  EXPECT_TRUE(window_.calls.empty());
+  // Deep nesting is refused by the reader, without a crash.
+  const auto deep = send("listen", R"({"event":)" + std::string(10000, '[') + std::string(10000, ']') + "}");
+  ASSERT_EQ(deep.size(), 1u);
+  EXPECT_FALSE(deep.front().success);
+}
+
+TEST_F(CommandBridgeTest, EventsReachThePageForTheNamesItListensTo) {
+  EXPECT_EQ(send("listen", R"({"event":"zenvarlauncher://state"})"), (std::vector<Answer>{{true, "1"}}));
+  EXPECT_EQ(send("listen", R"({"event":"zenvarlauncher://state"})"), (std::vector<Answer>{{true, "2"}}));
+  bridge_.deliver("zenvarlauncher://state", R"({"busy":false})");
+  bridge_.deliver("zenvarlauncher://catalog", "{}");  // nobody listens
+  EXPECT_EQ(window_.scripts,
+            std::vector<std::string>{R"(window.__ZENVAR_EVENTS__?.("zenvarlauncher://state",{"busy":false});)"});
+
+  EXPECT_EQ(send("unlisten", R"({"event":"zenvarlauncher://state","id":1})"), (std::vector<Answer>{{true, "null"}}));
+  bridge_.deliver("zenvarlauncher://state", "1");
+  EXPECT_EQ(window_.scripts.size(), 2u);  // listener 2 still listens
+  EXPECT_EQ(send("unlisten", R"({"event":"zenvarlauncher://state","id":2})"), (std::vector<Answer>{{true, "null"}}));
+  EXPECT_EQ(send("unlisten", R"({"event":"zenvarlauncher://state","id":2})"), (std::vector<Answer>{{true, "null"}}));
+  bridge_.deliver("zenvarlauncher://state", "2");
+  EXPECT_EQ(window_.scripts.size(), 2u);
+
+  // A new page starts without the old page's listeners.
+  send("listen", R"({"event":"zenvarlauncher://core-event"})");
+  bridge_.page_started();
+  bridge_.deliver("zenvarlauncher://core-event", "3");
+  EXPECT_EQ(window_.scripts.size(), 2u);
+}
+
+TEST(WindowEvents, CarriedToTheEventLoopInOrderAndDroppedBeforeTheWindow) {
+  std::deque<std::function<void()>> loop;
+  auto events = std::make_shared<WindowEvents>([&loop](std::function<void()> task) { loop.push_back(std::move(task)); });
+  FakeWindow window;
+  CommandBridge bridge(*resolve_launcher_permissions(), [](Invocation) { return false; },
+                       [](std::string_view) { return true; });
+  bridge.set_window(window);
+  auto reply = std::make_shared<RecordingReply>();
+  bridge.receive({.page_address = "zenvar://localhost/", .name = "listen", .arguments = R"({"event":"e"})"}, reply);
+
+  events->emit("e", "0");  // the window is not open yet
+  loop.front()();
+  loop.pop_front();
+  events->attach(bridge);
+  events->emit("e", "1");
+  events->emit("e", "2");
+  EXPECT_TRUE(window.scripts.empty());  // nothing runs off the event loop
+  for (auto& task : loop) task();
+  EXPECT_EQ(window.scripts, (std::vector<std::string>{R"(window.__ZENVAR_EVENTS__?.("e",1);)",
+                                                      R"(window.__ZENVAR_EVENTS__?.("e",2);)"}));
+}
+
+}  // namespace
+}  // namespace zenvar

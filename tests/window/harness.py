@@ -1,0 +1,101 @@
+"""Starts what a window session needs: the offline mirror of the services (so that nothing the
+launcher asks for leaves the machine), a data folder and home of its own, and WebKitWebDriver."""
+
+import os
+import shlex
+import subprocess
+import tempfile
+import time
+
+from webdriver import Driver
+
+
+class Mirror:
+    """tools/fake_services serving on 127.0.0.1 until stopped."""
+
+    def __init__(self, program, folder):
+        self.process = subprocess.Popen([program, folder], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.environment = {}
+        for line in self.process.stdout:
+            if line.startswith("export "):
+                name, value = line[len("export "):].rstrip("\n").split("=", 1)
+                self.environment[name] = shlex.split(value)[0]
+            elif line.startswith("ready"):
+                return
+        raise RuntimeError("the mirror of the services did not start")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait(timeout=30)
+
+
+class WindowManager:
+    """Openbox on the test display: without a window manager, minimising, maximising and
+    fullscreen are requests that nobody carries out."""
+
+    def __init__(self, folder, start_limit=20.0):
+        marker = os.path.join(folder, "window-manager-ready")
+        self.process = subprocess.Popen(["openbox", "--sm-disable", "--replace", "--startup", f"touch {shlex.quote(marker)}"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + start_limit
+        while not os.path.exists(marker):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                self.stop()
+                raise RuntimeError("the window manager did not start")
+            time.sleep(0.02)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+
+
+class WindowHarness:
+    """A mirror, a temporary home and data folder, and a driver whose sessions start the
+    launcher with --automation. Use as a context manager."""
+
+    def __init__(self, launcher, mirror_program, window_manager=True, home=None):
+        self.launcher = launcher
+        self.mirror_program = mirror_program
+        self.with_window_manager = window_manager
+        self.home = home  # a home (with the web view's caches) kept between harnesses, or a fresh one
+
+    def __enter__(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="zenvar-window-", ignore_cleanup_errors=True)
+        root = self.folder.name
+        home = self.home or os.path.join(root, "home")
+        self.window_manager = WindowManager(root) if self.with_window_manager else None
+        self.mirror = Mirror(self.mirror_program, os.path.join(root, "mirror"))
+        environment = dict(os.environ)
+        environment.update(self.mirror.environment)
+        environment.update({
+            "HOME": home,
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "ZENVARLAUNCHER_DATA_DIR": os.path.join(root, "launcher-data"),
+        })
+        self.environment = environment
+        self.driver = Driver(environment)
+        return self
+
+    def session(self, arguments=("--automation",)):
+        return self.driver.session(self.launcher, list(arguments))
+
+    def __exit__(self, *exc):
+        browser = self.driver.browser_pid()
+        self.driver.stop()
+        if browser is not None:
+            # A program that outlived its session is ended by its own process id.
+            try:
+                os.kill(browser, 15)
+                deadline = time.monotonic() + 10
+                while os.path.exists(f"/proc/{browser}") and time.monotonic() < deadline:
+                    time.sleep(0.02)
+            except ProcessLookupError:
+                pass
+        self.mirror.stop()
+        if self.window_manager:
+            self.window_manager.stop()
+        self.folder.cleanup()

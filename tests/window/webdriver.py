@@ -1,0 +1,127 @@
+"""A small W3C WebDriver client over plain HTTP (urllib), and the WebKitWebDriver process that
+drives the launcher's own window. Used by the window's end-to-end tests and its benchmark."""
+
+import base64
+import json
+import os
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+
+class WebDriverError(Exception):
+    pass
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Driver:
+    """A WebKitWebDriver process on a port of its own; one session at a time."""
+
+    def __init__(self, environment, start_limit=20.0):
+        self.port = free_port()
+        self.process = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={self.port}"],
+            env=environment,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        self.base = f"http://127.0.0.1:{self.port}"
+        deadline = time.monotonic() + start_limit
+        while True:
+            try:
+                if self.request("GET", "/status", timeout=2).get("ready"):
+                    return
+            except (OSError, WebDriverError):
+                pass
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                self.stop()
+                raise WebDriverError("WebKitWebDriver did not start")
+            time.sleep(0.05)
+
+    def request(self, method, path, body=None, timeout=60):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as response:
+                answer = json.loads(response.read() or b"{}")
+        except urllib.error.HTTPError as error:
+            answer = json.loads(error.read() or b"{}")
+            value = answer.get("value", {})
+            raise WebDriverError(f"{value.get('error')}: {value.get('message')}") from None
+        return answer.get("value")
+
+    def session(self, binary, arguments):
+        capabilities = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": binary, "args": arguments}}}}
+        value = self.request("POST", "/session", capabilities)
+        return Session(self, value["sessionId"])
+
+    def browser_pid(self):
+        """The program the driver started (its child), or None."""
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == self.process.pid:
+                return int(entry)
+        return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+class Session:
+    def __init__(self, driver, session_id):
+        self.driver = driver
+        self.path = f"/session/{session_id}"
+
+    def command(self, method, path, body=None):
+        return self.driver.request(method, self.path + path, body)
+
+    def execute(self, script, *arguments):
+        return self.command("POST", "/execute/sync", {"script": script, "args": list(arguments)})
+
+    def execute_async(self, script, *arguments):
+        """The script's last argument is the callback that ends it with a value."""
+        return self.command("POST", "/execute/async", {"script": script, "args": list(arguments)})
+
+    def url(self):
+        return self.command("GET", "/url")
+
+    def title(self):
+        return self.command("GET", "/title")
+
+    def window_handles(self):
+        return self.command("GET", "/window/handles")
+
+    def window_rect(self):
+        return self.command("GET", "/window/rect")
+
+    def set_window_rect(self, **rect):
+        return self.command("POST", "/window/rect", rect)
+
+    def screenshot(self):
+        """A PNG of the web view, taken once two animation frames have been drawn."""
+        self.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+        return base64.b64decode(self.command("GET", "/screenshot"))
+
+    def delete(self):
+        self.command("DELETE", "")

@@ -1,0 +1,144 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { appWindow, errorText, insideDesktopWindow, invoke, listen } from "./index";
+
+type Message = { cmd: string; args?: Record<string, unknown>; bytes?: string };
+type Answer = [boolean, unknown];
+
+// The native side as the page sees it: the script-message handler "zenvar", answering each
+// message with the envelope text that the window sends.
+class FakeNative {
+  messages: Message[] = [];
+  answer: (message: Message) => Answer = () => [true, null];
+  nextListener = 1;
+
+  postMessage(message: Message): Promise<string> {
+    this.messages.push(message);
+    if (message.cmd === "listen") return Promise.resolve(JSON.stringify([true, this.nextListener++]));
+    return Promise.resolve(JSON.stringify(this.answer(message)));
+  }
+}
+
+type Host = { webkit?: unknown; __ZENVAR_EVENTS__?: (event: string, payload: unknown) => void };
+const host = globalThis as Host;
+let native: FakeNative;
+
+beforeEach(() => {
+  native = new FakeNative();
+  host.webkit = { messageHandlers: { zenvar: native } };
+});
+
+afterEach(() => {
+  delete host.webkit;
+});
+
+const deliver = (event: string, payload: unknown) => host.__ZENVAR_EVENTS__!(event, payload);
+
+describe("invoke", () => {
+  it("sends the command with its arguments and resolves with the answer", async () => {
+    native.answer = () => [true, { state: { busy: false }, news: null }];
+    await expect(invoke("get_state")).resolves.toEqual({ state: { busy: false }, news: null });
+    await invoke("list_versions", { refresh: false });
+    expect(native.messages).toEqual([
+      { cmd: "get_state", args: {} },
+      { cmd: "list_versions", args: { refresh: false } },
+    ]);
+  });
+
+  it("rejects with the failure's value, the command's text", async () => {
+    native.answer = (message) => [false, `Command ${message.cmd} not allowed by ACL`];
+    await expect(invoke("set_title")).rejects.toBe("Command set_title not allowed by ACL");
+    native.answer = () => [false, "Komut kuyruğu dolu."];
+    const failure = await invoke("get_state").catch((error: unknown) => error);
+    expect(errorText(failure)).toBe("Komut kuyruğu dolu.");
+  });
+
+  it("sends raw bytes as Base64", async () => {
+    const bytes = new Uint8Array(70000).map((_, index) => index % 256);
+    await invoke("mods_search", bytes);
+    const sent = native.messages[0];
+    expect(sent.args).toBeUndefined();
+    const decoded = atob(sent.bytes!);
+    expect(decoded.length).toBe(bytes.length);
+    expect(bytes.every((byte, index) => decoded.charCodeAt(index) === byte)).toBe(true);
+  });
+
+  it("answers values of every kind unchanged", async () => {
+    for (const value of [null, false, 0, "", [1, "a"], { nested: { deep: [null] } }]) {
+      native.answer = () => [true, value];
+      await expect(invoke("any_command")).resolves.toEqual(value);
+    }
+  });
+
+  it("refuses outside the launcher's window", async () => {
+    delete host.webkit;
+    expect(insideDesktopWindow()).toBe(false);
+    await expect(invoke("get_state")).rejects.toBe("ZenvarLauncher penceresi dışında komut gönderilemez.");
+  });
+});
+
+describe("listen", () => {
+  it("subscribes through the channel and delivers only its event", async () => {
+    const states: unknown[] = [];
+    const unlisten = await listen("zenvarlauncher://state", ({ event, payload }) => states.push([event, payload]));
+    expect(native.messages).toEqual([{ cmd: "listen", args: { event: "zenvarlauncher://state" } }]);
+    deliver("zenvarlauncher://state", { busy: true });
+    deliver("zenvarlauncher://core-event", { sequence: 1 });
+    expect(states).toEqual([["zenvarlauncher://state", { busy: true }]]);
+
+    unlisten();
+    unlisten(); // a second call does nothing
+    deliver("zenvarlauncher://state", { busy: false });
+    expect(states).toHaveLength(1);
+    expect(native.messages.filter((message) => message.cmd === "unlisten")).toEqual([
+      { cmd: "unlisten", args: { event: "zenvarlauncher://state", id: 1 } },
+    ]);
+  });
+
+  it("keeps delivering to the other handlers when one throws", async () => {
+    const seen: number[] = [];
+    const first = await listen<number>("e", () => {
+      throw new Error("broken handler");
+    });
+    const second = await listen<number>("e", ({ payload }) => seen.push(payload));
+    const quiet = console.error;
+    console.error = () => undefined;
+    deliver("e", 7);
+    console.error = quiet;
+    expect(seen).toEqual([7]);
+    first();
+    second();
+  });
+
+  it("rejects when the subscription is refused", async () => {
+    native.postMessage = (message) => {
+      native.messages.push(message);
+      return Promise.resolve(JSON.stringify([false, "Command listen not allowed by ACL"]));
+    };
+    await expect(listen("e", () => undefined)).rejects.toBe("Command listen not allowed by ACL");
+  });
+});
+
+describe("appWindow", () => {
+  it("calls the window operations by their names", async () => {
+    native.answer = (message) => [true, message.cmd === "is_fullscreen" ? true : null];
+    await expect(appWindow.isFullscreen()).resolves.toBe(true);
+    await appWindow.setFullscreen(false);
+    await appWindow.minimize();
+    await appWindow.unminimize();
+    await appWindow.setFocus();
+    await appWindow.startDragging();
+    await appWindow.toggleMaximize();
+    await appWindow.close();
+    expect(native.messages).toEqual([
+      { cmd: "is_fullscreen", args: {} },
+      { cmd: "set_fullscreen", args: { fullscreen: false } },
+      { cmd: "minimize", args: {} },
+      { cmd: "unminimize", args: {} },
+      { cmd: "set_focus", args: {} },
+      { cmd: "start_dragging", args: {} },
+      { cmd: "toggle_maximize", args: {} },
+      { cmd: "close", args: {} },
+    ]);
+  });
+});

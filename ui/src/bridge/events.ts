@@ -1,0 +1,46 @@
+import { call } from "./channel";
+
+export interface NativeEvent<T> {
+  event: string;
+  id: number;
+  payload: T;
+}
+
+export type EventHandler<T> = (event: NativeEvent<T>) => void;
+export type Unlisten = () => void;
+
+interface Listener {
+  event: string;
+  handler: EventHandler<unknown>;
+}
+
+const listeners = new Map<number, Listener>();
+
+// The native side delivers every event it has a listener for by calling this function with the
+// event's name and payload (the name is fixed on both sides).
+const receiverName = "__ZENVAR_EVENTS__";
+
+function deliver(event: string, payload: unknown): void {
+  for (const [id, listener] of [...listeners]) {
+    if (listener.event !== event || !listeners.has(id)) continue;
+    try {
+      listener.handler({ event, id, payload });
+    } catch (error) {
+      // One failing handler must not keep the event from the others.
+      console.error(error);
+    }
+  }
+}
+
+Object.defineProperty(globalThis, receiverName, { value: deliver, configurable: false, writable: false });
+
+// Subscribes to a native event; resolves with the function that ends the subscription.
+export async function listen<T>(event: string, handler: EventHandler<T>): Promise<Unlisten> {
+  const id = await call<number>("listen", { event });
+  listeners.set(id, { event, handler: handler as EventHandler<unknown> });
+  return () => {
+    if (!listeners.delete(id)) return;
+    // The listener is gone on this side at once; the native side's answer changes nothing.
+    call("unlisten", { event, id }).catch(() => undefined);
+  };
+}

@@ -1,0 +1,37 @@
+import { defineConfig } from "vitest/config";
+
+// The development policy: the page comes from this server (scripts/ui-dev), whose module
+// updates arrive over its websocket; everything else is as strict as the shipped policy.
+const developmentPolicy = [
+  "default-src 'self'",
+  "script-src 'self' 'unsafe-inline'",
+  "style-src 'self' 'unsafe-inline'",
+  "img-src 'self' data: blob:",
+  "connect-src http://127.0.0.1:1420 ws://127.0.0.1:1420",
+  "media-src 'self' blob:",
+  "object-src 'none'",
+  "base-uri 'self'",
+].join("; ");
+
+export default defineConfig({
+  esbuild: { jsx: "automatic", jsxImportSource: "preact" },
+  build: {
+    // The built folder becomes the executable's asset set (tools/embed_assets); the launcher
+    // compresses it itself.
+    outDir: "dist",
+    emptyOutDir: true,
+    modulePreload: { polyfill: false },
+    reportCompressedSize: false,
+    target: "es2022",
+  },
+  server: {
+    host: "127.0.0.1",
+    port: 1420,
+    strictPort: true,
+    headers: { "Content-Security-Policy": developmentPolicy },
+  },
+  test: {
+    environment: "node",
+    include: ["src/**/*.test.ts"],
+  },
+});
