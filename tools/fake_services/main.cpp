@@ -1,8 +1,9 @@
 // zenvar-fake-services <folder>: serves the offline mirror of the official services on
 // 127.0.0.1, building what it needs in the folder. Prints the environment settings that point a
 // test-hooks build of the launcher at it (two, and a third for the game servers' name server when
-// dnsmasq is there), in the shell's export form, then a line starting with "ready"; serves until its standard input closes or it is sent SIGINT or SIGTERM, then prints
-// how many requests it served.
+// dnsmasq is there), in the shell's export form, then a line starting with "ready"; serves until
+// its standard input closes or it is sent SIGINT or SIGTERM, then prints how many requests it
+// served.
 
 #include <pthread.h>
 #include <signal.h>
