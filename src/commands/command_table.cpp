@@ -8,10 +8,12 @@
 #include "commands/core_request_commands.h"
 #include "commands/curseforge_key_commands.h"
 #include "commands/loader_commands.h"
+#include "commands/music_commands.h"
 #include "commands/profile_backup_commands.h"
 #include "commands/profile_commands.h"
 #include "commands/profile_creation_commands.h"
 #include "commands/quick_profile_commands.h"
+#include "commands/server_commands.h"
 #include "commands/storage_skin_commands.h"
 #include "commands/system_memory_command.h"
 #include "commands/unavailable_command.h"
@@ -54,7 +56,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"install_profile", kAsync, install_profile},
     {"install_version", kAsync, install_version},
     {"is_installed", kAsync, is_installed},
-    {"join_server", kAsync, unavailable_in_this_build},
+    {"join_server", kAsync, join_server},
     {"launch_game", kAsync, launch_game},
     {"launch_quick", kAsync, launch_quick},
     {"list_accounts", kAsync, list_accounts},
@@ -96,19 +98,19 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"select_profile", kAsync, select_profile},
     {"select_quick", kAsync, select_quick},
     {"select_version", kAsync, select_version},
-    {"server_favorite", kSync, unavailable_in_this_build},
-    {"server_open_link", kSync, unavailable_in_this_build},
-    {"server_ping", kAsync, unavailable_in_this_build},
-    {"server_rate", kSync, unavailable_in_this_build},
-    {"server_vote", kSync, unavailable_in_this_build},
-    {"servers_list", kAsync, unavailable_in_this_build},
-    {"servers_votes", kSync, unavailable_in_this_build},
+    {"server_favorite", kSync, server_favorite},
+    {"server_open_link", kSync, server_open_link},
+    {"server_ping", kAsync, server_ping},
+    {"server_rate", kSync, server_rate},
+    {"server_vote", kSync, server_vote},
+    {"servers_list", kAsync, servers_list},
+    {"servers_votes", kSync, servers_votes},
     {"set_profile_loader", kAsync, set_profile_loader},
-    {"spotify_control", kAsync, unavailable_in_this_build},
-    {"spotify_login", kAsync, unavailable_in_this_build},
-    {"spotify_logout", kSync, unavailable_in_this_build},
-    {"spotify_now_playing", kAsync, unavailable_in_this_build},
-    {"spotify_status", kAsync, unavailable_in_this_build},
+    {"spotify_control", kAsync, spotify_control},
+    {"spotify_login", kAsync, spotify_login},
+    {"spotify_logout", kSync, spotify_logout},
+    {"spotify_now_playing", kAsync, spotify_now_playing},
+    {"spotify_status", kAsync, spotify_status},
     {"storage_usage", kAsync, storage_usage},
     {"system_memory", kSync, system_memory},
     {"zclient_install", kAsync, zclient_install},

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "auth/microsoft_sign_in.h"
+#include "community/news.h"
+#include "community/server_list.h"
 #include "core/launch_jobs.h"
 #include "core/profile_jobs.h"
 #include "core/status_reporter.h"
@@ -59,8 +61,12 @@ void quick_start_worker(job::VersionList job) {
 }
 
 void news_worker(job::News job) {
-  // The news feed is not fetched in this build; the interface shows why.
-  job.events.send(event::News{std::unexpected(std::string(kNewsNotAvailableText))});
+  auto news = fetch_news();
+  if (news) {
+    job.events.send(event::News{std::move(*news)});
+  } else {
+    job.events.send(event::News{std::unexpected(news.error().text())});
+  }
 }
 
 void device_login_worker(job::DeviceLogin job, const JobServices& services) {
@@ -81,13 +87,11 @@ std::optional<PresenceServer> presence_server_for(std::vector<Server> servers, s
   if (!found) return std::nullopt;
   std::string shown = found->address;
   if (found->port) shown += ":" + std::to_string(*found->port);
-  return PresenceServer{std::move(found->name), std::move(shown), found->website.value_or("")};
+  return PresenceServer{std::move(found->name), std::move(shown), std::move(found->website)};
 }
 
 std::optional<PresenceServer> server_list_worker(const job::ServerPresence& job) {
-  // The server list is not loaded in this build, so no server is known and the lookup clears
-  // the server from the presence.
-  return presence_server_for({}, job.address);
+  return presence_server_for(load_servers(job.data_dir).servers, job.address);
 }
 
 void run_job(Job job, const JobServices& services) {
@@ -96,10 +100,7 @@ void run_job(Job job, const JobServices& services) {
     const JobServices& services;
     void operator()(job::VersionList body) const { quick_start_worker(std::move(body)); }
     void operator()(job::News body) const { news_worker(std::move(body)); }
-    void operator()(const job::ServerPresence& body) const {
-      // No chat presence runs in this build, so the lookup's answer is shown nowhere.
-      server_list_worker(body);
-    }
+    void operator()(const job::ServerPresence& body) const { set_presence_server(server_list_worker(body)); }
     void operator()(job::DeviceLogin body) const { device_login_worker(std::move(body), services); }
     void operator()(job::SettingsBackup body) const { options_backup_worker(std::move(body)); }
     void operator()(job::ModJob body) const { mod_job_worker(std::move(body)); }

@@ -18,8 +18,6 @@
 
 namespace zenvar {
 
-inline constexpr std::string_view kNewsNotAvailableText = "Haberler bu derlemede henüz alınamıyor.";
-
 // What jobs reach besides the network and the data folder: the store of the Microsoft accounts'
 // sessions, and the desktop opener that shows the sign-in page.
 struct JobServices {
@@ -45,7 +43,8 @@ void device_login_worker(job::DeviceLogin job, const JobServices& services);
 // and its port when it names one) and its website.
 std::optional<PresenceServer> presence_server_for(std::vector<Server> servers, std::string_view address);
 
-// The server the chat presence shows for the address; none clears it.
+// The listed server that the address names in the data folder's server list; none clears it
+// from the chat presence.
 std::optional<PresenceServer> server_list_worker(const job::ServerPresence& job);
 
 }  // namespace zenvar

@@ -1,8 +1,7 @@
 #pragma once
 
-// The core's neighbours in the program: job threads, the system's credential store, the
-// profiles' settings backup, the client mod's state file and the desktop opener. This build has
-// no chat presence, so nothing is ever shown there.
+// The core's neighbours in the program: job threads, the chat presence, the system's credential
+// store, the profiles' settings backup, the client mod's state file and the desktop opener.
 
 #include <filesystem>
 #include <memory>

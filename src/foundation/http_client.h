@@ -120,5 +120,7 @@ Error http_status_error(const HttpResponse& response);
 // "<unknown status code>" in place of a phrase the code has none of.
 std::string http_status_text(int status);
 bool is_error_status(int status);
+// The standard reason phrase of a status ("Bad Request"), or "" for a number without one.
+std::string_view http_reason_phrase(int status);
 
 }  // namespace zenvar

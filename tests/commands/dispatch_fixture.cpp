@@ -69,10 +69,9 @@ std::string RecordingEmitter::wait_for(std::string_view event) {
   return named()->second;
 }
 
-QueueFixture::QueueFixture() {
+QueueFixture::QueueFixture(ManagedStates states) {
   auto [service, queue] = make_core_queue();
   receiver.emplace(std::move(queue));
-  ManagedStates states;
   states.manage(std::move(service));
   dispatcher = make_command_dispatcher(std::move(states), emitter).value();
 }
@@ -112,11 +111,11 @@ void expect_relays(std::span<const RelayCase> cases) {
   }
 }
 
-LoopFixture::LoopFixture(std::optional<std::string> prepare_failure) : data_dir("ZENVARLAUNCHER_DATA_DIR", data.path().string()) {
+LoopFixture::LoopFixture(std::optional<std::string> prepare_failure, ManagedStates states)
+    : data_dir("ZENVARLAUNCHER_DATA_DIR", data.path().string()) {
   if (prepare_failure) neighbours.prepare_result = fail(*prepare_failure);
   auto [service, receiver] = make_core_queue();
   loop.emplace(std::move(receiver), *emitter, load_app(data.path(), neighbours));
-  ManagedStates states;
   states.manage(std::move(service));
   dispatcher = make_command_dispatcher(std::move(states), emitter).value();
 }

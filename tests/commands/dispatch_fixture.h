@@ -68,9 +68,10 @@ class RecordingEmitter final : public EventEmitter {
   std::vector<std::pair<std::string, std::string>> events_;
 };
 
-// A dispatcher whose core is a bare queue: the test receives each request and answers it.
+// A dispatcher whose core is a bare queue: the test receives each request and answers it. The
+// core's handle joins the test's own managed states.
 struct QueueFixture {
-  QueueFixture();
+  explicit QueueFixture(ManagedStates states = {});
   // Dispatches and, for a command that reaches the core, takes its request.
   void dispatch(const std::string& command, const std::string& arguments = "{}");
   CoreRequest take_request();
@@ -109,8 +110,9 @@ void expect_relays(std::span<const RelayCase> cases);
 // A dispatcher on a real core loop over a temporary data folder, which is also the folder the
 // environment names; the test turns the loop itself.
 struct LoopFixture {
-  // `prepare` fails the data folder's preparation, so the records count as failed to load.
-  explicit LoopFixture(std::optional<std::string> prepare_failure = std::nullopt);
+  // `prepare` fails the data folder's preparation, so the records count as failed to load. The
+  // core's handle joins the test's own managed states.
+  explicit LoopFixture(std::optional<std::string> prepare_failure = std::nullopt, ManagedStates states = {});
   // Dispatches, lets the core handle the requests the command sends (one by default), and gives
   // the answer.
   RecordedAnswer call(const std::string& command, const std::string& arguments = "{}", int core_requests = 1);

@@ -56,12 +56,12 @@ std::string field(const std::map<std::string, std::string>& pairs, const std::st
   return found == pairs.end() ? std::string() : found->second;
 }
 
-Answer json_answer(int status, const nlohmann::json& body) {
+Answer account_json_answer(int status, const nlohmann::json& body) {
   return Answer{.status = status, .headers = {{"Content-Type", "application/json"}}, .body = body.dump()};
 }
 
 Answer token_refusal(std::string_view error, std::string_view description) {
-  return json_answer(400, {{"error", error}, {"error_description", description}});
+  return account_json_answer(400, {{"error", error}, {"error_description", description}});
 }
 
 // The request's body as JSON, or null when it is none.
@@ -121,7 +121,7 @@ struct FakeAccountServices::State {
       refresh = random_text("M.C512_BL2.0.U.-");
       answer["refresh_token"] = refresh;
     }
-    return json_answer(200, answer);
+    return account_json_answer(200, answer);
   }
 
   Answer user_authentication(const RecordedRequest& request) {
@@ -135,7 +135,7 @@ struct FakeAccountServices::State {
       return Answer{.status = 400};
     }
     user_token = random_text("eyJ0eXAiOiJKV1QiLCJ1c2VyIjoi");
-    return json_answer(200, {{"IssueInstant", "2025-01-01T00:00:00.0000000Z"},
+    return account_json_answer(200, {{"IssueInstant", "2025-01-01T00:00:00.0000000Z"},
                              {"NotAfter", "2025-01-15T00:00:00.0000000Z"},
                              {"Token", user_token},
                              {"DisplayClaims", {{"xui", {{{"uhs", user_hash}}}}}}});
@@ -154,13 +154,13 @@ struct FakeAccountServices::State {
       return Answer{.status = 400};
     }
     if (xsts_refusal) {
-      return json_answer(401, {{"Identity", "0"},
+      return account_json_answer(401, {{"Identity", "0"},
                                {"XErr", *xsts_refusal},
                                {"Message", ""},
                                {"Redirect", "https://start.ui.xboxlive.com/CreateAccount"}});
     }
     xsts_token = random_text("eyJ0eXAiOiJKV1QiLCJ4c3RzIjoi");
-    return json_answer(200, {{"IssueInstant", "2025-01-01T00:00:00.0000000Z"},
+    return account_json_answer(200, {{"IssueInstant", "2025-01-01T00:00:00.0000000Z"},
                              {"NotAfter", "2025-01-02T00:00:00.0000000Z"},
                              {"Token", xsts_token},
                              {"DisplayClaims", {{"xui", {{{"gtg", player.name}, {"xid", player.xuid}, {"uhs", user_hash}}}}}}});
@@ -170,10 +170,10 @@ struct FakeAccountServices::State {
     const nlohmann::json body = body_of(request);
     std::lock_guard lock(mutex);
     if (xsts_token.empty() || text_at(body, {"identityToken"}) != "XBL3.0 x=" + user_hash + ";" + xsts_token) {
-      return json_answer(401, {{"path", "/authentication/login_with_xbox"}, {"error", "UnauthorizedOperationException"}});
+      return account_json_answer(401, {{"path", "/authentication/login_with_xbox"}, {"error", "UnauthorizedOperationException"}});
     }
     minecraft = random_text("eyJraWQiOiJhYzg0YSIsImFsZyI6IkhTMjU2In0.mc.");
-    return json_answer(200, {{"username", Uuid::random_v4().to_string()},
+    return account_json_answer(200, {{"username", Uuid::random_v4().to_string()},
                              {"roles", nlohmann::json::array()},
                              {"access_token", minecraft},
                              {"token_type", "Bearer"},
@@ -183,15 +183,15 @@ struct FakeAccountServices::State {
   Answer java_profile(const RecordedRequest& request) {
     std::lock_guard lock(mutex);
     if (minecraft.empty() || request.header("Authorization") != "Bearer " + minecraft) {
-      return json_answer(401, {{"path", "/minecraft/profile"}});
+      return account_json_answer(401, {{"path", "/minecraft/profile"}});
     }
     if (!player.java_profile) {
-      return json_answer(404, {{"path", "/minecraft/profile"},
+      return account_json_answer(404, {{"path", "/minecraft/profile"},
                                {"errorType", "NOT_FOUND"},
                                {"error", "NOT_FOUND"},
                                {"errorMessage", "The server has not found anything matching the request URI"}});
     }
-    return json_answer(200, {{"id", player.profile_id},
+    return account_json_answer(200, {{"id", player.profile_id},
                              {"name", player.name},
                              {"skins", nlohmann::json::array()},
                              {"capes", nlohmann::json::array()}});
@@ -209,7 +209,7 @@ struct FakeAccountServices::State {
                                {"profileName", player.name},
                                {"textures", nlohmann::json::object()}};
     if (player.skin) textures["textures"]["SKIN"] = skin;
-    return json_answer(200, {{"id", player.profile_id},
+    return account_json_answer(200, {{"id", player.profile_id},
                              {"name", player.name},
                              {"properties", {{{"name", "textures"}, {"value", base64(textures.dump())}}}}});
   }
@@ -242,7 +242,7 @@ FakeAccountServices::FakeAccountServices(FakeHttpsServer& server, FakePlayer pla
             [state](const RecordedRequest& request) { return state->java_profile(request); });
   const FakePlayer& chosen = state->player;
   server.on("api.mojang.com", "/users/profiles/minecraft/" + chosen.name,
-            json_answer(200, {{"id", chosen.profile_id}, {"name", chosen.name}}));
+            account_json_answer(200, {{"id", chosen.profile_id}, {"name", chosen.name}}));
   server.on("sessionserver.mojang.com", "/session/minecraft/profile/" + chosen.profile_id,
             [state](const RecordedRequest&) { return state->session_profile(); });
   if (chosen.skin) {

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "fake_game.h"
+#include "fake_services/community_services.h"
 #include "fake_services/loader_services.h"
 #include "fake_services/platform_services.h"
 #include "foundation/digest.h"
@@ -154,8 +156,11 @@ struct FakeServices::State {
 
   FakeServicesOptions options;
   std::atomic<std::size_t> not_modified = 0;
-  FakeHttpsServer server;  // its threads end before the rest goes
-  FakeAccountServices accounts{server, FakePlayer{.skin = encode_png(64, 64, PngPixels::Rgb8)}};
+  // Both register routes on the server and must outlive its threads: they are made once the
+  // server exists, and the server, declared last, ends first.
+  std::optional<FakeAccountServices> accounts;
+  std::optional<CommunityServices> community;
+  FakeHttpsServer server;
 };
 
 Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesOptions options) {
@@ -184,6 +189,10 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
     if (chosen.version_id == kFakeLoaderMinecraft) {
       if (auto served = serve_loader_services(state->server); !served) return std::unexpected(served.error());
     }
+    state->accounts.emplace(state->server, FakePlayer{.skin = encode_png(64, 64, PngPixels::Rgb8)});
+    auto community = CommunityServices::start(state->server);
+    if (!community) return std::unexpected(community.error());
+    state->community.emplace(std::move(*community));
     return FakeServices(std::move(state));
   } catch (const std::exception& problem) {
     return fail("fake services: " + std::string(problem.what()));
@@ -205,12 +214,13 @@ std::string FakeServices::connect_to() const {
 }
 
 const fs::path& FakeServices::ca_file() const { return state_->server.ca_file(); }
+std::string FakeServices::srv_nameserver() const { return state_->community->srv_nameserver(); }
 const std::string& FakeServices::version_id() const { return state_->options.version_id; }
 const std::vector<std::uint32_t>& FakeServices::java_majors() const { return state_->options.java_majors; }
 std::size_t FakeServices::requests_served() const { return state_->server.requests().size(); }
 std::size_t FakeServices::downloads() const { return requests_served() - state_->not_modified.load(); }
 std::vector<RecordedRequest> FakeServices::requests() const { return state_->server.requests(); }
 FakeHttpsServer& FakeServices::server() { return state_->server; }
-FakeAccountServices& FakeServices::accounts() { return state_->accounts; }
+FakeAccountServices& FakeServices::accounts() { return *state_->accounts; }
 
 }  // namespace zenvar::testing

@@ -11,11 +11,14 @@
 // The account services answer for one player with a skin (see account_services.h): a Microsoft
 // sign-in with the client id kFakeMicrosoftClientId goes through, and the game then starts with
 // that player's session.
+// Besides, the community services (community_services.h): the news, a few built-in servers
+// answering the status ping, and the music service.
 //
 // The launcher is pointed at the mirror through its network test hooks: in the same process
-// with ScopedHttpTestHooks(services.server()), in another one through the environment
-// (ZENVARLAUNCHER_TEST_CONNECT_TO = connect_to(), ZENVARLAUNCHER_TEST_CA_FILE = ca_file()) of a
-// test-hooks build (zenvarlauncher-test-hooks).
+// with ScopedHttpTestHooks(services.server()) (the name server is set for the process already),
+// in another one through the environment (ZENVARLAUNCHER_TEST_CONNECT_TO = connect_to(),
+// ZENVARLAUNCHER_TEST_CA_FILE = ca_file(), ZENVARLAUNCHER_TEST_SRV_NAMESERVER = srv_nameserver()
+// when not empty) of an executable with the test hooks (zenvarlauncher-test-hooks).
 //
 //   auto services = FakeServices::start(work_dir);   // a Result: check it
 //   ... run the launcher against it ...
@@ -62,6 +65,8 @@ class FakeServices {
   std::string connect_to() const;
   // The test CA's certificate (PEM), valid while the mirror runs.
   const std::filesystem::path& ca_file() const;
+  // "127.0.0.1:<port>" of the name server of the game servers, or "" without dnsmasq.
+  std::string srv_nameserver() const;
   const std::string& version_id() const;
   const std::vector<std::uint32_t>& java_majors() const;
 

@@ -17,7 +17,7 @@ constexpr std::string_view kOptiFineMirror = "bmclapi2.bangbang93.com";
 constexpr std::string_view kFabricMeta = "meta.fabricmc.net";
 constexpr std::string_view kQuiltMeta = "meta.quiltmc.org";
 
-Answer json_answer(const nlohmann::json& document) {
+Answer loader_json_answer(const nlohmann::json& document) {
   return Answer{.headers = {{"Content-Type", "application/json"}}, .body = document.dump()};
 }
 
@@ -78,19 +78,19 @@ Status serve_fabric_family(FakeHttpsServer& server) {
   auto intermediary = intermediary_library();
   if (!intermediary) return std::unexpected(intermediary.error());
   server.on(kFabricMeta, "/v2/versions/loader/" + mc,
-            json_answer({loader_entry("0.17.0-beta.1", false), loader_entry(kFakeFabricLoader, true),
+            loader_json_answer({loader_entry("0.17.0-beta.1", false), loader_entry(kFakeFabricLoader, true),
                          loader_entry("0.16.9", true)}));
   server.on(kFabricMeta, "/v2/versions/loader/" + mc + "/" + std::string(kFakeFabricLoader) + "/profile/json",
-            json_answer(loader_profile(
+            loader_json_answer(loader_profile(
                 "fabric-loader", kFakeFabricLoader, "net.fabricmc.loader.impl.launch.knot.KnotClient",
                 {{{"name", "net.fabricmc:fabric-loader:" + std::string(kFakeFabricLoader)},
                   {"url", "https://maven.fabricmc.net/"}},
                  *intermediary})));
   server.on(kQuiltMeta, "/v3/versions/loader/" + mc,
-            json_answer({loader_entry("0.28.0-beta.2", true), loader_entry("0.26.4", false),
+            loader_json_answer({loader_entry("0.28.0-beta.2", true), loader_entry("0.26.4", false),
                          loader_entry(kFakeQuiltLoader, false)}));
   server.on(kQuiltMeta, "/v3/versions/loader/" + mc + "/" + std::string(kFakeQuiltLoader) + "/profile/json",
-            json_answer(loader_profile(
+            loader_json_answer(loader_profile(
                 "quilt-loader", kFakeQuiltLoader, "org.quiltmc.loader.impl.launch.knot.KnotClient",
                 {{{"name", "org.quiltmc:quilt-loader:" + std::string(kFakeQuiltLoader)},
                   {"url", "https://maven.quiltmc.org/repository/release/"}},
@@ -108,10 +108,10 @@ void serve_forge_lists(FakeHttpsServer& server) {
                            "</version><version>" + mc + "-54.0.12</version><version>" + mc +
                            "-54.2.0-pre1</version><version>1.21.3-53.0.1</version></versions></versioning></metadata>"});
   server.on("files.minecraftforge.net", "/net/minecraftforge/forge/promotions_slim.json",
-            json_answer({{"homepage", "https://files.minecraftforge.net/"},
+            loader_json_answer({{"homepage", "https://files.minecraftforge.net/"},
                          {"promos", {{mc + "-latest", forge}, {mc + "-recommended", forge}}}}));
   server.on("maven.neoforged.net", "/api/maven/versions/releases/net/neoforged/neoforge",
-            json_answer({{"isSnapshot", false},
+            loader_json_answer({{"isSnapshot", false},
                          {"versions", {"21.3.5", "21.4.9", std::string(kFakeNeoForge), "21.4.11-beta"}}}));
 }
 
@@ -131,7 +131,7 @@ void serve_optifine_list(FakeHttpsServer& server) {
                                   {"patch", "J4_pre1"},
                                   {"filename", "preview_" + optifine_file_name("J4_pre1")},
                                   {"forge", "Forge N/A"}};
-  server.on(kOptiFineMirror, "/optifine/" + std::string(kFakeLoaderMinecraft), json_answer({preview, build}));
+  server.on(kOptiFineMirror, "/optifine/" + std::string(kFakeLoaderMinecraft), loader_json_answer({preview, build}));
 }
 
 }  // namespace
