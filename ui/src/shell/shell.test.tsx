@@ -82,7 +82,8 @@ describe("the shell's start", () => {
       "zenvarlauncher://catalog",
       "zenvarlauncher://core-event",
     ]);
-    const order = native.commands().filter((name) => !["read_appearance", "check_java"].includes(name));
+    // The home page's own request (its installed combinations) is left out: only the shell's.
+    const order = native.commands().filter((name) => !["read_appearance", "check_java", "list_installed_versions"].includes(name));
     expect(order).toEqual(["get_state", "list_version_catalog", "list_versions", "get_news"]);
     expect(native.commands().filter((name) => name === "check_java")).toHaveLength(1);
   });
