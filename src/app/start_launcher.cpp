@@ -9,6 +9,7 @@
 #include "core/core_loop.h"
 #include "core/system_neighbours.h"
 #include "foundation/data_dir.h"
+#include "platforms/curseforge_keys.h"
 #include "records/appearance_store.h"
 
 namespace zenvar {
@@ -25,6 +26,7 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
   if (!core) return std::unexpected(core.error());
   ManagedStates states;
   states.manage(std::move(*core));
+  states.manage(CurseForgeKeys{platform::make_secret_service_store()});
   return states;
 }
 

@@ -6,6 +6,7 @@
 
 #include "commands/appearance_commands.h"
 #include "commands/core_request_commands.h"
+#include "commands/curseforge_key_commands.h"
 #include "commands/system_memory_command.h"
 #include "commands/unavailable_command.h"
 
@@ -31,11 +32,11 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"create_profile", kAsync, unavailable_in_this_build},
     {"create_wizard_profile", kAsync, unavailable_in_this_build},
     {"curseforge_categories", kAsync, unavailable_in_this_build},
-    {"curseforge_clear_key", kSync, unavailable_in_this_build},
+    {"curseforge_clear_key", kSync, curseforge_clear_key},
     {"curseforge_content_install", kAsync, unavailable_in_this_build},
     {"curseforge_files", kAsync, unavailable_in_this_build},
     {"curseforge_install", kAsync, unavailable_in_this_build},
-    {"curseforge_key_status", kSync, unavailable_in_this_build},
+    {"curseforge_key_status", kSync, curseforge_key_status},
     {"curseforge_plan", kAsync, unavailable_in_this_build},
     {"curseforge_project", kAsync, unavailable_in_this_build},
     {"curseforge_search", kAsync, unavailable_in_this_build},

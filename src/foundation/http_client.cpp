@@ -25,8 +25,27 @@ bool is_redirect_status(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::string_view reason_phrase(int status) {
+}  // namespace
+
+std::string_view http_reason_phrase(int status) {
   switch (status) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 203: return "Non-Authoritative Information";
+    case 204: return "No Content";
+    case 205: return "Reset Content";
+    case 206: return "Partial Content";
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 305: return "Use Proxy";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 402: return "Payment Required";
@@ -64,6 +83,8 @@ std::string_view reason_phrase(int status) {
     default: return "";
   }
 }
+
+namespace {
 
 Error https_only_error(const Url& url) {
   return Error("Yalnızca HTTPS adreslerine bağlanılır (" + url.without_secrets() + ")");
@@ -347,7 +368,7 @@ bool is_error_status(int status) { return status >= 400 && status <= 599; }
 
 Error http_status_error(const HttpResponse& response) {
   std::string status = std::to_string(response.status);
-  if (const std::string_view reason = reason_phrase(response.status); !reason.empty()) {
+  if (const std::string_view reason = http_reason_phrase(response.status); !reason.empty()) {
     status += " ";
     status += reason;
   }

@@ -109,6 +109,9 @@ class HttpClient {
   std::unique_ptr<State> state_;
 };
 
+// The standard reason phrase of a status code ("Not Found" for 404), empty for a code without one.
+std::string_view http_reason_phrase(int status);
+
 // The client's error for an answer with a status from 400 to 599.
 Error http_status_error(const HttpResponse& response);
 bool is_error_status(int status);

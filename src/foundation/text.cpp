@@ -1,6 +1,8 @@
 #include "foundation/text.h"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -44,6 +46,22 @@ std::size_t count_scalar_values(std::string_view text) {
     return true;
   });
   return count;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  bool valid = true;
+  for_each_code_point(text, [&](UChar32 c, std::size_t, std::size_t) {
+    valid = c >= 0;
+    return valid;
+  });
+  return valid;
+}
+
+std::string unicode_lower(std::string_view text) {
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  std::string out;
+  unicode.toLower(icu::Locale::getRoot()).toUTF8String(out);
+  return out;
 }
 
 bool has_control_character(std::string_view text) {

@@ -12,6 +12,13 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 // Number of Unicode scalar values in UTF-8 text (an ill-formed byte counts as one).
 std::size_t count_scalar_values(std::string_view text);
 
+// True when the text is well-formed UTF-8.
+bool is_valid_utf8(std::string_view text);
+
+// The Unicode lower-case form of UTF-8 text, the same in every locale (an ill-formed sequence
+// becomes U+FFFD).
+std::string unicode_lower(std::string_view text);
+
 // True when the text holds a character below U+0020 or from U+007F to U+009F.
 bool has_control_character(std::string_view text);
 

@@ -36,7 +36,36 @@ std::string form_decode(std::string_view text) {
   return percent_decode(plus_as_space);
 }
 
+void form_encode(std::string_view text, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' ||
+                      c == '-' || c == '.' || c == '_';
+    if (kept) {
+      out += c;
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+  }
+}
+
 }  // namespace
+
+std::string form_encode_pairs(std::span<const std::pair<std::string, std::string>> pairs) {
+  std::string out;
+  for (const auto& [name, value] : pairs) {
+    if (!out.empty()) out += '&';
+    form_encode(name, out);
+    out += '=';
+    form_encode(value, out);
+  }
+  return out;
+}
 
 Result<Url> Url::parse(std::string_view text) {
   UrlHandle handle(curl_url());
@@ -84,6 +113,21 @@ Result<Url> Url::from_handle(void* raw) {
   if (!text) return fail("Geçersiz adres: yazılamadı");
   url.text_ = std::move(*text);
   return url;
+}
+
+Result<Url> Url::with_query_pairs(std::span<const std::pair<std::string, std::string>> pairs) const {
+  if (pairs.empty()) return *this;
+  UrlHandle handle(curl_url());
+  if (!handle) return fail("Geçersiz adres: bellek yetersiz");
+  if (CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, text_.c_str(), kParseFlags); code != CURLUE_OK) {
+    return std::unexpected(url_error(code));
+  }
+  std::string query = query_ && !query_->empty() ? *query_ + "&" : std::string();
+  query += form_encode_pairs(pairs);
+  if (CURLUcode code = curl_url_set(handle.get(), CURLUPART_QUERY, query.c_str(), 0); code != CURLUE_OK) {
+    return std::unexpected(url_error(code));
+  }
+  return from_handle(handle.get());
 }
 
 std::string percent_decode(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,9 @@ class Url {
   bool has_credentials() const { return !user_.empty() || !password_.empty(); }
   // The query's name and value pairs, form-decoded (percent escapes, "+" as a blank).
   std::vector<std::pair<std::string, std::string>> query_pairs() const;
+  // A copy with the pairs appended to its query, in the given order, encoded by form_encode_pairs.
+  // No pairs leave the address as it is.
+  Result<Url> with_query_pairs(std::span<const std::pair<std::string, std::string>> pairs) const;
   // Scheme, host, port and path, without credentials, query or fragment: safe to show in errors.
   std::string without_secrets() const;
 
@@ -53,6 +57,12 @@ class Url {
   std::optional<std::string> query_;
   std::optional<std::string> fragment_;
 };
+
+// The application/x-www-form-urlencoded form of the pairs ("name=value", joined by "&"): ASCII
+// letters, digits, "*", "-", "." and "_" stay as they are, a blank becomes "+", every other byte
+// "%" and two lower-case hexadecimal digits (as the URL parser writes every escape). Different
+// pair lists never give the same text.
+std::string form_encode_pairs(std::span<const std::pair<std::string, std::string>> pairs);
 
 // Every "%" followed by two hexadecimal digits replaced by the byte they name; nothing else
 // changes (the result need not be UTF-8).

@@ -1,11 +1,10 @@
 #include "game/launch_arguments.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <utility>
 
+#include "foundation/text.h"
 #include "fmt/format.h"
 #include "game/library_rules.h"
 #include "game/version_document.h"
@@ -32,17 +31,6 @@ constexpr std::string_view kInitialMemory = "-Xms512M";
 constexpr std::uint32_t kMinMemoryMb = 1024;
 constexpr std::uint32_t kMaxMemoryMb = 32768;
 constexpr std::string_view kQuickPlayMarker = "quickPlayMultiplayer";
-
-bool is_valid_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t offset = 0; offset < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, offset, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 // A path as the game receives it. A name that is not UTF-8 is refused rather than mangled
 // into a path that points somewhere else.

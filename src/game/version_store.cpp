@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include <unicode/utf8.h>
-
 #include "foundation/digest.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
@@ -24,17 +22,6 @@ bool is_hex40(std::string_view text) {
   return text.size() == 40 && std::ranges::all_of(text, [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
          });
-}
-
-bool is_valid_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t offset = 0; offset < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, offset, length, c);
-    if (c < 0) return false;
-  }
-  return true;
 }
 
 // A text member that the file list needs, or "Dosya tanımı eksik".

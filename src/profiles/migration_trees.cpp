@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "foundation/digest.h"
+#include "foundation/text.h"
 #include "records/json/document.h"
 
 namespace zenvar {
@@ -27,17 +27,6 @@ constexpr const char* kTopLevelLock = "launcher.lock";
 constexpr std::size_t kReadSize = 65536;
 
 std::unexpected<Error> system_error(int error_number) { return std::unexpected(Error::from_errno(error_number)); }
-
-bool is_valid_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t offset = 0; offset < length;) {
-    UChar32 c;
-    U8_NEXT(bytes, offset, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 // The type of the entry itself, never of what a link points to. Only folders and regular files
 // pass; every other kind is a link for the migration.

@@ -22,6 +22,15 @@ TEST(Text, CountsCharactersAndFindsControlCharacters) {
   EXPECT_FALSE(has_control_character("a\u00a0"));
 }
 
+TEST(Text, Utf8ValidityAndUnicodeLowerCase) {
+  EXPECT_TRUE(is_valid_utf8("Dünya 🌍"));
+  EXPECT_TRUE(is_valid_utf8(""));
+  EXPECT_FALSE(is_valid_utf8("ab\xff"));
+  EXPECT_FALSE(is_valid_utf8("\xc3"));  // cut in the middle of a character
+  EXPECT_EQ(unicode_lower("ÇAĞ Alpha ΣΟΦΟΣ"), "çağ alpha σοφος");
+  EXPECT_EQ(unicode_lower("İ"), "i\xcc\x87");  // the same in every locale, Turkish included
+}
+
 TEST(Text, LoaderIdRule) {
   EXPECT_TRUE(is_loader_id("0.16.10+build_1-rc"));
   EXPECT_TRUE(is_loader_id(std::string(100, 'a')));

@@ -50,5 +50,26 @@ TEST(Url, QueryParamGivesTheFirstDecodedPair) {
   EXPECT_FALSE(query_param(*Url::parse("https://localhost/cb"), "code"));
 }
 
+TEST(Url, AppendsFormEncodedQueryPairsInOrder) {
+  const std::vector<std::pair<std::string, std::string>> pairs{
+      {"query", "a&b#c d=e~f*g+h/ı😀"}, {"facets", R"([["project_type:mod"]])"}, {"empty", ""}};
+  const Url url = Url::parse("https://api.modrinth.com/v2/search").value().with_query_pairs(pairs).value();
+  EXPECT_EQ(url.text(),
+            "https://api.modrinth.com/v2/search?query=a%26b%23c+d%3de%7ef*g%2bh%2f%c4%b1%f0%9f%98%80"
+            "&facets=%5b%5b%22project_type%3amod%22%5d%5d&empty=");
+  EXPECT_EQ(url.query_pairs(), pairs);  // what the service decodes is what was given
+
+  // Appended after a query already there; no pairs change nothing.
+  const Url with_query = *Url::parse("https://api.curseforge.com/v1/mods?x=1");
+  const std::vector<std::pair<std::string, std::string>> one{{"y", "2"}};
+  EXPECT_EQ(with_query.with_query_pairs(one)->text(), "https://api.curseforge.com/v1/mods?x=1&y=2");
+  EXPECT_EQ(with_query.with_query_pairs({})->text(), with_query.text());
+
+  // The encoded text keeps pair lists apart even when their joined texts would look alike.
+  const std::vector<std::pair<std::string, std::string>> joined{{"a", "b&c=d"}};
+  const std::vector<std::pair<std::string, std::string>> split{{"a", "b"}, {"c", "d"}};
+  EXPECT_NE(form_encode_pairs(joined), form_encode_pairs(split));
+}
+
 }  // namespace
 }  // namespace zenvar

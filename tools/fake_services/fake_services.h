@@ -6,6 +6,7 @@
 // opens no window, reports and exits 0), and Adoptium's Java runtime API with GitHub's release
 // archives behind it. A runtime's bin/java answers "-version" as the Java it stands for and
 // hands every other run to a real Java of this machine, so a game launched with it really runs.
+// The mod platforms, Modrinth and CurseForge, serve the projects of platform_services.h.
 //
 // The launcher is pointed at the mirror through its network test hooks: in the same process
 // with ScopedHttpTestHooks(services.server()), in another one through the environment

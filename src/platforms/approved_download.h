@@ -1,0 +1,26 @@
+#pragma once
+
+// The download of one approved Modrinth file: the record is checked again, and the file grows in
+// "<destination>.part" with its size bounded and its SHA-1 and SHA-512 computed as it streams,
+// taking its destination's name only when its length and every digest of the record match.
+
+#include <atomic>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "foundation/error.h"
+#include "foundation/http_client.h"
+#include "records/services/modrinth.h"
+
+namespace zenvar {
+
+// `client` is the Modrinth client restricted to the CDN (modrinth_client(true)); the destination's
+// folder must exist. Fails with the texts of check_modrinth_file, the client's error for a
+// transport failure, a refused redirect or a status from 400 to 599, "Mod boyutu beklenen değeri
+// aşıyor." (more than the record's size), "Mod dosyası eksik indirildi." (less), "Mod sağlama
+// toplamı doğrulanamadı." (a digest differs), "İşlem iptal edildi." or the system's error text.
+Status download_approved_mod(HttpClient& client, const ModrinthFile& file, const std::filesystem::path& destination,
+                             const std::atomic<bool>& cancel, std::span<const std::string_view> endings);
+
+}  // namespace zenvar

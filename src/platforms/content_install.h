@@ -1,0 +1,56 @@
+#pragma once
+
+// Resource packs, shader packs and data packs from Modrinth: the versions of a pack that suit a
+// profile, and the install of one version's file into the profile's game folder.
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/digest.h"
+#include "foundation/error.h"
+#include "platforms/content_folders.h"
+#include "records/json/codec_fwd.h"
+#include "records/profile.h"
+#include "records/services/modrinth.h"
+
+namespace zenvar {
+
+// One version of a pack as the interface lists it.
+struct ContentVersionEntry {
+  std::string id;
+  std::string version_number;
+  std::string version_type;
+  std::string date_published;
+  std::vector<std::string> game_versions;
+  std::vector<std::string> loaders;
+
+  friend bool operator==(const ContentVersionEntry&, const ContentVersionEntry&) = default;
+};
+
+// Its six keys in field order.
+json::Value write_json(const ContentVersionEntry& value);
+
+// True when the file's digest equals the hexadecimal digest given, ASCII letter case ignored; a
+// file that cannot be read matches nothing.
+bool same_file_content(const std::filesystem::path& path, std::string_view digest, DigestAlgorithm algorithm);
+
+// The versions of the project that list the game version and whose loaders suit the kind
+// (content_loaders_match), releases first,
+// then the rest; within each the later date first; otherwise Modrinth's order. The project's
+// type must fit the kind ("Proje bu içerik türünde değil.").
+Result<std::vector<ContentVersionEntry>> list_content_versions(ContentKind kind, std::string_view project,
+                                                               std::string_view game_version);
+
+// Installs the version's primary file (else its first) into the kind's folder of the profile and
+// answers its file name. A file of that name that is already there counts as installed when its
+// digest equals the version's (SHA-1, or SHA-512 for a file that offers only that); any other
+// fails with "Aynı adlı farklı bir dosya zaten var: <name>". A failure leaves no file behind.
+Result<std::string> install_modrinth_content(const std::filesystem::path& data_dir, const Profile& profile,
+                                             ContentKind kind, std::string_view project, std::string_view version,
+                                             const std::optional<std::string>& world);
+
+}  // namespace zenvar

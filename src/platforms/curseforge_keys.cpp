@@ -1,0 +1,54 @@
+#include "platforms/curseforge_keys.h"
+
+#include <algorithm>
+
+#include "foundation/text.h"
+
+namespace zenvar {
+namespace {
+
+constexpr std::size_t kMinKeyBytes = 20;
+constexpr std::size_t kMaxKeyBytes = 200;
+
+bool is_blank(std::string_view text) { return trim_unicode_whitespace(text).empty(); }
+
+}  // namespace
+
+std::string_view deployment_curseforge_key() { return ZENVARLAUNCHER_CURSEFORGE_API_KEY; }
+
+std::string_view curseforge_key_source_text(CurseForgeKeySource source) {
+  switch (source) {
+    case CurseForgeKeySource::User: return "user";
+    case CurseForgeKeySource::BuiltIn: return "bundled";
+    case CurseForgeKeySource::Missing: return "missing";
+  }
+  return "missing";
+}
+
+std::optional<std::string> read_curseforge_user_key(const CurseForgeKeys& keys) {
+  const auto entry = platform::CredentialEntry::open(kCurseForgeKeyService, kCurseForgeKeyUser);
+  if (!entry) return std::nullopt;
+  auto secret = keys.credentials->read(*entry);
+  if (!secret || !*secret || is_blank(**secret)) return std::nullopt;
+  return std::move(**secret);
+}
+
+Result<std::pair<std::string, CurseForgeKeySource>> resolve_curseforge_key(const CurseForgeKeys& keys) {
+  if (auto user = read_curseforge_user_key(keys)) return std::pair{std::move(*user), CurseForgeKeySource::User};
+  if (!is_blank(keys.built_in_key)) return std::pair{keys.built_in_key, CurseForgeKeySource::BuiltIn};
+  return fail("CurseForge API anahtarı ayarlanmadı. Ayarlar › Gelişmiş bölümünden ekleyin.");
+}
+
+CurseForgeKeySource curseforge_key_source(const CurseForgeKeys& keys) {
+  if (read_curseforge_user_key(keys)) return CurseForgeKeySource::User;
+  if (!is_blank(keys.built_in_key)) return CurseForgeKeySource::BuiltIn;
+  return CurseForgeKeySource::Missing;
+}
+
+Status check_curseforge_key_format(std::string_view key) {
+  const bool printable = std::ranges::all_of(key, [](char c) { return c >= 0x21 && c <= 0x7E; });
+  if (key.size() < kMinKeyBytes || key.size() > kMaxKeyBytes || !printable) return fail("API anahtarı biçimi geçersiz.");
+  return {};
+}
+
+}  // namespace zenvar
