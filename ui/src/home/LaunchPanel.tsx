@@ -29,6 +29,11 @@ export function LaunchPanel({ shell }: { shell: ShellPage }) {
   const picking = useRef(false);
   // A failed automatic choice is not tried again until the player acts.
   const autoFailed = useRef(false);
+  const [acted, setActed] = useState(0);
+  const playerActs = () => {
+    autoFailed.current = false;
+    setActed((count) => count + 1);
+  };
   const remembered = useRef<{ quick: string | null; profile: string | null }>({ quick: null, profile: null });
   const game = currentGame(s, mode);
   const canAct = !s.busy && !s.running && !s.load_failed;
@@ -77,10 +82,10 @@ export function LaunchPanel({ shell }: { shell: ShellPage }) {
       picking.current = false;
       if (!reply) autoFailed.current = true;
     });
-  }, [mode, s.quick_profile, canAct, loaded, installed]);
+  }, [mode, s.quick_profile, canAct, loaded, installed, acted]);
 
   const switchMode = (next: "quick" | "profile") => {
-    autoFailed.current = false;
+    playerActs();
     setHomeMode(next);
     if (next !== "profile") return;
     const kept = s.profiles.find((profile) => profile.id === remembered.current.profile) ?? s.profiles[0];

@@ -155,12 +155,21 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     };
   }, []);
 
-  // The Java check, once for every combination of profile, version and Java path.
+  // The Java check, once for every combination of profile, version and Java path. It runs by
+  // itself, so its failure is a notice, not the alert of a command the player gave.
   useEffect(() => {
     const key = state ? javaCheckKey(state, versionsWorking) : null;
     if (key === null || key === javaKey.current) return;
     javaKey.current = key;
-    run("check_java", {});
+    invoke<StateReply>("check_java", {}).then(
+      (reply) => mounted.current && setState(reply.state),
+      (failure: unknown) => {
+        if (!mounted.current) return;
+        const text = errorText(failure);
+        appendLog(text);
+        showToast(translateNative(text));
+      },
+    );
   }, [state, versionsWorking]);
 
   useEffect(() => {

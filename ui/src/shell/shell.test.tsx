@@ -146,4 +146,17 @@ describe("reports", () => {
     const entries = [...root.querySelectorAll(".activity-entry")].map((entry) => entry.textContent);
     expect(entries).toEqual(["The list_versions command is not available in this build yet.", "Libraries: 12 / 340"]);
   });
+
+  it("show a failed automatic Java check as a notice, without the alert of a failed command", async () => {
+    localStorage.setItem("zenvar-appearance", JSON.stringify({ ...DEFAULT_PREFERENCES, language: "en" }));
+    start({
+      read_appearance: () => [true, { ...DEFAULT_PREFERENCES, language: "en" }],
+      list_versions: () => [true, { state: baseState, news: null }],
+      check_java: () => [false, "Java bulunamadı."],
+    });
+    await vi.waitFor(() => expect(root.querySelector("#toast")!.textContent).toContain("Java bulunamadı."));
+    expect(root.querySelector(".compact-status-error")).toBeNull();
+    root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+    await vi.waitFor(() => expect([...root.querySelectorAll(".activity-entry")].map((entry) => entry.textContent)).toContain("Java bulunamadı."));
+  });
 });
