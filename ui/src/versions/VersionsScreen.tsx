@@ -10,6 +10,7 @@ import { markText, translate } from "../texts/translate";
 import { FAMILY_INFO, filterFamilies, groupFamilies, sortFamilies, type FamilySort } from "./families";
 import type { InstalledVersion } from "./installed";
 import { VersionArtwork } from "./VersionArtwork";
+import { VersionEffects } from "./VersionEffects";
 import { VersionInstaller, type InstallJob } from "./VersionInstaller";
 
 const SKELETONS = Array.from({ length: 12 }, (_, index) => index);
@@ -147,6 +148,7 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
                 >
                   <span class="v-poster">
                     <VersionArtwork family={entry.id} />
+                    <VersionEffects family={entry.id} />
                     {entry.versions.some((candidate) => installedIds.has(candidate.id)) && <span class="v-installed">{translate("KURULU")}</span>}
                   </span>
                   <span class="v-loader-badges">
@@ -173,6 +175,7 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
           <aside class="v-panel glass" aria-label={translate("Seçili sürüm ailesi")}>
             <div class="v-preview">
               <VersionArtwork family={family.id} version={version.id} />
+              <VersionEffects family={family.id} />
             </div>
             <h2>{`Minecraft ${family.id}`}</h2>
             <p class="v-subtitle" translate={false}>

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 
 import type { CatalogVersion } from "../shell/types";
 import { drawFamilyPicture, FAMILY_PICTURE_KEYS, familyPictureKey } from "./artwork";
+import { DEFAULT_EFFECT, FAMILY_EFFECTS, familyEffect, PARTICLE_LIMIT, particleAlpha, spawn, step } from "./effects";
 import { familyGradient, filterFamilies, groupFamilies, POPULAR_FAMILIES, sortFamilies, versionFamily } from "./families";
 import { findInstalled, loaderVersions } from "./installed";
 
@@ -115,5 +116,33 @@ describe("installed combinations and loader versions", () => {
     now += 121_000;
     await loaderVersions(fetch, "Fabric", "1.20.1", false, () => now);
     expect(fetch).toHaveBeenCalledTimes(3);
+  });
+});
+
+describe("family effects", () => {
+  const fixed = () => 0.5;
+  it("names the effect of a version by its family, with a default for others", () => {
+    expect(familyEffect("1.16.5").a).toBe("#ff4b1f");
+    expect(familyEffect("Snapshot")).toBe(FAMILY_EFFECTS.Snapshot);
+    expect(familyEffect("1.99")).toBe(DEFAULT_EFFECT);
+    expect(Object.keys(FAMILY_EFFECTS)).toHaveLength(26);
+  });
+
+  it("spawns what the rate owes, never more than 70 at once, and lets particles live out their life", () => {
+    const effect = FAMILY_EFFECTS["1.16"];
+    const owed: number[] = [];
+    let particles = step([], owed, effect, true, 0.05, { width: 100, height: 100 }, fixed);
+    expect(particles).toHaveLength(0); // 0.65 and 0.45 owed: nothing whole yet
+    particles = step(particles, owed, effect, true, 0.05, { width: 100, height: 100 }, fixed);
+    expect(particles).toHaveLength(1);
+    for (let frame = 0; frame < 200; frame += 1) particles = step(particles, owed, { ...effect, emitters: effect.emitters.map((e) => ({ ...e, life: [9, 9] as [number, number] })) }, true, 0.05, { width: 100, height: 100 }, fixed);
+    expect(particles.length).toBeLessThanOrEqual(PARTICLE_LIMIT);
+    for (let frame = 0; frame < 400; frame += 1) particles = step(particles, owed, effect, false, 0.05, { width: 100, height: 100 }, fixed);
+    expect(particles).toHaveLength(0);
+  });
+
+  it("starts rising particles below the bottom and fading in", () => {
+    const particle = spawn(FAMILY_EFFECTS["1.16"].emitters[0], 100, 80, fixed);
+    expect([particle.y, particle.vy < 0, particleAlpha(particle)]).toEqual([84, true, 0]);
   });
 });
