@@ -6,6 +6,7 @@ import { Toggle } from "../controls/Toggle";
 import { cachedCatalog, catalogWindowEvent, refreshCatalog } from "../shell/catalog";
 import type { ShellPage } from "../shell/pages";
 import type { CatalogVersion } from "../shell/types";
+import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import { FAMILY_INFO, filterFamilies, groupFamilies, sortFamilies, type FamilySort } from "./families";
 import type { InstalledVersion } from "./installed";
@@ -112,7 +113,7 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
       </div>
       {error && (
         <div class="lbl setting-warning" role="alert">
-          {`${translate("Sürüm kataloğu alınamadı:")} ${error}`}
+          {`${translate("Sürüm kataloğu alınamadı:")} ${translateNative(error)}`}
           <button type="button" class="btn" onClick={() => setRetry((count) => count + 1)}>
             {translate("Yeniden dene")}
           </button>
