@@ -22,9 +22,15 @@ PROFILE = "Road Trip"
 VERSION = "1.21.4"
 UNAVAILABLE = "komutu bu derlemede henüz kullanılamıyor."
 
-# The commands behind the road; a build without one of them cannot walk it.
-ROAD_COMMANDS = ["list_version_catalog", "list_installed_versions", "install_version", "select_quick", "create_wizard_profile",
-                 "profile_statuses", "profile_action", "select_profile", "backup_profile", "restore_profile", "storage_usage"]
+# The commands each step needs besides those of the steps before it; a build without one of
+# them cannot walk the road from that step on.
+STEP_COMMANDS = {
+    "test_3": ["list_version_catalog", "list_installed_versions", "install_version"],
+    "test_4": ["create_wizard_profile", "profile_statuses"],
+    "test_5": ["profile_action"],
+    "test_7": ["backup_profile", "restore_profile"],
+    "test_8": ["storage_usage"],
+}
 
 CALL = """
 const [name, args, done] = arguments;
@@ -102,16 +108,17 @@ class Road(unittest.TestCase):
     def t(self, source, **values):
         return translate(source, LANGUAGE, **values)
 
-    def test_0_the_build_has_the_road_commands(self):
+    def test_0_the_page_is_drawn(self):
         self.wait_for("document.getElementById('pg') !== null || document.querySelector('.language-choice') !== null")
-        missing = [name for name in ROAD_COMMANDS if UNAVAILABLE in str(self.call(name, {})[1])]
-        if missing:
-            raise unittest.SkipTest(f"this build lacks the commands {', '.join(missing)}")
-        type(self).road_open = True
+        commands = [name for names in STEP_COMMANDS.values() for name in names]
+        type(self).unavailable = {name for name in commands if UNAVAILABLE in str(self.call(name, {})[1])}
 
     def setUp(self):
-        if self._testMethodName != "test_0_the_build_has_the_road_commands" and not getattr(type(self), "road_open", False):
-            self.skipTest("the build lacks commands of the road")
+        step = self._testMethodName[:6]
+        needed = [name for key, names in STEP_COMMANDS.items() if key <= step for name in names]
+        lacking = [name for name in needed if name in getattr(type(self), "unavailable", set())]
+        if lacking:
+            self.skipTest(f"this build lacks the commands {', '.join(lacking)}")
 
     def test_1_first_start_chooses_a_language(self):
         self.wait_for("document.querySelector('.language-choice') !== null")
