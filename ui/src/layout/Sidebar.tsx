@@ -5,6 +5,7 @@ import { usePreferences } from "../preferences/context";
 import { LAUNCHER_SCREENS, MAIN_PAGES, UTILITY_PAGES, type HomeMode, type PageKey } from "../shell/pages";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
+import { CommunityLinks } from "./CommunityLinks";
 import { NavList } from "./NavList";
 
 interface SidebarProps {
@@ -63,6 +64,7 @@ export function Sidebar({ page, go, state, homeMode, createProfile }: SidebarPro
         </span>
         <span aria-hidden="true">→</span>
       </button>
+      <CommunityLinks />
       <div class="side-spacer" />
       <button type="button" class="btn sidebar-create" onClick={createProfile}>
         <Icon name="plus" />
