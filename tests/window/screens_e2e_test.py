@@ -96,6 +96,15 @@ class Road(unittest.TestCase):
         self.assertIs(succeeded, True, reply)
         return reply["state"]
 
+    def wait_for_status(self, status, seconds=60):
+        deadline = time.monotonic() + seconds
+        while True:
+            state = self.state()
+            if (state["status"] == status and not state["busy"]) or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        self.assertEqual((state["status"], state["busy"]), (status, False))
+
     def go(self, page):
         self.click(f'[data-p="{page}"]')
         self.wait_for("document.documentElement.dataset.page === arguments[0]", page)
@@ -176,14 +185,11 @@ class Road(unittest.TestCase):
         self.wait_for("document.documentElement.dataset.page === 'home'", seconds=30)
         self.picture("home-launching")
         ended = self.t("Oyun kapandı. Yeniden oynamaya hazır.")
-        self.wait_for("[...document.querySelectorAll('.activity-entry, .launch-status, .compact-status-text')]"
-                      ".some(e => e.textContent.includes(arguments[0])) || "
-                      "(document.getElementById('pl')?.textContent === arguments[1] && !document.getElementById('play').disabled "
-                      "&& document.documentElement.dataset.running === 'false')", ended, self.t("OYUNA GİR"), seconds=240)
-        state = self.state()
-        self.assertEqual(state["status"], "Oyun kapandı. Yeniden oynamaya hazır.")
-        self.assertFalse(state["running"])
-        self.assertEqual(self.text_of("#pl"), self.t("OYUNA GİR"))
+        self.wait_for_status("Oyun kapandı. Yeniden oynamaya hazır.", seconds=240)
+        self.assertFalse(self.state()["running"])
+        self.wait_for("document.getElementById('pl')?.textContent === arguments[0] && !document.getElementById('play').disabled",
+                      self.t("OYUNA GİR"))
+        self.picture("home-after-game")
         self.go("activity")
         self.wait_for("[...document.querySelectorAll('.activity-entry')].some(e => e.textContent === arguments[0])", ended)
         self.picture("activity")
@@ -223,17 +229,15 @@ class Road(unittest.TestCase):
             file.write("renderDistance:8\n")
         self.go("folder")
         self.click(".backup-profile")
-        self.wait_for("document.querySelector('.backup-profile') && !document.querySelector('.backup-profile').disabled", seconds=30)
-        self.assertEqual(self.state()["status"], "Profil ayarları yedeklendi. Son 10 farklı ayar yedeği saklanır.")
+        self.wait_for_status("Profil ayarları yedeklendi. Son 10 farklı ayar yedeği saklanır.")
         with open(options, "w", encoding="utf-8") as file:
             file.write("renderDistance:20\n")
         self.click(".restore-profile")
         self.wait_for("document.querySelector('.restore-confirm') !== null")
         self.picture("folder-restore-question")
         self.click(".confirm-restore")
-        self.wait_for("document.querySelector('.restore-confirm') === null && !document.querySelector('.backup-profile').disabled", seconds=30)
-        self.assertEqual(self.state()["status"],
-                         "Profilin son ayar yedeği geri yüklendi. Geri yükleme öncesindeki ayarlar da yedeklendi.")
+        self.wait_for("document.querySelector('.restore-confirm') === null")
+        self.wait_for_status("Profilin son ayar yedeği geri yüklendi. Geri yükleme öncesindeki ayarlar da yedeklendi.")
         with open(options, encoding="utf-8") as file:
             self.assertEqual(file.read(), "renderDistance:8\n")
 
