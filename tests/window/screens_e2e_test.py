@@ -26,7 +26,7 @@ UNAVAILABLE = "komutu bu derlemede henüz kullanılamıyor."
 # them cannot walk the road from that step on.
 STEP_COMMANDS = {
     "test_3": ["list_version_catalog", "list_installed_versions", "install_version"],
-    "test_4": ["create_wizard_profile", "profile_statuses"],
+    "test_4": ["create_wizard_profile"],
     "test_5": ["profile_action"],
     "test_7": ["backup_profile", "restore_profile"],
     "test_8": ["storage_usage"],
