@@ -110,7 +110,10 @@ class Road(unittest.TestCase):
         self.wait_for("document.documentElement.dataset.page === arguments[0]", page)
 
     def picture(self, name):
+        # Taken once the fonts are there and the page's entrance animations have ended.
         self.session.execute_async("document.fonts.ready.then(() => arguments[0]())")
+        self.wait_for("document.getAnimations().every(a => a.playState !== 'running' || "
+                      "a.effect.getComputedTiming().endTime === Infinity)")
         with open(os.path.join(OPTIONS.artifacts, f"screen-{name}.png"), "wb") as file:
             file.write(self.session.screenshot())
 
@@ -178,6 +181,7 @@ class Road(unittest.TestCase):
         self.wait_for("document.querySelector('.profile-wizard') === null && "
                       "document.querySelector('.profile-card[data-profile=\"' + arguments[0] + '\"]') !== null", PROFILE, seconds=30)
         self.assertEqual(self.session.execute("return document.documentElement.dataset.page"), "profiles")
+        self.wait_for("!document.querySelector('.profile-card .profile-play').disabled", seconds=60)
         self.picture("profiles")
 
     def test_5_the_game_is_played_and_its_end_shown(self):
