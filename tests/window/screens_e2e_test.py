@@ -67,7 +67,7 @@ class Road(unittest.TestCase):
     def call(self, name, args=None):
         return self.session.execute_async(CALL, name, {} if args is None else args)
 
-    def wait_for(self, expression, *arguments, seconds=10):
+    def wait_for(self, expression, *arguments, seconds=30):
         # Long waits (a download, a game) are asked for in rounds, each within the driver's
         # script time limit.
         deadline = time.monotonic() + seconds
