@@ -334,8 +334,8 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
         </p>
       )}
       {plan && (
-        <Modal title={translate("Mod indirmesini onayla")} class="v-consent" onClose={() => setPlan(null)}>
-          <p class="lbl" id="mod-consent-title">
+        <Modal title={translate("Mod indirmesini onayla")} titleId="mod-consent-title" class="v-consent" onClose={() => setPlan(null)}>
+          <p class="lbl">
             {`Minecraft ${plan.minecraft_version} · Fabric · Modrinth`}
             <br />
             {`${plan.mods.length} ${translate("dosya ·")} ${megabytes(plan.total_size, 1)} MB`}
