@@ -7,10 +7,12 @@
 #include "commands/appearance_commands.h"
 #include "commands/core_request_commands.h"
 #include "commands/curseforge_key_commands.h"
+#include "commands/loader_commands.h"
 #include "commands/profile_backup_commands.h"
 #include "commands/profile_commands.h"
 #include "commands/profile_creation_commands.h"
 #include "commands/quick_profile_commands.h"
+#include "commands/storage_skin_commands.h"
 #include "commands/system_memory_command.h"
 #include "commands/unavailable_command.h"
 #include "commands/version_commands.h"
@@ -57,7 +59,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"launch_quick", kAsync, launch_quick},
     {"list_accounts", kAsync, list_accounts},
     {"list_installed_versions", kAsync, list_installed_versions},
-    {"list_loader_versions", kAsync, unavailable_in_this_build},
+    {"list_loader_versions", kAsync, list_loader_versions},
     {"list_profiles", kAsync, list_profiles},
     {"list_version_catalog", kAsync, list_version_catalog},
     {"list_versions", kAsync, list_versions},
@@ -76,10 +78,10 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"mods_versions", kAsync, unavailable_in_this_build},
     {"open_external", kAsync, open_external},
     {"open_folder", kAsync, open_folder},
-    {"player_skin", kAsync, unavailable_in_this_build},
+    {"player_skin", kAsync, player_skin},
     {"preview_performance_pack", kAsync, unavailable_in_this_build},
     {"profile_action", kAsync, profile_action},
-    {"profile_statuses", kAsync, unavailable_in_this_build},
+    {"profile_statuses", kAsync, profile_statuses},
     {"read_appearance", kAsync, read_appearance},
     {"read_settings", kAsync, read_settings},
     {"recover_profiles", kAsync, recover_profiles},
@@ -107,7 +109,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"spotify_logout", kSync, unavailable_in_this_build},
     {"spotify_now_playing", kAsync, unavailable_in_this_build},
     {"spotify_status", kAsync, unavailable_in_this_build},
-    {"storage_usage", kAsync, unavailable_in_this_build},
+    {"storage_usage", kAsync, storage_usage},
     {"system_memory", kSync, system_memory},
     {"zclient_install", kAsync, zclient_install},
     {"zclient_performance", kAsync, unavailable_in_this_build},

@@ -96,7 +96,7 @@ CommandTask set_profile_loader(CommandCall call) {
   } else {
     if (!lists_version(state, version)) co_return answer_failure(std::string(kUnsupportedVersionText));
     Result<std::optional<std::string>> settled =
-        co_await run_blocking(default_loader_version, loader, std::move(loader_version));
+        co_await run_blocking(default_loader_version, loader, version, std::move(loader_version));
     if (!settled) co_return answer_failure(settled.error());
     loader_version = std::move(*settled);
   }

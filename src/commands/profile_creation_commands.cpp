@@ -44,7 +44,7 @@ Subtask<CoreResult> create_profile_with_loader(const CoreService& core, std::str
   if (!lists_version(state, version_id)) co_return std::unexpected(std::string(kUnsupportedVersionText));
 
   Result<std::optional<std::string>> settled =
-      co_await run_blocking(default_loader_version, loader, std::move(loader_version));
+      co_await run_blocking(default_loader_version, loader, version_id, std::move(loader_version));
   if (!settled) co_return refused(settled.error());
   Result<Appearance> checked = co_await run_blocking(checked_appearance, std::move(appearance));
   if (!checked) co_return refused(checked.error());

@@ -86,7 +86,7 @@ CommandTask install_version(CommandCall call) {
   if (!lists_version(profiles->state, mc)) co_return answer_failure("Desteklenen bir sürüm seçin.");
 
   Result<std::optional<std::string>> settled =
-      co_await run_blocking(default_loader_version, loader, std::move(loader_version));
+      co_await run_blocking(default_loader_version, loader, mc, std::move(loader_version));
   if (!settled) co_return answer_failure(settled.error());
   Command install = command::InstallVersion{Combination{std::move(mc), loader, std::move(*settled)}};
   const CoreResult reply = co_await ask_core(**core, std::move(install));

@@ -155,15 +155,12 @@ TEST_F(VersionListTest, MakesEveryProfileFolderFirstAndStopsAtTheFirstFailure) {
   EXPECT_EQ(server_.requests().size(), requests);
 }
 
-TEST(UnbuiltServicesTest, NewsAndMicrosoftSignInReportWhyTheyCannotRun) {
+TEST(UnbuiltServicesTest, NewsReportsWhyItCannotRun) {
   auto [sender, receiver] = make_event_channel();
-  run_job(job::News{sender, nullptr});
-  run_job(job::DeviceLogin{sender, "", make_cancel_flag(), nullptr});
+  run_job(job::News{sender, nullptr}, JobServices{});
   const std::vector<Event> events = drain_events(receiver);
-  ASSERT_EQ(events.size(), 2u);
+  ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(std::get<event::News>(events[0]).result.error(), "Haberler bu derlemede henüz alınamıyor.");
-  EXPECT_EQ(std::get<event::AccountResult>(events[1]).result.error(),
-            "Microsoft hesapları bu derlemede henüz oturum açamıyor; yerel bir hesap seçin.");
 }
 
 TEST(ServerPresenceTest, ShowsTheListedServerTheAddressNames) {
