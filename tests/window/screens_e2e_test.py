@@ -137,7 +137,8 @@ class Road(unittest.TestCase):
         self.click(f'[data-language="{LANGUAGE}"]')
         self.click(".language-continue")
         self.wait_for("document.querySelector('.language-choice') === null && document.getElementById('pg') !== null")
-        self.assertEqual(self.text_of("#pl"), self.t("HESAP EKLE"))
+        # Once the start-up's requests are over, the launch button asks for an account.
+        self.wait_for("document.getElementById('pl')?.textContent === arguments[0]", self.t("HESAP EKLE"))
         self.picture("home-first-start")
 
     def test_2_a_local_account_is_added(self):
