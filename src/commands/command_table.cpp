@@ -49,7 +49,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"curseforge_plan", kAsync, unavailable_in_this_build},
     {"curseforge_project", kAsync, unavailable_in_this_build},
     {"curseforge_search", kAsync, unavailable_in_this_build},
-    {"curseforge_set_key", kAsync, unavailable_in_this_build},
+    {"curseforge_set_key", kAsync, curseforge_set_key},
     {"get_news", kAsync, get_news},
     {"get_state", kAsync, get_state},
     {"install_java", kAsync, install_java},
