@@ -64,6 +64,11 @@ class BlockingJob {
   std::optional<Outcome> outcome_;
 };
 
+// A job held in a named variable before it is awaited: a lambda written inside the co_await
+// would become part of the coroutine's frame, where a type without linkage may not go.
+template <class T>
+using BlockingWork = std::move_only_function<Result<T>()>;
+
 template <class Job>
 BlockingJob<std::invoke_result_t<Job&>> run_blocking(Job job) {
   return BlockingJob<std::invoke_result_t<Job&>>(std::move(job));

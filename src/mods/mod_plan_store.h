@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "foundation/error.h"
@@ -32,9 +33,14 @@ class ModPlanStore {
     ModPlan plan;
   };
 
+  // Held apart so that the store can be handed to the command layer's managed states.
+  struct Shelf {
+    std::mutex mutex;
+    std::map<Uuid, Stored> plans;
+  };
+
   PlanClock clock_;
-  std::mutex mutex_;
-  std::map<Uuid, Stored> plans_;
+  std::unique_ptr<Shelf> shelf_ = std::make_unique<Shelf>();
 };
 
 }  // namespace zenvar

@@ -17,11 +17,12 @@ bool expired(std::chrono::steady_clock::time_point created, std::chrono::steady_
 }  // namespace
 
 PerformancePlanPreview PerformancePlanStore::store(PerformancePlan plan) {
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(shelf_->mutex);
+  auto& plans = shelf_->plans;
   const auto now = clock_();
-  std::erase_if(plans_, [&](const auto& item) { return expired(item.second.created, now); });
-  if (plans_.size() >= kMaxPerformancePlans) {
-    plans_.erase(std::ranges::min_element(plans_, {}, [](const auto& item) { return item.second.created; }));
+  std::erase_if(plans, [&](const auto& item) { return expired(item.second.created, now); });
+  if (plans.size() >= kMaxPerformancePlans) {
+    plans.erase(std::ranges::min_element(plans, {}, [](const auto& item) { return item.second.created; }));
   }
   PerformancePlanPreview preview{.plan_id = Uuid::random_v4(),
                                  .minecraft_version = plan.minecraft_version,
@@ -34,25 +35,26 @@ PerformancePlanPreview PerformancePlanStore::store(PerformancePlan plan) {
     preview.total_size += mod.size;
     preview.mods.push_back(std::move(shown));
   }
-  plans_.insert_or_assign(preview.plan_id, Stored{.created = now, .plan = std::move(plan)});
+  plans.insert_or_assign(preview.plan_id, Stored{.created = now, .plan = std::move(plan)});
   return preview;
 }
 
 Result<PerformancePlan> PerformancePlanStore::take(const Uuid& plan_id, const std::string& minecraft_version,
                                                    bool confirmed) {
   if (!confirmed) return fail("Mod indirmesi için açık kullanıcı onayı gerekli.");
-  const std::lock_guard lock(mutex_);
-  const auto found = plans_.find(plan_id);
-  if (found == plans_.end()) return fail("Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.");
+  const std::lock_guard lock(shelf_->mutex);
+  auto& plans = shelf_->plans;
+  const auto found = plans.find(plan_id);
+  if (found == plans.end()) return fail("Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.");
   if (expired(found->second.created, clock_())) {
-    plans_.erase(found);
+    plans.erase(found);
     return fail("Mod planının süresi doldu; listeyi yeniden alın.");
   }
   if (found->second.plan.minecraft_version != minecraft_version) {
     return fail("Onaylanan mod planı farklı bir Minecraft sürümüne ait.");
   }
   PerformancePlan plan = std::move(found->second.plan);
-  plans_.erase(found);
+  plans.erase(found);
   return plan;
 }
 

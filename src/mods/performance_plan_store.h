@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -43,9 +44,14 @@ class PerformancePlanStore {
     PerformancePlan plan;
   };
 
+  // Held apart so that the store can be handed to the command layer's managed states.
+  struct Shelf {
+    std::mutex mutex;
+    std::map<Uuid, Stored> plans;
+  };
+
   PlanClock clock_;
-  std::mutex mutex_;
-  std::map<Uuid, Stored> plans_;
+  std::unique_ptr<Shelf> shelf_ = std::make_unique<Shelf>();
 };
 
 // {"plan_id","minecraft_version","mods":[7 keys each],"total_size","warnings"}, compact.

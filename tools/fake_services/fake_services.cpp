@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_game.h"
+#include "fake_services/mod_sets.h"
 #include "fake_services/platform_services.h"
 #include "foundation/digest.h"
 #include "game/java_install.h"
@@ -177,6 +178,7 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
     const std::string arch = machine_architecture();
     for (const std::uint32_t major : chosen.java_majors) serve_java(state->server, major, chosen.real_java, arch);
     serve_mod_platforms(state->server);
+    serve_mod_sets(state->server);
     return FakeServices(std::move(state));
   } catch (const std::exception& problem) {
     return fail("fake services: " + std::string(problem.what()));
