@@ -41,28 +41,6 @@ CommandTask curseforge_plan(CommandCall call) {
   co_return write_mod_plan(*stored);
 }
 
-CommandTask curseforge_install(CommandCall call) {
-  std::shared_ptr<EventEmitter> app = call.app();
-  const Result<CoreService*> core = call.state<CoreService>("state");
-  if (!core) co_return answer_failure(core.error());
-  const Result<ModPlanStore*> plans = call.state<ModPlanStore>("plans");
-  if (!plans) co_return answer_failure(plans.error());
-  const Result<Uuid> id = call.argument<Uuid>("id");
-  if (!id) co_return answer_failure(id.error());
-  const Result<Uuid> plan_id = call.argument<Uuid>("planId");
-  if (!plan_id) co_return answer_failure(plan_id.error());
-  const Result<bool> confirmed = call.argument<bool>("confirmed");
-  if (!confirmed) co_return answer_failure(confirmed.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), *id);
-  if (!profile) co_return answer_failure(profile.error());
-  Result<ModPlan> plan = (*plans)->take(*plan_id, *id, *confirmed);
-  if (!plan) co_return answer_failure(plan.error().message());
-  ModJobProcedure job = [app, plan = std::move(*plan)](const std::filesystem::path& data_dir, const Profile& held,
-                                                       const CancelFlag& cancel, const StatusReport& report) mutable {
-    return run_curseforge_install(data_dir, held, std::move(plan), *cancel, report,
-                                  [app](const ModsProgress& progress) { emit_mods_progress(app.get(), progress); });
-  };
-  co_return answer_core_reply(co_await ask_core(**core, command::ModJob{*id, std::move(job)}));
-}
+CommandTask curseforge_install(CommandCall call) { return install_stored_plan(std::move(call), run_curseforge_install); }
 
 }  // namespace zenvar

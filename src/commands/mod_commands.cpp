@@ -96,7 +96,7 @@ CommandTask mods_plan(CommandCall call) {
   co_return write_mod_plan(*stored);
 }
 
-CommandTask mods_install(CommandCall call) {
+CommandTask install_stored_plan(CommandCall call, PlanApplier apply) {
   std::shared_ptr<EventEmitter> app = call.app();
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
@@ -112,13 +112,15 @@ CommandTask mods_install(CommandCall call) {
   if (!profile) co_return answer_failure(profile.error());
   Result<ModPlan> plan = (*plans)->take(*plan_id, *id, *confirmed);
   if (!plan) co_return answer_failure(plan.error().message());
-  ModJobProcedure job = [app, plan = std::move(*plan)](const std::filesystem::path& data_dir, const Profile& held,
-                                                       const CancelFlag& cancel, const StatusReport& report) mutable {
-    return apply_mod_plan(data_dir, held, std::move(plan), *cancel, report,
-                          [app](const ModsProgress& progress) { emit_mods_progress(app.get(), progress); });
+  ModJobProcedure job = [app, apply, plan = std::move(*plan)](const std::filesystem::path& data_dir, const Profile& held,
+                                                              const CancelFlag& cancel, const StatusReport& report) mutable {
+    return apply(data_dir, held, std::move(plan), *cancel, report,
+                 [app](const ModsProgress& progress) { emit_mods_progress(app.get(), progress); });
   };
   co_return answer_core_reply(co_await ask_core(**core, command::ModJob{*id, std::move(job)}));
 }
+
+CommandTask mods_install(CommandCall call) { return install_stored_plan(std::move(call), apply_mod_plan); }
 
 CommandTask mods_removal_plan(CommandCall call) {
   const Result<CoreService*> core = call.state<CoreService>("state");

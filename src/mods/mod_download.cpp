@@ -7,6 +7,7 @@
 
 #include "mods/mod_file_checks.h"
 #include "platforms/modrinth_file_check.h"
+#include "platforms/approved_download.h"
 #include "platforms/verified_part_file.h"
 
 namespace zenvar {
@@ -26,20 +27,13 @@ Status download_one(const ModrinthFile& file, const std::filesystem::path& desti
   if (auto checked = check_modrinth_file(file, kModFileEndings); !checked) return checked;
   auto url = Url::parse(file.url);
   if (!url) return std::unexpected(url.error());
-  const PartFileRules rules{.expected_size = file.size,
-                            .max_size = std::min(file.size, kMaxModFileBytes),
-                            .digests = file.hashes,
-                            .too_large = "Mod boyutu beklenen değeri aşıyor.",
-                            .too_short = "Mod dosyası eksik indirildi.",
-                            .digest_mismatch = "Mod sağlama toplamı doğrulanamadı."};
-  auto last_report = std::chrono::steady_clock::now();
-  const std::function<void(std::uint64_t)> on_piece = [&](std::uint64_t received) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!context.progress || now - last_report < kModReportInterval) return;
-    context.progress(progress_of(context, file, received));
-    last_report = now;
-  };
-  if (auto downloaded = download_to_verified_file(client, *url, destination, rules, cancel, on_piece); !downloaded) {
+  std::function<void(std::uint64_t)> on_piece;
+  if (context.progress) {
+    on_piece = throttled_report([&](std::uint64_t received) { context.progress(progress_of(context, file, received)); });
+  }
+  if (auto downloaded =
+          download_to_verified_file(client, *url, destination, approved_mod_file_rules(file), cancel, on_piece);
+      !downloaded) {
     return downloaded;
   }
   if (context.progress) context.progress(progress_of(context, file, file.size));
@@ -47,6 +41,15 @@ Status download_one(const ModrinthFile& file, const std::filesystem::path& desti
 }
 
 }  // namespace
+
+std::function<void(std::uint64_t)> throttled_report(std::function<void(std::uint64_t)> report) {
+  return [report = std::move(report), last = std::chrono::steady_clock::now()](std::uint64_t received) mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < kModReportInterval) return;
+    report(received);
+    last = now;
+  };
+}
 
 Status download_plan_files(const std::vector<InstalledModEntry>& entries, const std::vector<ModrinthFile>& files,
                            const std::filesystem::path& staging, const std::atomic<bool>& cancel, HttpClient& client,

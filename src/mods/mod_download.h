@@ -36,6 +36,10 @@ struct ModProgressContext {
   ModProgressCallback progress;
 };
 
+// Calls `report` with the bytes received so far at most once per kModReportInterval, the first
+// time when that much time has passed since the call to this function.
+std::function<void(std::uint64_t received)> throttled_report(std::function<void(std::uint64_t received)> report);
+
 // Pairs entries and files by position and downloads each into staging/<entry filename>:
 // "Mod indiriliyor: <name>" as status, progress at most every 100 ms and once at each file's
 // end. "Mod kurulumu iptal edildi." when cancelled between files; the stream's own texts inside a

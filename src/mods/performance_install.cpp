@@ -14,6 +14,7 @@
 #include "foundation/text.h"
 #include "platform/file_links.h"
 #include "platform/file_ops.h"
+#include "platforms/approved_download.h"
 #include "platforms/modrinth_file_check.h"
 #include "platforms/verified_part_file.h"
 #include "profiles/profile_creation.h"
@@ -25,19 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 
-std::string pack_marker(const PerformancePlan& plan) {
-  nlohmann::ordered_json mods = nlohmann::ordered_json::array();
-  for (const PerformancePackMod& mod : plan.mods) {
-    mods.push_back({{"project_id", mod.project_id},
-                    {"title", mod.title},
-                    {"version_id", mod.version_id},
-                    {"version", mod.version},
-                    {"filename", mod.filename},
-                    {"size", mod.size},
-                    {"dependency", mod.dependency}});
-  }
-  return mods.dump(2);
-}
+std::string pack_marker(const PerformancePlan& plan) { return performance_mods_json(plan.mods).dump(2); }
 
 Status download_pack(const PerformancePlan& plan, const fs::path& mods, const std::atomic<bool>& cancel,
                      const ModStatusCallback& status) {
@@ -57,20 +46,10 @@ Status download_pack(const PerformancePlan& plan, const fs::path& mods, const st
     if (status) status(fmt::format("{} indiriliyor…", mod.title));
     auto url = Url::parse(mod.file.url);
     if (!url) return std::unexpected(url.error());
-    const PartFileRules rules{.expected_size = mod.file.size,
-                              .max_size = std::min(mod.file.size, kMaxModFileBytes),
-                              .digests = mod.file.hashes,
-                              .too_large = "Mod boyutu beklenen değeri aşıyor.",
-                              .too_short = "Mod dosyası eksik indirildi.",
-                              .digest_mismatch = "Mod sağlama toplamı doğrulanamadı."};
-    auto last_report = std::chrono::steady_clock::now();
-    const std::function<void(std::uint64_t)> on_piece = [&](std::uint64_t received) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - last_report < kModReportInterval) return;
-      report(done + received);
-      last_report = now;
-    };
-    if (auto downloaded = download_to_verified_file(*client, *url, *destination, rules, cancel, on_piece); !downloaded) {
+    const auto on_piece = throttled_report([&](std::uint64_t received) { report(done + received); });
+    if (auto downloaded =
+            download_to_verified_file(*client, *url, *destination, approved_mod_file_rules(mod.file), cancel, on_piece);
+        !downloaded) {
       return downloaded;
     }
     done += mod.file.size;

@@ -214,6 +214,20 @@ Result<PerformancePlan> resolve_performance_pack(const std::string& minecraft_ve
   return plan;
 }
 
+nlohmann::ordered_json performance_mods_json(const std::vector<PerformancePackMod>& mods) {
+  nlohmann::ordered_json shown = nlohmann::ordered_json::array();
+  for (const PerformancePackMod& mod : mods) {
+    shown.push_back({{"project_id", mod.project_id},
+                     {"title", mod.title},
+                     {"version_id", mod.version_id},
+                     {"version", mod.version},
+                     {"filename", mod.filename},
+                     {"size", mod.size},
+                     {"dependency", mod.dependency}});
+  }
+  return shown;
+}
+
 Result<PerformancePlan> default_performance_selection(const std::string& minecraft_version) {
   return resolve_performance_pack(minecraft_version, {"sodium", "lithium", "ferritecore"});
 }

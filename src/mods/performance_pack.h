@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/error.h"
 #include "foundation/http_client.h"
 #include "records/services/modrinth.h"
@@ -52,6 +54,9 @@ struct PerformancePlan {
   std::vector<PerformancePackMod> mods;  // by title
   std::vector<std::string> warnings;
 };
+
+// The seven shown fields of each mod, keys in field order (the file record stays out).
+nlohmann::ordered_json performance_mods_json(const std::vector<PerformancePackMod>& mods);
 
 // The plan for the selection (1 to 9 keys of the table) and the game version, or the first
 // failure's text.

@@ -60,20 +60,10 @@ Result<PerformancePlan> PerformancePlanStore::take(const Uuid& plan_id, const st
 
 std::string write_performance_plan(const PerformancePlanPreview& preview) {
   using nlohmann::ordered_json;
-  ordered_json mods = ordered_json::array();
-  for (const PerformancePackMod& mod : preview.mods) {
-    mods.push_back({{"project_id", mod.project_id},
-                    {"title", mod.title},
-                    {"version_id", mod.version_id},
-                    {"version", mod.version},
-                    {"filename", mod.filename},
-                    {"size", mod.size},
-                    {"dependency", mod.dependency}});
-  }
   ordered_json answer;
   answer["plan_id"] = preview.plan_id.to_string();
   answer["minecraft_version"] = preview.minecraft_version;
-  answer["mods"] = std::move(mods);
+  answer["mods"] = performance_mods_json(preview.mods);
   answer["total_size"] = preview.total_size;
   answer["warnings"] = preview.warnings;
   return answer.dump();
