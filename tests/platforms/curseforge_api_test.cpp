@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/http_client.h"
 #include "platform_fixture.h"
+#include "platforms/curseforge_projects.h"
 
 namespace zenvar {
 namespace {
@@ -82,14 +82,20 @@ TEST_F(CurseForgeApiTest, RequestsStayOnTheApiHost) {
   EXPECT_EQ(count_to("example.com"), 0u);
 }
 
-TEST_F(CurseForgeApiTest, AnUnreachableServiceIsAConnectionFailure) {
-  int closed_port = 0;
-  {
-    testing::FakeHttpsServer gone;
-    closed_port = gone.port();
+TEST_F(CurseForgeApiTest, TheMirrorsHostileAnswersAreRefused) {
+  const std::string_view expected[] = {"CurseForge istek sınırına ulaşıldı. Biraz sonra tekrar deneyin.", "",
+                                       "", "CurseForge yanıtı çok büyük."};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto project = fetch_curseforge_project(keys_, testing::kCurseForgeHostileProjects[i]);
+    ASSERT_FALSE(project) << i;  // the HTML page and the cut body fail with the reader's own text
+    if (!expected[i].empty()) {
+      EXPECT_EQ(project.error().text(), expected[i]);
+    }
   }
-  set_http_test_hooks(HttpTestHooks{.connect_to = {"api.curseforge.com:443:127.0.0.1:" + std::to_string(closed_port)},
-                                    .ca_file = server_.ca_file().string()});
+}
+
+TEST_F(CurseForgeApiTest, AnUnreachableServiceIsAConnectionFailure) {
+  route_to_closed_port(testing::kCurseForgeApiHost);
   const auto result = curseforge_get(keys_, "games/432", {});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "CurseForge bağlantısı kurulamadı");

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/http_client.h"
+#include "platforms/modrinth_projects.h"
+
 #include "platform_fixture.h"
 
 namespace zenvar {
@@ -158,14 +159,21 @@ TEST_F(ModrinthApiTest, BodiesAreCappedAndMustBeJson) {
   EXPECT_TRUE(modrinth_get("project/html", {}));
 }
 
-TEST_F(ModrinthApiTest, AnUnreachableServiceIsReportedWithTheClientsReason) {
-  int closed_port = 0;
-  {
-    testing::FakeHttpsServer gone;
-    closed_port = gone.port();
+TEST_F(ModrinthApiTest, TheMirrorsHostileAnswersAreRefused) {
+  // In the mirror's order; the rate limit is asked for last, so its back-off blocks no other.
+  const std::string_view expected[] = {
+      "Modrinth isteği başarısız (HTTP 429 Too Many Requests). Lütfen daha sonra tekrar deneyin.",
+      "Modrinth yanıtı çözümlenemedi", "Modrinth yanıtı okunamadı", "Modrinth yanıt boyutu sınırı aşıldı."};
+  for (const std::size_t i : {1, 2, 3, 0}) {
+    const std::string project(testing::kModrinthHostileProjects[i]);
+    EXPECT_EQ(message(fetch_modrinth_project(project)), expected[i]) << project;
   }
-  set_http_test_hooks(HttpTestHooks{.connect_to = {"api.modrinth.com:443:127.0.0.1:" + std::to_string(closed_port)},
-                                    .ca_file = server_.ca_file().string()});
+  EXPECT_EQ(message(modrinth_get("project/LntrnLb1", {})),
+            "Modrinth istek sınırına ulaşıldı. Bir süre sonra tekrar deneyin.");
+}
+
+TEST_F(ModrinthApiTest, AnUnreachableServiceIsReportedWithTheClientsReason) {
+  route_to_closed_port(testing::kModrinthApiHost);
   const auto result = modrinth_get("project/LntrnLb1", {});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "Modrinth'e bağlanılamadı; internet bağlantınızı kontrol edin");

@@ -7,7 +7,6 @@
 namespace zenvar {
 namespace {
 
-
 ModrinthSearch modrinth_search_args(std::string query = "") {
   ModrinthSearch made;
   made.query = std::move(query);

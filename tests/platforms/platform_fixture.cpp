@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "foundation/http_test_hooks.h"
 #include "foundation/url.h"
 #include "platforms/answer_cache.h"
 #include "platforms/curseforge_api.h"
@@ -31,6 +32,16 @@ std::vector<RecordedRequest> PlatformFixture::requests_to(std::string_view host)
   std::vector<RecordedRequest> found = server_.requests();
   std::erase_if(found, [&](const RecordedRequest& request) { return request.host != host; });
   return found;
+}
+
+void PlatformFixture::route_to_closed_port(std::string_view host) {
+  int closed_port = 0;
+  {
+    FakeHttpsServer gone;
+    closed_port = gone.port();
+  }
+  set_http_test_hooks(HttpTestHooks{.connect_to = {std::string(host) + ":443:127.0.0.1:" + std::to_string(closed_port)},
+                                    .ca_file = server_.ca_file().string()});
 }
 
 void PlatformFixture::store_user_key(std::string_view key) {

@@ -37,6 +37,8 @@ class PlatformFixture : public ::testing::Test {
   // The requests the fakes received for that host so far.
   std::vector<RecordedRequest> requests_to(std::string_view host) const;
   std::size_t count_to(std::string_view host) const { return requests_to(host).size(); }
+  // Sends every request for the host to a loopback port where nothing listens.
+  void route_to_closed_port(std::string_view host);
   // Stores the user's CurseForge key as the key commands would.
   void store_user_key(std::string_view key);
   // A profile of that game version and loader, its game folder not yet made.
