@@ -117,7 +117,9 @@ CommandTask install_stored_plan(CommandCall call, PlanApplier apply) {
     return apply(data_dir, held, std::move(plan), *cancel, report,
                  [app](const ModsProgress& progress) { emit_mods_progress(app.get(), progress); });
   };
-  co_return answer_core_reply(co_await ask_core(**core, command::ModJob{*id, std::move(job)}));
+  // Named first: a temporary that owns the job must not live inside the co_await expression.
+  Command request = command::ModJob{*id, std::move(job)};
+  co_return answer_core_reply(co_await ask_core(**core, std::move(request)));
 }
 
 CommandTask mods_install(CommandCall call) { return install_stored_plan(std::move(call), apply_mod_plan); }
@@ -156,7 +158,9 @@ CommandTask mods_remove(CommandCall call) {
   ModJobProcedure job = game_dir_job([project = std::move(*project), with = *dependencies](const auto& game_dir) {
     return remove_mods(game_dir, project, with);
   });
-  co_return answer_core_reply(co_await ask_core(**core, command::ModJob{*id, std::move(job)}));
+  // Named first: a temporary that owns the job must not live inside the co_await expression.
+  Command request = command::ModJob{*id, std::move(job)};
+  co_return answer_core_reply(co_await ask_core(**core, std::move(request)));
 }
 
 CommandTask mods_set_enabled(CommandCall call) {
@@ -171,7 +175,9 @@ CommandTask mods_set_enabled(CommandCall call) {
   ModJobProcedure job = game_dir_job([project = std::move(*project), on = *enabled](const auto& game_dir) {
     return set_mod_enabled(game_dir, project, on);
   });
-  co_return answer_core_reply(co_await ask_core(**core, command::ModJob{*id, std::move(job)}));
+  // Named first: a temporary that owns the job must not live inside the co_await expression.
+  Command request = command::ModJob{*id, std::move(job)};
+  co_return answer_core_reply(co_await ask_core(**core, std::move(request)));
 }
 
 }  // namespace zenvar
