@@ -28,17 +28,6 @@ const InstalledModEntry* installed_entry(const std::vector<InstalledModEntry>& i
   return found == installed.end() ? nullptr : &*found;
 }
 
-// A primary ".jar" first, else any ".jar" (the ending compared exactly).
-const ModrinthFile* jar_file(const ModrinthVersion& version) {
-  for (const ModrinthFile& file : version.files) {
-    if (file.primary && file.filename.ends_with(".jar")) return &file;
-  }
-  for (const ModrinthFile& file : version.files) {
-    if (file.filename.ends_with(".jar")) return &file;
-  }
-  return nullptr;
-}
-
 Result<std::uint64_t> unix_seconds_now() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   if (since.count() < 0) return fail("Sistem saati 1970'ten önceki bir zamanı gösteriyor.");
@@ -97,6 +86,16 @@ Result<std::string> excluded_project(const ModrinthDependency& dependency) {
 
 }  // namespace
 
+const ModrinthFile* choose_jar_file(const std::vector<ModrinthFile>& files) {
+  for (const ModrinthFile& file : files) {
+    if (file.primary && file.filename.ends_with(".jar")) return &file;
+  }
+  for (const ModrinthFile& file : files) {
+    if (file.filename.ends_with(".jar")) return &file;
+  }
+  return nullptr;
+}
+
 bool loader_takes_mods(Loader loader) {
   return loader == Loader::Fabric || loader == Loader::Quilt || loader == Loader::NeoForge || loader == Loader::Forge;
 }
@@ -116,7 +115,7 @@ Status resolve_mod_dependencies(const ModrinthVersion& version, const Profile& p
     return {};
   }
   if (planned.size() >= kMaxPlannedMods) return fail("Bağımlılık sayısı sınırı aşıldı.");
-  const ModrinthFile* file = jar_file(version);
+  const ModrinthFile* file = choose_jar_file(version.files);
   if (!file) return fail("Mod JAR dosyası bulunamadı.");
   if (auto checked = check_modrinth_file(*file, kModFileEndings); !checked) return checked;
   auto now = unix_seconds_now();

@@ -34,6 +34,10 @@ Status resolve_mod_dependencies(const ModrinthVersion& version, const Profile& p
                                 const std::vector<InstalledModEntry>& installed, PlannedSet& planned,
                                 std::vector<std::string>& warnings, bool selected);
 
+// The file a version installs: its first primary ".jar", else its first ".jar" (the ending
+// compared exactly, so ".JAR" does not count); none without one.
+const ModrinthFile* choose_jar_file(const std::vector<ModrinthFile>& files);
+
 // The loaders that can hold mods: Fabric, Quilt, NeoForge and Forge.
 bool loader_takes_mods(Loader loader);
 

@@ -11,6 +11,7 @@
 #include "foundation/text.h"
 #include "platforms/modrinth_api.h"
 #include "mods/mod_plan.h"
+#include "mods/mod_plan_resolution.h"
 #include "platforms/modrinth_file_check.h"
 
 namespace zenvar {
@@ -63,16 +64,6 @@ Result<ModrinthVersionBrief> fetch_pack_version(PackResolver& resolver, const st
 
 bool fits_pack(const ModrinthVersionBrief& version, std::string_view minecraft_version) {
   return lists(version.game_versions, minecraft_version) && lists(version.loaders, "fabric");
-}
-
-const ModrinthFile* pack_jar(const ModrinthVersionBrief& version) {
-  for (const ModrinthFile& file : version.files) {
-    if (file.primary && file.filename.ends_with(".jar")) return &file;
-  }
-  for (const ModrinthFile& file : version.files) {
-    if (file.filename.ends_with(".jar")) return &file;
-  }
-  return nullptr;
 }
 
 // A resolved mod declares another resolved one incompatible.
@@ -193,7 +184,7 @@ Result<PerformancePlan> resolve_performance_pack(const std::string& minecraft_ve
     if (declares_incompatible(mod.version, resolver.resolved)) {
       return fail(fmt::format("Paket içinde uyumsuz modlar var: {}", mod.project.title));
     }
-    const ModrinthFile* file = pack_jar(mod.version);
+    const ModrinthFile* file = choose_jar_file(mod.version.files);
     if (!file) return fail("Mod JAR dosyası bulunamadı");
     if (auto checked = check_modrinth_file(*file, kModFileEndings); !checked) return std::unexpected(checked.error());
     if (!names.insert(ascii_lower(file->filename)).second) return fail("Mod dosya adları çakışıyor.");
