@@ -6,6 +6,8 @@
 
 #include "app/test_modes.h"
 #include "app/window_app.h"
+#include "community/presence_state.h"
+#include "community/server_store.h"
 #include "core/core_loop.h"
 #include "core/system_neighbours.h"
 #include "foundation/data_dir.h"
@@ -24,6 +26,7 @@ std::string_view start_interface(const Preferences& preferences) {
 Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::shared_ptr<CoreNeighbours> neighbours) {
   const Preferences preferences = load_appearance(resolve_data_dir());
   ZCLIENT_INTERFACE.store(start_interface(preferences) == "zclient", std::memory_order_relaxed);
+  set_presence_language(preferences.discord_language);
   auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours));
   if (!core) return std::unexpected(core.error());
   ManagedStates states;
@@ -31,6 +34,7 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
   states.manage(CurseForgeKeys{platform::make_secret_service_store()});
   states.manage(ModPlanStore{});
   states.manage(PerformancePlanStore{});
+  states.emplace<ServerStore>();
   return states;
 }
 

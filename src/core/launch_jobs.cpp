@@ -19,10 +19,10 @@ namespace {
 
 Status run_launch(const std::filesystem::path& data_dir, const State& records, const ManifestVersion& version,
                   const CancelFlag& cancel, const EventSender& events, bool install_only,
-                  std::optional<JoinTarget> join) {
+                  std::optional<JoinTarget> join, std::shared_ptr<platform::CredentialStore> credentials = nullptr) {
   const LoaderDispatch loaders;
-  const LaunchRequest request{data_dir,     records, version, cancel, status_reporter(events),
-                              install_only, std::move(join)};
+  const LaunchRequest request{data_dir,     records,         version, cancel, status_reporter(events),
+                              install_only, std::move(join), std::move(credentials)};
   return launch_profile(request, LaunchLoaders{loaders, loaders});
 }
 
@@ -70,7 +70,7 @@ void java_worker(job::Java job) {
   job.events.send(event::JavaInstalled{JavaStatus(JavaReady{major, std::move(*installed)})});
 }
 
-void launch_worker(job::Launch job) {
+void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> credentials) {
   if (job.zclient) {
     // The client mod's installer is not part of this build; its own profile cannot be made.
     job.events.send(event::Finished{std::unexpected("ZClient hazırlanamadı: " + std::string(kZClientNotAvailableText))});
@@ -93,8 +93,8 @@ void launch_worker(job::Launch job) {
     job.events.send(finished_with(installed));
     return;
   }
-  job.events.send(finished_with(
-      run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, false, std::move(job.join))));
+  job.events.send(finished_with(run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, false,
+                                           std::move(job.join), std::move(credentials))));
 }
 
 void install_version_worker(job::InstallVersion job) {
