@@ -1,12 +1,12 @@
 #include "commands/performance_pack_commands.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/blocking_job.h"
 #include "commands/core_reply.h"
+#include "commands/request_checks.h"
 #include "mods/performance_pack.h"
 #include "mods/performance_plan_store.h"
 
@@ -23,9 +23,7 @@ CommandTask preview_performance_pack(CommandCall call) {
   if (!mods) co_return answer_failure(mods.error());
   const CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
   if (auto loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
-  if (std::ranges::find(snapshot->state.versions, *version, &ManifestVersion::id) == snapshot->state.versions.end()) {
-    co_return answer_failure("Desteklenen bir Minecraft sürümü seçin.");
-  }
+  if (!lists_version(snapshot->state, *version)) co_return answer_failure(std::string(kUnsupportedVersionText));
   BlockingWork<PerformancePlan> work = [version = std::move(*version), mods = std::move(*mods)] {
     return mods ? resolve_performance_pack(version, *mods) : default_performance_selection(version);
   };
