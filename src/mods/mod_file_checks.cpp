@@ -10,26 +10,13 @@
 #include "foundation/digest.h"
 #include "foundation/text.h"
 #include "platform/file_links.h"
+#include "platform/safe_open.h"
 #include "platforms/modrinth_file_check.h"
 
 namespace zenvar {
 namespace {
 
 constexpr std::string_view kHashMismatch = "Mod hash uyuşmazlığı; dosya korundu.";
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -42,7 +29,7 @@ Status verify_mod_hash(const std::filesystem::path& path, const std::optional<st
                        const std::optional<std::string>& sha1) {
   if (auto refused = refuse_links(path); !refused) return refused;
   // O_NOFOLLOW closes the gap between the link check and the open.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (file.get() < 0) return std::unexpected(Error::from_errno(errno));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(Error::from_errno(errno));
