@@ -11,6 +11,8 @@
 #include "core/core_loop.h"
 #include "core/system_neighbours.h"
 #include "foundation/data_dir.h"
+#include "mods/mod_plan_store.h"
+#include "mods/performance_plan_store.h"
 #include "platforms/curseforge_keys.h"
 #include "records/appearance_store.h"
 
@@ -30,6 +32,8 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
   ManagedStates states;
   states.manage(std::move(*core));
   states.manage(CurseForgeKeys{platform::make_secret_service_store()});
+  states.manage(ModPlanStore{});
+  states.manage(PerformancePlanStore{});
   states.emplace<ServerStore>();
   return states;
 }

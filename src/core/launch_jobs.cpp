@@ -9,6 +9,7 @@
 #include "foundation/clients.h"
 #include "game/game_files.h"
 #include "game/java_detection.h"
+#include "mods/performance_install.h"
 #include "game/java_install.h"
 #include "game/launch.h"
 #include "loaders/loader_dispatch.h"
@@ -97,6 +98,13 @@ void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> c
 }
 
 void install_version_worker(job::InstallVersion job) {
+  if (job.plan) {
+    if (auto pack = add_performance_pack(job.data_dir, job.quick_profile, *job.plan, *job.cancel, status_reporter(job.events));
+        !pack) {
+      job.events.send(event::QuickInstalled{std::unexpected(pack.error().text())});
+      return;
+    }
+  }
   const Status installed = run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, true, {});
   if (!installed) {
     job.events.send(event::QuickInstalled{std::unexpected(installed.error().text())});

@@ -100,7 +100,7 @@ CoreResult carry_out(App& app, command::InstallVersion command) {
   CommandJobShares shares = begin_command_job(app);
   job::InstallVersion job{std::move(shares.events), std::move(shares.data_dir), std::move(entry),
                           std::move(records),       std::move(*version),        std::move(shares.cancel),
-                          std::move(shares.lock)};
+                          std::move(shares.lock),   std::move(command.plan)};
   return finish_command_job(app, "Sürüm ortak depoya indiriliyor…", std::move(job));
 }
 
