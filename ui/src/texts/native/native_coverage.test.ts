@@ -106,7 +106,8 @@ function translates(text: string, known: ReadonlySet<string>): boolean {
   return known.has(sample) || matchNativeText(sample) !== null;
 }
 
-// The literal as an entry of native/source.ts, its fmt placeholders turned into named ones.
+// The literal as an entry of native/source.ts, its fmt placeholders turned into {value}, to be
+// renamed to a placeholder name the tables use.
 function asEntry(text: string): string {
   let index = 0;
   return JSON.stringify(text.replace(fmtPlaceholder, () => `{value${++index > 1 ? index : ""}}`));
@@ -123,9 +124,7 @@ describe("the native side's Turkish texts", () => {
     expect(literals.map(({ text }) => text)).toContain("Ayarlar kaydedildi.");
   });
 
-  // Skipped until every native text is translated and glued from one literal: the lists this
-  // test prints are the work left to do.
-  it.skip("are never glued from pieces at run time", () => {
+  it("are never glued from pieces at run time", () => {
     const glued = literals.filter((literal) => literal.glued);
     if (glued.length > 0) {
       console.log(`Native texts glued from pieces:\n${glued.map((l) => `${l.file}:${l.line} ${JSON.stringify(l.text)}`).join("\n")}`);
@@ -133,7 +132,7 @@ describe("the native side's Turkish texts", () => {
     expect(glued.map((l) => `${l.file}:${l.line}`)).toEqual([]);
   });
 
-  it.skip("all translate in the interface", () => {
+  it("all translate in the interface", () => {
     const known = new Set(ALL_SOURCE_TEXTS);
     const missing = literals.filter((literal) => !literal.glued && !translates(literal.text, known));
     const entries = [...new Set(missing.map((literal) => asEntry(literal.text)))];
