@@ -1,5 +1,6 @@
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
+import { env } from "node:process";
 
 import { describe, expect, it } from "vitest";
 
@@ -11,7 +12,8 @@ import { ALL_SOURCE_TEXTS } from "../sources";
 // Turkish string literals and checks each one, so a new native message without a translation
 // fails here, with the lines to add printed ready to copy.
 
-const nativeFolder = join(__dirname, "../../../../src");
+// The native sources beside the interface's, unless the tests run on a copy of it elsewhere.
+const nativeFolder = env.ZENVARLAUNCHER_NATIVE_SOURCES ?? join(__dirname, "../../../../src");
 
 // A literal is Turkish text when it holds a letter only Turkish uses among the launcher's
 // languages, or one of the Turkish words the native messages use without such a letter.
