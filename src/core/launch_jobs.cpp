@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <fmt/format.h>
 
 #include "core/status_reporter.h"
 #include "foundation/clients.h"
@@ -73,7 +74,7 @@ void java_worker(job::Java job) {
 void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> credentials) {
   if (job.zclient) {
     // The client mod's installer is not part of this build; its own profile cannot be made.
-    job.events.send(event::Finished{std::unexpected("ZClient hazırlanamadı: " + std::string(kZClientNotAvailableText))});
+    job.events.send(event::Finished{std::unexpected(fmt::format("ZClient hazırlanamadı: {}", kZClientNotAvailableText))});
     return;
   }
   auto java = java_status_for_version(job.data_dir, job.records.java_path, job.version);
@@ -88,7 +89,7 @@ void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> c
   if (job.install_only) {
     const Status installed = run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, true, {});
     if (installed) {
-      status_reporter(job.events)("ZClient " + job.version.id + " kuruldu. Oyuna Gir ile hemen başlayabilirsin.");
+      status_reporter(job.events)(fmt::format("ZClient {} kuruldu. Oyuna Gir ile hemen başlayabilirsin.", job.version.id));
     }
     job.events.send(finished_with(installed));
     return;
