@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "auth/sign_in_pages.h"
-#include "foundation/url.h"
+#include "auth/sign_in_request.h"
 
 namespace zenvar {
 namespace {
@@ -52,63 +52,9 @@ struct Connection {
   Clock::time_point deadline;
 };
 
-// What a request leads to: the page to answer with and, for the sign-in's own answer, the end
-// of the wait.
-struct Verdict {
-  SignInPage page;
-  std::optional<Result<std::string>> outcome;
-};
-
 // The request head ends with an empty line.
 bool head_complete(std::string_view head) {
   return head.find("\r\n\r\n") != std::string_view::npos || head.find("\n\n") != std::string_view::npos;
-}
-
-bool is_printable_ascii(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-// How often the name occurs among the query's pairs, and the first value.
-struct Parameter {
-  int count = 0;
-  std::string value;
-};
-
-Parameter parameter(const std::vector<std::pair<std::string, std::string>>& pairs, std::string_view name) {
-  Parameter found;
-  for (const auto& [key, value] : pairs) {
-    if (key != name) continue;
-    if (found.count++ == 0) found.value = value;
-  }
-  return found;
-}
-
-// The request line's verdict; none for a line that is no HTTP request at all.
-std::optional<Verdict> judge(std::string_view line, std::string_view state) {
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  if (!is_printable_ascii(line)) return std::nullopt;
-  const std::size_t first = line.find(' ');
-  const std::size_t last = line.rfind(' ');
-  if (first == std::string_view::npos || first == last) return std::nullopt;
-  const std::string_view method = line.substr(0, first);
-  const std::string_view target = line.substr(first + 1, last - first - 1);
-  if (!line.substr(last + 1).starts_with("HTTP/") || target.find(' ') != std::string_view::npos) return std::nullopt;
-  if (method != "GET" || !target.starts_with('/')) return Verdict{SignInPage::NotFound, std::nullopt};
-
-  auto url = Url::parse(fmt::format("http://localhost{}", target));
-  if (!url) return Verdict{SignInPage::Invalid, std::nullopt};
-  if (url->path() != "/") return Verdict{SignInPage::NotFound, std::nullopt};
-  const auto pairs = url->query_pairs();
-  const Parameter code = parameter(pairs, "code");
-  const Parameter error = parameter(pairs, "error");
-  const Parameter sent_state = parameter(pairs, "state");
-  if (code.count > 1 || error.count > 1 || sent_state.count > 1) return Verdict{SignInPage::Invalid, std::nullopt};
-  if (code.value.empty() && error.count == 0) return Verdict{SignInPage::NotFound, std::nullopt};
-  if (sent_state.count == 0 || sent_state.value != state) return Verdict{SignInPage::Invalid, std::nullopt};
-  if (error.count > 0) {
-    return Verdict{SignInPage::Cancelled, fail(fmt::format("Microsoft girişi tamamlanmadı ({}).", error.value))};
-  }
-  return Verdict{SignInPage::SignedIn, Result<std::string>(code.value)};
 }
 
 // Writes the answer as far as the connection takes it at once (a page is far smaller than a
@@ -206,8 +152,8 @@ Result<std::string> SignInListener::wait_for_code(const SignInWait& wait) {
       if (state == ReadState::Waiting) continue;
       finished.push_back(i);
       if (state == ReadState::Closed) continue;
-      const std::optional<Verdict> verdict =
-          judge(std::string_view(connection.head).substr(0, connection.head.find('\n')), wait.state);
+      const std::optional<SignInVerdict> verdict = judge_sign_in_request(
+          std::string_view(connection.head).substr(0, connection.head.find('\n')), wait.state);
       if (!verdict) continue;
       answer(connection, verdict->page, wait.language);
       if (verdict->outcome) return std::move(*verdict->outcome);
