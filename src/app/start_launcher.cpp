@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/bridge_services.h"
 #include "app/test_modes.h"
 #include "app/window_app.h"
 #include "core/core_loop.h"
@@ -11,6 +12,7 @@
 #include "foundation/data_dir.h"
 #include "platforms/curseforge_keys.h"
 #include "records/appearance_store.h"
+#include "zclient/bridge_server.h"
 
 namespace zenvar {
 
@@ -24,9 +26,11 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
   ZCLIENT_INTERFACE.store(start_interface(preferences) == "zclient", std::memory_order_relaxed);
   auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours));
   if (!core) return std::unexpected(core.error());
+  auto core_service = std::make_shared<CoreService>(std::move(*core));
   ManagedStates states;
-  states.manage(std::move(*core));
+  states.manage_shared(core_service);
   states.manage(CurseForgeKeys{platform::make_secret_service_store()});
+  start_bridge(launcher_bridge_services(core_service), resolve_data_dir());
   return states;
 }
 

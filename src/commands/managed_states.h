@@ -25,6 +25,12 @@ class ManagedStates {
     values_.insert_or_assign(std::type_index(typeid(T)), std::make_shared<T>(std::move(value)));
   }
 
+  // The same for a value that others may hold too.
+  template <class T>
+  void manage_shared(std::shared_ptr<T> value) {
+    values_.insert_or_assign(std::type_index(typeid(T)), std::shared_ptr<void>(std::move(value)));
+  }
+
   // The registered value of type T, or null when none is.
   template <class T>
   T* find() const {

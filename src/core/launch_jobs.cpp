@@ -12,6 +12,7 @@
 #include "game/java_install.h"
 #include "game/launch.h"
 #include "loaders/loader_dispatch.h"
+#include "zclient/install_zclient.h"
 
 namespace zenvar {
 namespace {
@@ -31,6 +32,12 @@ event::Finished finished_with(const Status& outcome) {
 }
 
 }  // namespace
+
+std::vector<Server> launcher_server_list(const std::filesystem::path&) {
+  // The server list joins the build with the community subsystem; until then the client mod
+  // shows none.
+  return {};
+}
 
 Result<JavaStatus> java_status_for_version(const std::filesystem::path& data_dir, std::string_view java_path,
                                            const ManifestVersion& version) {
@@ -71,9 +78,14 @@ void java_worker(job::Java job) {
 
 void launch_worker(job::Launch job) {
   if (job.zclient) {
-    // The client mod's installer is not part of this build; its own profile cannot be made.
-    job.events.send(event::Finished{std::unexpected("ZClient hazırlanamadı: " + std::string(kZClientNotAvailableText))});
-    return;
+    // The client mod plays under its own profile, in its own game folder, whatever is selected.
+    auto profile = install_zclient(job.data_dir, launcher_server_list);
+    if (!profile) {
+      job.events.send(event::Finished{std::unexpected("ZClient hazırlanamadı: " + profile.error().text())});
+      return;
+    }
+    job.records.selected_profile = profile->id;
+    job.records.profiles = {std::move(*profile)};
   }
   auto java = java_status_for_version(job.data_dir, job.records.java_path, job.version);
   if (!java) {
