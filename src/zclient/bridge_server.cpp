@@ -96,8 +96,11 @@ void close_gracefully(Socket socket) {
 }
 
 void bridge_connection(std::shared_ptr<Shared> shared, Socket socket) {
-  handle_bridge_connection(*shared->context, socket.get(), shared->token, shared->port);
-  close_gracefully(std::move(socket));
+  // Only a request that could not be read may leave bytes unread behind it.
+  if (!handle_bridge_connection(*shared->context, socket.get(), shared->token, shared->port)) {
+    close_gracefully(std::move(socket));
+  }
+  { const Socket closing = std::move(socket); }
   shared->active.fetch_sub(1);
 }
 
@@ -119,29 +122,29 @@ void bridge_connection(std::shared_ptr<Shared> shared, Socket socket) {
 
 }  // namespace
 
-void handle_bridge_connection(BridgeContext& context, int socket, std::string_view token, std::uint16_t port) {
+bool handle_bridge_connection(BridgeContext& context, int socket, std::string_view token, std::uint16_t port) {
   const auto request = read_bridge_request(socket, context.services.read_timeout);
   if (!request) {
     write_json_response(socket, kBadRequest, error_body("İstek okunamadı."));
-    return;
+    return false;
   }
   if (!bridge_request_allowed(*request, token, port)) {
     write_json_response(socket, kForbidden, error_body("Yetkisiz istek."));
-    return;
+    return true;
   }
   nlohmann::json body = nullptr;
   if (!request->body.empty()) {
     auto parsed = json::parse_value(request->body);
     if (!parsed) {
       write_json_response(socket, kBadRequest, error_body(parsed.error().text()));
-      return;
+      return true;
     }
     body = std::move(*parsed);
   }
   const BridgeHandler handler = find_bridge_route(request->method, request->path);
   if (handler == nullptr) {
     write_json_response(socket, kBadRequest, error_body(kUnknownBridgeRequestText));
-    return;
+    return true;
   }
   const Result<nlohmann::json> answer = handler(context, body);
   if (answer) {
@@ -149,6 +152,7 @@ void handle_bridge_connection(BridgeContext& context, int socket, std::string_vi
   } else {
     write_json_response(socket, kBadRequest, error_body(answer.error().text()));
   }
+  return true;
 }
 
 Result<BridgeEndpoint> open_bridge(BridgeServices services, const std::filesystem::path& data_dir) {

@@ -27,7 +27,8 @@ Result<BridgeEndpoint> open_bridge(BridgeServices services, const std::filesyste
 // The same for start-up, which goes on without a bridge: a failure is written to standard error.
 void start_bridge(BridgeServices services, const std::filesystem::path& data_dir);
 
-// Serves one accepted connection: reads, checks, dispatches and answers one request.
-void handle_bridge_connection(BridgeContext& context, int socket, std::string_view token, std::uint16_t port);
+// Serves one accepted connection: reads, checks, dispatches and answers one request. False when
+// the request could not be read (bytes of it may still be unread).
+bool handle_bridge_connection(BridgeContext& context, int socket, std::string_view token, std::uint16_t port);
 
 }  // namespace zenvar
