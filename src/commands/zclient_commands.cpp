@@ -41,8 +41,9 @@ CommandTask zclient_performance(CommandCall call) {
   if (!version) co_return answer_failure(version.error());
   const Result<bool> install = call.argument<bool>("install");
   if (!install) co_return answer_failure(install.error());
-  const Result<std::vector<ZClientVersionStatus>> list =
-      co_await run_blocking(ZClientPerformanceJob{*version, *install});
+  // Named before it is awaited: g++ 12 mishandles a temporary holding a string inside co_await.
+  auto job = run_blocking(ZClientPerformanceJob{*version, *install});
+  const Result<std::vector<ZClientVersionStatus>> list = co_await job;
   if (!list) co_return answer_failure(list.error());
   co_return serialize_edition_list(*list);
 }
