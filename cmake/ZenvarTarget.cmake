@@ -1,6 +1,11 @@
 # Shared settings for every target of our own: strict warnings, and the sanitizers when asked for.
 function(zenvar_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wpedantic -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # Warnings stop the build of the compiler the project is built with; the fuzz build's clang
+  # only reports them.
+  if(NOT ZENVARLAUNCHER_FUZZ)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # g++ 12 reports out-of-bounds, overlap and uninitialised-use warnings inside optimised
   # std::string and std::optional code that does nothing of the kind (GCC bugs 105329, 105651,
   # 80635); they would fail optimised builds at random.

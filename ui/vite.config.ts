@@ -1,4 +1,20 @@
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+
+import { ALL_SOURCE_TEXTS, EVERY_TABLE } from "./src/texts/every_table";
+import { tableProblems } from "./src/texts/table_check";
+
+// A translation missing from a table, or naming other placeholders than its source, fails the
+// build: the interface never falls back to another language's text.
+function translationTables(): Plugin {
+  return {
+    name: "zenvar-translation-tables",
+    buildStart() {
+      const problems = tableProblems(ALL_SOURCE_TEXTS, EVERY_TABLE);
+      if (problems.length > 0) this.error(`The translation tables are incomplete:\n${problems.join("\n")}`);
+    },
+  };
+}
 
 // The development policy: the page comes from this server (scripts/ui-dev), whose module
 // updates arrive over its websocket; everything else is as strict as the shipped policy.
@@ -14,6 +30,7 @@ const developmentPolicy = [
 ].join("; ");
 
 export default defineConfig({
+  plugins: [translationTables()],
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
   build: {
     // The built folder becomes the executable's asset set (tools/embed_assets); the launcher
@@ -32,6 +49,6 @@ export default defineConfig({
   },
   test: {
     environment: "node",
-    include: ["src/**/*.test.ts"],
+    include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
   },
 });

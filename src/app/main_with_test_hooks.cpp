@@ -1,14 +1,17 @@
 // zenvarlauncher-test-hooks: the launcher as the tests run it. It reaches the loopback fakes
 // named by ZENVARLAUNCHER_TEST_CONNECT_TO and ZENVARLAUNCHER_TEST_CA_FILE instead of the real
-// services and, started with --automation as its first argument, lets WebKit's WebDriver drive
-// its window. The launcher itself (main.cpp) has neither.
+// services, asks the name server of ZENVARLAUNCHER_TEST_SRV_NAMESERVER for the game servers'
+// service records and, started with --automation as its first argument, lets WebKit's WebDriver
+// drive its window. The launcher itself (main.cpp) has none of these.
 
 #include "app/start_launcher.h"
 #include "foundation/http_test_hooks.h"
+#include "platform/srv_test_hooks.h"
 #include "platform/web_view_automation.h"
 
 int main(int argc, char** argv) {
   zenvar::load_http_test_hooks_from_environment();
+  zenvar::platform::load_srv_test_nameserver_from_environment();
   std::vector<std::string> arguments = zenvar::program_arguments(argc, argv);
   if (!arguments.empty() && arguments.front() == "--automation") {
     zenvar::platform::allow_web_view_automation();

@@ -7,6 +7,8 @@
 #include "app/bridge_services.h"
 #include "app/test_modes.h"
 #include "app/window_app.h"
+#include "community/presence_state.h"
+#include "community/server_store.h"
 #include "core/core_loop.h"
 #include "core/system_neighbours.h"
 #include "foundation/data_dir.h"
@@ -24,13 +26,18 @@ std::string_view start_interface(const Preferences& preferences) {
 Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::shared_ptr<CoreNeighbours> neighbours) {
   const Preferences preferences = load_appearance(resolve_data_dir());
   ZCLIENT_INTERFACE.store(start_interface(preferences) == "zclient", std::memory_order_relaxed);
+  set_presence_language(preferences.discord_language);
   auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours));
   if (!core) return std::unexpected(core.error());
   auto core_service = std::make_shared<CoreService>(std::move(*core));
   ManagedStates states;
   states.manage_shared(core_service);
   states.manage(CurseForgeKeys{platform::make_secret_service_store()});
-  start_bridge(launcher_bridge_services(core_service), resolve_data_dir());
+  states.emplace<ServerStore>();
+  start_bridge(launcher_bridge_services(core_service, BridgeSystem{.credentials = platform::make_secret_service_store(),
+                                                                     .opener = platform::system_opener(),
+                                                                     .data_dir = resolve_data_dir()}),
+               resolve_data_dir());
   return states;
 }
 

@@ -25,9 +25,10 @@ std::string_view start_interface(const Preferences& preferences);
 
 // The set-up hook, run once the window's event loop is ready, up to the window itself: reads the
 // appearance preferences of the data folder (defaults when they cannot be read), sets
-// ZCLIENT_INTERFACE from the start interface, and starts the core thread on the data folder,
-// whose events and snapshots go to `window`. Gives the managed states for the command dispatcher,
-// the core's handle among them. Fails only when the core thread cannot start.
+// ZCLIENT_INTERFACE from the start interface and the chat presence's language, and starts the
+// core thread on the data folder, whose events and snapshots go to `window`. Gives the managed
+// states for the command dispatcher: the core's handle and an empty server store. Fails only
+// when the core thread cannot start.
 Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::shared_ptr<CoreNeighbours> neighbours);
 
 // The arguments without the program's own path; gives the process's exit code. A test mode runs

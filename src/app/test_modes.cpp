@@ -14,6 +14,7 @@
 #include "game/launch.h"
 #include "game/version_catalog.h"
 #include "loaders/loader_dispatch.h"
+#include "loaders/loader_names.h"
 #include "profiles/migration.h"
 #include "zclient/install_zclient.h"
 
@@ -101,10 +102,6 @@ struct ModeRunner {
     if (!version) return std::unexpected(version.error());
     auto account = offline_player(kTestAccountName);
     if (!account) return std::unexpected(account.error());
-    // Fabric must answer for the version, although the client mod's profile brings its own loader.
-    if (auto loader = default_loader_version(Loader::Fabric, std::nullopt); !loader) {
-      return std::unexpected(loader.error());
-    }
     auto profile = install_zclient(data_dir, launcher_server_list);
     if (!profile) return std::unexpected(profile.error());
     return launch(data_dir, test_state(std::move(*account), std::move(*profile)), std::move(*version), false, out);
@@ -115,7 +112,7 @@ struct ModeRunner {
     if (!version) return std::unexpected(version.error());
     auto account = offline_player(kTestAccountName);
     if (!account) return std::unexpected(account.error());
-    auto loader_version = default_loader_version(mode.loader, mode.loader_version);
+    auto loader_version = default_loader_version(mode.loader, version->id, mode.loader_version);
     if (!loader_version) return std::unexpected(loader_version.error());
     out << loader_display_name(mode.loader) << ' ' << loader_version->value_or("") << std::endl;
     Profile profile = test_profile(kLoaderProfileName, version->id, mode.loader, std::move(*loader_version));
@@ -131,7 +128,7 @@ struct ModeRunner {
     if (!account) return std::unexpected(account.error());
     std::optional<std::string> loader_version;
     if (loader != Loader::Vanilla) {
-      auto chosen = default_loader_version(loader, requested);
+      auto chosen = default_loader_version(loader, version->id, requested);
       if (!chosen) return std::unexpected(chosen.error());
       loader_version = std::move(*chosen);
     }

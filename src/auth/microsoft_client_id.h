@@ -9,9 +9,14 @@
 namespace zenvar {
 
 // The application id registered with the identity platform for this program, used when the
-// settings name none. This build carries no registered id, so an empty setting leaves the
-// sign-in without a client id (and the sign-in reports that the id is missing).
+// settings name none. No id has been registered for this program yet, so until one is, the
+// player enters the id of an application of their own in the settings; an empty setting leaves
+// the sign-in without a client id (and the sign-in reports that the id is missing).
 inline constexpr std::string_view kBuiltInMicrosoftClientId = "";
+
+// What a sign-in or a session refresh meets without a usable client id.
+inline constexpr std::string_view kMissingClientIdText =
+    "Microsoft girişi bu derlemede henüz etkin değil: ZenvarLauncher uygulama kimliği eksik.";
 
 // The client id the sign-in uses for the settings text: the text without white space at both
 // ends, or the built-in id when that is empty; nothing when the chosen text is no UUID. The

@@ -41,4 +41,19 @@ Result<std::optional<std::string>> migrate_credential_target(platform::Credentia
   return legacy_token;
 }
 
+Status store_refresh_token(platform::CredentialStore& store, const Account& account, std::string_view token) {
+  auto entry = microsoft_session_entry(account);
+  if (!entry) return std::unexpected(entry.error());
+  return store.write(*entry, token);
+}
+
+Status delete_microsoft_session(platform::CredentialStore& store, const Account& account) {
+  if (account.kind != AccountKind::Microsoft) return {};
+  auto entry = microsoft_session_entry(account);
+  if (!entry) return std::unexpected(entry.error());
+  auto removed = store.remove(*entry);
+  if (!removed) return std::unexpected(removed.error());
+  return {};
+}
+
 }  // namespace zenvar

@@ -28,4 +28,11 @@ Result<platform::CredentialEntry> microsoft_session_entry(const Account& account
 // a token. The older entry is never changed or removed.
 Result<std::optional<std::string>> migrate_credential_target(platform::CredentialStore& store, std::string_view user);
 
+// Creates or replaces the account's entry with the token; the credential store's error as it is.
+Status store_refresh_token(platform::CredentialStore& store, const Account& account, std::string_view token);
+
+// Removes a Microsoft account's entry; an entry already gone is no error, and an account of
+// another kind has none. The older launcher's entry is left as it is.
+Status delete_microsoft_session(platform::CredentialStore& store, const Account& account);
+
 }  // namespace zenvar

@@ -1,6 +1,7 @@
 #include "commands/appearance_commands.h"
 
 #include "commands/core_reply.h"
+#include "community/presence_state.h"
 #include "foundation/data_dir.h"
 #include "records/appearance_store.h"
 #include "records/client_mode.h"
@@ -30,8 +31,7 @@ CommandTask save_appearance(CommandCall call) {
   if (Status saved = save_appearance_file(resolve_data_dir(), *preferences); !saved) {
     co_return answer_failure(saved.error());
   }
-  // This build has no chat presence yet; once it has, its language is set from
-  // discord_language here, before the flag.
+  set_presence_language(preferences->discord_language);
   ZCLIENT_INTERFACE.store(preferences->ui_mode == "zclient", std::memory_order_relaxed);
   co_return answer_null();
 }

@@ -64,9 +64,15 @@ class BlockingJob {
   std::optional<Outcome> outcome_;
 };
 
-template <class Job>
-BlockingJob<std::invoke_result_t<Job&>> run_blocking(Job job) {
-  return BlockingJob<std::invoke_result_t<Job&>>(std::move(job));
+// The job is called once, with the arguments moved into it. Inside a handler with external
+// linkage, name a function rather than a lambda: a lambda's type, which has no linkage, would
+// have to live in the coroutine's frame while the task waits.
+template <class Job, class... Arguments>
+BlockingJob<std::invoke_result_t<Job&, Arguments&&...>> run_blocking(Job job, Arguments... arguments) {
+  return BlockingJob<std::invoke_result_t<Job&, Arguments&&...>>(
+      [job = std::move(job), ... arguments = std::move(arguments)]() mutable {
+        return std::invoke(job, std::move(arguments)...);
+      });
 }
 
 }  // namespace zenvar

@@ -9,7 +9,7 @@
 //   CommandTask player_skin(CommandCall call) {
 //     Result<std::string> name = call.argument<std::string>("name");
 //     if (!name) co_return answer_failure(name.error());
-//     Result<std::optional<Skin>> skin = co_await run_blocking([name = std::move(*name)] { … });
+//     Result<std::optional<Skin>> skin = co_await run_blocking(fetch_skin, std::move(*name));
 //     if (!skin) co_return answer_failure(skin.error());
 //     co_return …;
 //   }

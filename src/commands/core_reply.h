@@ -2,7 +2,9 @@
 
 // How a command task talks to the core: `co_await ask_core(core, command)` sends one request
 // without waiting for room and suspends until the core's answer (or one of the queue's three
-// error texts) is there.
+// error texts) is there. Build a request that carries text in a statement of its own, not as a
+// braced temporary inside the co_await: g++ 12 mishandles such a temporary, and a short string
+// moved out of it into the queue is left pointing into the coroutine's frame.
 
 #include <coroutine>
 

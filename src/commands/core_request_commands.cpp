@@ -1,37 +1,13 @@
 #include "commands/core_request_commands.h"
 
 #include <string>
-#include <string_view>
 
-#include "commands/core_reply.h"
+#include "commands/core_forwarding.h"
 #include "foundation/uuid.h"
 #include "records/snapshot.h"
 #include "records/state.h"
 
 namespace zenvar {
-namespace {
-
-// The core handle first, then the request, which carries no payload.
-template <class Request>
-CommandTask forward_to_core(CommandCall call) {
-  const Result<CoreService*> core = call.state<CoreService>("state");
-  if (!core) co_return answer_failure(core.error());
-  const CoreResult reply = co_await ask_core(**core, Request{});
-  co_return answer_core_reply(reply);
-}
-
-// The core handle first, then the one argument, moved unchanged into the request.
-template <class Argument>
-CommandTask forward_with_argument(CommandCall call, std::string_view key, Command (*request)(Argument)) {
-  const Result<CoreService*> core = call.state<CoreService>("state");
-  if (!core) co_return answer_failure(core.error());
-  Result<Argument> argument = call.argument<Argument>(key);
-  if (!argument) co_return answer_failure(argument.error());
-  const CoreResult reply = co_await ask_core(**core, request(std::move(*argument)));
-  co_return answer_core_reply(reply);
-}
-
-}  // namespace
 
 CommandTask get_state(CommandCall call) { return forward_to_core<command::Snapshot>(std::move(call)); }
 CommandTask read_settings(CommandCall call) { return forward_to_core<command::Snapshot>(std::move(call)); }
@@ -45,39 +21,39 @@ CommandTask zclient_install(CommandCall call) { return forward_to_core<command::
 CommandTask cancel_operation(CommandCall call) { return forward_to_core<command::CancelOperation>(std::move(call)); }
 
 CommandTask add_local_account(CommandCall call) {
-  return forward_with_argument<std::string>(std::move(call), "name", [](std::string name) -> Command {
-    return command::AddLocalAccount{std::move(name)};
-  });
+  return forward_with_arguments<std::string>(
+      std::move(call), {"name"}, [](std::string name) -> Command { return command::AddLocalAccount{std::move(name)}; });
 }
 
 CommandTask remove_account(CommandCall call) {
-  return forward_with_argument<Uuid>(std::move(call), "id", [](Uuid id) -> Command { return command::RemoveAccount{id}; });
+  return forward_with_arguments<Uuid>(std::move(call), {"id"},
+                                      [](Uuid id) -> Command { return command::RemoveAccount{id}; });
 }
 
 CommandTask select_account(CommandCall call) {
-  return forward_with_argument<Uuid>(std::move(call), "id", [](Uuid id) -> Command { return command::SelectAccount{id}; });
+  return forward_with_arguments<Uuid>(std::move(call), {"id"},
+                                      [](Uuid id) -> Command { return command::SelectAccount{id}; });
 }
 
 CommandTask save_settings(CommandCall call) {
-  return forward_with_argument<Settings>(std::move(call), "settings", [](Settings settings) -> Command {
+  return forward_with_arguments<Settings>(std::move(call), {"settings"}, [](Settings settings) -> Command {
     return command::SaveSettings{std::move(settings)};
   });
 }
 
 CommandTask get_news(CommandCall call) {
-  return forward_with_argument<bool>(std::move(call), "refresh",
-                                     [](bool refresh) -> Command { return command::GetNews{refresh}; });
+  return forward_with_arguments<bool>(std::move(call), {"refresh"},
+                                      [](bool refresh) -> Command { return command::GetNews{refresh}; });
 }
 
 CommandTask open_folder(CommandCall call) {
-  return forward_with_argument<FolderTarget>(std::move(call), "target",
-                                             [](FolderTarget target) -> Command { return command::OpenFolder{target}; });
+  return forward_with_arguments<FolderTarget>(
+      std::move(call), {"target"}, [](FolderTarget target) -> Command { return command::OpenFolder{target}; });
 }
 
 CommandTask open_external(CommandCall call) {
-  return forward_with_argument<std::string>(std::move(call), "url", [](std::string url) -> Command {
-    return command::OpenExternal{std::move(url)};
-  });
+  return forward_with_arguments<std::string>(
+      std::move(call), {"url"}, [](std::string url) -> Command { return command::OpenExternal{std::move(url)}; });
 }
 
 }  // namespace zenvar

@@ -31,6 +31,13 @@ class ManagedStates {
     values_.insert_or_assign(std::type_index(typeid(T)), std::shared_ptr<void>(std::move(value)));
   }
 
+  // Registers a value of type T made in place from `arguments`, for a type that cannot move
+  // (one holding its own locks); a value of that type registered before is replaced.
+  template <class T, class... Arguments>
+  void emplace(Arguments&&... arguments) {
+    values_.insert_or_assign(std::type_index(typeid(T)), std::make_shared<T>(std::forward<Arguments>(arguments)...));
+  }
+
   // The registered value of type T, or null when none is.
   template <class T>
   T* find() const {

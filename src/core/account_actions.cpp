@@ -38,7 +38,7 @@ void add_local_account(App& app) {
 void start_microsoft_login(App& app) {
   if (!apply_settings_inputs(app)) return;
   if (!resolve_microsoft_client_id(app.microsoft_client_id_text)) {
-    set_status(app, "Microsoft girişi bu derlemede henüz etkin değil: ZenvarLauncher uygulama kimliği eksik.");
+    set_status(app, std::string(kMissingClientIdText));
     return;
   }
   app.busy = true;
@@ -49,6 +49,7 @@ void start_microsoft_login(App& app) {
                           .microsoft_client_id_text = app.microsoft_client_id_text,
                           .cancel = app.cancel_flag,
                           .lock = app.instance_lock,
+                          .data_dir = app.data_dir,
                       });
 }
 

@@ -4,13 +4,18 @@
 #include <variant>
 #include <vector>
 
+#include "auth/microsoft_sign_in.h"
+#include "community/news.h"
+#include "community/server_list.h"
 #include "core/launch_jobs.h"
 #include "core/profile_jobs.h"
+#include "core/status_reporter.h"
 #include "game/installed_versions.h"
 #include "game/list_rules.h"
 #include "game/version_catalog.h"
 #include "loaders/loader_dispatch.h"
 #include "profiles/profile_folders.h"
+#include "records/appearance_store.h"
 
 namespace zenvar {
 namespace {
@@ -56,13 +61,24 @@ void quick_start_worker(job::VersionList job) {
 }
 
 void news_worker(job::News job) {
-  // The news feed is not fetched in this build; the interface shows why.
-  job.events.send(event::News{std::unexpected(std::string(kNewsNotAvailableText))});
+  auto news = fetch_news();
+  if (news) {
+    job.events.send(event::News{std::move(*news)});
+  } else {
+    job.events.send(event::News{std::unexpected(news.error().text())});
+  }
 }
 
-void device_login_worker(job::DeviceLogin job) {
-  // The browser sign-in is not part of this build; the interface shows why.
-  job.events.send(event::AccountResult{std::unexpected(std::string(kMicrosoftSignInNotAvailableText))});
+void device_login_worker(job::DeviceLogin job, const JobServices& services) {
+  const SignInContext context{.credentials = *services.credentials,
+                              .opener = services.opener,
+                              .page_language = load_appearance(job.data_dir).language};
+  auto account = microsoft_sign_in(job.microsoft_client_id_text, *job.cancel, status_reporter(job.events), context);
+  if (!account) {
+    job.events.send(event::AccountResult{std::unexpected(account.error().text())});
+    return;
+  }
+  job.events.send(event::AccountResult{std::move(*account)});
 }
 
 std::optional<PresenceServer> presence_server_for(std::vector<Server> servers, std::string_view address) {
@@ -71,35 +87,31 @@ std::optional<PresenceServer> presence_server_for(std::vector<Server> servers, s
   if (!found) return std::nullopt;
   std::string shown = found->address;
   if (found->port) shown += ":" + std::to_string(*found->port);
-  return PresenceServer{std::move(found->name), std::move(shown), found->website.value_or("")};
+  return PresenceServer{std::move(found->name), std::move(shown), std::move(found->website)};
 }
 
 std::optional<PresenceServer> server_list_worker(const job::ServerPresence& job) {
-  // The server list is not loaded in this build, so no server is known and the lookup clears
-  // the server from the presence.
-  return presence_server_for({}, job.address);
+  return presence_server_for(load_servers(job.data_dir).servers, job.address);
 }
 
-void run_job(Job job) {
+void run_job(Job job, const JobServices& services) {
   // One overload per kind of job, so a kind without a body does not compile.
   struct Runner {
+    const JobServices& services;
     void operator()(job::VersionList body) const { quick_start_worker(std::move(body)); }
     void operator()(job::News body) const { news_worker(std::move(body)); }
-    void operator()(const job::ServerPresence& body) const {
-      // No chat presence runs in this build, so the lookup's answer is shown nowhere.
-      server_list_worker(body);
-    }
-    void operator()(job::DeviceLogin body) const { device_login_worker(std::move(body)); }
+    void operator()(const job::ServerPresence& body) const { set_presence_server(server_list_worker(body)); }
+    void operator()(job::DeviceLogin body) const { device_login_worker(std::move(body), services); }
     void operator()(job::SettingsBackup body) const { options_backup_worker(std::move(body)); }
     void operator()(job::ModJob body) const { mod_job_worker(std::move(body)); }
     void operator()(job::ConfiguredProfile body) const { configured_profile_worker(std::move(body)); }
     void operator()(job::CopyProfile body) const { copy_profile_worker(std::move(body)); }
-    void operator()(job::Launch body) const { launch_worker(std::move(body)); }
+    void operator()(job::Launch body) const { launch_worker(std::move(body), services.credentials); }
     void operator()(job::Java body) const { java_worker(std::move(body)); }
     void operator()(job::InstallVersion body) const { install_version_worker(std::move(body)); }
     void operator()(job::InstallProfile body) const { install_profile_worker(std::move(body)); }
   };
-  std::visit(Runner{}, std::move(job));
+  std::visit(Runner{services}, std::move(job));
 }
 
 }  // namespace zenvar

@@ -5,21 +5,28 @@
 // two jobs that make a profile (see profile_jobs.h). Every failure of the work a job runs
 // reaches the core as the error side of the job's report, as the error's full text.
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "auth/session_refresh.h"
 #include "core/jobs.h"
 #include "core/neighbours.h"
+#include "platform/credential_store.h"
+#include "platform/opener.h"
 #include "records/server_records.h"
 
 namespace zenvar {
 
-inline constexpr std::string_view kNewsNotAvailableText = "Haberler bu derlemede henüz alınamıyor.";
+// What jobs reach besides the network and the data folder: the store of the Microsoft accounts'
+// sessions, and the desktop opener that shows the sign-in page.
+struct JobServices {
+  std::shared_ptr<platform::CredentialStore> credentials;
+  platform::Opener opener;
+};
 
 // Runs one job's body to its end on the calling thread.
-void run_job(Job job);
+void run_job(Job job, const JobServices& services);
 
 // The version list: every profile's game folder made sure of, the cached list sent at once,
 // the fresh one sent when there was no cache or it differs (`versions_refreshed`), and the
@@ -28,14 +35,16 @@ void quick_start_worker(job::VersionList job);
 
 void news_worker(job::News job);
 
-void device_login_worker(job::DeviceLogin job);
+// The browser sign-in, in the language the interface shows; ends with `account`.
+void device_login_worker(job::DeviceLogin job, const JobServices& services);
 
 // The listed server that the address names (see split_server_address and
 // find_server_by_address), as the chat presence shows it: its name, its address (followed by ":"
 // and its port when it names one) and its website.
 std::optional<PresenceServer> presence_server_for(std::vector<Server> servers, std::string_view address);
 
-// The server the chat presence shows for the address; none clears it.
+// The listed server that the address names in the data folder's server list; none clears it
+// from the chat presence.
 std::optional<PresenceServer> server_list_worker(const job::ServerPresence& job);
 
 }  // namespace zenvar

@@ -41,6 +41,7 @@ struct DeviceLogin {
   std::string microsoft_client_id_text;
   CancelFlag cancel;
   LockShare lock;
+  std::filesystem::path data_dir;  // its appearance.json names the language of the browser's page
 };
 struct SettingsBackup {
   EventSender events;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "community/server_list.h"
 #include "core/status_reporter.h"
 #include "foundation/clients.h"
 #include "game/game_files.h"
@@ -19,10 +20,10 @@ namespace {
 
 Status run_launch(const std::filesystem::path& data_dir, const State& records, const ManifestVersion& version,
                   const CancelFlag& cancel, const EventSender& events, bool install_only,
-                  std::optional<JoinTarget> join) {
+                  std::optional<JoinTarget> join, std::shared_ptr<platform::CredentialStore> credentials = nullptr) {
   const LoaderDispatch loaders;
-  const LaunchRequest request{data_dir,     records, version, cancel, status_reporter(events),
-                              install_only, std::move(join)};
+  const LaunchRequest request{data_dir,     records,         version, cancel, status_reporter(events),
+                              install_only, std::move(join), std::move(credentials)};
   return launch_profile(request, LaunchLoaders{loaders, loaders});
 }
 
@@ -33,10 +34,8 @@ event::Finished finished_with(const Status& outcome) {
 
 }  // namespace
 
-std::vector<Server> launcher_server_list(const std::filesystem::path&) {
-  // The server list joins the build with the community subsystem; until then the client mod
-  // shows none.
-  return {};
+std::vector<Server> launcher_server_list(const std::filesystem::path& data_dir) {
+  return load_servers(data_dir).servers;
 }
 
 Result<JavaStatus> java_status_for_version(const std::filesystem::path& data_dir, std::string_view java_path,
@@ -76,7 +75,7 @@ void java_worker(job::Java job) {
   job.events.send(event::JavaInstalled{JavaStatus(JavaReady{major, std::move(*installed)})});
 }
 
-void launch_worker(job::Launch job) {
+void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> credentials) {
   if (job.zclient) {
     // The client mod plays under its own profile, in its own game folder, whatever is selected.
     auto profile = install_zclient(job.data_dir, launcher_server_list);
@@ -104,8 +103,8 @@ void launch_worker(job::Launch job) {
     job.events.send(finished_with(installed));
     return;
   }
-  job.events.send(finished_with(
-      run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, false, std::move(job.join))));
+  job.events.send(finished_with(run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, false,
+                                           std::move(job.join), std::move(credentials))));
 }
 
 void install_version_worker(job::InstallVersion job) {

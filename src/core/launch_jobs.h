@@ -5,10 +5,12 @@
 // event the core applies (`finished`, `java_checked`, `java_installed` or `QuickInstalled`).
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "core/jobs.h"
 #include "foundation/error.h"
+#include "platform/credential_store.h"
 #include "records/java_status.h"
 #include "records/server_records.h"
 #include "records/services/version_manifest.h"
@@ -31,8 +33,9 @@ std::vector<Server> launcher_server_list(const std::filesystem::path& data_dir);
 // Prepares and plays the version for the selected profile and account, or only installs it; the
 // client mod is first installed or updated and then played under its own profile.
 // No Java of the needed major ends with `java_checked` carrying the missing status and no
-// `finished`; every other end is one `finished`.
-void launch_worker(job::Launch job);
+// `finished`; every other end is one `finished`. A Microsoft account's session is refreshed
+// with the sessions kept in `credentials`.
+void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> credentials);
 
 // Installs the version for a new Quick profile; ends with `QuickInstalled`.
 void install_version_worker(job::InstallVersion job);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "community/presence_state.h"
 #include "core/jobs.h"
 #include "foundation/error.h"
 #include "foundation/uuid.h"
@@ -18,15 +19,6 @@
 #include "records/state.h"
 
 namespace zenvar {
-
-// The server the chat presence shows.
-struct PresenceServer {
-  std::string name;
-  std::string address;
-  std::string website;
-
-  friend bool operator==(const PresenceServer&, const PresenceServer&) = default;
-};
 
 // The sending side of the chat-presence thread's channel; dropping it ends that thread.
 class PresenceChannel {

@@ -40,7 +40,7 @@ void options_backup_worker(job::SettingsBackup job) {
     job.events.send(finished_job(restored));
     return;
   }
-  auto backup = backup_profile_settings(job.data_dir, job.profile);
+  auto backup = backup_profile_settings(job.data_dir, job.profile, BackupNotice(status_reporter(job.events)));
   if (!backup) {
     job.events.send(event::Finished{std::unexpected(backup.error().text())});
     return;
@@ -56,7 +56,7 @@ void mod_job_worker(job::ModJob job) {
 
 void configured_profile_worker(job::ConfiguredProfile job) {
   auto made = [&]() -> Result<Profile> {
-    auto loader_version = default_loader_version(job.profile.loader, job.profile.loader_version);
+    auto loader_version = default_loader_version(job.profile.loader, job.profile.version, job.profile.loader_version);
     if (!loader_version) return std::unexpected(loader_version.error());
     job.profile.loader_version = std::move(*loader_version);
     if (auto folder = create_game_dir(job.data_dir, job.profile); !folder) return std::unexpected(folder.error());

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "auth/stored_sessions.h"
+#include "community/presence_thread.h"
 #include "core/job_workers.h"
 #include "foundation/shell_open.h"
 #include "profiles/backups.h"
@@ -17,12 +18,13 @@ namespace zenvar {
 
 SystemNeighbours::SystemNeighbours() : SystemNeighbours(platform::make_secret_service_store()) {}
 
-SystemNeighbours::SystemNeighbours(std::unique_ptr<platform::CredentialStore> credentials)
-    : credentials_(std::move(credentials)) {}
+SystemNeighbours::SystemNeighbours(std::shared_ptr<platform::CredentialStore> credentials, platform::Opener opener)
+    : services_{std::move(credentials), std::move(opener)} {}
 
 bool SystemNeighbours::start_job(Job job) {
   try {
-    std::thread(run_job, std::move(job)).detach();
+    std::thread([job = std::move(job), services = services_]() mutable { run_job(std::move(job), services); })
+        .detach();
   } catch (const std::system_error&) {
     return false;
   }
@@ -30,21 +32,37 @@ bool SystemNeighbours::start_job(Job job) {
 }
 
 Status SystemNeighbours::prepare_data_dir(const std::filesystem::path& data_dir) {
-  return zenvar::prepare_data_dir(data_dir, *credentials_);
+  return zenvar::prepare_data_dir(data_dir, *services_.credentials);
 }
 
-std::shared_ptr<PresenceChannel> SystemNeighbours::start_presence(std::string) { return nullptr; }
-void SystemNeighbours::set_presence_server(std::optional<PresenceServer>) {}
-void SystemNeighbours::presence_game_started(bool) {}
-void SystemNeighbours::presence_game_stopped() {}
+namespace {
+
+// The core's end of the presence thread's channel.
+class PresenceThreadChannel final : public PresenceChannel {
+ public:
+  explicit PresenceThreadChannel(std::shared_ptr<TextChannel::Sender> sender) : sender_(std::move(sender)) {}
+  bool send_application_id(std::string id) override {
+    sender_->send(std::move(id));
+    return true;
+  }
+
+ private:
+  std::shared_ptr<TextChannel::Sender> sender_;
+};
+
+}  // namespace
+
+std::shared_ptr<PresenceChannel> SystemNeighbours::start_presence(std::string application_id) {
+  return std::make_shared<PresenceThreadChannel>(zenvar::start_presence(std::move(application_id)));
+}
+void SystemNeighbours::set_presence_server(std::optional<PresenceServer> server) {
+  zenvar::set_presence_server(std::move(server));
+}
+void SystemNeighbours::presence_game_started(bool zclient) { zenvar::presence_game_started(zclient); }
+void SystemNeighbours::presence_game_stopped() { zenvar::presence_game_stopped(); }
 
 Status SystemNeighbours::delete_microsoft_session(const Account& account) {
-  if (account.kind != AccountKind::Microsoft) return {};
-  auto entry = microsoft_session_entry(account);
-  if (!entry) return std::unexpected(entry.error());
-  auto removed = credentials_->remove(*entry);
-  if (!removed) return std::unexpected(removed.error());
-  return {};
+  return zenvar::delete_microsoft_session(*services_.credentials, account);
 }
 
 Result<std::optional<std::filesystem::path>> SystemNeighbours::backup_profile_settings(

@@ -1,8 +1,7 @@
 #pragma once
 
-// The core's neighbours in the program: job threads, the system's credential store, the
-// profiles' settings backup, the client mod's state file and the desktop opener. This build has
-// no chat presence, so nothing is ever shown there.
+// The core's neighbours in the program: job threads, the chat presence, the system's credential
+// store, the profiles' settings backup, the client mod's state file and the desktop opener.
 
 #include <filesystem>
 #include <memory>
@@ -10,18 +9,22 @@
 #include <string>
 #include <string_view>
 
+#include "core/job_workers.h"
 #include "core/neighbours.h"
 #include "platform/credential_store.h"
+#include "platform/opener.h"
 
 namespace zenvar {
 
 class SystemNeighbours final : public CoreNeighbours {
  public:
-  // With the desktop's Secret Service as the credential store.
+  // With the desktop's Secret Service as the credential store and the desktop's own opener.
   SystemNeighbours();
-  explicit SystemNeighbours(std::unique_ptr<platform::CredentialStore> credentials);
+  // The jobs keep their share of the store as long as they run; `opener` shows the sign-in page.
+  explicit SystemNeighbours(std::shared_ptr<platform::CredentialStore> credentials,
+                            platform::Opener opener = platform::system_opener());
 
-  // Runs the job on a detached thread of its own.
+  // Runs the job on a detached thread of its own, with the store and the opener.
   bool start_job(Job job) override;
   Status prepare_data_dir(const std::filesystem::path& data_dir) override;
 
@@ -43,7 +46,7 @@ class SystemNeighbours final : public CoreNeighbours {
   Status open_external_link(const std::string& url) override;
 
  private:
-  std::unique_ptr<platform::CredentialStore> credentials_;
+  JobServices services_;
 };
 
 }  // namespace zenvar

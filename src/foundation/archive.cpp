@@ -1,7 +1,5 @@
 #include "foundation/archive.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/files.h"
+#include "foundation/zip_reading.h"
 #include "platform/safe_open.h"
 
 namespace zenvar {
@@ -27,34 +27,7 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-struct ArchiveCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
-
-struct EntryCloser {
-  void operator()(zip_file_t* entry) const { zip_fclose(entry); }
-};
-using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
-
 Error system_error(const std::error_code& code) { return Error::from_error_code(code); }
-
-Result<Archive> open_archive(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(Error::from_errno(errno));
-  int code = 0;
-  zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
-  if (archive == nullptr) {
-    // libzip takes the descriptor over only when it succeeds.
-    ::close(fd);
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    Error failure(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return std::unexpected(std::move(failure));
-  }
-  return Archive(archive);
-}
 
 bool skipped(std::string_view name, std::span<const std::string> skip_prefixes) {
   return std::ranges::any_of(skip_prefixes, [&](const std::string& prefix) { return name.starts_with(prefix); });
@@ -69,23 +42,10 @@ Result<bool> is_symbolic_link(zip_t* archive, zip_uint64_t index) {
   return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixTypeMask) == kUnixSymbolicLink;
 }
 
-Status write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(Error::from_errno(errno));
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return {};
-}
-
 Status extract_file(zip_t* archive, zip_uint64_t index, int root, const EntryPath& path) {
   // A name that reduces to the target folder itself cannot become a file.
   if (path.components.empty()) return std::unexpected(Error::from_errno(EISDIR));
-  Entry entry(zip_fopen_index(archive, index, 0));
+  ZipEntry entry(zip_fopen_index(archive, index, 0));
   if (entry == nullptr) return std::unexpected(Error(zip_strerror(archive)));
   const std::span<const std::string> parents(path.components.data(), path.components.size() - 1);
   auto parent = platform::open_or_create_folders_at(root, parents);
@@ -99,7 +59,9 @@ Status extract_file(zip_t* archive, zip_uint64_t index, int root, const EntryPat
     const zip_int64_t got = zip_fread(entry.get(), block.data(), block.size());
     if (got < 0) return std::unexpected(Error(zip_file_strerror(entry.get())));
     if (got == 0) break;
-    if (auto written = write_all(file->get(), block.data(), static_cast<std::size_t>(got)); !written) return written;
+    if (auto written = write_all(file->get(), std::string_view(block.data(), static_cast<std::size_t>(got))); !written) {
+      return written;
+    }
   }
   if (const std::error_code closed = file->close()) return std::unexpected(system_error(closed));
   return {};
@@ -132,7 +94,7 @@ std::optional<EntryPath> enclosed_entry_path(std::string_view name) {
 
 Status extract_archive(const std::filesystem::path& archive_path, const std::filesystem::path& target_folder,
                        std::span<const std::string> skip_prefixes) {
-  auto archive = open_archive(archive_path);
+  auto archive = open_zip_for_reading(archive_path);
   if (!archive) return std::unexpected(std::move(archive.error()));
   std::error_code created;
   std::filesystem::create_directories(target_folder, created);

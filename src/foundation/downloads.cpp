@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
 #include <optional>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "foundation/files.h"
 #include "foundation/text.h"
@@ -27,6 +29,9 @@ std::uint64_t file_length(const std::filesystem::path& path) {
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   return static_cast<std::uint64_t>(info.st_size);
 }
+
+// Thrown out of the parser's callback to end a read that nests too deeply.
+struct NestingTooDeep {};
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
 
@@ -59,7 +64,8 @@ class PartialFileWriter final : public ResponseHandler {
     if (is_error_status(response.status)) return std::unexpected(http_status_error(response));
     const bool resumed = response.status == 206;
     if (resumed && !resumes_at(response.header("content-range"), offset_)) return fail(std::string(kBadResume));
-    if (resumed) {
+    // A 206 for the first byte on may come without a partial file: the open below creates it.
+    if (resumed && offset_ > 0) {
       // The digest covers the whole file: what was already there, then what arrives.
       if (auto status = hash_existing(); !status) return status;
     }
@@ -73,15 +79,7 @@ class PartialFileWriter final : public ResponseHandler {
     if (range_refused_) return {};
     if (cancelled(cancel_)) return fail(std::string(kCancelledMessage));
     digest_.update(piece);
-    while (!piece.empty()) {
-      const ssize_t written = ::write(fd_, piece.data(), piece.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return std::unexpected(Error::from_errno(errno));
-      }
-      piece.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
+    return write_all(fd_, piece);
   }
 
   bool done() const override { return range_refused_; }
@@ -193,18 +191,38 @@ Status download_verified(HttpClient& client, const Url& url, const std::filesyst
 }
 
 Result<nlohmann::json> http_get(HttpClient& client, const Url& url) {
-  auto body = client.fetch(HttpRequest{.url = url}, std::numeric_limits<std::size_t>::max());
+  auto body = client.fetch(HttpRequest{.url = url}, kMaxServiceAnswerBytes + 1);
   if (!body) return std::unexpected(body.error());
+  const std::string address = url.without_secrets();
+  if (body->bytes.size() > kMaxServiceAnswerBytes) return fail(fmt::format("Sunucu yanıtı çok büyük ({}).", address));
   if (body->bytes.starts_with("\xEF\xBB\xBF")) {
-    return fail("Yanıt okunamadı (" + url.without_secrets() + ")", Error("byte-order mark before the JSON value"));
+    return fail(fmt::format("Yanıt okunamadı ({})", address), Error("byte-order mark before the JSON value"));
   }
+  auto document = parse_service_json(body->bytes);
+  if (!document) return fail(fmt::format("Yanıt okunamadı ({})", address), std::move(document.error()));
+  return document;
+}
+
+Result<nlohmann::json> parse_service_json(std::string_view text) {
+  // Nesting is bounded while the text is read, before a deep value can exhaust the stack of
+  // whatever walks it later.
+  const nlohmann::json::parser_callback_t bounded = [](int depth, nlohmann::json::parse_event_t event,
+                                                        nlohmann::json&) {
+    const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                       event == nlohmann::json::parse_event_t::array_start;
+    if (opens && depth >= static_cast<int>(kMaxServiceAnswerDepth)) throw NestingTooDeep();
+    return true;
+  };
   try {
-    return nlohmann::json::parse(body->bytes);
-  } catch (const nlohmann::json::parse_error& error) {
+    return nlohmann::json::parse(text, bounded);
+  } catch (const NestingTooDeep&) {
+    return fail("recursion limit exceeded");
+  } catch (const nlohmann::json::exception& error) {
+    // A syntax error, and also a number too large for any type (out_of_range), which the parser
+    // reports by another exception.
     const std::string what = error.what();
     const std::size_t colon = what.find(": ");
-    return fail("Yanıt okunamadı (" + url.without_secrets() + ")",
-                Error(colon == std::string::npos ? what : what.substr(colon + 2)));
+    return fail(colon == std::string::npos ? what : what.substr(colon + 2));
   }
 }
 

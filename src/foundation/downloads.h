@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -26,7 +27,17 @@ Status download_verified(HttpClient& client, const Url& url, const std::filesyst
 // The partial file of a download target: the whole target name plus ".part".
 std::filesystem::path partial_download_path(const std::filesystem::path& target);
 
-// GETs a JSON document; a status from 400 to 599 or a body that is not JSON fails.
+// The most a service's answer may hold, and how deeply its JSON values may nest, unless the
+// reader of that answer names its own bounds.
+inline constexpr std::size_t kMaxServiceAnswerBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxServiceAnswerDepth = 127;
+
+// GETs a JSON document; a status from 400 to 599, a body over kMaxServiceAnswerBytes, or a body
+// that is not JSON (or nests deeper than kMaxServiceAnswerDepth) fails.
 Result<nlohmann::json> http_get(HttpClient& client, const Url& url);
+
+// A service's JSON answer as a generic value, its nesting bounded by kMaxServiceAnswerDepth;
+// fails with the JSON reader's text.
+Result<nlohmann::json> parse_service_json(std::string_view text);
 
 }  // namespace zenvar

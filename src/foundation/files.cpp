@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "foundation/text.h"
 #include "foundation/uuid.h"
 
 namespace zenvar {
@@ -38,22 +43,18 @@ class FileDescriptor {
   int fd_;
 };
 
-Status write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(Error::from_errno(errno));
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
 
+// A path as a message shows it.
+std::string shown(const std::filesystem::path& path) { return decode_lossy(path.native()); }
+
+// The target's name with its extension replaced by a random UUID and ".tmp"; a name too long to
+// take that suffix within the file system's limit of 255 bytes a name is shortened first.
 std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
-  std::filesystem::path temporary = target;
-  temporary.replace_extension(Uuid::random_v4().to_string() + ".tmp");
-  return temporary;
+  constexpr std::size_t kMaxNameBytes = 255;
+  const std::string suffix = "." + Uuid::random_v4().to_string() + ".tmp";
+  std::string name = target.stem().native();
+  if (name.size() > kMaxNameBytes - suffix.size()) name.resize(kMaxNameBytes - suffix.size());
+  return target.parent_path() / (name + suffix);
 }
 
 // Writes, syncs and closes the temporary file, then renames it over the target.
@@ -95,12 +96,16 @@ Status create_private_folders(const std::filesystem::path& folder) {
 
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes, FollowLinks links) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == FollowLinks::No ? O_NOFOLLOW : 0);
+  FileDescriptor file(::open(path.c_str(), flags));
   if (!file.valid()) return std::unexpected(Error::from_errno(errno));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(Error::from_errno(errno));
   if (S_ISDIR(info.st_mode)) return std::unexpected(Error::from_errno(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(fmt::format("Dosya okunamadı; normal bir dosya değil: {}", shown(path)));
+  const auto too_large = [&] { return fail(fmt::format("Dosya okunamadı; çok büyük: {}", shown(path))); };
+  if (static_cast<std::uint64_t>(info.st_size) > max_bytes) return too_large();
   std::string content;
   if (info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
   std::vector<char> buffer(64 * 1024);
@@ -111,9 +116,23 @@ Result<std::string> read_file(const std::filesystem::path& path) {
       return std::unexpected(Error::from_errno(errno));
     }
     if (got == 0) break;
+    // A file that grows while it is read is bounded all the same.
+    if (static_cast<std::size_t>(got) > max_bytes - content.size()) return too_large();
     content.append(buffer.data(), static_cast<std::size_t>(got));
   }
   return content;
+}
+
+Status write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(Error::from_errno(errno));
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
 }
 
 Status create_folders(const std::filesystem::path& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,8 +9,18 @@
 
 namespace zenvar {
 
-// The whole content of a file; failures carry the operating system's error text.
-Result<std::string> read_file(const std::filesystem::path& path);
+// The most of a record or data file that is read by default: far beyond any record the
+// launcher writes, and bounded so that a stray huge file cannot exhaust memory.
+inline constexpr std::size_t kMaxRecordFileBytes = 64 * 1024 * 1024;
+
+enum class FollowLinks { Yes, No };
+
+// The whole content of a regular file. It is opened without waiting (a FIFO put in its place
+// never blocks) and checked to be a regular file before it is read: anything else fails, as does
+// a file longer than `max_bytes`, with a message naming it; with FollowLinks::No a link at the
+// path fails too. Other failures carry the operating system's error text.
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes = kMaxRecordFileBytes,
+                              FollowLinks links = FollowLinks::Yes);
 
 // Replaces the target in one step: the content goes to a temporary file beside it (the
 // target's extension replaced by a random UUID and ".tmp"), which is synced, closed and renamed
@@ -19,6 +30,10 @@ Status write_atomic(const std::filesystem::path& target, std::string_view conten
 // The same for a file only its owner may read: the file gets mode 0600 and every folder it
 // creates mode 0700 (folders that exist keep theirs).
 Status write_atomic_private(const std::filesystem::path& target, std::string_view content);
+
+// Writes all of the content to an open file descriptor, resuming after short writes and
+// interruptions; fails with the system's error.
+Status write_all(int fd, std::string_view content);
 
 // Creates a folder and its missing ancestors; an existing folder is fine.
 Status create_folders(const std::filesystem::path& folder);

@@ -340,11 +340,15 @@ Status HttpClient::send(const HttpRequest& request, ResponseHandler& handler) {
 }
 
 Result<HttpBody> HttpClient::fetch(const HttpRequest& request, std::size_t max_body_bytes) {
+  auto body = receive(request, max_body_bytes);
+  if (body && is_error_status(body->response.status)) return std::unexpected(http_status_error(body->response));
+  return body;
+}
+
+Result<HttpBody> HttpClient::receive(const HttpRequest& request, std::size_t max_body_bytes) {
   BodyCollector collector(max_body_bytes);
   if (auto sent = send(request, collector); !sent) return std::unexpected(sent.error());
-  HttpBody body = collector.take();
-  if (is_error_status(body.response.status)) return std::unexpected(http_status_error(body.response));
-  return body;
+  return collector.take();
 }
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
@@ -375,5 +379,9 @@ Error http_status_error(const HttpResponse& response) {
   return Error("Sunucu HTTP " + status + " yanıtı verdi (" + response.url.without_secrets() + ")");
 }
 
+std::string http_status_text(int status) {
+  const std::string_view reason = http_reason_phrase(status);
+  return std::to_string(status) + " " + std::string(reason.empty() ? "<unknown status code>" : reason);
+}
 
 }  // namespace zenvar

@@ -102,6 +102,8 @@ class HttpClient {
   // caller can tell an oversized body by its length). A status from 400 to 599 fails with the
   // client's status error.
   Result<HttpBody> fetch(const HttpRequest& request, std::size_t max_body_bytes);
+  // The same, whatever the answer's status: only a transport failure fails.
+  Result<HttpBody> receive(const HttpRequest& request, std::size_t max_body_bytes);
 
  private:
   struct State;
@@ -114,6 +116,11 @@ std::string_view http_reason_phrase(int status);
 
 // The client's error for an answer with a status from 400 to 599.
 Error http_status_error(const HttpResponse& response);
+// The status code, a blank and its standard reason phrase ("429 Too Many Requests"), or
+// "<unknown status code>" in place of a phrase the code has none of.
+std::string http_status_text(int status);
 bool is_error_status(int status);
+// The standard reason phrase of a status ("Bad Request"), or "" for a number without one.
+std::string_view http_reason_phrase(int status);
 
 }  // namespace zenvar

@@ -60,6 +60,10 @@ bool is_allowed_url(std::span<const std::string> hosts, std::string_view address
   return url && !url->query() && !url->fragment() && contains(hosts, url->host());
 }
 
+bool is_fabric_host(std::string_view address) {
+  return is_allowed_url(fabric_hosts(), address) || is_allowed_url(quilt_hosts(), address);
+}
+
 bool is_allowed_optifine_mirror(std::string_view address) {
   const auto url = plain_https(address);
   return url && url->host() == hosts::kOptiFineMirror;
@@ -85,9 +89,7 @@ RedirectPolicy fabric_redirect_policy(std::vector<std::string> hosts) {
 
 RedirectPolicy fabric_any_redirect_policy() {
   return counted_policy("Fabric yönlendirmesi izin verilen alan adlarının dışında.",
-                        [fabric = fabric_hosts(), quilt = quilt_hosts()](std::string_view target) {
-                          return is_allowed_url(fabric, target) || is_allowed_url(quilt, target);
-                        });
+                        is_fabric_host);
 }
 
 RedirectPolicy any_https_redirect_policy() {

@@ -39,6 +39,8 @@ bool is_modrinth_url(std::string_view address, bool cdn_only);
 bool is_loader_host(std::string_view address);
 // An HTTPS address without credentials, explicit port, query or fragment on one of the hosts.
 bool is_allowed_url(std::span<const std::string> hosts, std::string_view address);
+// is_allowed_url with the Fabric service's hosts or with the Quilt service's.
+bool is_fabric_host(std::string_view address);
 // An HTTPS address without credentials or explicit port on the OptiFine mirror.
 bool is_allowed_optifine_mirror(std::string_view address);
 

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zenvar {
@@ -77,6 +78,31 @@ bool is_ascii_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+std::string_view first_word(std::string_view text) {
+  const std::string_view trimmed = trim_unicode_whitespace(text);
+  std::size_t end = trimmed.size();
+  for_each_code_point(trimmed, [&](UChar32 c, std::size_t start, std::size_t) {
+    if (c < 0 || !u_isUWhiteSpace(c)) return true;
+    end = start;
+    return false;
+  });
+  return trimmed.substr(0, end);
+}
+
+std::vector<std::string_view> split_text(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t found = text.find(separator, start);
+    pieces.push_back(text.substr(start, found == std::string_view::npos ? std::string_view::npos : found - start));
+    if (found == std::string_view::npos) return pieces;
+    start = found + 1;
+  }
+}
+
+bool is_sha1_hex(std::string_view text) {
+  return text.size() == 40 && std::ranges::all_of(text, is_ascii_hex_digit);
+}
+
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -109,7 +135,7 @@ std::string decode_lossy(std::string_view bytes) {
     UChar32 c;
     U8_NEXT(data, offset, length, c);
     if (c < 0) {
-      text.append(std::string_view("\xEF\xBF\xBD"));
+      text.append(std::string_view("\xEF\xBF\xBD"));  // U+FFFD
     } else {
       text.append(bytes.substr(start, offset - start));
     }

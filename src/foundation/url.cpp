@@ -162,6 +162,7 @@ std::string Url::without_secrets() const {
   return out + path_;
 }
 
+
 std::optional<std::string> query_param(const Url& url, std::string_view name) {
   for (auto& [key, value] : url.query_pairs()) {
     if (key == name) return std::move(value);

@@ -71,4 +71,5 @@ std::string percent_decode(std::string_view text);
 // The decoded value of the first query pair whose decoded name is `name`, or none.
 std::optional<std::string> query_param(const Url& url, std::string_view name);
 
+
 }  // namespace zenvar

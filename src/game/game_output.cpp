@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -16,6 +17,12 @@ namespace {
 
 // Pipes are read through a buffer of this size.
 constexpr std::size_t kReadBufferSize = 8192;
+// A line longer than this is handed on in pieces of at most this many bytes, each logged and
+// followed as a line of its own, so that a game printing without line feeds cannot make the
+// launcher hold its output without bound.
+constexpr std::size_t kMaxLinePiece = 64 * 1024;
+// The longest UTF-8 sequence; a piece never ends inside one.
+constexpr std::size_t kMaxUtf8Sequence = 4;
 // The session token of an offline account; it is no secret and appears in ordinary lines.
 constexpr std::string_view kOfflineToken = "0";
 
@@ -101,13 +108,37 @@ class LineHandler {
       if (is_client_ready_line(line) && !status_->ready->exchange(true)) {
         status_->report(std::string(kGameReadyNotice));
       }
-      if (auto event = parse_game_log_line(line)) status_->report(*event);
+      if (auto event = parse_game_log_line(line)) status_->report(hidden(*event));
     }
-    if (token_.empty() || token_ == kOfflineToken) {
-      log_->write_line(line);
-    } else {
-      log_->write_line(redact_token(line, token_));
-    }
+    log_->write_line(hidden(line));
+  }
+
+  // --- the secrets that neither a log line nor a status text may show --------------------------
+  // Every secret hidden() hides is covered by longest_secret() and cut_before_secrets(), so that
+  // the cut of an over-long line never splits one.
+
+  bool hides_secrets() const { return !token_.empty() && token_ != kOfflineToken; }
+
+  // The text with the session's token hidden. A status text comes from what the game printed too
+  // (a server name, an address), so it hides the token as the log does: a Microsoft account's
+  // token must reach neither the log nor the interface.
+  std::string hidden(std::string_view text) const {
+    if (!hides_secrets()) return std::string(text);
+    return redact_token(text, token_);
+  }
+
+  // How many bytes past a cut must be seen to know whether a secret straddles it.
+  std::size_t longest_secret() const { return hides_secrets() ? token_.size() : 0; }
+
+  // Moves a cut that would split a secret to where that secret starts, so that the secret goes
+  // whole into the next piece and is hidden there. `bytes` reaches at least longest_secret()
+  // bytes past the cut.
+  std::size_t cut_before_secrets(std::string_view bytes, std::size_t cut) const {
+    if (!hides_secrets() || token_.size() < 2) return cut;
+    const std::size_t from = cut >= token_.size() ? cut - token_.size() + 1 : 0;
+    const std::size_t found = bytes.find(token_, from);
+    if (found != std::string_view::npos && found > 0 && found < cut) return found;
+    return cut;
   }
 
  private:
@@ -115,6 +146,29 @@ class LineHandler {
   std::string token_;
   std::optional<GameStatusSink> status_;
 };
+
+// Where the next piece of an over-long line ends: at kMaxLinePiece bytes, moved back to the
+// start of a UTF-8 sequence that would be split, and before a secret that would be split.
+// `pending` is longer than a piece.
+std::size_t piece_end(std::string_view pending, const LineHandler& handler) {
+  std::size_t cut = kMaxLinePiece;
+  for (std::size_t back = 1; back < kMaxUtf8Sequence && (static_cast<unsigned char>(pending[cut]) & 0xC0) == 0x80;
+       ++back) {
+    --cut;
+  }
+  if ((static_cast<unsigned char>(pending[cut]) & 0xC0) == 0x80) cut = kMaxLinePiece;  // not UTF-8 anyway
+  return handler.cut_before_secrets(pending, cut);
+}
+
+// A whole line, in pieces when it is longer than one.
+void hand_on_line(std::string_view line, LineHandler& handler) {
+  while (line.size() > kMaxLinePiece) {
+    const std::size_t end = piece_end(line, handler);
+    handler.handle(line.substr(0, end));
+    line.remove_prefix(end);
+  }
+  handler.handle(line);
+}
 
 // A line without its LF, and then without a CR right before it.
 std::string_view without_line_end(std::string_view line) {
@@ -165,13 +219,21 @@ void pipe_game_output(int read_descriptor, std::shared_ptr<GameLog> log, std::st
     std::size_t start = 0;
     for (std::size_t end = pending.find('\n', search_from); end != std::string::npos;
          end = pending.find('\n', start)) {
-      handler.handle(without_line_end(std::string_view(pending).substr(start, end + 1 - start)));
+      hand_on_line(without_line_end(std::string_view(pending).substr(start, end + 1 - start)), handler);
       start = end + 1;
     }
     pending.erase(0, start);
+    // What is left holds no line end: while it is longer than a piece (and the look-ahead that
+    // decides where the piece may end), its front goes on as a line of its own.
+    const std::size_t look_ahead = std::max(kMaxUtf8Sequence, handler.longest_secret());
+    while (pending.size() >= kMaxLinePiece + look_ahead) {
+      const std::size_t end = piece_end(pending, handler);
+      handler.handle(std::string_view(pending).substr(0, end));
+      pending.erase(0, end);
+    }
   }
   // The last line of the stream may have no line end; it is kept as it is.
-  if (!pending.empty()) handler.handle(pending);
+  if (!pending.empty()) hand_on_line(pending, handler);
 }
 
 bool is_client_ready_line(std::string_view line) { return line.find(kReadyMarker) != std::string_view::npos; }

@@ -58,9 +58,13 @@ struct GameStatusSink {
 // The body of a follower thread. Reads the pipe's read end (which it owns and closes) line by
 // line until the end of the stream or a read error; a line that is not valid UTF-8 is decoded
 // with U+FFFD in place of its bad bytes, and reading goes on so the game never blocks on a full
-// pipe. A line ending LF (or CR LF) loses that ending. Each line is logged with the access
+// pipe. A line ending LF (or CR LF) loses that ending. A line longer than 64 KiB is handed on
+// in pieces of at most 64 KiB, each logged and followed as a line of its own, so memory stays
+// bounded whatever the game prints; a piece never ends inside a UTF-8 sequence or inside an
+// occurrence of the token, which is hidden whole in the next piece. Each line is logged with the access
 // token hidden (an empty token and the offline token "0" hide nothing); with a status sink,
-// the markers are read from the unmasked line first.
+// the markers are read from the unmasked line first, and the status texts they give hide the
+// token as well.
 void pipe_game_output(int read_descriptor, std::shared_ptr<GameLog> log, std::string access_token,
                       std::optional<GameStatusSink> status);
 

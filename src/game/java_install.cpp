@@ -195,9 +195,8 @@ Status make_link(int root, const EntryPath& path, const char* target) {
   return {};
 }
 
-// Unpacks a .tar.gz runtime archive into the target folder (created when missing). Folders and
-// files are made below the target without ever following a link that is already there; entries
-// of other kinds (devices, FIFOs) are not made. The first failure ends the unpacking.
+}  // namespace
+
 Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& target) {
   auto reader = open_tar_gz(archive_path);
   if (!reader) return std::unexpected(std::move(reader.error()));
@@ -234,6 +233,8 @@ Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& targ
     if (!made) return made;
   }
 }
+
+namespace {
 
 // ---- Installing ----
 

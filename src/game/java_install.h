@@ -42,6 +42,13 @@ Result<std::filesystem::path> install_java_runtime(const std::filesystem::path& 
 Result<std::filesystem::path> install_java_runtime(const std::filesystem::path& data_dir, std::uint32_t major,
                                                    std::ostream& out);
 
+// Unpacks a .tar.gz runtime archive into the target folder (created when missing). Folders and
+// files are made below the target without ever following a link that is already there; entries
+// of other kinds (devices, FIFOs) are not made, nor hard links; an entry whose name would leave
+// the target fails with "Arşivde geçersiz yol", and so does a symbolic link whose target would.
+// The first failure ends the unpacking.
+Status unpack_runtime_archive(const std::filesystem::path& archive_path, const std::filesystem::path& target);
+
 // Unpacks a downloaded archive into the staging folder, tests the Java in it and renames the
 // staging folder to `<runtimes>/<major>/<new uuid>`. Gives the path of the installed "bin/java".
 // The archive's entries may not leave the staging folder, hard links are refused, and a

@@ -62,6 +62,8 @@ void drain(std::vector<Follower>& followers) {
 
 // Steps 5 to 20: the clients, the version file, the loader, Java and every game file.
 struct PreparedGame {
+  // The profile as installed: with the loader version chosen when it named none.
+  Profile profile;
   nlohmann::json document;
   FetchedGameFiles files;
   VersionFolders folders;
@@ -84,9 +86,12 @@ Result<PreparedGame> prepare_game(const LaunchRequest& request, const Profile& p
   const LoaderInstaller::JavaLocator locate_java = [&] {
     return resolve_java(request.data_dir, java_path, vanilla_major);
   };
-  auto document = loaders.installer.install_loader(request.data_dir, profile, *vanilla, locate_java, cancel,
-                                                   request.report);
-  if (!document) return std::unexpected(document.error());
+  auto installed = loaders.installer.install_loader(request.data_dir, profile, *vanilla, locate_java, cancel,
+                                                    request.report);
+  if (!installed) return std::unexpected(installed.error());
+  Profile installed_profile = profile;
+  installed_profile.loader_version = std::move(installed->loader_version);
+  const nlohmann::json* document = &installed->document;
 
   std::optional<HttpClient> fabric;
   if (profile.loader == Loader::Fabric || profile.loader == Loader::Quilt) {
@@ -109,7 +114,8 @@ Result<PreparedGame> prepare_game(const LaunchRequest& request, const Profile& p
                                 GameFileClients{*game_files, *loader_client, fabric ? &*fabric : nullptr}, cancel,
                                 request.report, store_hold);
   if (!files) return std::unexpected(files.error());
-  return PreparedGame{std::move(*document), std::move(*files), std::move(*folders), std::move(java)};
+  return PreparedGame{std::move(installed_profile), std::move(installed->document), std::move(*files),
+                      std::move(*folders), std::move(java)};
 }
 
 Result<std::filesystem::path> prepare_game_folder(const std::filesystem::path& data_dir, const Profile& profile) {
@@ -122,7 +128,7 @@ Result<std::filesystem::path> prepare_game_folder(const std::filesystem::path& d
 }
 
 Status backup_before_play(const std::filesystem::path& data_dir, const Profile& profile, const StatusReport& report) {
-  auto backup = backup_profile_settings(data_dir, profile);
+  auto backup = backup_profile_settings(data_dir, profile, BackupNotice(report));
   if (!backup) return std::unexpected(backup.error());
   if (*backup) report("Profil ayarları yedeklendi.");
   return {};
@@ -167,7 +173,7 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
   }
   drain(followers);
 
-  if (auto backup = backup_profile_settings(request.data_dir, profile); !backup) {
+  if (auto backup = backup_profile_settings(request.data_dir, profile, BackupNotice(request.report)); !backup) {
     request.report("Oyun ayarları profil klasöründe duruyor; ek yedek oluşturulamadı: " + backup.error().text());
   }
   if (exit->success()) {
@@ -198,7 +204,9 @@ Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders
     const std::optional<Account> account = selected_account(request.settings);
     if (!account) return fail("Bir hesap seçin.");
     request.report("Oturum hazırlanıyor…");
-    auto refreshed = refresh_microsoft_session(*account, request.settings.microsoft_client_id);
+    const std::shared_ptr<platform::CredentialStore> credentials =
+        request.credentials ? request.credentials : platform::make_secret_service_store();
+    auto refreshed = refresh_microsoft_session(*account, request.settings.microsoft_client_id, *credentials);
     if (!refreshed) return std::unexpected(refreshed.error());
     session = std::move(*refreshed);
   }
@@ -208,12 +216,13 @@ Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders
   if (!game) return std::unexpected(game.error());
   if (auto checked = check_cancel(cancel); !checked) return checked;
 
-  auto game_dir = prepare_game_folder(request.data_dir, *profile);
+  auto game_dir = prepare_game_folder(request.data_dir, game->profile);
   if (!game_dir) return std::unexpected(game_dir.error());
-  if (auto recorded = loaders.installer.write_install_record(request.data_dir, *profile, request.version); !recorded) {
+  if (auto recorded = loaders.installer.write_install_record(request.data_dir, game->profile, request.version);
+      !recorded) {
     return recorded;
   }
-  if (auto recorded = record_installation(request.data_dir, *profile, request.version, &cancel, loaders.profiles);
+  if (auto recorded = record_installation(request.data_dir, game->profile, request.version, &cancel, loaders.profiles);
       !recorded) {
     return recorded;
   }
@@ -223,8 +232,8 @@ Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders
   }
   if (!session) return fail("Oturum eksik");
   if (!game->java) return fail("Java eksik");
-  if (auto backup = backup_before_play(request.data_dir, *profile, request.report); !backup) return backup;
-  return play(request, *profile, *game, *session, *game_dir);
+  if (auto backup = backup_before_play(request.data_dir, game->profile, request.report); !backup) return backup;
+  return play(request, game->profile, *game, *session, *game_dir);
 }
 
 }  // namespace zenvar

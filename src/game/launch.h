@@ -15,6 +15,7 @@
 #include "game/launch_arguments.h"
 #include "game/loader_installer.h"
 #include "game/loader_profiles.h"
+#include "platform/credential_store.h"
 #include "records/services/version_manifest.h"
 #include "records/state.h"
 
@@ -28,6 +29,9 @@ struct LaunchRequest {
   StatusReport report;       // each call becomes one status event
   bool install_only = false;
   std::optional<JoinTarget> join;
+  // Where the Microsoft accounts' sessions are kept; the desktop's Secret Service when none is
+  // given. A local account's launch never reaches it.
+  std::shared_ptr<platform::CredentialStore> credentials;
 };
 
 // The mod loaders, through the two interfaces they implement.

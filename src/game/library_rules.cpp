@@ -88,10 +88,6 @@ bool rule_applies(const nlohmann::json& rule, const GameSystem& system) {
   return true;
 }
 
-bool is_fabric_url(std::string_view address) {
-  return is_allowed_url(fabric_hosts(), address) || is_allowed_url(quilt_hosts(), address);
-}
-
 std::vector<std::string> exclude_prefixes(const nlohmann::json& library) {
   std::vector<std::string> prefixes;
   const nlohmann::json* extract = member(library, "extract");
@@ -232,7 +228,7 @@ Result<std::optional<std::filesystem::path>> install_library(const nlohmann::jso
     if (fabric) {
       auto url = required_text(*artifact, "url");
       if (!url) return std::unexpected(url.error());
-      if (!is_fabric_url(*url)) return fail("Fabric kütüphanesi izin verilen alan adlarının dışında.");
+      if (!is_fabric_host(*url)) return fail("Fabric kütüphanesi izin verilen alan adlarının dışında.");
     }
     auto path = loader ? download_loader_library(*client, *artifact, libraries_dir, cancel, verified)
                        : download_library(*client, *artifact, libraries_dir, cancel, verified);

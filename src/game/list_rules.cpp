@@ -94,8 +94,19 @@ std::vector<InstalledModEntry> select_removal_entries(std::vector<InstalledModEn
 }
 
 ServerAddress split_server_address(std::string_view address) {
+  if (address.starts_with('[')) {
+    // A bracketed IPv6 literal: the host is inside the brackets, a port may follow "]:".
+    const auto close = address.find(']');
+    if (close == std::string_view::npos) return {std::string(address), std::nullopt};
+    const std::string_view rest = address.substr(close + 1);
+    ServerAddress bracketed = rest.starts_with(':') ? split_server_address("x" + std::string(rest))
+                                                    : ServerAddress{"x", std::nullopt};
+    bracketed.host = std::string(address.substr(1, close - 1));
+    return bracketed;
+  }
   const auto colon = address.rfind(':');
-  if (colon == std::string_view::npos) return {std::string(address), std::nullopt};
+  // No colon, or an IPv6 literal without brackets (a second colon): all of it is the host.
+  if (colon == std::string_view::npos || address.find(':') != colon) return {std::string(address), std::nullopt};
 
   ServerAddress result{std::string(address.substr(0, colon)), std::nullopt};
   std::string_view digits = address.substr(colon + 1);

@@ -60,7 +60,9 @@ struct ServerAddress {
 };
 
 // Splits at the last colon; the part after it is a port when it is a decimal number from 0 to
-// 65535 (a leading "+" allowed), else there is no port. A text without a colon is all host.
+// 65535 (a leading "+" allowed), else there is no port. A text without a colon, or with a
+// second one (an IPv6 literal without brackets), is all host; a bracketed IPv6 literal is the
+// host without its brackets, with the port that may follow "]:".
 ServerAddress split_server_address(std::string_view address);
 
 inline constexpr std::uint16_t kDefaultServerPort = 25565;

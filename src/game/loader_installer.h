@@ -3,6 +3,8 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -21,10 +23,16 @@ class LoaderInstaller {
   // The Java program for the loader installers that run Java, or the search's error.
   using JavaLocator = std::function<Result<std::filesystem::path>()>;
 
+  struct Installed {
+    // The version file the game starts with: a copy of the vanilla one for Vanilla, else the
+    // merge of the vanilla file with the (installed or reused) loader's own.
+    nlohmann::json document;
+    // The loader version installed: the profile's, or the loader's default when it names none.
+    std::optional<std::string> loader_version;
+  };
+
   virtual ~LoaderInstaller() = default;
-  // The version file the game starts with: a copy of the vanilla one for Vanilla, else the
-  // merge of the vanilla file with the (installed or reused) loader's own.
-  virtual Result<nlohmann::json> install_loader(const std::filesystem::path& data_dir, const Profile& profile,
+  virtual Result<Installed> install_loader(const std::filesystem::path& data_dir, const Profile& profile,
                                                 const nlohmann::json& vanilla, const JavaLocator& locate_java,
                                                 const std::atomic<bool>& cancel, const StatusReport& report) const = 0;
   // Writes .zenvarlauncher-install.json in the profile's game folder.

@@ -8,11 +8,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
-#include <optional>
-#include <unordered_map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/verified_files.h"

@@ -18,12 +18,6 @@ namespace {
 
 constexpr std::string_view kMissingField = "Dosya tanımı eksik";
 
-bool is_hex40(std::string_view text) {
-  return text.size() == 40 && std::ranges::all_of(text, [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-         });
-}
-
 // A text member that the file list needs, or "Dosya tanımı eksik".
 Result<std::string> required_string(const nlohmann::json* object, std::string_view key) {
   const std::string* text = text_member(object, key);
@@ -38,7 +32,7 @@ class FileList {
 
   Status add(std::string path, std::string_view digest) {
     if (auto joined = safe_join(data_dir_, path); !joined) return std::unexpected(joined.error());
-    if (!is_hex40(digest)) return fail("Geçersiz dosya özeti.");
+    if (!is_sha1_hex(digest)) return fail("Geçersiz dosya özeti.");
     files_.push_back(ReceiptFile{std::move(path), ascii_lower(digest)});
     return {};
   }
@@ -71,7 +65,19 @@ std::optional<std::string> relative_to_data_dir(const std::filesystem::path& pat
   return text;
 }
 
-Status add_libraries(FileList& files, const nlohmann::json& document) {
+// The digest a library is listed with. A loader's installer writes some of its libraries itself
+// (OptiFine's patched jar, for one), so their documents carry no digest: such a file is listed
+// with the digest it has on disk, and a later change to it no longer matches the receipt.
+Result<std::string> listed_digest(const nlohmann::json* artifact, bool loader_library, const std::string& path,
+                                  const std::filesystem::path& data_dir) {
+  const std::string* sha1 = text_member(artifact, "sha1");
+  if (!loader_library || (sha1 != nullptr && is_sha1_hex(*sha1))) return required_string(artifact, "sha1");
+  auto file = safe_join(data_dir / "minecraft" / "libraries", path);
+  if (!file) return std::unexpected(file.error());
+  return file_digest(*file, DigestAlgorithm::Sha1);
+}
+
+Status add_libraries(FileList& files, const nlohmann::json& document, const std::filesystem::path& data_dir) {
   const nlohmann::json* libraries = member(document, "libraries");
   if (libraries == nullptr || !libraries->is_array()) return fail("Kütüphane listesi eksik");
   for (const nlohmann::json& library : *libraries) {
@@ -92,7 +98,7 @@ Status add_libraries(FileList& files, const nlohmann::json& document) {
       if (!usable_path && loader_library) continue;
       auto path = required_string(artifact, "path");
       if (!path) return std::unexpected(path.error());
-      auto sha1 = required_string(artifact, "sha1");
+      auto sha1 = listed_digest(artifact, loader_library, *path, data_dir);
       if (!sha1) return std::unexpected(sha1.error());
       if (auto added = files.add("minecraft/libraries/" + *path, *sha1); !added) return added;
     }
@@ -117,7 +123,7 @@ Status add_assets(FileList& files, const nlohmann::json& document, const std::fi
   for (const auto& [name, object] : objects->items()) {
     auto hash = required_string(&object, "hash");
     if (!hash) return std::unexpected(hash.error());
-    if (!is_hex40(*hash)) return fail("Geçersiz kaynak özeti.");
+    if (!is_sha1_hex(*hash)) return fail("Geçersiz kaynak özeti.");
     const std::string lower = ascii_lower(*hash);
     if (auto added = files.add("minecraft/assets/objects/" + lower.substr(0, 2) + "/" + lower, lower); !added) {
       return added;
@@ -200,7 +206,7 @@ Result<std::vector<ReceiptFile>> verify_version_files(const std::filesystem::pat
   if (auto added = files.add("minecraft/versions/" + mc + "/" + mc + ".jar", *client_sha1); !added) {
     return std::unexpected(added.error());
   }
-  if (auto added = add_libraries(files, *document); !added) return std::unexpected(added.error());
+  if (auto added = add_libraries(files, *document, data_dir); !added) return std::unexpected(added.error());
   if (auto added = add_assets(files, *document, data_dir); !added) return std::unexpected(added.error());
   return files.take_sorted();
 }

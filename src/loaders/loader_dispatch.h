@@ -1,35 +1,43 @@
 #pragma once
 
-// The loader dispatch that every launch and install goes through. Vanilla profiles get a copy of
-// the vanilla version file; the installers and merges of Fabric, Quilt, Forge, NeoForge and
-// OptiFine are not part of this build yet, so a profile with a loader fails with a clear error.
+// The loader dispatch that every launch and install goes through: the profile's loader installed
+// in the shared game folder (or its stored version document reused) and merged into the vanilla
+// version document. Also the per-loader lookups that share it: the stored document of a loader
+// version, the default loader version, and the loader-version lists.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "game/loader_installer.h"
 #include "game/loader_profiles.h"
+#include "loaders/loader_list.h"
 
 namespace zenvar {
 
-// "Fabric", "Quilt", "NeoForge", "Forge", "OptiFine"; empty for Vanilla.
-std::string_view loader_display_name(Loader loader);
-// The folder of a loader's stored version files under <data>/minecraft; empty for Vanilla.
-std::string_view loader_folder_word(Loader loader);
-
-// Where a loader's own version file is stored: under <data>/minecraft/<folder word>/, named
+// Where a loader's own version document is stored under <data>/minecraft/<folder word>/:
 // fabric-loader-<loader version>-<mc>.json, quilt-loader-<loader version>-<mc>.json,
 // neoforge-<mc>-<loader version>.json, forge-<mc>-<loader version>.json or
 // optifine-<mc>-<build id>.json; every id checked by its rule first.
 Result<std::filesystem::path> stored_loader_json_path(const std::filesystem::path& data_dir, Loader loader,
                                                       std::string_view game_version, std::string_view loader_version);
 
-// The loader version a new profile is made with. Vanilla takes none ("Vanilla için yükleyici
-// sürümü verilmez." when one is named); the other loaders cannot be installed in this build yet,
-// so choosing their version fails with "<Loader> yükleyicisi bu derlemede henüz kurulamıyor.".
-Result<std::optional<std::string>> default_loader_version(Loader loader, const std::optional<std::string>& requested);
+// The loader version a profile is made or installed with: the requested one once the loader's
+// list holds it, else the list's default; none for Vanilla ("Vanilla için yükleyici sürümü
+// verilmez." when one is requested). Asks the loader's service.
+Result<std::optional<std::string>> default_loader_version(Loader loader, std::string_view game_version,
+                                                          const std::optional<std::string>& requested);
+
+// The versions the interface offers for a game version (no loader: Fabric's); Vanilla has none.
+Result<LoaderList> fetch_loader_versions(std::string_view game_version, std::optional<Loader> loader);
+
+// The merge of a stored loader document into the vanilla one, without any download or install;
+// for Vanilla a copy of the vanilla document.
+Result<nlohmann::json> merge_loader_version(Loader loader, const nlohmann::json& vanilla,
+                                            const nlohmann::json& stored, std::string_view game_version);
 
 class LoaderDispatch final : public LoaderProfiles, public LoaderInstaller {
  public:
@@ -38,7 +46,7 @@ class LoaderDispatch final : public LoaderProfiles, public LoaderInstaller {
   Result<nlohmann::json> merge_loader_profile(Loader loader, const nlohmann::json& vanilla,
                                               const nlohmann::json& definition, std::string_view game_version,
                                               std::string_view loader_version) const override;
-  Result<nlohmann::json> install_loader(const std::filesystem::path& data_dir, const Profile& profile,
+  Result<Installed> install_loader(const std::filesystem::path& data_dir, const Profile& profile,
                                         const nlohmann::json& vanilla, const JavaLocator& locate_java,
                                         const std::atomic<bool>& cancel, const StatusReport& report) const override;
   Status write_install_record(const std::filesystem::path& data_dir, const Profile& profile,

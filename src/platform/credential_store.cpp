@@ -51,7 +51,7 @@ Result<CredentialEntry> CredentialEntry::open(std::string_view service, std::str
 }
 
 Status CredentialStore::write(const CredentialEntry& entry, std::string_view secret) {
-  if (auto checked = check_attribute("secret", secret, kMaxCredentialSecretUnits); !checked) return checked;
+  if (!utf16_length(secret)) return fail("Attribute 'secret' is not valid text for platform secure storage");
   return write_secret(entry, secret);
 }
 

@@ -30,20 +30,19 @@ class CredentialEntry {
   std::string user_;
 };
 
-// The largest secret an entry holds, in UTF-16 code units (2,560 bytes as UTF-16).
-inline constexpr std::size_t kMaxCredentialSecretUnits = 1280;
-
 // The system's store of secrets. An absent entry is an answer, not a failure: reading gives no
 // value and removing gives false. Failures are "Couldn't access platform secure storage: "
 // (the store cannot be reached at all) or "Platform secure storage failure: " followed by the
-// system's text, or the over-length text of a name or secret; no error text ever holds a secret.
+// system's text, or the refusal of a name or secret; no error text ever holds a secret.
 class CredentialStore {
  public:
   virtual ~CredentialStore() = default;
 
   Result<std::optional<std::string>> read(const CredentialEntry& entry) { return read_secret(entry); }
-  // Creates or replaces the entry. The secret must be valid UTF-8 without NUL characters and
-  // fit kMaxCredentialSecretUnits; that is checked before the store is asked.
+  // Creates or replaces the entry. The secret must be valid UTF-8 without NUL characters; that is
+  // checked before the store is asked. Its length is not limited: the Secret Service takes
+  // secrets of any size (a Microsoft refresh token often exceeds what the Windows Credential
+  // Manager would hold).
   Status write(const CredentialEntry& entry, std::string_view secret);
   // True when an entry was removed, false when there was none.
   Result<bool> remove(const CredentialEntry& entry) { return remove_secret(entry); }

@@ -8,7 +8,11 @@
 namespace zenvar::platform {
 
 // Renames `from` to `to` in one step, failing (with the system's "File exists") instead of
-// replacing an existing `to`.
+// replacing an existing `to`. Where the file system refuses the no-replace rename flag (NFS,
+// eCryptfs, some FUSE file systems), a file is published by a hard link to `to` (which fails
+// when `to` exists, like the flag) and the removal of `from`; where hard links are refused too
+// (and always for a folder), by a plain rename once `to` was seen to be absent, which is only
+// done when both lie in the same folder.
 Status rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // An exclusive lock over a whole file, held while the object lives (flock). The file is created

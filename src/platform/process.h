@@ -84,7 +84,9 @@ class PipeReader {
 };
 
 // A started child: standard input from the null device, standard output and standard error
-// each into a pipe of its own, every other descriptor of the launcher closed. Both pipes must
+// each into a pipe of its own, every other descriptor of the launcher closed. It is followed
+// through a process descriptor, or, where the kernel has none or refuses it, by a thread that
+// waits for its id: a child that started is never ended for want of one. Both pipes must
 // be drained at the same time (on two threads, say), since a child blocks once either pipe is
 // full. The child is not ended when this object goes; a child that was never waited for is
 // then collected in the background.
@@ -113,10 +115,11 @@ class ChildProcess {
   // called from another thread while one waits.
   Status kill();
 
- private:
   struct State;
-  explicit ChildProcess(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+
+ private:
+  explicit ChildProcess(std::shared_ptr<State> state);
+  std::shared_ptr<State> state_;
 };
 
 // What a child that ran to its end wrote, and how it ended.

@@ -19,6 +19,7 @@ constexpr std::string_view kUnexpectedFile = "Yedekte beklenmeyen dosya var.";
 constexpr std::string_view kTargetLink = "Hedef ayar yolu bağlantı içeriyor.";
 constexpr std::string_view kRestoreEntryTooLarge = "Yedek çok büyük.";
 constexpr std::string_view kIntegrityFailed = "Yedek bütünlük kontrolü başarısız; mevcut ayarlar değiştirilmedi.";
+constexpr std::string_view kInvalidPath = "Geçersiz indirme yolu";
 
 struct PendingWrite {
   std::filesystem::path target;
@@ -35,6 +36,26 @@ bool crosses_link(const std::filesystem::path& game_dir, const std::filesystem::
     if (platform::is_link(current)) return true;
   }
   return false;
+}
+
+// A settings path of the manifest below the game folder: plain names joined by "/", none empty,
+// "." or "..", and neither a backslash (a folder separator elsewhere, and never written by a
+// backup) nor NUL. A colon is an ordinary character of a name here, as on the disk.
+Result<std::filesystem::path> join_settings_path(const std::filesystem::path& game_dir, std::string_view path) {
+  std::filesystem::path joined = game_dir;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(start, end - start);
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) {
+      return fail(std::string(kInvalidPath));
+    }
+    joined /= name;
+    start = end + 1;
+  }
+  return joined;
 }
 
 }  // namespace
@@ -64,7 +85,7 @@ Status restore_profile_settings(const std::filesystem::path& data_dir, const Pro
   std::vector<PendingWrite> pending;
   for (const std::string& path : manifest->files) {
     if (!is_settings_path(path)) return fail(std::string(kUnexpectedFile));
-    auto target = safe_join(game_dir, path);
+    auto target = join_settings_path(game_dir, path);
     if (!target) return std::unexpected(std::move(target.error()));
     if (crosses_link(game_dir, *target)) return fail(std::string(kTargetLink));
 

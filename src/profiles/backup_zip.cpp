@@ -8,7 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <system_error>
 #include <vector>
+
+#include <fmt/format.h>
+
+#include "foundation/text.h"
 
 namespace zenvar {
 namespace {
@@ -56,32 +61,36 @@ Result<std::string> read_entry(zip_t* archive, std::uint64_t index, std::uint64_
 // finishing the archive, so a single settings file is open at a time. Its first failure is kept
 // in the writer's slot, so the write reports the system's own error rather than libzip's.
 struct FileSource {
-  std::filesystem::path path;
+  int folder;
+  std::string path;  // below `folder`
   std::optional<Error>* first_failure;
   platform::UniqueFd file;
   zip_error_t error;
 
-  FileSource(std::filesystem::path source, std::optional<Error>* failure)
-      : path(std::move(source)), first_failure(failure) {
+  FileSource(int source_folder, std::string source, std::optional<Error>* failure)
+      : folder(source_folder), path(std::move(source)), first_failure(failure) {
     zip_error_init(&error);
   }
   ~FileSource() { zip_error_fini(&error); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
-  zip_int64_t failed(int zip_code, Error failure) {
+  zip_int64_t failed(int zip_code, const std::error_code& cause) {
     zip_error_set(&error, zip_code, 0);
-    if (!first_failure->has_value()) *first_failure = std::move(failure);
+    if (!first_failure->has_value()) {
+      *first_failure = Error(fmt::format("Ayar dosyası okunamadı: {}", decode_lossy(path)), Error::from_error_code(cause));
+    }
     return -1;
   }
+  std::error_code last_error() const { return std::error_code(errno, std::generic_category()); }
 };
 
 zip_int64_t file_source_callback(void* user_data, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   auto* source = static_cast<FileSource*>(user_data);
   switch (command) {
     case ZIP_SOURCE_OPEN: {
-      auto opened = open_settings_file(source->path);
-      if (!opened) return source->failed(ZIP_ER_OPEN, std::move(opened.error()));
+      auto opened = platform::open_regular_file_below(source->folder, source->path);
+      if (!opened) return source->failed(ZIP_ER_OPEN, opened.error());
       source->file = std::move(*opened);
       return 0;
     }
@@ -89,7 +98,7 @@ zip_int64_t file_source_callback(void* user_data, void* data, zip_uint64_t lengt
       for (;;) {
         const ssize_t got = ::read(source->file.get(), data, length);
         if (got >= 0) return got;
-        if (errno != EINTR) return source->failed(ZIP_ER_READ, Error::from_errno(errno));
+        if (errno != EINTR) return source->failed(ZIP_ER_READ, source->last_error());
       }
     }
     case ZIP_SOURCE_CLOSE:
@@ -98,10 +107,12 @@ zip_int64_t file_source_callback(void* user_data, void* data, zip_uint64_t lengt
     case ZIP_SOURCE_STAT: {
       zip_stat_t* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source->error);
       if (stat == nullptr) return -1;
-      // The size lets libzip leave out Zip64 fields for ordinary files; the link itself is
-      // measured, never what it points to.
+      // The size lets libzip leave out Zip64 fields for ordinary files; the file is reached the
+      // way it is read, never through a link.
+      auto opened = platform::open_regular_file_below(source->folder, source->path);
+      if (!opened) return source->failed(ZIP_ER_READ, opened.error());
       struct stat info {};
-      if (::lstat(source->path.c_str(), &info) != 0) return source->failed(ZIP_ER_READ, Error::from_errno(errno));
+      if (::fstat(opened->get(), &info) != 0) return source->failed(ZIP_ER_READ, source->last_error());
       zip_stat_init(stat);
       stat->size = static_cast<zip_uint64_t>(info.st_size);
       stat->valid |= ZIP_STAT_SIZE;
@@ -146,16 +157,6 @@ Status sync_file(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-Result<platform::UniqueFd> open_settings_file(const std::filesystem::path& path) {
-  platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (file.get() < 0) return std::unexpected(Error::from_errno(errno));
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return std::unexpected(Error::from_errno(errno));
-  if (S_ISDIR(info.st_mode)) return std::unexpected(Error::from_errno(EISDIR));
-  if (!S_ISREG(info.st_mode)) return std::unexpected(Error::from_errno(ELOOP));
-  return file;
-}
 
 void BackupZipReader::Closer::operator()(zip* archive) const { ArchiveCloser()(archive); }
 
@@ -203,7 +204,7 @@ Result<std::string> BackupZipReader::read_whole(std::uint64_t index, std::uint64
 }
 
 Status write_backup_archive(const std::filesystem::path& archive_path, std::string_view manifest_name,
-                            std::string_view manifest, std::span<const BackupZipFile> files) {
+                            std::string_view manifest, int source_folder, std::span<const std::string> files) {
   int code = 0;
   zip_t* archive = zip_open(archive_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) return std::unexpected(zip_code_error(code));
@@ -211,12 +212,12 @@ Status write_backup_archive(const std::filesystem::path& archive_path, std::stri
 
   std::optional<Error> first_failure;
   Status added = add_entry(archive, manifest_name, zip_source_buffer(archive, manifest.data(), manifest.size(), 0));
-  for (const BackupZipFile& file : files) {
+  for (const std::string& file : files) {
     if (!added) break;
-    auto* source = new FileSource(file.source, &first_failure);
+    auto* source = new FileSource(source_folder, file, &first_failure);
     zip_source_t* zip_source = zip_source_function(archive, file_source_callback, source);
     if (zip_source == nullptr) delete source;
-    added = add_entry(archive, file.entry_name, zip_source);
+    added = add_entry(archive, file, zip_source);
   }
   if (!added) return added;
 

@@ -17,10 +17,6 @@ struct zip;
 
 namespace zenvar {
 
-// Opens a settings file for reading. A link as its last component fails (the system's text), and
-// so does anything but a regular file, so a FIFO swapped in can never block the read.
-Result<platform::UniqueFd> open_settings_file(const std::filesystem::path& path);
-
 // A backup zip opened for reading; the archive itself is opened without following a link.
 class BackupZipReader {
  public:
@@ -47,18 +43,14 @@ class BackupZipReader {
   std::unique_ptr<zip, Closer> archive_;
 };
 
-// One settings file of a backup: the entry's name and the file its content is read from.
-struct BackupZipFile {
-  std::string entry_name;
-  std::filesystem::path source;
-};
-
 // Writes a new archive at `archive_path` (replacing any file of that name): first `manifest`
-// under `manifest_name`, then one entry for each file, in order, its content streamed from disk
-// when the archive is finished. Every entry is deflated at the default level and dated
-// 1980-01-01 00:00:00 (DOS date 0x0021, time 0). The archive is flushed to disk before this
-// returns. A settings file that cannot be opened or read fails the write with its own error.
+// under `manifest_name`, then one entry for each file, named by its path below `source_folder`
+// and in that order, its content streamed from disk when the archive is finished: reached name
+// by name, never through a link, and only a regular file. Every entry is deflated at the default
+// level and dated 1980-01-01 00:00:00 (DOS date 0x0021, time 0). The archive is flushed to disk
+// before this returns. A settings file that cannot be opened or read fails the write with an
+// error naming it.
 Status write_backup_archive(const std::filesystem::path& archive_path, std::string_view manifest_name,
-                            std::string_view manifest, std::span<const BackupZipFile> files);
+                            std::string_view manifest, int source_folder, std::span<const std::string> files);
 
 }  // namespace zenvar

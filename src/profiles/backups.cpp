@@ -6,10 +6,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "foundation/files.h"
-#include "platform/file_links.h"
+#include "foundation/text.h"
 #include "platform/file_ops.h"
+#include "platform/safe_open.h"
 #include "profiles/backup_zip.h"
 #include "profiles/profile_folders.h"
 
@@ -23,6 +28,7 @@ constexpr std::string_view kBackupTooLarge = "Ayar yedeği 256 MB sınırını a
 constexpr std::string_view kManifestTooLarge =
     "Ayar yedeğinin bilgi kaydı 16 MB sınırını aşıyor; yedek oluşturulmadı. Dosyalarınız değiştirilmedi.";
 constexpr std::string_view kClockBefore1970 = "Sistem saati 1970 öncesini gösteriyor; yedek oluşturulmadı.";
+constexpr const char* kConfigFolder = "config";
 
 constexpr std::array<std::string_view, 4> kTopLevelSettingsFiles{"hotbar.nbt", "servers.dat", "servers.dat_old",
                                                                  "realms_persistence.json"};
@@ -30,56 +36,27 @@ constexpr std::array<std::string_view, 4> kTopLevelSettingsFiles{"hotbar.nbt", "
 constexpr std::string_view kMaxTimeStamp = "340282366920938463463374607431768211455";
 constexpr std::size_t kBackupBlockSize = 64 * 1024;
 
-// A file name as text: each ill-formed UTF-8 sequence (its longest valid beginning, or one byte)
-// becomes U+FFFD, so the name can stand in a JSON manifest.
-std::string name_text(std::string_view bytes) {
-  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string text;
-  text.reserve(bytes.size());
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = 0;
-    unsigned char second_low = 0x80;
-    unsigned char second_high = 0xBF;
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
-      if (lead == 0xED) second_high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) second_low = 0x90;
-      if (lead == 0xF4) second_high = 0x8F;  // nothing beyond U+10FFFF
-    }
-    std::size_t valid = length == 0 ? 0 : 1;
-    while (valid > 0 && valid < length && at + valid < bytes.size()) {
-      const auto next = static_cast<unsigned char>(bytes[at + valid]);
-      const bool fits = valid == 1 ? next >= second_low && next <= second_high : (next & 0xC0) == 0x80;
-      if (!fits) break;
-      ++valid;
-    }
-    if (length > 0 && valid == length) {
-      text.append(bytes.substr(at, length));
-    } else {
-      text.append(kReplacement);
-    }
-    at += std::max<std::size_t>(valid, 1);
-  }
-  return text;
+// Whether a backup can hold the file under its own name: the zip entry and the manifest carry
+// UTF-8 text, and a backslash separates folders wherever a backup may be restored.
+bool is_storable_name(std::string_view path) {
+  return is_valid_utf8(path) && path.find('\\') == std::string_view::npos;
 }
 
-// The path of an entry below the game folder as settings-path text: its names, "/" between them.
-std::string relative_text(const std::filesystem::path& game_dir, const std::filesystem::path& entry) {
-  std::string text;
-  for (const std::filesystem::path& component : entry.lexically_relative(game_dir)) {
-    if (!text.empty()) text.push_back('/');
-    text.append(name_text(component.native()));
+// A settings file found on the disk goes into the backup, or among those left out.
+void take_settings_file(std::string path, SettingsFiles& files) {
+  if (is_storable_name(path)) {
+    files.paths.push_back(std::move(path));
+  } else {
+    files.left_out.push_back(decode_lossy(path));
   }
-  return text;
+}
+
+std::unexpected<Error> folder_unreadable(std::string_view path, const std::error_code& error) {
+  return fail(fmt::format("Ayar klasörü okunamadı: {}", decode_lossy(path)), Error::from_error_code(error));
+}
+
+std::unexpected<Error> file_unreadable(std::string_view path, Error cause) {
+  return fail(fmt::format("Ayar dosyası okunamadı: {}", decode_lossy(path)), std::move(cause));
 }
 
 // A decimal number, an optional "+" before it, that fits in 128 unsigned bits.
@@ -149,47 +126,74 @@ bool is_settings_path(std::string_view path) {
   return std::ranges::find(kTopLevelSettingsFiles, path) != kTopLevelSettingsFiles.end();
 }
 
-Status collect_settings_tree(const std::filesystem::path& game_dir, const std::filesystem::path& folder,
-                             std::vector<std::string>& paths) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error))) return {};
-  for (std::filesystem::directory_iterator entry(folder, error); !error; entry.increment(error)) {
-    if (entry == std::filesystem::directory_iterator()) return {};
-    const std::filesystem::path& path = entry->path();
-    if (platform::is_link(path)) return fail(std::string(kLinkBelowConfig));
-    const std::filesystem::file_status status = entry->symlink_status(error);
-    if (error) break;
-    if (std::filesystem::is_directory(status)) {
-      if (auto walked = collect_settings_tree(game_dir, path, paths); !walked) return walked;
-    } else {
-      paths.push_back(relative_text(game_dir, path));
+Status collect_settings_tree(int game_folder, const std::string& folder, SettingsFiles& files) {
+  // Folders still to list, as paths below the game folder; a work list, so depth costs no stack
+  // and one descriptor at a time.
+  std::vector<std::string> pending{folder};
+  while (!pending.empty()) {
+    const std::string current = std::move(pending.back());
+    pending.pop_back();
+    auto opened = platform::open_folders_below(game_folder, current);
+    if (!opened) return folder_unreadable(current, opened.error());
+    auto entries = platform::list_folder_at(opened->get());
+    if (!entries) return folder_unreadable(current, entries.error());
+    for (platform::FolderEntry& entry : *entries) {
+      std::string path = current + "/" + entry.name;
+      switch (entry.kind) {
+        case platform::EntryKind::Other:
+          return fail(std::string(kLinkBelowConfig));
+        case platform::EntryKind::Folder:
+          pending.push_back(std::move(path));
+          break;
+        case platform::EntryKind::File:
+          take_settings_file(std::move(path), files);
+          break;
+      }
     }
   }
-  return std::unexpected(Error::from_error_code(error));
+  return {};
 }
 
-Result<std::vector<std::string>> collect_settings_paths(const std::filesystem::path& game_dir) {
-  std::vector<std::string> paths;
+Result<SettingsFiles> collect_settings_files(const std::filesystem::path& game_dir) {
+  SettingsFiles files;
   std::error_code error;
-  if (std::filesystem::is_directory(game_dir, error)) {
-    for (std::filesystem::directory_iterator entry(game_dir, error); !error; entry.increment(error)) {
-      if (entry == std::filesystem::directory_iterator()) break;
-      std::string name = name_text(entry->path().filename().native());
-      if (!is_settings_path(name)) continue;
-      if (platform::is_link(entry->path())) return fail(std::string(kSettingsFileLink));
-      const std::filesystem::file_status status = entry->symlink_status(error);
-      if (error) break;
-      if (!std::filesystem::is_directory(status)) paths.push_back(std::move(name));
-    }
-    if (error) return std::unexpected(Error::from_error_code(error));
-  }
+  if (!std::filesystem::is_directory(game_dir, error)) return files;
+  auto game_folder = platform::open_folder(game_dir);
+  if (!game_folder) return folder_unreadable(game_dir.native(), game_folder.error());
+  auto entries = platform::list_folder_at(game_folder->get());
+  if (!entries) return folder_unreadable(game_dir.native(), entries.error());
 
-  const std::filesystem::path config = game_dir / "config";
-  if (platform::is_link(config)) return fail(std::string(kConfigFolderLink));
-  if (auto walked = collect_settings_tree(game_dir, config, paths); !walked) return std::unexpected(walked.error());
-  std::ranges::sort(paths);
-  return paths;
+  std::optional<platform::EntryKind> config;
+  for (platform::FolderEntry& entry : *entries) {
+    if (entry.name == kConfigFolder) config = entry.kind;
+    if (!is_settings_path(decode_lossy(entry.name))) continue;
+    if (entry.kind == platform::EntryKind::Other) return fail(std::string(kSettingsFileLink));
+    if (entry.kind == platform::EntryKind::File) take_settings_file(std::move(entry.name), files);
+  }
+  if (config == platform::EntryKind::Other) return fail(std::string(kConfigFolderLink));
+  if (config == platform::EntryKind::Folder) {
+    if (auto walked = collect_settings_tree(game_folder->get(), kConfigFolder, files); !walked) {
+      return std::unexpected(walked.error());
+    }
+  }
+  std::ranges::sort(files.paths);
+  std::ranges::sort(files.left_out);
+  return files;
 }
+
+namespace {
+
+std::string left_out_notice(const std::vector<std::string>& left_out) {
+  std::string names;
+  for (const std::string& name : left_out) {
+    if (!names.empty()) names.append(", ");
+    // One line, whatever the names hold.
+    for (const char c : name) names.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
+  }
+  return fmt::format("Adı yedeğe yazılamayan ayar dosyaları yedeklenmedi: {}", names);
+}
+
+}  // namespace
 
 SettingsFingerprint::SettingsFingerprint(std::string_view version) : digest_(DigestAlgorithm::Sha256) {
   digest_.update(version);
@@ -204,20 +208,20 @@ std::string SettingsFingerprint::finish() { return digest_.finish(); }
 
 Result<std::string> settings_fingerprint(const std::filesystem::path& game_dir, std::string_view version,
                                          const std::vector<std::string>& paths) {
+  auto game_folder = platform::open_folder(game_dir);
+  if (!game_folder) return folder_unreadable(game_dir.native(), game_folder.error());
   SettingsFingerprint fingerprint(version);
   std::uint64_t total = 0;
   for (const std::string& path : paths) {
-    auto joined = safe_join(game_dir, path);
-    if (!joined) return std::unexpected(std::move(joined.error()));
-    auto file = open_settings_file(*joined);
-    if (!file) return std::unexpected(std::move(file.error()));
+    auto file = platform::open_regular_file_below(game_folder->get(), path);
+    if (!file) return file_unreadable(path, Error::from_error_code(file.error()));
     struct stat info {};
-    if (::fstat(file->get(), &info) != 0) return std::unexpected(Error::from_errno(errno));
+    if (::fstat(file->get(), &info) != 0) return file_unreadable(path, Error::from_errno(errno));
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > kSettingsBackupSizeLimit - total) return fail(std::string(kBackupTooLarge));
     total += size;
     auto content_digest = sha256_of_file(file->get());
-    if (!content_digest) return std::unexpected(std::move(content_digest.error()));
+    if (!content_digest) return file_unreadable(path, std::move(content_digest.error()));
     fingerprint.add(path, *content_digest);
   }
   return fingerprint.finish();
@@ -274,36 +278,44 @@ Status write_backup_zip(std::string_view fingerprint, const std::filesystem::pat
                         const std::filesystem::path& final_path) {
   auto manifest = backup_manifest_text(profile, fingerprint, paths);
   if (!manifest) return std::unexpected(std::move(manifest.error()));
-  std::vector<BackupZipFile> files;
-  files.reserve(paths.size());
-  for (const std::string& path : paths) {
-    auto source = safe_join(game_dir, path);
-    if (!source) return std::unexpected(std::move(source.error()));
-    files.push_back({path, std::move(*source)});
+  auto game_folder = platform::open_folder(game_dir);
+  if (!game_folder) return folder_unreadable(game_dir.native(), game_folder.error());
+  if (auto written = write_backup_archive(temporary, kBackupManifestEntry, *manifest, game_folder->get(), paths);
+      !written) {
+    return written;
   }
-  if (auto written = write_backup_archive(temporary, kBackupManifestEntry, *manifest, files); !written) return written;
   return platform::rename_no_replace(temporary, final_path);
 }
 
 Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path& data_dir,
                                                                      const Profile& profile) {
-  return backup_profile_settings(data_dir, profile, [] { return std::chrono::system_clock::now(); });
+  return backup_profile_settings(data_dir, profile, BackupNotice());
 }
 
 Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path& data_dir,
                                                                      const Profile& profile,
-                                                                     const BackupClock& clock) {
+                                                                     const BackupNotice& notice) {
+  return backup_profile_settings(data_dir, profile, [] { return std::chrono::system_clock::now(); }, notice);
+}
+
+Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path& data_dir,
+                                                                     const Profile& profile,
+                                                                     const BackupClock& clock,
+                                                                     const BackupNotice& notice) {
   if (auto marker = write_profile_marker(data_dir, profile); !marker) return std::unexpected(marker.error());
   const std::filesystem::path game_dir = profile_game_dir(data_dir, profile);
-  auto paths = collect_settings_paths(game_dir);
-  if (!paths) return std::unexpected(std::move(paths.error()));
-  if (paths->empty()) return std::nullopt;
+  auto files = collect_settings_files(game_dir);
+  if (!files) return std::unexpected(std::move(files.error()));
+  // What a backup cannot hold never stops it, nor the launch or restore that waits for it.
+  if (!files->left_out.empty() && notice) notice(left_out_notice(files->left_out));
+  const std::vector<std::string>& paths = files->paths;
+  if (paths.empty()) return std::nullopt;
 
   // Every refusal comes before anything is written to the backup folder, that of a manifest too
   // long to be read back included.
-  auto fingerprint = settings_fingerprint(game_dir, profile.version, *paths);
+  auto fingerprint = settings_fingerprint(game_dir, profile.version, paths);
   if (!fingerprint) return std::unexpected(std::move(fingerprint.error()));
-  if (auto manifest = backup_manifest_text(profile, *fingerprint, *paths); !manifest) {
+  if (auto manifest = backup_manifest_text(profile, *fingerprint, paths); !manifest) {
     return std::unexpected(std::move(manifest.error()));
   }
 
@@ -320,7 +332,7 @@ Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::
   if (auto created = create_folders(folder); !created) return std::unexpected(created.error());
   std::filesystem::path temporary = final_path;
   temporary.replace_extension(".tmp");
-  if (auto written = write_backup_zip(*fingerprint, temporary, profile, *paths, game_dir, final_path); !written) {
+  if (auto written = write_backup_zip(*fingerprint, temporary, profile, paths, game_dir, final_path); !written) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     return std::unexpected(written.error());

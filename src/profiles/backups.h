@@ -35,34 +35,50 @@ inline constexpr std::string_view kOlderBackupManifestEntry = ".zlauncher-backup
 
 // The time a new backup is named after.
 using BackupClock = std::function<std::chrono::system_clock::time_point()>;
+// Receives the one status line that names the settings files a backup had to leave out.
+using BackupNotice = std::function<void(const std::string&)>;
 
 // Backs the profile's game settings up, unless the newest backup already holds the same ones.
 // Gives none when the profile has no settings files yet, else the path of the newest backup
-// (the new one, or the unchanged newest one).
+// (the new one, or the unchanged newest one). Settings files whose names a backup cannot hold
+// (see SettingsFiles) are left out, and named in one line to `notice`; they never stop the backup.
 Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path& data_dir,
                                                                      const Profile& profile);
+Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path& data_dir,
+                                                                     const Profile& profile,
+                                                                     const BackupNotice& notice);
 // The same, naming a new backup after the given clock's time.
 Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path& data_dir,
                                                                      const Profile& profile,
-                                                                     const BackupClock& clock);
+                                                                     const BackupClock& clock,
+                                                                     const BackupNotice& notice = {});
 
 // Whether a path relative to the game folder ("/" between components) belongs to a backup:
 // anything below "config/", and the top-level files options*.txt, hotbar.nbt, servers.dat,
 // servers.dat_old and realms_persistence.json. Bytes are compared exactly.
 bool is_settings_path(std::string_view path);
 
-// Adds every file below `folder` (a folder inside the game folder) to `paths`, as its path
-// relative to the game folder. A folder that is missing or no folder adds nothing; any link
-// below it stops the walk with "Ayar klasöründe bağlantı var; yedekleme güvenli biçimde
-// durduruldu.".
-Status collect_settings_tree(const std::filesystem::path& game_dir, const std::filesystem::path& folder,
-                             std::vector<std::string>& paths);
+// The settings files of a game folder, found on the disk.
+struct SettingsFiles {
+  // In backup order (ascending bytes): paths below the game folder, the names as the disk holds
+  // them with "/" between them.
+  std::vector<std::string> paths;
+  // The settings files that a backup cannot hold under their own names, which are not UTF-8 or
+  // hold a backslash: their paths lossily decoded, in ascending order. A colon is an ordinary
+  // character and kept.
+  std::vector<std::string> left_out;
+};
 
-// The settings paths of a game folder in backup order (ascending bytes): its top-level settings
-// files and everything below its config folder. A top-level settings file that is a link fails
-// with "Ayar dosyası bağlantı içeriyor.", a linked config folder with "config klasörü bağlantı
-// içeriyor.".
-Result<std::vector<std::string>> collect_settings_paths(const std::filesystem::path& game_dir);
+// Adds every file below `folder` (a path below the open game folder) to `files`. Any link below
+// it stops the walk with "Ayar klasöründe bağlantı var; yedekleme güvenli biçimde durduruldu.";
+// a folder that cannot be read stops it with an error naming that folder.
+Status collect_settings_tree(int game_folder, const std::string& folder, SettingsFiles& files);
+
+// The settings files of a game folder: its top-level settings files and everything below its
+// config folder, walked name by name without following a link. A top-level settings file that
+// is a link fails with "Ayar dosyası bağlantı içeriyor.", a linked config folder with "config
+// klasörü bağlantı içeriyor.". A missing game folder has none.
+Result<SettingsFiles> collect_settings_files(const std::filesystem::path& game_dir);
 
 // The settings fingerprint, built piece by piece: SHA-256 over the game version, then each
 // settings path followed by the lower-case hexadecimal SHA-256 of its content, with nothing in
@@ -77,7 +93,8 @@ class SettingsFingerprint {
   Digest digest_;
 };
 
-// The fingerprint of the settings files of a game folder, read without following a link; fails
+// The fingerprint of the settings files of a game folder, each reached name by name without
+// following a link (a file that cannot be read fails with an error naming it); fails
 // with "Ayar yedeği 256 MB sınırını aşıyor. Dosyalarınız değiştirilmedi." as soon as their sizes
 // together exceed kSettingsBackupSizeLimit.
 Result<std::string> settings_fingerprint(const std::filesystem::path& game_dir, std::string_view version,

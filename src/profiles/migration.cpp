@@ -7,17 +7,25 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "auth/stored_sessions.h"
 #include "foundation/data_dir.h"
 #include "foundation/files.h"
+#include "foundation/text.h"
 #include "foundation/uuid.h"
 #include "platform/safe_open.h"
+#include "profiles/file_copy.h"
 #include "profiles/migration_trees.h"
 #include "records/account_cache.h"
+#include "records/settings_store.h"
 
 namespace zenvar {
 namespace {
@@ -46,6 +54,8 @@ constexpr const char* kMigrationLockName = ".zenvarlauncher-migration.lock";
 constexpr const char* kInstanceLockName = "launcher.lock";
 constexpr std::string_view kTemporaryPrefix = ".zenvarlauncher-migration-";
 constexpr std::string_view kMovedAsidePrefix = ".zenvarlauncher-empty-";
+// The permission bits a copy keeps: read, write and search for owner, group and others.
+constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
 
 std::unexpected<Error> system_error(const std::error_code& error) {
   return std::unexpected(Error::from_error_code(error));
@@ -78,11 +88,27 @@ Status check_no_link(const fs::path& path) {
   return {};
 }
 
+// Today's data folder may be a symbolic link to another disk, as long as the user made it: the
+// link and the folder it points to both belong to this user. Any other link (one someone else
+// planted, one to another user's folder, a FIFO, a socket, a device) is refused with the link
+// message.
+Status check_data_folder(const fs::path& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0) return std::unexpected(Error::from_errno(errno));
+  if (!S_ISLNK(link.st_mode)) return check_no_link(path);
+  struct stat target {};
+  const uid_t user = ::geteuid();
+  if (link.st_uid == user && ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode) && target.st_uid == user) {
+    return {};
+  }
+  return std::unexpected(migration_link_error(path));
+}
+
 // Today's folder, found under the lock although it was missing before, is only taken over when
 // it holds nothing but a lock file; a receipt in it shows whether another start finished the
 // migration. Gives true when the migration is already done.
 Result<bool> check_existing_target(const fs::path& target) {
-  if (auto checked = check_no_link(target); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_data_folder(target); !checked) return std::unexpected(checked.error());
   const fs::path receipt_path = target / kMigrationReceiptName;
   auto has_receipt = entry_exists(receipt_path);
   if (!has_receipt) return std::unexpected(has_receipt.error());
@@ -99,7 +125,7 @@ Result<bool> check_existing_target(const fs::path& target) {
   }
 
   if (auto checked = check_no_link(receipt_path); !checked) return std::unexpected(checked.error());
-  auto text = read_file(receipt_path);
+  auto text = read_file(receipt_path, kMaxRecordFileBytes, FollowLinks::No);
   if (!text) return std::unexpected(text.error());
   auto receipt = parse_migration_receipt(*text);
   if (!receipt) return fail(kReceiptUnreadable, receipt.error());
@@ -107,22 +133,90 @@ Result<bool> check_existing_target(const fs::path& target) {
   return fail(kReceiptUnfinished);
 }
 
+std::string shown(std::string_view path) { return decode_lossy(path); }
+
+std::unexpected<Error> copy_failed(std::string_view path, int error) {
+  return fail(fmt::format("Veri dosyası kopyalanamadı: {}", shown(path)), Error::from_errno(error));
+}
+
+std::unexpected<Error> copy_failed(std::string_view path, const std::error_code& error) {
+  return copy_failed(path, error.value());
+}
+
+// The folder part of a path below a root, and its last name.
+std::pair<std::string_view, std::string> folder_and_name(std::string_view relative) {
+  const std::size_t slash = relative.rfind('/');
+  if (slash == std::string_view::npos) return {{}, std::string(relative)};
+  return {relative.substr(0, slash), std::string(relative.substr(slash + 1))};
+}
+
+// Copies one file of the tree into the folder it belongs to in the copy, with its permission
+// bits. Both sides are reached name by name, never through a link.
+Status copy_file_at(int source_root, int copy_root, const std::string& path, std::span<char> buffer) {
+  auto from = platform::open_regular_file_below(source_root, path);
+  if (!from) return copy_failed(path, from.error());
+  struct stat info {};
+  if (::fstat(from->get(), &info) != 0) return copy_failed(path, errno);
+  const auto [folder, name] = folder_and_name(path);
+  auto parent = platform::open_folders_below(copy_root, folder);
+  if (!parent) return copy_failed(path, parent.error());
+  // Private until its own bits are set, whatever the process's file-creation mask allows.
+  platform::UniqueFd to(::openat(parent->get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                 S_IRUSR | S_IWUSR));
+  if (to.get() < 0) return copy_failed(path, errno);
+  if (auto copied = copy_content(from->get(), to.get(), buffer, nullptr); !copied) {
+    return fail(fmt::format("Veri dosyası kopyalanamadı: {}", shown(path)), copied.error());
+  }
+  if (::fchmod(to.get(), info.st_mode & kPermissionBits) != 0) return copy_failed(path, errno);
+  if (const std::error_code closed = to.close()) return copy_failed(path, closed);
+  return {};
+}
+
+// Gives a folder of the copy the permission bits of its source folder.
+Status copy_folder_mode(int source_root, int copy_root, const std::string& path) {
+  auto from = platform::open_folders_below(source_root, path);
+  if (!from) return copy_failed(path, from.error());
+  struct stat info {};
+  if (::fstat(from->get(), &info) != 0) return copy_failed(path, errno);
+  auto to = platform::open_folders_below(copy_root, path);
+  if (!to) return copy_failed(path, to.error());
+  if (::fchmod(to->get(), info.st_mode & kPermissionBits) != 0) return copy_failed(path, errno);
+  return {};
+}
+
+// Copies the folders and files of the tree, their names as the disk holds them, from the
+// source into the empty temporary folder, then gives every folder of the copy its source's
+// permission bits (the folders stay private while they fill). The copy's root keeps its
+// private mode until the copy is published.
 Status copy_tree(const fs::path& source, const fs::path& temporary, const Tree& tree) {
+  auto source_root = platform::open_subfolder_at(AT_FDCWD, source.native());
+  if (!source_root) return copy_failed(source.native(), source_root.error());
+  auto copy_root = platform::open_subfolder_at(AT_FDCWD, temporary.native());
+  if (!copy_root) return copy_failed(temporary.native(), copy_root.error());
+
+  // Sorted by bytes, a folder comes before everything below it.
   for (const std::string& directory : tree.directories) {
-    auto path = safe_join(temporary, directory);
-    if (!path) return std::unexpected(path.error());
-    if (auto created = create_folders(*path); !created) return created;
+    const auto [folder, name] = folder_and_name(directory);
+    auto parent = platform::open_folders_below(copy_root->get(), folder);
+    if (!parent) return copy_failed(directory, parent.error());
+    if (::mkdirat(parent->get(), name.c_str(), S_IRWXU) != 0) return copy_failed(directory, errno);
   }
+  std::vector<char> buffer(kCopyPieceBytes);
   for (const Fingerprint& file : tree.files) {
-    auto to = safe_join(temporary, file.path);
-    if (!to) return std::unexpected(to.error());
-    if (auto created = create_folders(to->parent_path()); !created) return created;
-    auto from = safe_join(source, file.path);
-    if (!from) return std::unexpected(from.error());
-    std::error_code error;
-    fs::copy_file(*from, *to, fs::copy_options::none, error);
-    if (error) return system_error(error);
+    if (auto copied = copy_file_at(source_root->get(), copy_root->get(), file.path, buffer); !copied) return copied;
   }
+  for (auto directory = tree.directories.rbegin(); directory != tree.directories.rend(); ++directory) {
+    if (auto moded = copy_folder_mode(source_root->get(), copy_root->get(), *directory); !moded) return moded;
+  }
+  return {};
+}
+
+// The older folder's own permission bits, given to the verified copy just before it is
+// published (until then the copy stays private, and writable for its receipt).
+Status copy_root_mode(const fs::path& source, const fs::path& temporary) {
+  struct stat info {};
+  if (::lstat(source.c_str(), &info) != 0) return copy_failed(source.native(), errno);
+  if (::chmod(temporary.c_str(), info.st_mode & kPermissionBits) != 0) return copy_failed(temporary.native(), errno);
   return {};
 }
 
@@ -172,6 +266,7 @@ Status migrate_data_dir(const fs::path& source, const fs::path& temporary, const
   if (!carried_over) return std::unexpected(carried_over.error());
   const MigrationReceipt receipt{1, true, *carried_over, std::move(*source_tree)};
   if (auto written = write_receipt(temporary, receipt); !written) return written;
+  if (auto moded = copy_root_mode(source, temporary); !moded) return moded;
   if (auto flushed = flush_copy(temporary); !flushed) return flushed;
 
   target_lock.reset();
@@ -197,7 +292,7 @@ void remove_temporary(const fs::path& temporary, const fs::path& parent) {
 }
 
 Result<SavedAccounts> read_saved_accounts(const fs::path& path) {
-  auto text = read_file(path);
+  auto text = read_file(path, kMaxSettingsFileBytes, FollowLinks::No);
   if (!text) return std::unexpected(text.error());
   return parse_saved_accounts(*text);
 }
@@ -227,7 +322,7 @@ Status prepare_data_dir(const fs::path& data_dir, platform::CredentialStore& cre
   std::error_code error;
   const bool target_exists = fs::exists(target, error);
   if (error) return system_error(error);
-  if (target_exists) return check_no_link(target);
+  if (target_exists) return check_data_folder(target);
 
   const bool older_exists = fs::exists(parent / kOlderFolderName, error);
   if (error) return system_error(error);
@@ -269,7 +364,8 @@ Status prepare_data_dir(const fs::path& data_dir, platform::CredentialStore& cre
   }
 
   const fs::path temporary = fresh_sibling(target.parent_path(), kTemporaryPrefix);
-  if (::mkdir(temporary.c_str(), 0777) != 0) return std::unexpected(Error::from_errno(errno));
+  // Private while it fills: the folders of the older data may be private too.
+  if (::mkdir(temporary.c_str(), S_IRWXU) != 0) return std::unexpected(Error::from_errno(errno));
   auto migrated =
       migrate_data_dir(source, temporary, target, target.parent_path(), std::move(target_lock), credentials, hooks);
   if (!migrated) remove_temporary(temporary, target.parent_path());

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <system_error>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "foundation/digest.h"
 #include "foundation/text.h"
@@ -22,98 +25,107 @@ namespace fs = std::filesystem;
 constexpr const char* kLinkMessage = "Veri göçü bağlantı/özel dosya nedeniyle durdu; eski klasör korunuyor: ";
 constexpr const char* kFileChanged =
     "Göç sırasında kaynak dosya değişti; eski uygulama ve oyunu kapatıp yeniden deneyin.";
-constexpr const char* kNotUtf8 = "Veri yolu UTF-8 biçimine çevrilemedi";
 constexpr const char* kTopLevelLock = "launcher.lock";
 constexpr std::size_t kReadSize = 65536;
 
 std::unexpected<Error> system_error(int error_number) { return std::unexpected(Error::from_errno(error_number)); }
 
-// The type of the entry itself, never of what a link points to. Only folders and regular files
-// pass; every other kind is a link for the migration.
-Result<fs::file_type> plain_entry_type(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(path, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
-  if (status.type() != fs::file_type::directory && status.type() != fs::file_type::regular) {
-    return std::unexpected(migration_link_error(path));
-  }
-  return status.type();
+std::string shown(const fs::path& path) { return decode_lossy(path.native()); }
+
+std::unexpected<Error> unreadable_folder(const fs::path& path, const std::error_code& error) {
+  return fail(fmt::format("Göç edilecek klasör okunamadı: {}", shown(path)), Error::from_error_code(error));
 }
 
-// Size and SHA-256 of one regular file, read in 64 KiB pieces. The size is the one the file
-// system reported before reading; a file that grows or shrinks meanwhile is refused.
-Result<Fingerprint> fingerprint_file(const fs::path& path, std::string relative) {
-  struct stat before {};
-  if (::lstat(path.c_str(), &before) != 0) return system_error(errno);
-  if (!S_ISREG(before.st_mode)) return std::unexpected(migration_link_error(path));
+std::unexpected<Error> unreadable_file(const fs::path& path, const Error& cause) {
+  return fail(fmt::format("Göç edilecek dosya okunamadı: {}", shown(path)), cause);
+}
+
+// Size and SHA-256 of one regular file of the open folder, read in 64 KiB pieces. The size is
+// the one the file system reported when it was opened; a file that grows or shrinks meanwhile
+// is refused.
+Result<Fingerprint> fingerprint_file(int folder, const std::string& name, const fs::path& path,
+                                     std::string relative) {
   // No following a link and no waiting on a FIFO that may have taken the file's place.
-  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
-    if (errno == ELOOP) return std::unexpected(migration_link_error(path));
-    return system_error(errno);
+  auto file = platform::open_regular_file_at(folder, name);
+  if (!file) {
+    if (file.error().value() == ELOOP) return std::unexpected(migration_link_error(path));
+    return unreadable_file(path, Error::from_error_code(file.error()));
   }
   struct stat opened {};
-  if (::fstat(file.get(), &opened) != 0) return system_error(errno);
-  if (!S_ISREG(opened.st_mode)) return std::unexpected(migration_link_error(path));
+  if (::fstat(file->get(), &opened) != 0) return unreadable_file(path, Error::from_errno(errno));
 
   Digest digest(DigestAlgorithm::Sha256);
   std::vector<char> buffer(kReadSize);
   std::uint64_t count = 0;
   for (;;) {
-    const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+    const ssize_t got = ::read(file->get(), buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      return system_error(errno);
+      return unreadable_file(path, Error::from_errno(errno));
     }
     if (got == 0) break;
     digest.update(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     count += static_cast<std::uint64_t>(got);
   }
-  const auto size = static_cast<std::uint64_t>(before.st_size);
+  const auto size = static_cast<std::uint64_t>(opened.st_size);
   if (count != size) return fail(kFileChanged);
   return Fingerprint{std::move(relative), size, digest.finish()};
 }
 
-struct PendingFolder {
-  fs::path path;
-  std::string relative;  // empty for the root
-};
-
 }  // namespace
 
-Error migration_link_error(const fs::path& path) { return Error(kLinkMessage + path.string()); }
+Error migration_link_error(const fs::path& path) { return Error(kLinkMessage + shown(path)); }
 
 Result<Tree> fingerprint_tree(const fs::path& root) {
+  struct stat root_info {};
+  if (::lstat(root.c_str(), &root_info) != 0) return system_error(errno);
+  if (!S_ISDIR(root_info.st_mode)) return std::unexpected(migration_link_error(root));
+  auto root_folder = platform::open_subfolder_at(AT_FDCWD, root.native());
+  if (!root_folder) {
+    if (root_folder.error().value() == ELOOP) return std::unexpected(migration_link_error(root));
+    return unreadable_folder(root, root_folder.error());
+  }
+
   Tree tree;
-  // Folders still to list; a work list instead of recursion, so depth costs no stack.
-  std::vector<PendingFolder> pending{{root, {}}};
+  // Folders still to list, by their paths below the root (empty for the root): a work list
+  // instead of recursion, so depth costs no stack and only one folder is open at a time. Each
+  // is reached name by name from the root, never through a link.
+  std::vector<std::string> pending{std::string()};
   while (!pending.empty()) {
-    const PendingFolder folder = std::move(pending.back());
+    const std::string folder = std::move(pending.back());
     pending.pop_back();
-    if (auto type = plain_entry_type(folder.path); !type) return std::unexpected(type.error());
+    const fs::path folder_path = folder.empty() ? root : root / folder;
+    auto opened = platform::open_folders_below(root_folder->get(), folder);
+    if (!opened) {
+      if (opened.error().value() == ELOOP || opened.error().value() == ENOTDIR) {
+        return std::unexpected(migration_link_error(folder_path));
+      }
+      return unreadable_folder(folder_path, opened.error());
+    }
+    auto entries = platform::list_folder_at(opened->get());
+    if (!entries) return unreadable_folder(folder_path, entries.error());
 
-    std::error_code error;
-    for (fs::directory_iterator entry(folder.path, error), end; !error && entry != end; entry.increment(error)) {
-      const fs::path& path = entry->path();
-      // On this system "/" is the only separator, so a name holds none and the relative path
-      // is the names joined by "/".
-      const std::string name = path.filename().native();
-      if (!is_valid_utf8(name)) return fail(kNotUtf8);
-      if (folder.relative.empty() && name == kTopLevelLock) continue;
-      std::string relative = folder.relative.empty() ? name : folder.relative + "/" + name;
-
-      auto type = plain_entry_type(path);
-      if (!type) return std::unexpected(type.error());
-      if (*type == fs::file_type::directory) {
-        tree.directories.push_back(relative);
-        pending.push_back({path, std::move(relative)});
-      } else {
-        auto fingerprint = fingerprint_file(path, std::move(relative));
-        if (!fingerprint) return std::unexpected(fingerprint.error());
-        tree.files.push_back(std::move(*fingerprint));
+    for (const platform::FolderEntry& entry : *entries) {
+      // Every name Linux allows is taken as it is: "/" is the only separator, so the relative
+      // path is the names joined by "/".
+      if (folder.empty() && entry.name == kTopLevelLock) continue;
+      std::string relative = folder.empty() ? entry.name : folder + "/" + entry.name;
+      const fs::path path = root / relative;
+      switch (entry.kind) {
+        case platform::EntryKind::Other:
+          return std::unexpected(migration_link_error(path));
+        case platform::EntryKind::Folder:
+          tree.directories.push_back(relative);
+          pending.push_back(std::move(relative));
+          break;
+        case platform::EntryKind::File: {
+          auto fingerprint = fingerprint_file(opened->get(), entry.name, path, std::move(relative));
+          if (!fingerprint) return std::unexpected(fingerprint.error());
+          tree.files.push_back(std::move(*fingerprint));
+          break;
+        }
       }
     }
-    if (error) return std::unexpected(Error::from_error_code(error));
   }
   // std::string orders by unsigned bytes, which is the order the receipt promises.
   std::stable_sort(tree.directories.begin(), tree.directories.end());
@@ -136,9 +148,9 @@ bool trees_equal(const Tree& a, const Tree& b) {
 }
 
 Status write_migration_receipt(const platform::UniqueFd& file, const MigrationReceipt& receipt) {
-  auto text = json::dump_checked(write_json(receipt), json::Form::Pretty);
-  if (!text) return std::unexpected(text.error());
-  std::string_view rest = *text;
+  // A name that is not UTF-8 is kept in the copy as it is, and shown in the receipt with U+FFFD.
+  const std::string text = json::dump(write_json(receipt), json::Form::Pretty);
+  std::string_view rest = text;
   while (!rest.empty()) {
     const ssize_t written = ::write(file.get(), rest.data(), rest.size());
     if (written < 0) {

@@ -15,20 +15,23 @@ namespace zenvar {
 
 inline constexpr const char* kMigrationReceiptName = ".zenvarlauncher-data-migration-v2.json";
 
-// The error of a migration that met a link (a symbolic link, FIFO, socket or device) at `path`.
+// The error of a migration that met a link (a symbolic link, FIFO, socket or device) at `path`,
+// which it names lossily decoded.
 Error migration_link_error(const std::filesystem::path& path);
 
-// The tree of a folder: every folder and file below it, at any depth, without following or
-// accepting links anywhere (the root included). An entry named "launcher.lock" directly in the
-// root is left out. The first problem ends the walk: a link, an unreadable entry, a name that
-// is not UTF-8, or a file whose size changes while it is hashed.
+// The tree of a folder: every folder and file below it, at any depth, walked name by name with
+// the names as the disk holds them (any bytes Linux allows), without following or accepting
+// links anywhere (the root included). An entry named "launcher.lock" directly in the root is
+// left out. The first problem ends the walk: a link or special file, an entry that cannot be
+// read (named in the error), or a file whose size changes while it is hashed.
 Result<Tree> fingerprint_tree(const std::filesystem::path& root);
 
 // Same folders and same files (path, size and digest), position by position.
 bool trees_equal(const Tree& a, const Tree& b);
 
-// Writes the receipt, pretty, into a file opened for writing, then flushes it to disk. Closing
-// stays with the caller.
+// Writes the receipt, pretty, into a file opened for writing, then flushes it to disk; a path
+// that is not UTF-8 is written with U+FFFD in place of its bad bytes. Closing stays with the
+// caller.
 Status write_migration_receipt(const platform::UniqueFd& file, const MigrationReceipt& receipt);
 
 }  // namespace zenvar

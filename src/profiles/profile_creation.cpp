@@ -14,6 +14,7 @@
 #include "foundation/http_client.h"
 #include "platform/file_ops.h"
 #include "platform/safe_open.h"
+#include "profiles/file_copy.h"
 #include "profiles/profile_folders.h"
 #include "records/settings_store.h"
 
@@ -21,7 +22,6 @@ namespace zenvar {
 namespace {
 
 constexpr std::string_view kLinkedFiles = "Bağlantılı dosyalar kopyalanamaz.";
-constexpr std::size_t kCopyPieceBytes = 64 * 1024;
 
 std::unexpected<Error> system_error() { return std::unexpected(Error::from_errno(errno)); }
 
@@ -62,74 +62,66 @@ Status write_new_profile(const std::filesystem::path& data_dir, const State& sta
 
 // --- copying -----------------------------------------------------------------------------------
 
-Status write_all(int fd, std::span<const char> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return system_error();
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return {};
+std::unexpected<Error> code_error(const std::error_code& error) {
+  return std::unexpected(Error::from_error_code(error));
 }
 
-Status copy_file_content(const std::filesystem::path& source, const std::filesystem::path& destination,
-                         const std::atomic<bool>& cancel, std::span<char> buffer) {
+// An open descriptor of a path's parent folder (the working folder for a bare name); links on
+// the way to it are followed, since the caller chose the path.
+platform::SysResult<platform::UniqueFd> open_parent(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.parent_path();
+  return platform::open_folder(parent.empty() ? std::filesystem::path(".") : parent);
+}
+
+Status copy_entry_at(int source_folder, const std::string& source_name, int destination_folder,
+                     const std::string& destination_name, const std::atomic<bool>& cancel, std::span<char> buffer);
+
+Status copy_file_at(int source_folder, const std::string& source_name, int destination_folder,
+                    const std::string& destination_name, const std::atomic<bool>& cancel, std::span<char> buffer) {
   // No link is followed even if one took the file's place since its attributes were read, and
-  // O_NONBLOCK keeps a FIFO put there from blocking the open.
-  const platform::UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (in.get() < 0) return errno == ELOOP ? fail(std::string(kLinkedFiles)) : system_error();
-  struct stat info {};
-  if (::fstat(in.get(), &info) != 0) return system_error();
-  if (!S_ISREG(info.st_mode)) return fail(std::string(kLinkedFiles));
-
-  platform::UniqueFd out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  // a FIFO put there never blocks the open.
+  auto in = platform::open_regular_file_at(source_folder, source_name);
+  if (!in) return in.error().value() == ELOOP ? fail(std::string(kLinkedFiles)) : code_error(in.error());
+  platform::UniqueFd out(::openat(destination_folder, destination_name.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (out.get() < 0) return system_error();
-  for (;;) {
-    if (cancel.load()) return fail(std::string(kCancelledMessage));
-    const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return system_error();
-    }
-    if (got == 0) break;
-    if (auto written = write_all(out.get(), buffer.first(static_cast<std::size_t>(got))); !written) return written;
-  }
+  if (auto copied = copy_content(in->get(), out.get(), buffer, &cancel); !copied) return copied;
   if (::fsync(out.get()) != 0) return system_error();
-  if (const std::error_code closed = out.close()) return std::unexpected(Error::from_error_code(closed));
+  if (const std::error_code closed = out.close()) return code_error(closed);
   return {};
 }
 
-Status copy_entry(const std::filesystem::path& source, const std::filesystem::path& destination,
-                  const std::atomic<bool>& cancel, std::span<char> buffer);
-
-Status copy_folder(const std::filesystem::path& source, const std::filesystem::path& destination,
-                   const std::atomic<bool>& cancel, std::span<char> buffer) {
-  if (auto created = make_single_folder(destination); !created) return created;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entries(source, error), end; !error && entries != end;
-       entries.increment(error)) {
-    const std::filesystem::path name = entries->path().filename();
-    if (auto copied = copy_entry(source / name, destination / name, cancel, buffer); !copied) return copied;
+Status copy_folder_at(int source_folder, const std::string& source_name, int destination_folder,
+                      const std::string& destination_name, const std::atomic<bool>& cancel, std::span<char> buffer) {
+  if (::mkdirat(destination_folder, destination_name.c_str(), 0777) != 0) return system_error();
+  auto source = platform::open_subfolder_at(source_folder, source_name);
+  if (!source) return source.error().value() == ELOOP ? fail(std::string(kLinkedFiles)) : code_error(source.error());
+  auto destination = platform::open_subfolder_at(destination_folder, destination_name);
+  if (!destination) return code_error(destination.error());
+  auto entries = platform::list_folder_at(source->get());
+  if (!entries) return code_error(entries.error());
+  for (const platform::FolderEntry& entry : *entries) {
+    if (auto copied = copy_entry_at(source->get(), entry.name, destination->get(), entry.name, cancel, buffer);
+        !copied) {
+      return copied;
+    }
   }
-  if (error) return std::unexpected(Error::from_error_code(error));
   return {};
 }
 
-Status copy_entry(const std::filesystem::path& source, const std::filesystem::path& destination,
-                  const std::atomic<bool>& cancel, std::span<char> buffer) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::symlink_status(source, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+// Names are taken as the disk holds them, any byte Linux allows included, and every step goes
+// from an open folder to one name in it, so no link on the way is ever followed.
+Status copy_entry_at(int source_folder, const std::string& source_name, int destination_folder,
+                     const std::string& destination_name, const std::atomic<bool>& cancel, std::span<char> buffer) {
+  struct stat info {};
+  if (::fstatat(source_folder, source_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return system_error();
   // Links, and the FIFOs, sockets and devices that count as such, are never copied or read.
-  const std::filesystem::file_type type = status.type();
-  if (type != std::filesystem::file_type::directory && type != std::filesystem::file_type::regular) {
-    return fail(std::string(kLinkedFiles));
-  }
+  if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) return fail(std::string(kLinkedFiles));
   if (cancel.load()) return fail(std::string(kCancelledMessage));
-  if (type == std::filesystem::file_type::directory) return copy_folder(source, destination, cancel, buffer);
-  return copy_file_content(source, destination, cancel, buffer);
+  if (S_ISDIR(info.st_mode)) {
+    return copy_folder_at(source_folder, source_name, destination_folder, destination_name, cancel, buffer);
+  }
+  return copy_file_at(source_folder, source_name, destination_folder, destination_name, cancel, buffer);
 }
 
 // Fills the temporary folder with the source's game folder and the copy's marker, then gives it
@@ -198,9 +190,14 @@ Result<Profile> copy_profile_files(const std::filesystem::path& data_dir, const 
 
 Status copy_profile_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
                          const std::atomic<bool>& cancel) {
+  auto source_parent = open_parent(source);
+  if (!source_parent) return code_error(source_parent.error());
+  auto destination_parent = open_parent(destination);
+  if (!destination_parent) return code_error(destination_parent.error());
   // One buffer for the whole tree keeps memory flat however large the worlds are.
   std::vector<char> buffer(kCopyPieceBytes);
-  return copy_entry(source, destination, cancel, buffer);
+  return copy_entry_at(source_parent->get(), source.filename().native(), destination_parent->get(),
+                       destination.filename().native(), cancel, buffer);
 }
 
 void discard_profile_dir(const std::filesystem::path& data_dir, const Uuid& id) {

@@ -43,14 +43,6 @@ bool is_player_name_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The UUID's 32 lower-case hexadecimal digits, when it has exactly those besides its hyphens.
-std::optional<std::string> uuid_digits(std::string_view uuid) {
-  std::string digits = ascii_lower(uuid);
-  std::erase(digits, '-');
-  if (digits.size() != 32 || !std::ranges::all_of(digits, is_ascii_hex_digit)) return std::nullopt;
-  return digits;
-}
-
 }  // namespace
 
 json::ReadStatus read_json(json::Reader& reader, AccountRef& out) { return json::read_record(reader, out); }
@@ -68,9 +60,16 @@ std::string serialize_cached_skin(const CachedSkin& entry) { return json::write_
 
 std::string serialize_skin(const std::optional<Skin>& skin) { return json::write_text(skin); }
 
+std::optional<std::string> normalize_uuid_text(std::string_view text) {
+  std::string digits = ascii_lower(text);
+  std::erase(digits, '-');
+  if (digits.size() != 32 || !std::ranges::all_of(digits, is_ascii_hex_digit)) return std::nullopt;
+  return digits;
+}
+
 std::optional<std::string> skin_cache_key(std::string_view name, std::optional<std::string_view> uuid) {
   if (uuid) {
-    if (auto digits = uuid_digits(*uuid)) return digits;
+    if (auto digits = normalize_uuid_text(*uuid)) return digits;
   }
   if (name.empty() || name.size() > 16 || !std::ranges::all_of(name, is_player_name_character)) return std::nullopt;
   return "name-" + ascii_lower(name);

@@ -53,9 +53,13 @@ std::string serialize_cached_skin(const CachedSkin& entry);  // compact
 // The reply of a skin lookup: the compact Skin, or `null` when the player has none.
 std::string serialize_skin(const std::optional<Skin>& skin);
 
-// The player's cache key: the 32 lower-case hexadecimal digits of the UUID when, without its
-// hyphens, it is exactly 32 hexadecimal digits; otherwise "name-" and the name in lower case
-// when the name is 1 to 16 ASCII letters, digits or underscores; otherwise none.
+// The text without its "-" and with ASCII letters in lower case, when that is exactly 32
+// hexadecimal digits; otherwise none (white space too makes the text invalid).
+std::optional<std::string> normalize_uuid_text(std::string_view text);
+
+// The player's cache key: the UUID's normalize_uuid_text when it has one; otherwise "name-" and
+// the name in lower case when the name is 1 to 16 ASCII letters, digits or underscores;
+// otherwise none.
 std::optional<std::string> skin_cache_key(std::string_view name, std::optional<std::string_view> uuid);
 // The cache file of a key: skins/<key>.json in the data folder.
 std::filesystem::path skin_cache_path(const std::filesystem::path& data_dir, std::string_view key);

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "foundation/files.h"
-#include "records/json/args.h"
 
 namespace zenvar {
 namespace {
@@ -108,9 +107,5 @@ Status validate_preferences(const Preferences& p) {
 }
 
 bool check_startup_ui(std::string_view startup_ui) { return !is_one_of(startup_ui, {"last", "zclient", "launcher"}); }
-
-Result<Preferences> read_preferences_arg(const nlohmann::json& arguments) {
-  return json::read_argument<Preferences>(arguments, "save_appearance", "preferences");
-}
 
 }  // namespace zenvar

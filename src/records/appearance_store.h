@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "foundation/error.h"
 #include "records/preferences.h"
 
@@ -39,9 +37,5 @@ Status validate_preferences(const Preferences& preferences);
 // True when the text is NOT one of "last", "zclient" and "launcher" (exact comparison), that is,
 // when a present startup_ui must be refused.
 bool check_startup_ui(std::string_view startup_ui);
-
-// The `preferences` argument of save_appearance, read by the record's own rules from the
-// already parsed arguments (so a repeated key keeps its later value). Not validated.
-Result<Preferences> read_preferences_arg(const nlohmann::json& arguments);
 
 }  // namespace zenvar

@@ -1,6 +1,5 @@
 #include "records/profile.h"
 
-#include "records/json/args.h"
 #include "records/json/record.h"
 
 namespace zenvar::json {
@@ -63,24 +62,5 @@ Result<Profile> parse_profile(std::string_view text) { return json::read_text<Pr
 std::string serialize_profile(const Profile& profile, json::Form form) { return json::write_text(profile, form); }
 
 std::string_view loader_name(Loader loader) { return json::enum_name(loader); }
-
-Result<Loader> read_loader(const nlohmann::json& arguments, std::string_view command, std::string_view key) {
-  return json::read_argument<Loader>(arguments, command, key);
-}
-
-Result<std::optional<Loader>> read_optional_loader(const nlohmann::json& arguments, std::string_view command,
-                                                   std::string_view key) {
-  return json::read_argument<std::optional<Loader>>(arguments, command, key);
-}
-
-Result<std::optional<ProfileKind>> read_profile_kind(const nlohmann::json& arguments, std::string_view command,
-                                                     std::string_view key) {
-  return json::read_argument<std::optional<ProfileKind>>(arguments, command, key);
-}
-
-Result<Appearance> read_appearance_arg(const nlohmann::json& arguments, std::string_view command,
-                                       std::string_view key) {
-  return json::read_argument<Appearance>(arguments, command, key);
-}
 
 }  // namespace zenvar

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "foundation/error.h"
 #include "foundation/uuid.h"
 #include "records/json/codec_fwd.h"
@@ -43,16 +41,6 @@ std::string serialize_profile(const Profile& profile, json::Form form);
 
 // The loader's written name: "Vanilla", "Fabric", "Quilt", "NeoForge", "Forge" or "OptiFine".
 std::string_view loader_name(Loader loader);
-
-// Command arguments: a required Loader, an optional Loader (absent or null give none), the
-// optional ProfileKind of list_profiles, and the Appearance of create_wizard_profile.
-Result<Loader> read_loader(const nlohmann::json& arguments, std::string_view command, std::string_view key);
-Result<std::optional<Loader>> read_optional_loader(const nlohmann::json& arguments, std::string_view command,
-                                                   std::string_view key);
-Result<std::optional<ProfileKind>> read_profile_kind(const nlohmann::json& arguments, std::string_view command,
-                                                     std::string_view key);
-Result<Appearance> read_appearance_arg(const nlohmann::json& arguments, std::string_view command,
-                                       std::string_view key);
 
 json::ReadStatus read_json(json::Reader& reader, ProfileKind& out);
 json::ReadStatus read_json(json::Reader& reader, Loader& out);

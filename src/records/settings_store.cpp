@@ -44,10 +44,10 @@ Result<LoadedSettings> load_settings(const std::filesystem::path& data_dir) {
   const std::filesystem::path backup_file = data_dir / kBackupFile;
   if (!has_metadata(main_file) && !has_metadata(backup_file)) return LoadedSettings{};
 
-  if (auto text = read_file(main_file)) {
+  if (auto text = read_file(main_file, kMaxSettingsFileBytes)) {
     if (auto state = parse_state(*text)) return LoadedSettings{std::move(*state), false};
   }
-  auto backup_text = read_file(backup_file);
+  auto backup_text = read_file(backup_file, kMaxSettingsFileBytes);
   if (!backup_text) {
     return fail("Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor.", backup_text.error());
   }
@@ -66,7 +66,7 @@ Status write_settings_file(const State& state, const std::filesystem::path& data
     if (auto written = write_profile_marker(data_dir, profile); !written) return written;
   }
   // A main file that no longer reads is kept aside rather than lost to the save.
-  if (auto current = read_file(data_dir / kSettingsFile); current && !parse_state(*current)) {
+  if (auto current = read_file(data_dir / kSettingsFile, kMaxSettingsFileBytes); current && !parse_state(*current)) {
     const std::string copy_name = "settings.corrupt-" + Uuid::random_v4().to_string() + ".json";
     if (auto copied = write_atomic(data_dir / copy_name, *current); !copied) return copied;
   }

@@ -11,6 +11,10 @@
 
 namespace zenvar {
 
+// The most of settings.json (or its backup) that is read: every profile carries its pictures
+// (two pictures of up to 7 MB each), so the file may grow far beyond other records.
+inline constexpr std::size_t kMaxSettingsFileBytes = 512 * 1024 * 1024;
+
 struct LoadedSettings {
   State state;
   bool from_backup = false;

@@ -1,6 +1,5 @@
 #include "records/snapshot.h"
 
-#include "records/json/args.h"
 #include "records/json/record.h"
 
 namespace zenvar::json {
@@ -111,16 +110,6 @@ std::string serialize_server_status(const ServerStatus& status) {
 
 std::string serialize_server_list(const ServerListReply& reply) {
   return json::dump(json::write_record(reply), json::Form::Compact);
-}
-
-Result<FolderTarget> read_folder_target_arg(const nlohmann::json& arguments, std::string_view command,
-                                            std::string_view key) {
-  return json::read_argument<FolderTarget>(arguments, command, key);
-}
-
-Result<ProfileOperation> read_profile_operation_arg(const nlohmann::json& arguments, std::string_view command,
-                                                    std::string_view key) {
-  return json::read_argument<ProfileOperation>(arguments, command, key);
 }
 
 }  // namespace zenvar

@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "foundation/error.h"
 #include "foundation/uuid.h"
 #include "records/java_status.h"
@@ -100,11 +98,6 @@ std::string serialize_profile_statuses(const std::map<Uuid, ProfileStatus>& stat
 std::string serialize_votes(const ServerVotes& votes);
 std::string serialize_server_status(const ServerStatus& status);
 std::string serialize_server_list(const ServerListReply& reply);
-
-Result<FolderTarget> read_folder_target_arg(const nlohmann::json& arguments, std::string_view command,
-                                            std::string_view key);
-Result<ProfileOperation> read_profile_operation_arg(const nlohmann::json& arguments, std::string_view command,
-                                                    std::string_view key);
 
 json::Value write_json(const AppState& value);
 json::Value write_json(const StateReply& value);

@@ -1,6 +1,5 @@
 #include "records/state.h"
 
-#include "records/json/args.h"
 #include "records/json/record.h"
 
 namespace zenvar::json {
@@ -63,9 +62,5 @@ std::string serialize_settings(const Settings& settings) { return json::write_te
 std::string_view account_kind_value(AccountKind kind) { return json::enum_name(kind); }
 
 nlohmann::json account_to_value(const Account& account) { return json::to_generic(write_json(account)); }
-
-Result<Settings> read_settings_arg(std::string_view command, std::string_view key, const nlohmann::json& arguments) {
-  return json::read_argument<Settings>(arguments, command, key);
-}
 
 }  // namespace zenvar

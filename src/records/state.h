@@ -65,9 +65,6 @@ std::string_view account_kind_value(AccountKind kind);
 // The account as a JSON object value (its keys come out sorted: id, kind, name, uuid).
 nlohmann::json account_to_value(const Account& account);
 
-// The `settings` argument of save_settings.
-Result<Settings> read_settings_arg(std::string_view command, std::string_view key, const nlohmann::json& arguments);
-
 json::ReadStatus read_json(json::Reader& reader, AccountKind& out);
 json::ReadStatus read_json(json::Reader& reader, Account& out);
 json::ReadStatus read_json(json::Reader& reader, Settings& out);

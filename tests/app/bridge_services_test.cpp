@@ -12,7 +12,8 @@ namespace {
 TEST(BridgeServices, TheBridgeTalksToTheCoreThroughItsQueue) {
   auto [service, receiver] = make_core_queue(4);
   auto core = std::make_shared<CoreService>(std::move(service));
-  const BridgeServices services = launcher_bridge_services(core);
+  const BridgeServices services = launcher_bridge_services(
+      core, BridgeSystem{.credentials = platform::make_memory_credential_store(), .opener = {}, .data_dir = {}});
 
   const Uuid id = Uuid::random_v4();
   auto asked = std::async(std::launch::async, [&] { return services.core(bridge_command::SelectAccount{id}); });

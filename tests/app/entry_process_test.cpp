@@ -150,8 +150,8 @@ TEST_F(EntryProcess, HeldLockStopsEveryModeBeforeAnyRequest) {
   EXPECT_FALSE(fs::exists(data_dir() / "runtimes"));
 }
 
-// Past the lock, a mode looks its version up in the official list first; the modes whose
-// loaders or client mod this build cannot install stop there with that operation's message.
+// Past the lock, a mode looks its version up in the official list first, then a loader mode
+// checks the loader version against the loader's own list; each stops with that step's message.
 TEST_F(EntryProcess, ModesFailAfterTheLockWithTheirOwnMessage) {
   struct Case {
     std::vector<std::string> arguments;
@@ -162,9 +162,10 @@ TEST_F(EntryProcess, ModesFailAfterTheLockWithTheirOwnMessage) {
       {{"--smoke-launch", "0.0.0"}, "Sürüm bulunamadı"},
       {{"--smoke-loader", "0.0.0", "forge"}, "Sürüm bulunamadı"},
       {{"--smoke-zclient"}, "Sürüm bulunamadı"},  // the client mod's edition is not in this list
-      {{"--smoke-launch", id, "--fabric"}, "Fabric yükleyicisi bu derlemede henüz kurulamıyor."},
-      {{"--smoke-install", id, "quilt", "0.27.1"}, "Quilt yükleyicisi bu derlemede henüz kurulamıyor."},
-      {{"--smoke-loader", id, "neoforge"}, "NeoForge yükleyicisi bu derlemede henüz kurulamıyor."},
+      {{"--smoke-launch", id, "--fabric", "0.1.0"}, "Fabric loader bu Minecraft sürümüyle uyumlu değil."},
+      {{"--smoke-install", id, "quilt", "0.1.0"}, "Quilt loader bu Minecraft sürümüyle uyumlu değil."},
+      {{"--smoke-loader", id, "neoforge", "20.1.1"}, "NeoForge sürümü bu Minecraft sürümüyle uyumlu değil."},
+      {{"--smoke-install", id, "optifine", "HD_U+A1"}, "OptiFine sürümü bu Minecraft sürümüyle uyumlu değil."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
@@ -178,6 +179,47 @@ TEST_F(EntryProcess, ModesFailAfterTheLockWithTheirOwnMessage) {
   }
   // Each run let the lock go at its end.
   EXPECT_TRUE(lock_instance(data_dir()));
+}
+
+// The game log and recorded arguments of the one profile a mode played.
+std::string played_game_log(const fs::path& data_dir) {
+  for (const auto& entry : fs::directory_iterator(data_dir / "instances")) {
+    const fs::path log = entry.path() / "zenvarlauncher-game.log";
+    if (fs::exists(log)) return testing::read_file_text(log);
+  }
+  return {};
+}
+
+TEST_F(EntryProcess, LoaderModesInstallTheLoaderAndPlayThroughIt) {
+  const std::string id = services().version_id();
+  const platform::CapturedRun fabric = run({"--smoke-launch", id, "--fabric"});
+  ASSERT_EQ(fabric.exit, (platform::ExitStatus{.value = 0})) << fabric.standard_error;
+  EXPECT_TRUE(has_line_starting(fabric.standard_output, "Fabric hazırlanıyor…")) << fabric.standard_output;
+  EXPECT_EQ(lines_of(fabric.standard_output).back(), "Oyun kapandı. Yeniden oynamaya hazır.");
+  EXPECT_NE(played_game_log(data_dir()).find("Loader entry: net.fabricmc.loader.impl.launch.knot.KnotClient"),
+            std::string::npos);
+  fs::remove_all(data_dir() / "instances");
+
+  // Installing only: the loader line first, the game never started.
+  const platform::CapturedRun forge = run({"--smoke-install", id, "forge"});
+  ASSERT_EQ(forge.exit, (platform::ExitStatus{.value = 0})) << forge.standard_error;
+  const std::vector<std::string> lines = lines_of(forge.standard_output);
+  EXPECT_EQ(lines.front(), "Forge 54.1.0");
+  EXPECT_TRUE(has_line_starting(forge.standard_output, "Forge hazırlanıyor: adım 2 / 2"));
+  EXPECT_EQ(lines.back(), "Profil dosyaları indirildi ve doğrulandı.");
+  EXPECT_EQ(played_game_log(data_dir()), "");
+
+  // Playing it installs nothing again: no processor runs.
+  const platform::CapturedRun played = run({"--smoke-loader", id, "forge", "54.1.0"});
+  ASSERT_EQ(played.exit, (platform::ExitStatus{.value = 0})) << played.standard_error;
+  EXPECT_FALSE(has_line_starting(played.standard_output, "Forge hazırlanıyor: adım"));
+  EXPECT_NE(played_game_log(data_dir()).find("Patched library: Forge 54.1.0"), std::string::npos);
+  fs::remove_all(data_dir() / "instances");
+
+  const platform::CapturedRun optifine = run({"--smoke-loader", id, "optifine"});
+  ASSERT_EQ(optifine.exit, (platform::ExitStatus{.value = 0})) << optifine.standard_error;
+  EXPECT_EQ(lines_of(optifine.standard_output).front(), "OptiFine HD_U+J3");
+  EXPECT_NE(played_game_log(data_dir()).find("Loader entry: net.minecraft.launchwrapper.Launch"), std::string::npos);
 }
 
 // Without arguments the launcher opens its window: without a desktop it cannot, and says so

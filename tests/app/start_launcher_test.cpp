@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "community/presence_state.h"
+#include "community/server_store.h"
 #include "core/app.h"
 #include "core/core_queue.h"
 #include "core/fake_neighbours.h"
@@ -45,17 +47,19 @@ class SilentWindow : public EventEmitter {
 struct SetupCase {
   std::optional<std::string> appearance;  // appearance.json, none when missing
   bool zclient_interface;
+  std::string presence_language;
 };
 
 // Set-up reads the data folder the environment names, and the core it starts runs on that
 // same folder: it answers requests and holds the folder's single-instance lock.
 TEST(SetupApp, SetsTheStartInterfaceAndStartsTheCoreOnTheDataFolder) {
   const SetupCase cases[] = {
-      {std::nullopt, false},
-      {R"({"ui_mode":"zclient"})", true},
-      {R"({"ui_mode":"zclient","startup_ui":"launcher"})", false},
-      {R"({"ui_mode":"zclient","startup_ui":"bogus"})", false},  // refused file: defaults
-      {"{", false},
+      {std::nullopt, false, "en"},
+      {R"({"ui_mode":"zclient","discord_language":"de"})", true, "de"},
+      {R"({"ui_mode":"zclient","startup_ui":"launcher"})", false, "en"},
+      // A refused file gives the defaults.
+      {R"({"ui_mode":"zclient","startup_ui":"bogus","discord_language":"de"})", false, "en"},
+      {"{", false, "en"},
   };
   for (const SetupCase& c : cases) {
     SCOPED_TRACE(c.appearance.value_or("(no file)"));
@@ -64,10 +68,13 @@ TEST(SetupApp, SetsTheStartInterfaceAndStartsTheCoreOnTheDataFolder) {
     const testing::ScopedEnv environment("ZENVARLAUNCHER_DATA_DIR", data_dir.string());
     if (c.appearance) testing::write_file(data_dir / "appearance.json", *c.appearance);
     ZCLIENT_INTERFACE = !c.zclient_interface;
+    set_presence_language("ru");
 
     auto states = setup_app(std::make_shared<SilentWindow>(), std::make_shared<testing::FakeNeighbours>());
     ASSERT_TRUE(states) << states.error().text();
     EXPECT_EQ(ZCLIENT_INTERFACE.load(), c.zclient_interface);
+    EXPECT_EQ(process_presence().language(), c.presence_language);
+    EXPECT_NE(states->find<ServerStore>(), nullptr);
 
     const CoreService* core = states->find<CoreService>();
     ASSERT_NE(core, nullptr);

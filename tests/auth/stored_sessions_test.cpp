@@ -3,60 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
+
+#include "scripted_store.h"
 
 namespace zenvar {
 namespace {
 
-constexpr const char* kUser = "0f8fad5b-d9cb-469f-a165-70867728950e";
+using testing::ScriptedStore;
+
+constexpr const char* kUser = testing::kScriptedUser;
 constexpr const char* kReadFailed = "Windows kimlik bilgileri okunamadı; eski kayıtlar korunuyor.";
 constexpr const char* kWriteFailed = "Windows kimlik bilgisi yeni adla yazılamadı; eski kayıt korunuyor.";
 constexpr const char* kNotVerified = "Yeni Windows kimlik bilgisi doğrulanamadı; eski kayıt korunuyor.";
-
-// The in-memory store with failures on demand.
-class ScriptedStore final : public platform::CredentialStore {
- public:
-  enum class Write { Store, Fail, Drop, Alter, StoreThenBreakReads };
-
-  std::set<std::string> failing_read_services;
-  Write write_outcome = Write::Store;
-  int writes = 0;
-
-  void put(std::string_view service, std::string_view secret) {
-    ASSERT_TRUE(inner_->write(platform::CredentialEntry::open(service, kUser).value(), secret));
-  }
-  std::optional<std::string> get(std::string_view service) {
-    return inner_->read(platform::CredentialEntry::open(service, kUser).value()).value();
-  }
-
- protected:
-  Result<std::optional<std::string>> read_secret(const platform::CredentialEntry& entry) override {
-    if (failing_read_services.contains(entry.service())) return fail("Platform secure storage failure: test");
-    return inner_->read(entry);
-  }
-  Status write_secret(const platform::CredentialEntry& entry, std::string_view secret) override {
-    ++writes;
-    switch (write_outcome) {
-      case Write::Fail:
-        return fail("Platform secure storage failure: test");
-      case Write::Drop:
-        return {};
-      case Write::Alter:
-        return inner_->write(entry, std::string(secret) + "x");
-      case Write::StoreThenBreakReads:
-        failing_read_services.insert(entry.service());
-        return inner_->write(entry, secret);
-      case Write::Store:
-        break;
-    }
-    return inner_->write(entry, secret);
-  }
-  Result<bool> remove_secret(const platform::CredentialEntry& entry) override { return inner_->remove(entry); }
-
- private:
-  std::unique_ptr<platform::CredentialStore> inner_ = platform::make_memory_credential_store();
-};
 
 TEST(MicrosoftSessionEntry, NamedByTheAccountIdUnderTheCurrentService) {
   Account account;
@@ -134,6 +93,21 @@ TEST(MigrateCredentialTarget, EntryNameOverThePlatformLimitIsTheLayersError) {
   auto result = migrate_credential_target(store, std::string(513, 'a'));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text(), "Attribute 'user' is longer than platform limit of 512 chars");
+}
+
+TEST(DeleteMicrosoftSession, RemovesOnlyTheCurrentEntryOfAMicrosoftAccount) {
+  ScriptedStore store;
+  store.put(kMicrosoftCredentialService, "token");
+  store.put(kLegacyMicrosoftCredentialService, "legacy");
+  Account account{*Uuid::parse(kUser), "Alex", "853c80ef3c3749fdaa49938b674adae6", AccountKind::Local};
+
+  ASSERT_TRUE(delete_microsoft_session(store, account));  // a local account has no session
+  EXPECT_EQ(store.get(kMicrosoftCredentialService), "token");
+  account.kind = AccountKind::Microsoft;
+  ASSERT_TRUE(delete_microsoft_session(store, account));
+  EXPECT_EQ(store.get(kMicrosoftCredentialService), std::nullopt);
+  EXPECT_EQ(store.get(kLegacyMicrosoftCredentialService), "legacy");
+  EXPECT_TRUE(delete_microsoft_session(store, account));  // already gone
 }
 
 }  // namespace

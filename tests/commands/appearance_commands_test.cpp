@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/dispatch_fixture.h"
+#include "community/presence_state.h"
 #include "records/appearance_store.h"
 #include "records/client_mode.h"
 
@@ -50,15 +51,18 @@ TEST(AppearanceCommands, ReadReportsAFileThatDoesNotReadOrPass) {
   EXPECT_EQ(core.call("read_appearance").failure(), "Is a directory");
 }
 
-TEST(AppearanceCommands, ASavedRecordIsWrittenPrettyReadBackWholeAndSetsTheClientModeFlag) {
+TEST(AppearanceCommands, ASavedRecordIsWrittenPrettyReadBackWholeAndSetsTheLanguageAndTheClientModeFlag) {
   LoopFixture core;
   Preferences preferences;
   preferences.skin = "amoled";
   preferences.ui_mode = "zclient";
   preferences.startup_ui = "last";
+  preferences.discord_language = "tr";
   ZCLIENT_INTERFACE = false;
+  set_presence_language("en");
   EXPECT_EQ(core.call("save_appearance", save_arguments(preferences)).json, "null");
   EXPECT_TRUE(ZCLIENT_INTERFACE.load());
+  EXPECT_EQ(process_presence().language(), "tr");
   EXPECT_EQ(read_file_text(core.data / "appearance.json"), serialize_preferences(preferences, json::Form::Pretty));
   EXPECT_EQ(core.call("read_appearance").json, serialize_preferences(preferences, json::Form::Compact));
 

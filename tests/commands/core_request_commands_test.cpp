@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <string>
 
 #include "commands/dispatch_fixture.h"
@@ -19,16 +18,9 @@ const std::string kSettings =
     R"({"microsoft_client_id":"abc","discord_client_id":"123","java_path":"/opt/java","memory_mb":3072})";
 const Uuid kId = *Uuid::parse("67e55044-10b1-426f-9247-bb680e5fe0c8");
 
-struct Forwarded {
-  std::string command;
-  std::string arguments;
-  std::size_t variant;
-  std::function<void(const Command&)> check_payload;
-};
-
 TEST(CoreRequestCommands, EachSendsItsOneRequestWithTheArgumentUnchangedAndAnswersTheReply) {
   const auto none = [](const Command&) {};
-  const Forwarded cases[] = {
+  const testing::RelayCase cases[] = {
       {"get_state", R"({"ignored":1})", 8, none},
       {"read_settings", "{}", 8, none},
       {"list_accounts", "{}", 8, none},
@@ -57,23 +49,7 @@ TEST(CoreRequestCommands, EachSendsItsOneRequestWithTheArgumentUnchangedAndAnswe
       {"open_external", R"({"url":"https://Example.com/a b"})", 37,
        [](const Command& c) { EXPECT_EQ(std::get<command::OpenExternal>(c).url, "https://Example.com/a b"); }},
   };
-  QueueFixture core;
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const Forwarded& c = cases[i];
-    SCOPED_TRACE(c.command);
-    core.dispatch(c.command, c.arguments);
-    CoreRequest request = core.take_request();
-    EXPECT_EQ(request.command.index(), c.variant);
-    c.check_payload(request.command);
-    StateReply reply;
-    reply.state.status = c.command;
-    (void)std::move(request.reply).send(reply);
-    const auto answer = core.answers.wait_for(i + 1)[i];
-    ASSERT_TRUE(answer.succeeded) << answer.json;
-    const auto json = nlohmann::json::parse(answer.json);
-    EXPECT_EQ(json["state"]["status"], c.command);
-    EXPECT_TRUE(json["news"].is_null());
-  }
+  testing::expect_relays(cases);
 }
 
 TEST(CoreRequestCommands, ArgumentsThatDoNotReadFailBeforeTheCoreIsAsked) {

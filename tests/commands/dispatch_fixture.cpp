@@ -1,5 +1,7 @@
 #include "commands/dispatch_fixture.h"
 
+#include <algorithm>
+
 #include "core/app.h"
 
 namespace zenvar::testing {
@@ -47,20 +49,29 @@ Invocation make_invocation(std::string command, std::string arguments, std::uniq
   return Invocation{std::move(command), JsonArguments{std::move(arguments)}, std::move(resolver)};
 }
 
-void RecordingEmitter::emit(std::string_view event, std::string) {
+void RecordingEmitter::emit(std::string_view event, std::string payload) {
   std::lock_guard lock(mutex_);
-  events_.emplace_back(event);
+  events_.emplace_back(event, std::move(payload));
+  changed_.notify_all();
 }
 
 std::vector<std::string> RecordingEmitter::events() {
   std::lock_guard lock(mutex_);
-  return events_;
+  std::vector<std::string> names;
+  for (const auto& [name, payload] : events_) names.push_back(name);
+  return names;
 }
 
-QueueFixture::QueueFixture() {
+std::string RecordingEmitter::wait_for(std::string_view event) {
+  std::unique_lock lock(mutex_);
+  const auto named = [&] { return std::ranges::find(events_, event, &std::pair<std::string, std::string>::first); };
+  changed_.wait(lock, [&] { return named() != events_.end(); });
+  return named()->second;
+}
+
+QueueFixture::QueueFixture(ManagedStates states) {
   auto [service, queue] = make_core_queue();
   receiver.emplace(std::move(queue));
-  ManagedStates states;
   states.manage(std::move(service));
   dispatcher = make_command_dispatcher(std::move(states), emitter).value();
 }
@@ -80,19 +91,39 @@ bool QueueFixture::queue_is_empty() {
   return std::holds_alternative<CoreQueueReceiver::TimedOut>(receiver->receive_for(std::chrono::milliseconds(0)));
 }
 
-LoopFixture::LoopFixture(std::optional<std::string> prepare_failure) : data_dir("ZENVARLAUNCHER_DATA_DIR", data.path().string()) {
+void expect_relays(std::span<const RelayCase> cases) {
+  QueueFixture core;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const RelayCase& c = cases[i];
+    SCOPED_TRACE(c.command + " " + c.arguments);
+    core.dispatch(c.command, c.arguments);
+    CoreRequest request = core.take_request();
+    EXPECT_EQ(request.command.index(), c.request);
+    c.check_payload(request.command);
+    StateReply reply;
+    reply.state.status = c.command;
+    (void)std::move(request.reply).send(reply);
+    const auto answer = core.answers.wait_for(i + 1)[i];
+    ASSERT_TRUE(answer.succeeded) << answer.json;
+    const auto json = nlohmann::json::parse(answer.json);
+    EXPECT_EQ(json["state"]["status"], c.command);
+    EXPECT_TRUE(json["news"].is_null());
+  }
+}
+
+LoopFixture::LoopFixture(std::optional<std::string> prepare_failure, ManagedStates states)
+    : data_dir("ZENVARLAUNCHER_DATA_DIR", data.path().string()) {
   if (prepare_failure) neighbours.prepare_result = fail(*prepare_failure);
   auto [service, receiver] = make_core_queue();
   loop.emplace(std::move(receiver), *emitter, load_app(data.path(), neighbours));
-  ManagedStates states;
   states.manage(std::move(service));
   dispatcher = make_command_dispatcher(std::move(states), emitter).value();
 }
 
-RecordedAnswer LoopFixture::call(const std::string& command, const std::string& arguments) {
+RecordedAnswer LoopFixture::call(const std::string& command, const std::string& arguments, int core_requests) {
   AnswerBox box;
   EXPECT_TRUE(dispatcher->dispatch(make_invocation(command, arguments, box.resolver()))) << command;
-  loop->turn(kCoreTurnLimit);
+  for (int i = 0; i < core_requests; ++i) loop->turn(kCoreTurnLimit);
   return box.wait();
 }
 

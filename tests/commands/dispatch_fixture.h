@@ -11,9 +11,13 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "commands/dispatcher.h"
@@ -55,15 +59,19 @@ class RecordingEmitter final : public EventEmitter {
  public:
   void emit(std::string_view event, std::string payload) override;
   std::vector<std::string> events();
+  // Waits (without a limit) for the first event of that name and gives its payload.
+  std::string wait_for(std::string_view event);
 
  private:
   std::mutex mutex_;
-  std::vector<std::string> events_;
+  std::condition_variable changed_;
+  std::vector<std::pair<std::string, std::string>> events_;
 };
 
-// A dispatcher whose core is a bare queue: the test receives each request and answers it.
+// A dispatcher whose core is a bare queue: the test receives each request and answers it. The
+// core's handle joins the test's own managed states.
 struct QueueFixture {
-  QueueFixture();
+  explicit QueueFixture(ManagedStates states = {});
   // Dispatches and, for a command that reaches the core, takes its request.
   void dispatch(const std::string& command, const std::string& arguments = "{}");
   CoreRequest take_request();
@@ -76,15 +84,42 @@ struct QueueFixture {
   std::unique_ptr<CommandDispatcher> dispatcher;
 };
 
+// A command that only relays: how it is called, and the request the core must receive.
+struct RelayCase {
+  std::string command;
+  std::string arguments;
+  std::size_t request;  // the request's alternative in Command
+  std::function<void(const Command&)> check_payload = [](const Command&) {};
+};
+
+// The alternative of Command that holds a Request.
+template <class Request, std::size_t Index = 0>
+constexpr std::size_t request_index() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<Index, Command>, Request>) {
+    return Index;
+  } else {
+    return request_index<Request, Index + 1>();
+  }
+}
+
+// Dispatches the cases one after the other on a fresh queue fixture; checks the request each one
+// sends, answers it with a snapshot whose status is the command's name, and checks that the
+// command answers that reply, with news null.
+void expect_relays(std::span<const RelayCase> cases);
+
 // A dispatcher on a real core loop over a temporary data folder, which is also the folder the
 // environment names; the test turns the loop itself.
 struct LoopFixture {
-  // `prepare` fails the data folder's preparation, so the records count as failed to load.
-  explicit LoopFixture(std::optional<std::string> prepare_failure = std::nullopt);
-  // Dispatches, lets the core handle the one request the command sends, and gives the answer.
-  RecordedAnswer call(const std::string& command, const std::string& arguments = "{}");
+  // `prepare` fails the data folder's preparation, so the records count as failed to load. The
+  // core's handle joins the test's own managed states.
+  explicit LoopFixture(std::optional<std::string> prepare_failure = std::nullopt, ManagedStates states = {});
+  // Dispatches, lets the core handle the requests the command sends (one by default), and gives
+  // the answer.
+  RecordedAnswer call(const std::string& command, const std::string& arguments = "{}", int core_requests = 1);
   // Dispatches a command that must answer without asking the core.
   RecordedAnswer call_without_core(const std::string& command, const std::string& arguments = "{}");
+
+  App& app() { return loop->app(); }
 
   TempDir data;
   ScopedEnv data_dir;

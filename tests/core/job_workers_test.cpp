@@ -155,15 +155,30 @@ TEST_F(VersionListTest, MakesEveryProfileFolderFirstAndStopsAtTheFirstFailure) {
   EXPECT_EQ(server_.requests().size(), requests);
 }
 
-TEST(UnbuiltServicesTest, NewsAndMicrosoftSignInReportWhyTheyCannotRun) {
+TEST(NewsJobTest, SendsTheArticlesOrTheErrorText) {
+  testing::FakeHttpsServer server;
+  testing::ScopedHttpTestHooks hooks(server);
   auto [sender, receiver] = make_event_channel();
-  run_job(job::News{sender, nullptr});
-  run_job(job::DeviceLogin{sender, "", make_cancel_flag(), nullptr});
+  server.on("launchercontent.mojang.com", "/v2/news.json",
+            testing::Answer{.body = R"({"entries":[{"title":"T","date":"2024-01-02","newsType":["Java"],)"
+                                    R"("readMoreLink":"https://www.minecraft.net/a"}]})"});
+  run_job(job::News{sender, nullptr}, JobServices{});
+  server.on("launchercontent.mojang.com", "/v2/news.json", testing::Answer{.body = "{}"});
+  run_job(job::News{sender, nullptr}, JobServices{});
   const std::vector<Event> events = drain_events(receiver);
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(std::get<event::News>(events[0]).result.error(), "Haberler bu derlemede henüz alınamıyor.");
-  EXPECT_EQ(std::get<event::AccountResult>(events[1]).result.error(),
-            "Microsoft hesapları bu derlemede henüz oturum açamıyor; yerel bir hesap seçin.");
+  EXPECT_EQ(std::get<event::News>(events[0]).result,
+            (std::vector<NewsArticle>{{"T", "2024-01-02", "https://www.minecraft.net/a", std::nullopt}}));
+  EXPECT_TRUE(std::get<event::News>(events[1]).result.error().starts_with("Haber listesi okunamadı: "));
+}
+
+TEST(ServerPresenceTest, LooksTheAddressUpInTheDataFoldersList) {
+  testing::TempDir dir;
+  testing::write_file(dir / "servers-cache.json",
+                      R"({"version":2,"servers":[{"id":"a","name":"A","address":"play.example.org","country":"tr"}]})");
+  EXPECT_EQ(server_list_worker({dir.path(), "PLAY.example.org:25565"}),
+            (PresenceServer{"A", "play.example.org", std::nullopt}));
+  EXPECT_EQ(server_list_worker({dir.path(), "other.example.org"}), std::nullopt);
 }
 
 TEST(ServerPresenceTest, ShowsTheListedServerTheAddressNames) {
@@ -175,7 +190,7 @@ TEST(ServerPresenceTest, ShowsTheListedServerTheAddressNames) {
   servers[1].address = "port.example.org";
   servers[1].port = 25570;
   const PresenceServer example{"Örnek", "Play.Example.org", "https://example.org"};
-  const PresenceServer with_port{"Portlu", "port.example.org:25570", ""};
+  const PresenceServer with_port{"Portlu", "port.example.org:25570", std::nullopt};
   struct Case {
     const char* address;
     std::optional<PresenceServer> expected;

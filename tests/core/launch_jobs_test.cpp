@@ -66,7 +66,8 @@ class LaunchJobTest : public ::testing::Test {
   std::vector<Event> launch(const ManifestVersion& version, bool zclient = false) {
     auto [sender, receiver] = make_event_channel();
     launch_worker(job::Launch{sender, dir_.path(), settings_for(version.id), version, std::nullopt,
-                              make_cancel_flag(), nullptr, zclient, false});
+                              make_cancel_flag(), nullptr, zclient, false},
+                  platform::make_memory_credential_store());
     return drain_events(receiver);
   }
   std::vector<Event> java_job(const ManifestVersion& version, bool install) {
@@ -164,8 +165,9 @@ TEST_F(LaunchJobTest, InstallJobsEndWithTheirClosingEvent) {
   install_version_worker(
       job::InstallVersion{sender, dir_.path(), quick, settings, version.manifest_entry(), make_cancel_flag(), nullptr});
   events = drain_events(receiver);
-  EXPECT_EQ(std::get<event::QuickInstalled>(events.back()).result.error(),
-            "Fabric yükleyicisi bu derlemede henüz kurulamıyor.");
+  EXPECT_TRUE(std::get<event::QuickInstalled>(events.back())
+                  .result.error()
+                  .starts_with("Fabric profili alınamadı ve önbellek yok: "));
 }
 
 TEST_F(LaunchJobTest, ALaunchPlaysTheGameAndFinishesWhenItEnds) {

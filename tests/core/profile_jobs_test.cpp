@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "job_events.h"
+#include "support/fake_https_server.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -87,17 +88,27 @@ TEST_F(ProfileJobTest, AModJobReportsThroughItsReporterAndEndsWithTheFullErrorTe
 }
 
 TEST_F(ProfileJobTest, AConfiguredProfileGetsItsLoaderVersionDecidedAndItsFolderMade) {
+  // The loader lists of the profile's game version.
+  testing::FakeHttpsServer server;
+  const testing::ScopedHttpTestHooks hooks(server);
+  server.on("meta.fabricmc.net", "/v2/versions/loader/1.21.4",
+            testing::Answer{.body = R"([{"loader":{"version":"0.16.10","stable":true}}])"});
+  server.on("maven.neoforged.net", "/api/maven/versions/releases/net/neoforged/neoforge",
+            testing::Answer{.body = R"({"versions":["21.4.9","21.4.10"]})"});
   struct Case {
     const char* name;
     Loader loader;
     std::optional<std::string> loader_version;
-    std::optional<std::string> error;  // none: the profile is made
+    std::expected<std::optional<std::string>, std::string> decided;  // the profile's version, or the error
   };
   const Case cases[] = {
       {"vanilla", Loader::Vanilla, std::nullopt, std::nullopt},
-      {"vanilla with a loader version", Loader::Vanilla, "0.16.9", "Vanilla için yükleyici sürümü verilmez."},
-      {"fabric", Loader::Fabric, std::nullopt, "Fabric yükleyicisi bu derlemede henüz kurulamıyor."},
-      {"neoforge with a version", Loader::NeoForge, "21.4.1", "NeoForge yükleyicisi bu derlemede henüz kurulamıyor."},
+      {"vanilla with a loader version", Loader::Vanilla, "0.16.9",
+       std::unexpected("Vanilla için yükleyici sürümü verilmez.")},
+      {"fabric", Loader::Fabric, std::nullopt, "0.16.10"},
+      {"neoforge with a version", Loader::NeoForge, "21.4.9", "21.4.9"},
+      {"neoforge with another version", Loader::NeoForge, "21.4.1",
+       std::unexpected("NeoForge sürümü bu Minecraft sürümüyle uyumlu değil.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,10 +118,11 @@ TEST_F(ProfileJobTest, AConfiguredProfileGetsItsLoaderVersionDecidedAndItsFolder
     auto [sender, receiver] = make_event_channel();
     configured_profile_worker(job::ConfiguredProfile{sender, profile, dir_.path(), make_cancel_flag(), nullptr});
     const auto made = new_profile(drain_events(receiver));
-    if (c.error) {
-      EXPECT_EQ(made.error(), *c.error);
+    if (!c.decided) {
+      EXPECT_EQ(made.error(), c.decided.error());
       EXPECT_FALSE(fs::exists(game_dir(profile)));
     } else {
+      profile.loader_version = *c.decided;
       EXPECT_EQ(made, profile);
       EXPECT_TRUE(fs::is_directory(game_dir(profile) / "mods"));
     }

@@ -107,6 +107,16 @@ TEST_F(DownloadTest, AResumeAnswerForAnotherOffsetIsRefusedAndThePartialKept) {
   EXPECT_EQ(read_file_text(partial()), pattern_bytes(0, 1000));
 }
 
+TEST_F(DownloadTest, APartialAnswerFromTheFirstByteCreatesThePartialFile) {
+  server_.on("libraries.minecraft.net", "/client.jar", [](const testing::RecordedRequest&) {
+    return Answer{.status = 206, .headers = {{"Content-Range", "bytes 0-299999/300000"}}, .body = Body::pattern(kSize)};
+  });
+  ASSERT_TRUE(download());
+  EXPECT_FALSE(server_.requests().at(0).header("range"));
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+  EXPECT_FALSE(std::filesystem::exists(partial()));
+}
+
 TEST_F(DownloadTest, AServerThatIgnoresTheRangeMakesTheFileStartAgain) {
   write_file(partial(), "garbage that must not stay in front");
   serve(Answer{.body = Body::pattern(kSize), .ranges = Ranges::Ignore});
@@ -185,6 +195,26 @@ TEST_F(DownloadTest, HttpGetReadsAJsonDocument) {
   ASSERT_FALSE(broken);
   EXPECT_TRUE(broken.error().text().starts_with("Yanıt okunamadı (https://api.adoptium.net/broken): "));
   EXPECT_FALSE(http_get(client, *Url::parse("https://api.adoptium.net/missing")));
+}
+
+TEST_F(DownloadTest, HttpGetBoundsTheSizeAndNestingOfAnAnswer) {
+  const std::string deep = std::string(kMaxServiceAnswerDepth, '[') + std::string(kMaxServiceAnswerDepth, ']');
+  const std::string too_deep = "[" + deep + "]";
+  server_.on("api.adoptium.net", "/deep", Answer{.body = deep});
+  server_.on("api.adoptium.net", "/too-deep", Answer{.body = too_deep});
+  server_.on("api.adoptium.net", "/large", Answer{.body = "[" + std::string(kMaxServiceAnswerBytes, ' ') + "]"});
+  server_.on("api.adoptium.net", "/huge-number", Answer{.body = "[1e99999]"});
+  auto client = download_http_client().value();
+  EXPECT_TRUE(http_get(client, *Url::parse("https://api.adoptium.net/deep")));
+  EXPECT_EQ(http_get(client, *Url::parse("https://api.adoptium.net/too-deep")).error().text(),
+            "Yanıt okunamadı (https://api.adoptium.net/too-deep): recursion limit exceeded");
+  EXPECT_EQ(http_get(client, *Url::parse("https://api.adoptium.net/large")).error().text(),
+            "Sunucu yanıtı çok büyük (https://api.adoptium.net/large).");
+  // A number beyond every type is an unreadable answer, not a crash.
+  EXPECT_TRUE(http_get(client, *Url::parse("https://api.adoptium.net/huge-number"))
+                  .error()
+                  .text()
+                  .starts_with("Yanıt okunamadı (https://api.adoptium.net/huge-number): "));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "foundation/files.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
@@ -55,6 +57,34 @@ TEST(ReadFile, MissingFileGivesTheSystemText) {
   EXPECT_EQ(read_file(dir / "absent").error().text(), "No such file or directory");
   write_file(dir / "present", std::string("a\0b", 3));
   EXPECT_EQ(read_file(dir / "present").value(), std::string("a\0b", 3));
+}
+
+TEST(ReadFile, ReadsOnlyRegularFilesAndNoMoreThanTheCap) {
+  TempDir dir;
+  const std::filesystem::path fifo = dir / "installations" / "receipt.json";
+  std::filesystem::create_directories(fifo.parent_path());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // No writer ever comes: the read must not wait for one.
+  EXPECT_EQ(read_file(fifo).error().text(), "Dosya okunamadı; normal bir dosya değil: " + fifo.string());
+  EXPECT_EQ(read_file(dir / "installations").error().text(), "Is a directory");
+
+  write_file(dir / "record.json", "0123456789");
+  EXPECT_EQ(read_file(dir / "record.json", 10).value(), "0123456789");
+  EXPECT_EQ(read_file(dir / "record.json", 9).error().text(),
+            "Dosya okunamadı; çok büyük: " + (dir / "record.json").string());
+
+  std::filesystem::create_symlink(dir / "record.json", dir / "link.json");
+  EXPECT_EQ(read_file(dir / "link.json").value(), "0123456789");
+  EXPECT_EQ(read_file(dir / "link.json", kMaxRecordFileBytes, FollowLinks::No).error().text(),
+            "Too many levels of symbolic links");
+}
+
+TEST(WriteAtomic, ALongestNameStillGetsItsTemporaryFile) {
+  TempDir dir;
+  const auto target = dir / std::string(255, 'n');
+  ASSERT_TRUE(write_atomic(target, "content")) << write_atomic(target, "content").error().text();
+  EXPECT_EQ(read_file_text(target), "content");
+  EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{std::string(255, 'n')});
 }
 
 TEST(SafeJoin, AcceptsPlainRelativePathsOnly) {

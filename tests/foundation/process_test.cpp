@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 
 #include "platform/file_links.h"
 #include "platform/opener.h"
+#include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 
 namespace zenvar::platform {
@@ -170,6 +174,42 @@ TEST(ChildProcess, WaitingWithATimeLimitThenKilling) {
   auto output = child->standard_output().read_all();
   ASSERT_TRUE(output);
   EXPECT_EQ(*output, "");
+}
+
+// Where pidfd_open is missing (kernels before 5.3) or refused (a sandbox), a started child is
+// supervised by its id: its output, its exit, waiting with a limit and killing all work, and
+// nothing ends a child for want of a process descriptor.
+std::string problems_without_process_descriptors() {
+  const Finished run = run_to_end(shell("printf out; printf err >&2; exit 3"));
+  if (run.output != "out" || run.errors != "err" || run.exit != ExitStatus{false, 3}) return "a run to its end";
+
+  auto child = ChildProcess::start(ChildCommand{.program = "/bin/sleep", .arguments = {"30"}});
+  if (!child) return "start: " + child.error().text();
+  auto running = child->wait_for(std::chrono::milliseconds(20));
+  if (!running || *running) return "the sleeping child did not run on";
+  if (!child->kill()) return "kill";
+  auto ended = child->wait();
+  if (!ended || *ended != ExitStatus{true, SIGKILL}) return "the killed child";
+  if (!child->kill() || child->wait_for(std::chrono::milliseconds(0)).value() != *ended) return "after the end";
+
+  auto captured = run_captured(shell("echo captured"), std::chrono::seconds(20));
+  if (!captured || !*captured || (*captured)->standard_output != "captured\n") return "a captured run";
+  return {};
+}
+
+TEST(ChildProcess, WithoutProcessDescriptorsAChildIsSupervisedByItsId) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int refusal : {ENOSYS, EPERM}) {
+    SCOPED_TRACE(refusal);
+    EXPECT_EXIT(
+        {
+          if (!testing::refuse_syscalls({{SYS_pidfd_open, refusal, {}}})) std::_Exit(2);
+          const std::string problems = problems_without_process_descriptors();
+          std::fputs(problems.c_str(), stderr);
+          std::exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(ChildProcess, ABareNameIsFoundOnTheSearchPathAndOnlyThere) {

@@ -71,5 +71,15 @@ TEST(Url, AppendsFormEncodedQueryPairsInOrder) {
   EXPECT_NE(form_encode_pairs(joined), form_encode_pairs(split));
 }
 
+TEST(FormEncode, EscapesAllButUnreservedBytesAndReadsBackAsSent) {
+  const std::vector<std::pair<std::string, std::string>> pairs{
+      {"scope", "XboxLive.signin offline_access"}, {"redirect_uri", "http://localhost:8080"}, {"x&y=", "ç~-._+%"}};
+  const std::string encoded = form_encode_pairs(pairs);
+  EXPECT_EQ(encoded,
+            "scope=XboxLive.signin+offline_access&redirect_uri=http%3a%2f%2flocalhost%3a8080&x%26y%3d=%c3%a7%7e-._%2b%25");
+  EXPECT_EQ(Url::parse("https://localhost/?" + encoded)->query_pairs(), pairs);
+  EXPECT_EQ(form_encode_pairs({}), "");
+}
+
 }  // namespace
 }  // namespace zenvar

@@ -144,7 +144,8 @@ TEST(PipeGameOutput, StandardOutputReportsMarkersAndLogsRedactedLines) {
     out.write("last line\r");
   }
   EXPECT_TRUE(ready->load());
-  EXPECT_EQ(reports.texts(), (std::vector<std::string>{kReady, "game-server-join:tok-123",
+  // The status texts come from the game's lines too, and hide the token as the log does.
+  EXPECT_EQ(reports.texts(), (std::vector<std::string>{kReady, "game-server-join:[OTURUM GİZLENDİ]",
                                                        "game-server-connect:mc.example.org:25565"}));
   const std::string expected_log = "[main/INFO]: Setting user: Steve\n"
                                    "[CHAT] hello ZCLIENT_READY\n"
@@ -155,6 +156,66 @@ TEST(PipeGameOutput, StandardOutputReportsMarkersAndLogsRedactedLines) {
                                    "Connecting to mc.example.org, 25565\n" +
                                    std::string(5000, 'x') + std::string(5000, 'y') + "\n\nlast line\r\n";
   EXPECT_EQ(read_file_text(log_path), expected_log);
+}
+
+// Over-long lines go on in pieces of at most 64 KiB, whether their line feed comes or not; a
+// piece never splits a character or the token.
+TEST(PipeGameOutput, AnOverLongLineIsCutIntoPiecesThatKeepTokensAndCharactersWhole) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  const std::string a(kPiece, 'a');
+  struct Case {
+    const char* name;
+    std::string output;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"plain", std::string(3 * kPiece + 100, 'a') + "\n", a + "\n" + a + "\n" + a + "\n" + std::string(100, 'a') + "\n"},
+      {"no line feed at all", std::string(2 * kPiece + 7, 'a'), a + "\n" + a + "\n" + "aaaaaaa\n"},
+      {"token across the cut", std::string(kPiece - 3, 'a') + "tok-123" + std::string(kPiece, 'b'),
+       std::string(kPiece - 3, 'a') + "\n[OTURUM GİZLENDİ]" + std::string(kPiece - 7, 'b') + "\n" + "bbbbbbb\n"},
+      {"character across the cut", std::string(kPiece - 1, 'a') + "ç" + std::string(10, 'a') + "\n",
+       std::string(kPiece - 1, 'a') + "\nç" + std::string(10, 'a') + "\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path log_path = dir / "game.log";
+    {
+      FollowedPipe out(open_log(log_path), "tok-123", std::nullopt);
+      out.write(c.output);
+    }
+    EXPECT_TRUE(read_file_text(log_path) == c.log);
+  }
+}
+
+// A Microsoft account's session token is a JWT of well over a kilobyte: far longer than a UTF-8
+// sequence, so where the cut of an over-long line may fall depends on seeing the whole token past
+// it. Straddling the cut, it goes whole into the next piece and is hidden in the log and in the
+// status text made from that piece.
+TEST(PipeGameOutput, AMicrosoftTokenAcrossTheCutOfAnOverLongLineIsHidden) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string token = "eyJraWQiOiJhYzg0YSIsImFsZyI6IkhTMjU2In0.";
+  for (std::size_t i = 0; i < 1200; ++i) token += kAlphabet[(i * 7) % kAlphabet.size()];
+  token += ".c2lnbmF0dXJlLW9mLXRoZS1zZXNzaW9u";
+  const std::string before_token(kPiece - 600, 'a');
+  const std::string line = before_token + token + " ZCLIENT_SERVER_JOIN " + token;
+  ASSERT_GT(before_token.size() + token.size(), kPiece);  // the token straddles the cut
+
+  TempDir dir;
+  for (const std::string_view line_end : {"\n", ""}) {
+    SCOPED_TRACE(line_end.empty() ? "stream ends without a line feed" : "line feed");
+    const fs::path log_path = dir / "game.log";
+    Reports reports;
+    {
+      FollowedPipe out(open_log(log_path), token, reports.sink());
+      const std::string output = line + std::string(line_end);
+      for (std::size_t at = 0; at < output.size(); at += 1000) out.write(std::string_view(output).substr(at, 1000));
+    }
+    EXPECT_TRUE(read_file_text(log_path) ==
+                before_token + "\n[OTURUM GİZLENDİ] ZCLIENT_SERVER_JOIN [OTURUM GİZLENDİ]\n");
+    EXPECT_EQ(reports.texts(), std::vector<std::string>{"game-server-join:[OTURUM GİZLENDİ]"});
+  }
 }
 
 TEST(PipeGameOutput, ReadyNoticeOnlyOncePerLaunchAndNeverFromStandardError) {

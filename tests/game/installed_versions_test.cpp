@@ -1,5 +1,7 @@
 #include "game/installed_versions.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "foundation/files.h"
@@ -70,6 +72,15 @@ TEST_F(InstalledVersionsTest, AReceiptMustMatchWhenThereIsOne) {
   EXPECT_EQ(installed().size(), 1U);
   versions_[0].sha1 = std::string(40, '0');
   EXPECT_FALSE(check_installation(dir_.path(), vanilla(), versions_[0], loaders_));
+}
+
+// A FIFO where a receipt or a loader profile is looked for never makes the listing wait.
+TEST_F(InstalledVersionsTest, AFifoAmongTheRecordsIsPassedOver) {
+  std::filesystem::create_directories(dir_ / "minecraft/installations");
+  std::filesystem::create_directories(dir_ / "minecraft/fabric");
+  ASSERT_EQ(::mkfifo((dir_ / "minecraft/installations/1.20.1-vanilla-none.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "minecraft/fabric/fabric-loader-0.15.11-1.20.1.json").c_str(), 0600), 0);
+  EXPECT_EQ(installed(), (std::vector<InstalledVersion>{{vanilla(), std::nullopt}}));
 }
 
 TEST_F(InstalledVersionsTest, QuickProfilesNameTheirCombinationOnce) {

@@ -1,12 +1,17 @@
 #include "game/java_detection.h"
 
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -58,6 +63,18 @@ TEST(ProbeJavaVersion, ReadsTheMajorFromTheFirstVersionLine) {
     write_program(dir / "java", c.body);
     EXPECT_EQ(probe_java_version(dir / "java"), c.expected) << c.name;
   }
+}
+
+TEST(ProbeJavaVersion, WorksWherePidfdOpenIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  write_java(dir / "java", 17);
+  EXPECT_EXIT(
+      {
+        if (!testing::refuse_syscalls({{SYS_pidfd_open, ENOSYS, {}}})) std::_Exit(2);
+        std::exit(probe_java_version(dir / "java") == 17u ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ProbeJavaVersion, PassesTheSingleArgumentVersion) {

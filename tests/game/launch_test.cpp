@@ -76,8 +76,14 @@ class LaunchTest : public ::testing::Test {
 };
 
 TEST_F(LaunchTest, InstallsAndPlaysTheGameThenPlaysAgainWithoutDownloading) {
+  // Settings files whose names a backup cannot hold are named, and the launch goes on.
+  testing::write_file(game_dir() / "options.txt", "fov:70");
+  testing::write_file(game_dir() / "config" / "caf\xE9.json", "{}");
+  testing::write_file(game_dir() / "config" / "server:25565.json", "{}");
   auto launched = launch();
   ASSERT_TRUE(launched) << launched.error().text();
+  EXPECT_TRUE(reported("Adı yedeğe yazılamayan ayar dosyaları yedeklenmedi: config/caf\uFFFD.json"));
+  EXPECT_TRUE(reported("Profil ayarları yedeklendi."));
 
   const std::string arguments = read_file_text(game_dir() / "arguments.txt");
   EXPECT_TRUE(arguments.starts_with("--username\nSteve\n--version\n1.20.1\n--gameDir\n" + game_dir().string() + "\n"))
@@ -142,11 +148,15 @@ TEST_F(LaunchTest, RefusalsBeforeAnyRequest) {
   EXPECT_TRUE(server_.requests().empty());
 }
 
-TEST_F(LaunchTest, AProfileWithALoaderFailsClearlyUntilLoadersExist) {
+TEST_F(LaunchTest, AProfileWhoseLoaderCannotBeInstalledStopsWithTheLoadersError) {
+  // The mirror of this test serves no loader, and nothing is cached yet.
   settings_.profiles[0].loader = Loader::Fabric;
   settings_.profiles[0].loader_version = "0.15.11";
-  EXPECT_EQ(launch().error().text(), "Fabric yükleyicisi bu derlemede henüz kurulamıyor.");
+  auto launched = launch();
+  ASSERT_FALSE(launched);
+  EXPECT_TRUE(launched.error().text().starts_with("Fabric profili alınamadı ve önbellek yok: ")) << launched.error().text();
   EXPECT_TRUE(reported("Fabric hazırlanıyor…"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "minecraft/installations"));
 }
 
 }  // namespace

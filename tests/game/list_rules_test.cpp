@@ -208,8 +208,12 @@ TEST(SplitServerAddress, SplitsAtTheLastColon) {
       {"play.example.net: 80", {"play.example.net", std::nullopt}},
       {"play.example.net:80x", {"play.example.net", std::nullopt}},
       {":25565", {"", 25565}},
-      {"[::1]:25565", {"[::1]", 25565}},
-      {"a:b:1", {"a:b", 1}},
+      {"[::1]:25565", {"::1", 25565}},
+      {"[2001:db8::7]", {"2001:db8::7", std::nullopt}},
+      {"[::1]:x", {"::1", std::nullopt}},
+      {"[::1", {"[::1", std::nullopt}},
+      {"::1", {"::1", std::nullopt}},
+      {"a:b:1", {"a:b:1", std::nullopt}},
       {"", {"", std::nullopt}},
   };
   for (const auto& c : cases) {

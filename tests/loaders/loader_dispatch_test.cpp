@@ -44,20 +44,89 @@ TEST(LoaderDispatch, StoredLoaderFilesLieByTheirLoaderAndAreCheckedFirst) {
   }
 }
 
-TEST(LoaderDispatch, VanillaGetsACopyAndOtherLoadersAreNotAvailableYet) {
+TEST(LoaderDispatch, VanillaGetsACopyWithoutAnyStatus) {
   TempDir dir;
   const LoaderDispatch loaders;
   const nlohmann::json vanilla = {{"id", "1.20.1"}, {"libraries", nlohmann::json::array()}};
   std::vector<std::string> reports;
   const auto report = [&](const std::string& text) { reports.push_back(text); };
   std::atomic<bool> cancel = false;
-  EXPECT_EQ(loaders.install_loader(dir.path(), profile_with(Loader::Vanilla, {}), vanilla, {}, cancel, report).value(),
-            vanilla);
+  auto installed = loaders.install_loader(dir.path(), profile_with(Loader::Vanilla, {}), vanilla, {}, cancel, report);
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(installed->document, vanilla);
+  EXPECT_EQ(installed->loader_version, std::nullopt);
   EXPECT_TRUE(reports.empty());
-  auto fabric = loaders.install_loader(dir.path(), profile_with(Loader::Fabric, "0.15.11"), vanilla, {}, cancel, report);
-  ASSERT_FALSE(fabric);
-  EXPECT_EQ(fabric.error().text(), "Fabric yükleyicisi bu derlemede henüz kurulamıyor.");
-  EXPECT_EQ(reports, std::vector<std::string>{"Fabric hazırlanıyor…"});
+}
+
+// A stored Forge document is reused while every library it lists is on disk: then no network,
+// no Java. Anything else about it only means the loader is installed again (here: the Java
+// search is asked for, and its error ends the call before a staging folder is made).
+TEST(LoaderDispatch, AStoredLoaderDocumentIsReusedOnlyWhileItsLibrariesAreThere) {
+  TempDir dir;
+  const LoaderDispatch loaders;
+  const nlohmann::json vanilla = {{"id", "1.20.1"}, {"libraries", nlohmann::json::array()}};
+  const std::filesystem::path stored = dir / "minecraft/forge/forge-1.20.1-47.2.0.json";
+  const std::filesystem::path library = dir / "minecraft/libraries/g/a/1/a-1.jar";
+  const std::string document =
+      R"({"inheritsFrom":"1.20.1","mainClass":"a.Main","libraries":[{"name":"g:a:1","downloads":{"artifact":{"path":"g/a/1/a-1.jar"}}}]})";
+  int java_searches = 0;
+  const LoaderInstaller::JavaLocator locate_java = [&]() -> Result<std::filesystem::path> {
+    ++java_searches;
+    return fail("Java 17 bulunamadı.");
+  };
+  std::atomic<bool> cancel = false;
+  const auto install = [&] {
+    return loaders.install_loader(dir.path(), profile_with(Loader::Forge, "47.2.0"), vanilla, locate_java, cancel,
+                                  [](const std::string&) {});
+  };
+
+  testing::write_file(stored, document);
+  testing::write_file(library, "jar");
+  auto reused = install();
+  ASSERT_TRUE(reused) << reused.error().text();
+  EXPECT_EQ(reused->loader_version, "47.2.0");
+  EXPECT_EQ(reused->document["mainClass"], "a.Main");
+  EXPECT_EQ(reused->document["libraries"][0]["zenvarlauncher_loader"], "forge");
+  EXPECT_EQ(java_searches, 0);
+
+  const std::vector<std::function<void()>> spoilers = {
+      [&] { std::filesystem::remove(library); },
+      [&] {
+        std::filesystem::remove(library);
+        std::filesystem::create_directories(library);
+      },
+      [&] { testing::write_file(stored, "{not json"); },
+      [&] { testing::write_file(stored, R"({"libraries":[{"name":"g:a:1"}]})"); },
+  };
+  for (std::size_t i = 0; i < spoilers.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::filesystem::remove_all(library);
+    testing::write_file(stored, document);
+    testing::write_file(library, "jar");
+    spoilers[i]();
+    auto installed = install();
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().text(), "Java 17 bulunamadı.");
+    EXPECT_EQ(java_searches, static_cast<int>(i + 1));
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "minecraft/forge")) {
+      EXPECT_EQ(entry.path(), stored);  // no staging folder
+    }
+  }
+  EXPECT_EQ(loaders.install_loader(dir.path(), profile_with(Loader::Forge, "47.2.0/../x"), vanilla, locate_java, cancel,
+                                   [](const std::string&) {})
+                .error()
+                .text(),
+            "Fabric sürüm kimliği geçersiz.");
+}
+
+TEST(LoaderDispatch, VanillaTakesNoLoaderVersionAndHasNoDefinition) {
+  EXPECT_EQ(default_loader_version(Loader::Vanilla, "1.20.1", std::nullopt).value(), std::nullopt);
+  EXPECT_EQ(default_loader_version(Loader::Vanilla, "1.20.1", "0.16.9").error().text(),
+            "Vanilla için yükleyici sürümü verilmez.");
+  EXPECT_EQ(LoaderDispatch().loader_definition("/data", Loader::Vanilla, "1.20.1", "").error().text(),
+            "Vanilla için yükleyici tanımı yoktur.");
+  const nlohmann::json vanilla = {{"id", "1.20.1"}};
+  EXPECT_EQ(merge_loader_version(Loader::Vanilla, vanilla, nullptr, "1.20.1").value(), vanilla);
 }
 
 TEST(LoaderDispatch, TheInstallRecordNamesWhatTheProfileWasLaunchedWith) {

@@ -234,6 +234,24 @@ TEST_F(ContentInstallTest, RefusesUnsafeFileRecordsAndBadDownloadsLeavingNoFile)
   EXPECT_EQ(read_file_text(game_dir(profile_) / "resourcepacks" / "hop.zip"), body);
 }
 
+TEST_F(ContentInstallTest, TheMirrorsBrokenPackFailsEachWayLeavingNoFile) {
+  const struct {
+    const char* version;
+    std::string_view message;
+  } cases[] = {{"BrkSha01", "Mod sağlama toplamı doğrulanamadı."},
+               {"BrkShr01", "Mod dosyası eksik indirildi."},
+               {"BrkRdr01", "Modrinth yönlendirmesi reddedildi"},
+               {"BrkNam01", "Mod dosya adı güvenli değil."}};
+  for (const auto& c : cases) {
+    const auto result = install_modrinth_content(data_, profile_, ContentKind::ResourcePack, "BrknTns1", c.version, {});
+    ASSERT_FALSE(result) << c.version;
+    EXPECT_NE(result.error().text().find(c.message), std::string::npos) << result.error().text();
+  }
+  EXPECT_EQ(count_to("example.com"), 0u);
+  EXPECT_EQ(folder_names(game_dir(profile_) / "resourcepacks"), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(data_ / "broken-tones-name.zip"));
+}
+
 TEST_F(ContentInstallTest, RefusesLinkedFoldersOnTheWayToTheTarget) {
   const fs::path elsewhere = dir_.path() / "elsewhere";
   fs::create_directories(elsewhere);

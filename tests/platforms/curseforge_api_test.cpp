@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform_fixture.h"
+#include "platforms/curseforge_projects.h"
 
 namespace zenvar {
 namespace {
@@ -79,6 +80,18 @@ TEST_F(CurseForgeApiTest, RequestsStayOnTheApiHost) {
     EXPECT_EQ(text(curseforge_request(testing::kFakeCurseForgeKey, path, {})), "CurseForge adresi reddedildi.") << path;
   }
   EXPECT_EQ(count_to("example.com"), 0u);
+}
+
+TEST_F(CurseForgeApiTest, TheMirrorsHostileAnswersAreRefused) {
+  const std::string_view expected[] = {"CurseForge istek sınırına ulaşıldı. Biraz sonra tekrar deneyin.", "",
+                                       "", "CurseForge yanıtı çok büyük."};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto project = fetch_curseforge_project(keys_, testing::kCurseForgeHostileProjects[i]);
+    ASSERT_FALSE(project) << i;  // the HTML page and the cut body fail with the reader's own text
+    if (!expected[i].empty()) {
+      EXPECT_EQ(project.error().text(), expected[i]);
+    }
+  }
 }
 
 TEST_F(CurseForgeApiTest, AnUnreachableServiceIsAConnectionFailure) {

@@ -6,6 +6,7 @@
 
 #include "foundation/digest.h"
 #include "platform_fixture.h"
+#include "platforms/curseforge_projects.h"
 #include "records/json/document.h"
 
 namespace zenvar {
@@ -141,6 +142,31 @@ TEST_F(CurseForgeDownloadTest, RefusesWhatDoesNotMatchTheRecordAndLeavesNothing)
     EXPECT_TRUE(folder_names(folder_).empty()) << c.file.url;
   }
   EXPECT_EQ(count_to("cdn.modrinth.com"), 0u);
+}
+
+TEST_F(CurseForgeDownloadTest, TheMirrorsBrokenFilesAreRefusedLeavingNothing) {
+  store_user_key(testing::kFakeCurseForgeKey);
+  const struct {
+    std::uint32_t file;
+    std::string_view message;
+  } cases[] = {{4700901, "Dosya sağlama toplamı doğrulanamadı."},
+               {4700902, "Dosya eksik indirildi."},
+               {4700903, "CurseForge yönlendirmesi reddedildi"},
+               {4700905, "Dosya sağlama toplamı doğrulanamadı."},
+               {4700906, "İndirme adresi onaylı CurseForge CDN'inde değil."}};
+  for (const auto& c : cases) {
+    const auto file = fetch_curseforge_file(keys_, 238090, c.file);
+    ASSERT_TRUE(file) << file.error().text();
+    ModrinthFile record{.filename = file->file_name, .url = file->download_url.value_or(""), .size = file->file_length};
+    for (const Hash& hash : file->hashes) {
+      if (hash.algo == 1) record.hashes.sha1 = hash.value;
+    }
+    const Status result = download(record);
+    ASSERT_FALSE(result) << c.file;
+    EXPECT_NE(result.error().text().find(c.message), std::string::npos) << result.error().text();
+    EXPECT_TRUE(folder_names(folder_).empty()) << c.file;
+  }
+  EXPECT_EQ(count_to("example.com"), 0u);
 }
 
 TEST_F(CurseForgeDownloadTest, ACancelledOrBlockedDownloadLeavesTheFolderAsItWas) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platforms/modrinth_projects.h"
+
 #include "platform_fixture.h"
 
 namespace zenvar {
@@ -155,6 +157,19 @@ TEST_F(ModrinthApiTest, BodiesAreCappedAndMustBeJson) {
   // Failures are never cached: the mended answer is asked for again.
   answer("project/html", json_answer(R"({"id":"h"})"));
   EXPECT_TRUE(modrinth_get("project/html", {}));
+}
+
+TEST_F(ModrinthApiTest, TheMirrorsHostileAnswersAreRefused) {
+  // In the mirror's order; the rate limit is asked for last, so its back-off blocks no other.
+  const std::string_view expected[] = {
+      "Modrinth isteği başarısız (HTTP 429 Too Many Requests). Lütfen daha sonra tekrar deneyin.",
+      "Modrinth yanıtı çözümlenemedi", "Modrinth yanıtı okunamadı", "Modrinth yanıt boyutu sınırı aşıldı."};
+  for (const std::size_t i : {1, 2, 3, 0}) {
+    const std::string project(testing::kModrinthHostileProjects[i]);
+    EXPECT_EQ(message(fetch_modrinth_project(project)), expected[i]) << project;
+  }
+  EXPECT_EQ(message(modrinth_get("project/LntrnLb1", {})),
+            "Modrinth istek sınırına ulaşıldı. Bir süre sonra tekrar deneyin.");
 }
 
 TEST_F(ModrinthApiTest, AnUnreachableServiceIsReportedWithTheClientsReason) {

@@ -72,8 +72,4 @@ std::vector<std::pair<std::string, std::string>> decoded_query(const RecordedReq
   return Url::parse("https://" + request.host + "/?" + request.query).value().query_pairs();
 }
 
-Answer json_answer(std::string body, int status) {
-  return Answer{.status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)};
-}
-
 }  // namespace zenvar::testing

@@ -57,7 +57,4 @@ class PlatformFixture : public ::testing::Test {
 // The query pairs of a recorded request, decoded.
 std::vector<std::pair<std::string, std::string>> decoded_query(const RecordedRequest& request);
 
-// JSON answers for the routes a test adds.
-Answer json_answer(std::string body, int status = 200);
-
 }  // namespace zenvar::testing

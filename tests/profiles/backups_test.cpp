@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "foundation/digest.h"
+#include "profiles/backup_restore.h"
 #include "profiles/backup_zip_fixture.h"
 #include "profiles/profile_folders.h"
 #include "support/temp_dir.h"
@@ -113,6 +114,48 @@ TEST(SettingsFingerprint, IsTheDigestOfVersionPathAndContentDigestWithNothingBet
   const std::string expected = hex_digest(
       DigestAlgorithm::Sha256, "1.20.1options.txte3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(settings_fingerprint(dir.path(), "1.20.1", {"options.txt"}).value(), expected);
+}
+
+// Linux allows names that neither a zip entry nor the manifest can carry faithfully: those
+// settings files are left out and named in one status line, and the backup goes on with the
+// rest. Every other name, a colon in it or not, is backed up and restored as it is.
+TEST_F(SettingsBackup, NamesABackupCannotHoldAreLeftOutAndNamedTheRestIsKept) {
+  struct Case {
+    std::string name;  // below config/
+    bool kept;
+    std::string shown;  // as the notice names it
+  };
+  const Case cases[] = {
+      {"caf\xE9.json", false, "config/caf\uFFFD.json"},
+      {"a\\b.json", false, "config/a\\b.json"},
+      {"server:25565.json", true, ""},
+      {"two\nlines.json", true, ""},
+      {std::string(255, 'n'), true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown.empty() ? c.name : c.shown);
+    fs::remove_all(game);
+    fs::remove_all(folder);
+    write_file(game / "options.txt", "fov:70");
+    write_file(game / "config" / c.name, "settings of a mod");
+    std::vector<std::string> notices;
+    auto made = backup_profile_settings(dir.path(), profile, clock,
+                                        [&](const std::string& notice) { notices.push_back(notice); });
+    ASSERT_TRUE(made && *made) << (made ? "nothing backed up" : made.error().text());
+    auto manifest = read_backup_manifest(**made);
+    ASSERT_TRUE(manifest) << manifest.error().text();
+    if (c.kept) {
+      EXPECT_EQ(manifest->files, (std::vector<std::string>{"config/" + c.name, "options.txt"}));
+      EXPECT_TRUE(notices.empty());
+      // What went into a backup comes back from it.
+      write_file(game / "config" / c.name, "changed");
+      ASSERT_TRUE(restore_profile_settings(dir.path(), profile, clock));
+      EXPECT_EQ(read_file_text(game / "config" / c.name), "settings of a mod");
+    } else {
+      EXPECT_EQ(manifest->files, std::vector<std::string>{"options.txt"});
+      EXPECT_EQ(notices, std::vector<std::string>{"Adı yedeğe yazılamayan ayar dosyaları yedeklenmedi: " + c.shown});
+    }
+  }
 }
 
 TEST_F(SettingsBackup, FirstBackupHoldsTheSettingsAndAnUnchangedSecondCallWritesNothing) {
@@ -300,9 +343,12 @@ TEST_F(SettingsBackup, AFailedZipWriteNamesTheCauseAndPublishesNothing) {
     std::string error;
   };
   const Case cases[] = {
-      {{"options.txt", "optionsof.txt"}, std::generic_category().message(ENOENT)},  // gone since it was listed
-      {{"config/../options.txt"}, "Geçersiz indirme yolu"},
+      {{"options.txt", "optionsof.txt"},  // gone since it was listed
+       "Ayar dosyası okunamadı: optionsof.txt: " + std::generic_category().message(ENOENT)},
+      {{"config/../options.txt"}, "Ayar dosyası okunamadı: config/../options.txt: " +
+                                      std::generic_category().message(EINVAL)},
   };
+  fs::create_directories(game / "config");
   for (const Case& c : cases) {
     auto written = write_backup_zip(fingerprint, temporary, profile, c.paths, game, final_path);
     ASSERT_FALSE(written);

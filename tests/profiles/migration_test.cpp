@@ -1,10 +1,14 @@
 #include "profiles/migration.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -207,12 +211,6 @@ TEST(DataMigration, RefusesLinksWithBothFoldersKept) {
     std::function<fs::path(Workspace&)> arrange;  // gives the path the message names
   };
   const Case cases[] = {
-      {"today's folder links to a folder",
-       [](Workspace& w) {
-         fs::create_directory(w.parent() / "real");
-         fs::create_directory_symlink(w.parent() / "real", w.data());
-         return w.data();
-       }},
       {"today's folder is a dangling link",
        [](Workspace& w) {
          fs::create_directory_symlink(w.parent() / "missing", w.data());
@@ -250,15 +248,78 @@ TEST(DataMigration, OlderFolderThatIsALinkIsRefused) {
   EXPECT_FALSE(fs::exists(w.data()));
 }
 
-TEST(DataMigration, NameThatCannotBeCopiedSafelyStopsTheMigration) {
+// Every mode bit of a tree, by path below its root: the copy must not widen or narrow any.
+std::map<std::string, fs::perms> modes_of(const fs::path& root) {
+  std::map<std::string, fs::perms> modes{{"", fs::symlink_status(root).permissions()}};
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    modes[entry.path().lexically_relative(root).native()] = entry.symlink_status().permissions();
+  }
+  return modes;
+}
+
+// Linux names hold any byte but "/" and NUL: the copy keeps each of them as it is, and the
+// folders keep their permission bits (a private folder stays private).
+TEST(DataMigration, KeepsEveryLinuxNameAndEveryFoldersMode) {
   Workspace w;
   make_older_folder(w.older(), "older");
-  write_file(w.older() / "config" / "a\\b.txt", "a backslash is no separator here");
+  const std::vector<std::string> names = {"2024-01-01 12:00:00.png", "a\\b.json", "caf\xE9.json", "two\nlines",
+                                          std::string(255, 'n')};
+  for (const std::string& name : names) write_file(w.older() / "screenshots" / name, name);
+  write_file(w.older() / "private" / "secret.txt", "only for the owner");
+  fs::permissions(w.older() / "private" / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(w.older() / "private", fs::perms::owner_all);
+  fs::permissions(w.older() / "screenshots", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  fs::permissions(w.older(), fs::perms::owner_all);
   const Tree before = tree_of(w.older());
+
+  auto migrated = w.prepare();
+  ASSERT_TRUE(migrated) << migrated.error().text();
+  for (const std::string& name : names) EXPECT_EQ(read_file_text(w.data() / "screenshots" / name), name);
+  auto copied = modes_of(w.data());
+  copied.erase(kMigrationReceiptName);
+  auto original = modes_of(w.older());
+  original.erase("launcher.lock");
+  EXPECT_EQ(copied, original);
+  EXPECT_EQ(tree_of(w.older()), before);
+}
+
+TEST(DataMigration, AFifoInTheOlderFolderIsRefusedWithoutWaitingOnIt) {
+  Workspace w;
+  make_older_folder(w.older(), "older");
+  const fs::path fifo = w.older() / "logs" / "pipe:1";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Tree before = [&] {
+    fs::remove(fifo);
+    Tree tree = tree_of(w.older());
+    ::mkfifo(fifo.c_str(), 0600);
+    return tree;
+  }();
   auto refused = w.prepare();
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().text(), "Geçersiz indirme yolu");
+  EXPECT_EQ(refused.error().text(), kLinkMessage + fifo.string());
+  fs::remove(fifo);
   w.expect_nothing_migrated(before);
+}
+
+// Pointing the data folder at another disk is common: a link the user made to the user's own
+// folder is today's data folder; a link to someone else's folder is not.
+TEST(DataMigration, TodaysFolderMayBeTheUsersOwnLink) {
+  Workspace w;
+  make_older_folder(w.older(), "older");
+  fs::create_directory(w.parent() / "other-disk");
+  fs::create_directory_symlink(w.parent() / "other-disk", w.data());
+  ASSERT_TRUE(w.prepare());
+  EXPECT_TRUE(fs::is_empty(w.parent() / "other-disk"));
+  EXPECT_EQ(w.temporary_folder(), std::nullopt);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "handing the folder to another user needs root";
+  ASSERT_EQ(::chown((w.parent() / "other-disk").c_str(), 4242, 4242), 0);
+  auto refused = w.prepare();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), kLinkMessage + w.data().string());
+  ASSERT_EQ(::chown((w.parent() / "other-disk").c_str(), 0, 0), 0);
+  ASSERT_EQ(::lchown(w.data().c_str(), 4242, 4242), 0);
+  EXPECT_FALSE(w.prepare());
 }
 
 TEST(DataMigration, LockHeldElsewhereRefusesUntilReleased) {

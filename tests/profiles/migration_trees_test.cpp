@@ -107,7 +107,7 @@ TEST(FingerprintTree, RefusesLinksAnywhereNamingThePath) {
   }
 }
 
-TEST(FingerprintTree, RefusesARootThatIsALinkAndNamesThatAreNotUtf8) {
+TEST(FingerprintTree, RefusesARootThatIsALinkAndTakesNamesThatAreNotUtf8) {
   const testing::TempDir folder;
   fs::create_directory(folder / "real");
   fs::create_directory_symlink(folder / "real", folder / "root");
@@ -115,10 +115,12 @@ TEST(FingerprintTree, RefusesARootThatIsALinkAndNamesThatAreNotUtf8) {
   ASSERT_FALSE(linked);
   EXPECT_EQ(linked.error().text(), kTreeLinkMessage + (folder / "root").string());
 
-  write_file(folder / "real" / "sub" / "caf\xE9.txt", "latin-1 name");
+  // Every name Linux allows is taken as the disk holds it.
+  write_file(folder / "real" / "sub" / "caf\xE9 12:00.txt", "latin-1 name");
   auto not_utf8 = fingerprint_tree(folder / "real");
-  ASSERT_FALSE(not_utf8);
-  EXPECT_EQ(not_utf8.error().text(), "Veri yolu UTF-8 biçimine çevrilemedi");
+  ASSERT_TRUE(not_utf8) << not_utf8.error().text();
+  ASSERT_EQ(not_utf8->files.size(), 1U);
+  EXPECT_EQ(not_utf8->files[0].path, "sub/caf\xE9 12:00.txt");
 
   auto missing = fingerprint_tree(folder / "missing");
   ASSERT_FALSE(missing);

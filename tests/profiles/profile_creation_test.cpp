@@ -253,6 +253,16 @@ TEST_F(ProfileCopy, CopiesTheWholeFolderIntoANewCustomProfile) {
                                                                  std::max(source_.id, copied->id).to_string()}));
 }
 
+// Every name Linux allows is copied as the disk holds it.
+TEST_F(ProfileCopy, KeepsEveryLinuxName) {
+  const std::vector<std::string> names{"2024-01-01 12:00:00.png", "a\\b", "caf\xE9", "two\nlines", std::string(255, 'n')};
+  for (const std::string& name : names) write_file(source_dir() / "screenshots" / name / name, name);
+  auto copied = copy();
+  ASSERT_TRUE(copied) << copied.error().text();
+  const auto target = profile_game_dir(dir_.path(), *copied);
+  for (const std::string& name : names) EXPECT_EQ(read_file_text(target / "screenshots" / name / name), name);
+}
+
 TEST_F(ProfileCopy, AProfileNeverStartedGivesAFolderWithOnlyTheMarker) {
   auto copied = copy();
   ASSERT_TRUE(copied) << copied.error().text();

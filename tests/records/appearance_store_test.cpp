@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/json/args.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -189,12 +190,16 @@ TEST(ValidatePreferences, StartupUiCheck) {
   }
 }
 
+Result<Preferences> read_preferences(const nlohmann::json& arguments) {
+  return json::read_argument<Preferences>(arguments, "save_appearance", "preferences");
+}
+
 const std::string kInvalidArgs = "invalid args `preferences` for command `save_appearance`: ";
 
 TEST(PreferencesArgument, ReadFromTheParsedArguments) {
   // The command layer's parser keeps the later of two equal keys; the record never sees both.
   const auto twice = nlohmann::json::parse(R"({"preferences":{"skin":"mor","skin":"mavi","music":{"volume":7}}})");
-  auto read = read_preferences_arg(twice);
+  auto read = read_preferences(twice);
   ASSERT_TRUE(read) << read.error().text();
   Preferences expected = default_preferences();
   expected.skin = "mavi";
@@ -205,11 +210,11 @@ TEST(PreferencesArgument, ReadFromTheParsedArguments) {
   Preferences from_array = default_preferences();
   from_array.skin = "orman";
   from_array.particles = false;
-  EXPECT_EQ(read_preferences_arg(array).value(), from_array);
+  EXPECT_EQ(read_preferences(array).value(), from_array);
 
   // Not validated here: the handler validates before it stores.
   const auto unchecked = nlohmann::json::parse(R"({"preferences":{"skin":"blue"}})");
-  EXPECT_EQ(read_preferences_arg(unchecked).value().skin, "blue");
+  EXPECT_EQ(read_preferences(unchecked).value().skin, "blue");
 }
 
 TEST(PreferencesArgument, Refusals) {
@@ -242,7 +247,7 @@ TEST(PreferencesArgument, Refusals) {
        kInvalidArgs + "command save_appearance missing required key preferences"},
   };
   for (const Case& c : cases) {
-    auto read = read_preferences_arg(nlohmann::json::parse(c.arguments));
+    auto read = read_preferences(nlohmann::json::parse(c.arguments));
     ASSERT_FALSE(read) << c.arguments;
     EXPECT_TRUE(read.error().text().starts_with(c.error_prefix)) << c.arguments << "\n-> " << read.error().text();
   }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/json/args.h"
 #include "records/json/document.h"
 
 namespace zenvar {
@@ -121,24 +122,24 @@ TEST(ProfileArguments, LoaderKindAndAppearance) {
   const auto args = nlohmann::json::parse(
       R"({"loader":"None","nullLoader":null,"objectLoader":{"Forge":null},"kind":"Quick","badKind":"quick",
           "appearance":{"icon":null},"badAppearance":{"description":"x","theme":"y"},"longAppearance":["a",null,null,null]})");
-  EXPECT_EQ(read_loader(args, "install_version", "loader").value(), Loader::Vanilla);
-  EXPECT_EQ(read_loader(args, "install_version", "objectLoader").value(), Loader::Forge);
-  EXPECT_EQ(read_loader(args, "install_version", "nullLoader").error().text(),
+  EXPECT_EQ(json::read_argument<Loader>(args, "install_version", "loader").value(), Loader::Vanilla);
+  EXPECT_EQ(json::read_argument<Loader>(args, "install_version", "objectLoader").value(), Loader::Forge);
+  EXPECT_EQ(json::read_argument<Loader>(args, "install_version", "nullLoader").error().text(),
             "invalid args `nullLoader` for command `install_version`: invalid type: null, expected string or map");
-  EXPECT_EQ(read_loader(args, "install_version", "missing").error().text(),
+  EXPECT_EQ(json::read_argument<Loader>(args, "install_version", "missing").error().text(),
             "invalid args `missing` for command `install_version`: command install_version missing required key "
             "missing");
-  EXPECT_FALSE(read_optional_loader(args, "list_loader_versions", "nullLoader").value());
-  EXPECT_FALSE(read_optional_loader(args, "list_loader_versions", "missing").value());
-  EXPECT_EQ(read_profile_kind(args, "list_profiles", "kind").value(), ProfileKind::Quick);
-  EXPECT_FALSE(read_profile_kind(args, "list_profiles", "missing").value());
-  EXPECT_EQ(read_profile_kind(args, "list_profiles", "badKind").error().text(),
+  EXPECT_FALSE(json::read_argument<std::optional<Loader>>(args, "list_loader_versions", "nullLoader").value());
+  EXPECT_FALSE(json::read_argument<std::optional<Loader>>(args, "list_loader_versions", "missing").value());
+  EXPECT_EQ(json::read_argument<std::optional<ProfileKind>>(args, "list_profiles", "kind").value(), ProfileKind::Quick);
+  EXPECT_FALSE(json::read_argument<std::optional<ProfileKind>>(args, "list_profiles", "missing").value());
+  EXPECT_EQ(json::read_argument<std::optional<ProfileKind>>(args, "list_profiles", "badKind").error().text(),
             "invalid args `badKind` for command `list_profiles`: unknown variant `quick`, expected `Quick` or `Custom`");
-  EXPECT_EQ(read_appearance_arg(args, "create_wizard_profile", "appearance").value(), Appearance{});
-  EXPECT_EQ(read_appearance_arg(args, "create_wizard_profile", "badAppearance").error().text(),
+  EXPECT_EQ(json::read_argument<Appearance>(args, "create_wizard_profile", "appearance").value(), Appearance{});
+  EXPECT_EQ(json::read_argument<Appearance>(args, "create_wizard_profile", "badAppearance").error().text(),
             "invalid args `badAppearance` for command `create_wizard_profile`: unknown field `theme`, expected one of "
             "`description`, `icon`, `background`");
-  EXPECT_EQ(read_appearance_arg(args, "create_wizard_profile", "longAppearance").error().text(),
+  EXPECT_EQ(json::read_argument<Appearance>(args, "create_wizard_profile", "longAppearance").error().text(),
             "invalid args `longAppearance` for command `create_wizard_profile`: invalid length 4, expected fewer "
             "elements in array");
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/core_event.h"
+#include "records/json/args.h"
 
 namespace zenvar {
 namespace {
@@ -138,14 +139,14 @@ TEST(ReplyRecords, StatusesVotesServerStatusAndServerList) {
 
 TEST(EnumerationArguments, FolderTargetAndProfileOperation) {
   const auto args = nlohmann::json::parse(R"({"target":"mods","upper":"Mods","number":3,"operation":"backup"})");
-  EXPECT_EQ(read_folder_target_arg(args, "open_folder", "target").value(), FolderTarget::Mods);
-  EXPECT_EQ(read_folder_target_arg(args, "open_folder", "upper").error().text(),
+  EXPECT_EQ(json::read_argument<FolderTarget>(args, "open_folder", "target").value(), FolderTarget::Mods);
+  EXPECT_EQ(json::read_argument<FolderTarget>(args, "open_folder", "upper").error().text(),
             "invalid args `upper` for command `open_folder`: unknown variant `Mods`, expected one of `root`, "
             "`shared`, `profile`, `mods`, `shaderpacks`, `schematics`, `saves`, `resourcepacks`, `screenshots`, "
             "`logs`, `config`, `backups`, `zclient`");
-  EXPECT_FALSE(read_folder_target_arg(args, "open_folder", "number"));
-  EXPECT_FALSE(read_folder_target_arg(args, "open_folder", "absent"));
-  EXPECT_EQ(read_profile_operation_arg(args, "profile_action", "operation").value(), ProfileOperation::Backup);
+  EXPECT_FALSE(json::read_argument<FolderTarget>(args, "open_folder", "number"));
+  EXPECT_FALSE(json::read_argument<FolderTarget>(args, "open_folder", "absent"));
+  EXPECT_EQ(json::read_argument<ProfileOperation>(args, "profile_action", "operation").value(), ProfileOperation::Backup);
 }
 
 }  // namespace

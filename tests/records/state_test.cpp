@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/json/args.h"
+
 namespace zenvar {
 namespace {
 
@@ -137,7 +139,7 @@ TEST(SettingsArgument, ReadsOnlyTheFourKeys) {
     "no_java": {"microsoft_client_id":"","discord_client_id":"","memory_mb":4096},
     "text_memory": {"microsoft_client_id":"","discord_client_id":"","java_path":"","memory_mb":"4096"},
     "short": ["a","b","c"]})");
-  auto read = [&](const char* key) { return read_settings_arg("save_settings", key, args); };
+  auto read = [&](const char* key) { return json::read_argument<Settings>(args, "save_settings", key); };
   EXPECT_EQ(read("good").value(), (Settings{"", "", "", 4096}));
   EXPECT_EQ(read("array").value(), (Settings{"a", "b", "c", 2048}));
   EXPECT_EQ(read("fifth").error().text(),

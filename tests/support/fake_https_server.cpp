@@ -200,6 +200,10 @@ Answer redirect_to(int status, std::string location) {
   return Answer{.status = status, .headers = {{"Location", std::move(location)}}};
 }
 
+Answer json_answer(std::string body, int status) {
+  return Answer{.status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)};
+}
+
 struct FakeHttpsServer::State {
   explicit State(const TestCertificates& certificates)
       : server(certificates.server_certificate(), certificates.server_key()) {}

@@ -113,6 +113,8 @@ struct Answer {
 
 // A redirect with that status and Location (absolute or relative, sent as given).
 Answer redirect_to(int status, std::string location);
+// A JSON answer with that status and body.
+Answer json_answer(std::string body, int status = 200);
 
 class FakeHttpsServer {
  public:

@@ -18,7 +18,7 @@
 namespace zenvar::testing {
 namespace {
 
-constexpr std::array<std::string_view, 39> kServedHosts{
+constexpr std::array<std::string_view, 40> kServedHosts{
     "piston-meta.mojang.com",
     "piston-data.mojang.com",
     "libraries.minecraft.net",
@@ -56,6 +56,8 @@ constexpr std::array<std::string_view, 39> kServedHosts{
     "accounts.spotify.com",
     "api.spotify.com",
     "bmclapi2.bangbang93.com",
+    // Where the OptiFine mirror's redirects lead (a made-up host; the file's digest is in the path).
+    "optifine-files.example.net",
     // Foreign hosts: a client must refuse to follow a redirect there or to fetch from them.
     "evil.example.org",
     "cdn.modrinth.com.evil.example.org",

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <thread>
 #include <sstream>
 
 #include "auth/offline_accounts.h"
+#include "community/news.h"
+#include "community/server_list.h"
+#include "community/spotify_player.h"
+#include "community/status_ping.h"
+#include "fake_services/community_services.h"
 #include "foundation/http_client.h"
 #include "foundation/http_test_hooks.h"
 #include "game/java_detection.h"
@@ -13,7 +20,9 @@
 #include "game/launch.h"
 #include "game/version_catalog.h"
 #include "loaders/loader_dispatch.h"
+#include "loopback_sockets.h"
 #include "platform/process.h"
+#include "platform/srv_test_hooks.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -120,6 +129,70 @@ TEST_F(FakeServicesTest, EachOfferedRuntimeAnswersAsItsMajor) {
   EXPECT_FALSE(install_java_runtime(data(), 11, lines));
 }
 
+TEST_F(FakeServicesTest, ServesTheNewsTheBuiltInServersStatusesAndTheMusicService) {
+  auto news = fetch_news();
+  ASSERT_TRUE(news) << news.error().text();
+  ASSERT_EQ(news->size(), 3u);  // the Bedrock article is left out
+  EXPECT_EQ(news->front().title, "Lantern Nights in the Quiet Valley");
+  EXPECT_EQ(news->front().url, "https://www.minecraft.net/en-us/article/lantern-valley");
+  for (const NewsArticle& article : *news) {
+    ASSERT_TRUE(article.image) << article.title;
+    EXPECT_TRUE(article.image->starts_with("data:image/png;base64,"));
+  }
+
+  if (services_->srv_nameserver().empty()) {
+    ADD_FAILURE() << "dnsmasq is missing (scripts/setup installs dnsmasq-base): no game server answers";
+  } else {
+    // Pointed at the name server the way a separate process is.
+    platform::set_srv_test_nameserver(std::nullopt);
+    const ScopedEnv nameserver("ZENVARLAUNCHER_TEST_SRV_NAMESERVER", services_->srv_nameserver());
+    platform::load_srv_test_nameserver_from_environment();
+    const std::vector<Server> builtin = load_server_list(builtin_server_list()).value();
+    std::vector<Server> chosen;
+    for (const char* id : {"yildiz-ada", "liman-krallik", "bogaz-ada"}) {
+      chosen.push_back(*std::ranges::find(builtin, std::string(id), &Server::id));
+    }
+    const std::vector<ServerStatus> statuses = ping_servers(chosen);
+    EXPECT_TRUE(statuses[0].online);
+    EXPECT_EQ(statuses[0].players, 37u);
+    EXPECT_EQ(statuses[0].motd, "Yıldız Ada — Yeni sezon başladı: mini oyunlar her akşam!");
+    EXPECT_TRUE(statuses[0].favicon && statuses[0].favicon->starts_with("data:image/png;base64,"));
+    EXPECT_FALSE(statuses[1].online);  // its record leads to a port where nothing listens
+    EXPECT_FALSE(statuses[2].online);  // no record at all
+  }
+
+  // The music service's sign-in, with a browser that follows the authorisation page's redirect.
+  const auto credentials = platform::make_memory_credential_store();
+  std::thread browser;
+  SpotifySession session(SpotifyEnvironment{
+      .credentials = credentials.get(),
+      .opener = [&browser](const std::string& address) -> Status {
+        browser = std::thread([address] {
+          HttpClientConfig config;
+          config.follow_redirects = false;
+          auto page = HttpClient::create(config).value().fetch(HttpRequest{.url = *Url::parse(address)}, 4096);
+          ASSERT_TRUE(page) << page.error().text();
+          const Url callback = *Url::parse(page->response.header("location").value_or(""));
+          EXPECT_EQ(testing::exchange_http(*callback.port(),
+                                           "GET " + callback.path() + "?" + *callback.query() + " HTTP/1.1\r\n\r\n"),
+                    "HTTP/1.1 200 OK");
+        });
+        return {};
+      },
+      .callback_port = testing::free_tcp_port()});
+  const Status signed_in = session.authorize();
+  browser.join();
+  ASSERT_TRUE(signed_in) << signed_in.error().text();
+  EXPECT_EQ(fetch_spotify_profile(session).value().name, testing::kMirrorListenerName);
+  const auto playing = fetch_spotify_playback(session);
+  ASSERT_TRUE(playing && *playing);
+  EXPECT_EQ((*playing)->title, "Kuzey Rüzgârı");
+  ASSERT_TRUE(control_spotify_player(session, "next", std::nullopt));
+  ASSERT_TRUE(control_spotify_player(session, "volume", 35));
+  EXPECT_EQ((*fetch_spotify_playback(session))->title, "Lantern Steps");
+  EXPECT_EQ((*fetch_spotify_playback(session))->volume, 35);
+}
+
 TEST(FakeServicesProgram, PrintsTheEnvironmentAndStopsWhenItsInputCloses) {
   if (!has_jdk()) GTEST_SKIP() << "javac/jar not installed";
   TempDir dir;
@@ -131,16 +204,18 @@ TEST(FakeServicesProgram, PrintsTheEnvironmentAndStopsWhenItsInputCloses) {
   const platform::CapturedRun& run = **ran;
   EXPECT_TRUE(run.exit.success()) << run.standard_error;
   std::istringstream lines(run.standard_output);
-  std::string connect_to, ca_file, ready, stopped;
+  std::string connect_to, ca_file, nameserver, ready, stopped;
   std::getline(lines, connect_to);
   std::getline(lines, ca_file);
+  std::getline(lines, nameserver);
   std::getline(lines, ready);
   std::getline(lines, stopped);
   EXPECT_TRUE(connect_to.starts_with("export ZENVARLAUNCHER_TEST_CONNECT_TO='piston-meta.mojang.com:443:127.0.0.1:"))
       << connect_to;
   EXPECT_NE(connect_to.find(",api.adoptium.net:443:127.0.0.1:"), std::string::npos);
   EXPECT_TRUE(ca_file.starts_with("export ZENVARLAUNCHER_TEST_CA_FILE='/")) << ca_file;
-  EXPECT_EQ(ready, "ready: Minecraft 1.21.4, Java 8 16 17 21");
+  EXPECT_TRUE(nameserver.starts_with("export ZENVARLAUNCHER_TEST_SRV_NAMESERVER='127.0.0.1:")) << nameserver;
+  EXPECT_EQ(ready, "ready: Minecraft 1.21.4, Java 8 16 17 21, news, music service, game servers");
   EXPECT_EQ(stopped, "stopped: 0 requests served");
 }
 

@@ -10,6 +10,20 @@ import time
 from webdriver import Driver
 
 
+def wait_until_ended(pid, limit=10.0):
+    """Waits (at most the limit) until the process has ended: gone, or a zombie that its parent,
+    the driver, has not reaped yet."""
+    deadline = time.monotonic() + limit
+    while os.path.exists(f"/proc/{pid}") and time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    return
+        except FileNotFoundError:
+            return
+        time.sleep(0.02)
+
+
 class Mirror:
     """tools/fake_services serving on 127.0.0.1 until stopped."""
 

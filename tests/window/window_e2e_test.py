@@ -7,11 +7,11 @@ import os
 import socket
 import struct
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
+from harness import WindowHarness, wait_until_ended  # noqa: E402
+from texts import translate  # noqa: E402
 from webdriver import WebDriverError  # noqa: E402
 
 OPTIONS = None
@@ -76,9 +76,8 @@ class LauncherWindow(unittest.TestCase):
         self.assertEqual(self.session.url(), "zenvar://localhost/index.html")
         self.assertEqual(self.session.title(), "ZenvarLauncher")
         self.assertEqual(self.inner_size(), [1280, 830])
-        # The state has come back from the core and is shown.
-        self.wait_for("document.getElementById('state-status')?.textContent.length > 0")
-        self.wait_for("document.getElementById('round-trip') !== null")
+        # The state has come back from the core and its page is shown.
+        self.wait_for("document.getElementById('pg') !== null")
         self.assertEqual(self.session.execute("return document.querySelector('.title-bar-title').textContent"),
                          "ZenvarLauncher")
         screenshot = self.session.screenshot()
@@ -130,10 +129,12 @@ class LauncherWindow(unittest.TestCase):
         self.assertIs(succeeded, True)
         cancelled = "İptal isteniyor; devam eden indirme tamamlanınca duracak."
         self.assertEqual(reply["state"]["status"], cancelled)
-        # The status event of the core, then its state event, reach the page's listeners.
-        self.wait_for(f"document.getElementById('core-event').textContent === {cancelled!r}")
-        self.assertEqual(self.session.execute("return document.getElementById('core-event').dataset.kind"), "status")
-        self.wait_for(f"document.getElementById('state-status').textContent === {cancelled!r}")
+        # The status event of the core reaches the page's listener: the activity log shows it in
+        # the display language.
+        language = self.session.execute("return document.documentElement.lang")
+        self.session.execute("document.querySelector('[data-p=\"activity\"]').click()")
+        shown = translate(cancelled, language)
+        self.wait_for(f"[...document.querySelectorAll('.activity-entry')].some(e => e.textContent === {shown!r})")
         self.assertTrue(self.session.execute(
             "return performance.getEntriesByName('zenvar:first-state-event').length === 1"))
 
@@ -223,12 +224,7 @@ class LauncherWindow(unittest.TestCase):
                                  ".catch(() => undefined)")
         except WebDriverError:
             pass
-        deadline = time.monotonic() + 10
-        while os.path.exists(f"/proc/{launcher}") and time.monotonic() < deadline:
-            with open(f"/proc/{launcher}/stat") as stat:
-                if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    break
-            time.sleep(0.02)
+        wait_until_ended(launcher)
         with self.assertRaises(WebDriverError):
             self.session.url()
 

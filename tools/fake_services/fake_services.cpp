@@ -2,16 +2,20 @@
 
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "fake_game.h"
+#include "fake_services/community_services.h"
+#include "fake_services/loader_services.h"
 #include "fake_services/platform_services.h"
 #include "foundation/digest.h"
 #include "game/java_install.h"
 #include "platform/system_info.h"
+#include "support/test_images.h"
 #include "synthetic_version.h"
 #include "tar_gz.h"
 
@@ -152,7 +156,11 @@ struct FakeServices::State {
 
   FakeServicesOptions options;
   std::atomic<std::size_t> not_modified = 0;
-  FakeHttpsServer server;  // last: its threads end before the rest goes
+  // Both register routes on the server and must outlive its threads: they are made once the
+  // server exists, and the server, declared last, ends first.
+  std::optional<FakeAccountServices> accounts;
+  std::optional<CommunityServices> community;
+  FakeHttpsServer server;
 };
 
 Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesOptions options) {
@@ -162,8 +170,9 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
   auto real_java = find_real_java(options.real_java);
   if (!real_java) return std::unexpected(real_java.error());
   options.real_java = *real_java;
-  const std::optional<std::string> client_jar = build_fake_game_jar(work_dir);
-  if (!client_jar) return fail("fake services: the stand-in game could not be built with javac and jar");
+  // The stand-in game built with the loader files, whose installers know its patched form.
+  auto client_jar = fake_loader_client_jar();
+  if (!client_jar) return std::unexpected(client_jar.error());
   // The kit's pieces throw when they cannot start; nothing of that leaves this function.
   try {
     auto state = std::make_unique<State>(std::move(options));
@@ -177,6 +186,13 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
     const std::string arch = machine_architecture();
     for (const std::uint32_t major : chosen.java_majors) serve_java(state->server, major, chosen.real_java, arch);
     serve_mod_platforms(state->server);
+    if (chosen.version_id == kFakeLoaderMinecraft) {
+      if (auto served = serve_loader_services(state->server); !served) return std::unexpected(served.error());
+    }
+    state->accounts.emplace(state->server, FakePlayer{.skin = encode_png(64, 64, PngPixels::Rgb8)});
+    auto community = CommunityServices::start(state->server);
+    if (!community) return std::unexpected(community.error());
+    state->community.emplace(std::move(*community));
     return FakeServices(std::move(state));
   } catch (const std::exception& problem) {
     return fail("fake services: " + std::string(problem.what()));
@@ -198,11 +214,13 @@ std::string FakeServices::connect_to() const {
 }
 
 const fs::path& FakeServices::ca_file() const { return state_->server.ca_file(); }
+std::string FakeServices::srv_nameserver() const { return state_->community->srv_nameserver(); }
 const std::string& FakeServices::version_id() const { return state_->options.version_id; }
 const std::vector<std::uint32_t>& FakeServices::java_majors() const { return state_->options.java_majors; }
 std::size_t FakeServices::requests_served() const { return state_->server.requests().size(); }
 std::size_t FakeServices::downloads() const { return requests_served() - state_->not_modified.load(); }
 std::vector<RecordedRequest> FakeServices::requests() const { return state_->server.requests(); }
 FakeHttpsServer& FakeServices::server() { return state_->server; }
+FakeAccountServices& FakeServices::accounts() { return *state_->accounts; }
 
 }  // namespace zenvar::testing

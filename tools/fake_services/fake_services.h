@@ -3,15 +3,22 @@
 // An offline mirror of the official services on 127.0.0.1, for trying the launcher end to end
 // without a network: the version list with one release, that version's file with its libraries
 // (Linux natives among them), asset index, assets and a client jar (the stand-in game, which
-// opens no window, reports and exits 0), and Adoptium's Java runtime API with GitHub's release
-// archives behind it. A runtime's bin/java answers "-version" as the Java it stands for and
+// opens no window, reports and exits 0), Adoptium's Java runtime API with GitHub's release
+// archives behind it, and, for the game version the loader files were built for, the mod-loader
+// services (loader_services.h). A runtime's bin/java answers "-version" as the Java it stands for and
 // hands every other run to a real Java of this machine, so a game launched with it really runs.
 // The mod platforms, Modrinth and CurseForge, serve the projects of platform_services.h.
+// The account services answer for one player with a skin (see account_services.h): a Microsoft
+// sign-in with the client id kFakeMicrosoftClientId goes through, and the game then starts with
+// that player's session.
+// Besides, the community services (community_services.h): the news, a few built-in servers
+// answering the status ping, and the music service.
 //
 // The launcher is pointed at the mirror through its network test hooks: in the same process
-// with ScopedHttpTestHooks(services.server()), in another one through the environment
-// (ZENVARLAUNCHER_TEST_CONNECT_TO = connect_to(), ZENVARLAUNCHER_TEST_CA_FILE = ca_file()) of a
-// build with ZENVARLAUNCHER_TEST_HOOKS.
+// with ScopedHttpTestHooks(services.server()) (the name server is set for the process already),
+// in another one through the environment (ZENVARLAUNCHER_TEST_CONNECT_TO = connect_to(),
+// ZENVARLAUNCHER_TEST_CA_FILE = ca_file(), ZENVARLAUNCHER_TEST_SRV_NAMESERVER = srv_nameserver()
+// when not empty) of an executable with the test hooks (zenvarlauncher-test-hooks).
 //
 //   auto services = FakeServices::start(work_dir);   // a Result: check it
 //   ... run the launcher against it ...
@@ -25,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_services/account_services.h"
 #include "foundation/error.h"
 #include "support/fake_https_server.h"
 
@@ -43,8 +51,9 @@ struct FakeServicesOptions {
 
 class FakeServices {
  public:
-  // Builds the stand-in game (javac and jar) in `work_dir`, made when missing, and starts
-  // serving. Fails when no JDK is found or the server cannot listen.
+  // Starts serving, with `work_dir` (made when missing) for what it builds. Fails when no JDK is
+  // found, when the stand-in game and loader files were not built, or when the server cannot
+  // listen.
   static Result<FakeServices> start(const std::filesystem::path& work_dir, FakeServicesOptions options = {});
 
   FakeServices(FakeServices&&) noexcept;
@@ -56,6 +65,8 @@ class FakeServices {
   std::string connect_to() const;
   // The test CA's certificate (PEM), valid while the mirror runs.
   const std::filesystem::path& ca_file() const;
+  // "127.0.0.1:<port>" of the name server of the game servers, or "" without dnsmasq.
+  std::string srv_nameserver() const;
   const std::string& version_id() const;
   const std::vector<std::uint32_t>& java_majors() const;
 
@@ -67,6 +78,8 @@ class FakeServices {
   std::vector<RecordedRequest> requests() const;
   // The server, for a test that adds or replaces a route.
   FakeHttpsServer& server();
+  // The account services, for the browser's part of a sign-in.
+  FakeAccountServices& accounts();
 
  private:
   struct State;

@@ -1,8 +1,9 @@
 // zenvar-fake-services <folder>: serves the offline mirror of the official services on
-// 127.0.0.1, building what it needs in the folder. Prints the two environment settings that point
-// a test-hooks build of the launcher at it, in the shell's export form, then a line starting with
-// "ready"; serves until its standard input closes or it is sent SIGINT or SIGTERM, then prints
-// how many requests it served.
+// 127.0.0.1, building what it needs in the folder. Prints the environment settings that point a
+// test-hooks build of the launcher at it (two, and a third for the game servers' name server when
+// dnsmasq is there), in the shell's export form, then a line starting with "ready"; serves until
+// its standard input closes or it is sent SIGINT or SIGTERM, then prints how many requests it
+// served.
 
 #include <pthread.h>
 #include <signal.h>
@@ -45,9 +46,12 @@ int main(int argc, char** argv) {
   }
   std::printf("export ZENVARLAUNCHER_TEST_CONNECT_TO=%s\n", shell_quoted(services->connect_to()).c_str());
   std::printf("export ZENVARLAUNCHER_TEST_CA_FILE=%s\n", shell_quoted(services->ca_file().string()).c_str());
+  const std::string nameserver = services->srv_nameserver();
+  if (!nameserver.empty()) std::printf("export ZENVARLAUNCHER_TEST_SRV_NAMESERVER=%s\n", shell_quoted(nameserver).c_str());
   std::string majors;
   for (const std::uint32_t major : services->java_majors()) majors += " " + std::to_string(major);
-  std::printf("ready: Minecraft %s, Java%s\n", services->version_id().c_str(), majors.c_str());
+  std::printf("ready: Minecraft %s, Java%s, news, music service%s\n", services->version_id().c_str(), majors.c_str(),
+              nameserver.empty() ? "" : ", game servers");
   std::fflush(stdout);
 
   // The end of standard input stops the mirror like a signal does.

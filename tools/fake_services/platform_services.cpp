@@ -1,6 +1,7 @@
 #include "fake_services/platform_services.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,11 +19,23 @@ constexpr std::string_view kModrinthApi = "api.modrinth.com";
 constexpr std::string_view kModrinthCdn = "cdn.modrinth.com";
 constexpr std::string_view kCurseForgeApi = "api.curseforge.com";
 
+// What is wrong with a file of the hostile projects.
+enum class Fault {
+  None,
+  WrongDigest,   // its record's digests are another file's
+  ShortBody,     // the server sends one byte less than the record's size
+  RedirectAway,  // its address redirects to a host of neither platform
+  UnsafeName,    // its record names it "../../<name>"
+  NoSha1,        // its record offers no SHA-1 (CurseForge)
+  NoUrl,         // its record has no download address (CurseForge)
+};
+
 struct ModrinthFileSpec {
   std::string name;
   std::uint64_t size = 0;
   bool primary = true;
   bool sha1 = true;  // false: the file offers only its SHA-512
+  Fault fault = Fault::None;
 };
 
 struct ModrinthVersionSpec {
@@ -54,6 +67,7 @@ struct CurseForgeFileSpec {
   std::string date;
   std::vector<std::string> tags;
   std::vector<std::uint32_t> requires_;
+  Fault fault = Fault::None;
 };
 
 struct CurseForgeProjectSpec {
@@ -92,6 +106,15 @@ const std::vector<ModrinthProjectSpec>& modrinth_projects() {
          {{"quarry-trails-1.0.zip", 12'345}}, {}},
         {"QrT121v1", "1.1-alpha", "alpha", "2025-01-02T10:00:00Z", {"1.21.4"}, {"datapack"},
          {{"quarry-trails-1.1-alpha.zip", 12'400}}, {}}}},
+      {"BrknTns1", "broken-tones", "Broken Tones", "resourcepack", "quiet-pixels",
+       {{"BrkSha01", "1.0", "release", "2024-07-01T10:00:00Z", {"1.20.1"}, {"minecraft"},
+         {{"broken-tones-digest.zip", 4'000, true, true, Fault::WrongDigest}}, {}},
+        {"BrkShr01", "1.1", "release", "2024-07-02T10:00:00Z", {"1.20.1"}, {"minecraft"},
+         {{"broken-tones-short.zip", 4'001, true, true, Fault::ShortBody}}, {}},
+        {"BrkRdr01", "1.2", "release", "2024-07-03T10:00:00Z", {"1.20.1"}, {"minecraft"},
+         {{"broken-tones-away.zip", 4'002, true, true, Fault::RedirectAway}}, {}},
+        {"BrkNam01", "1.3", "release", "2024-07-04T10:00:00Z", {"1.20.1"}, {"minecraft"},
+         {{"broken-tones-name.zip", 4'003, true, true, Fault::UnsafeName}}, {}}}},
   };
   return projects;
 }
@@ -116,6 +139,19 @@ const std::vector<CurseForgeProjectSpec>& curseforge_projects() {
       {238012, "Quarry Trails", 6945,
        {{4700121, "quarry-trails-cf-1.0.zip", "edge.forgecdn.net", 12'500, 1, "2024-05-05T10:00:00.000Z",
          {"1.20.1"}, {}}}},
+      {238090, "Broken Tones", 12,
+       {{4700901, "broken-tones-cf-digest.zip", "edge.forgecdn.net", 4'100, 1, "2024-07-01T10:00:00.000Z", {"1.20.1"},
+         {}, Fault::WrongDigest},
+        {4700902, "broken-tones-cf-short.zip", "edge.forgecdn.net", 4'101, 1, "2024-07-02T10:00:00.000Z", {"1.20.1"},
+         {}, Fault::ShortBody},
+        {4700903, "broken-tones-cf-away.zip", "edge.forgecdn.net", 4'102, 1, "2024-07-03T10:00:00.000Z", {"1.20.1"},
+         {}, Fault::RedirectAway},
+        {4700904, "broken-tones-cf-name.zip", "edge.forgecdn.net", 4'103, 1, "2024-07-04T10:00:00.000Z", {"1.20.1"},
+         {}, Fault::UnsafeName},
+        {4700905, "broken-tones-cf-nosha.zip", "edge.forgecdn.net", 4'104, 1, "2024-07-05T10:00:00.000Z", {"1.20.1"},
+         {}, Fault::NoSha1},
+        {4700906, "broken-tones-cf-nourl.zip", "edge.forgecdn.net", 4'105, 1, "2024-07-06T10:00:00.000Z", {"1.20.1"},
+         {}, Fault::NoUrl}}},
   };
   return projects;
 }
@@ -156,6 +192,32 @@ Answer json_answer(const json& value, int status = 200) {
   return Answer{.status = status, .headers = {{"Content-Type", "application/json"}}, .body = value.dump()};
 }
 
+// The name a file's record gives it.
+std::string record_name(const std::string& name, Fault fault) {
+  return fault == Fault::UnsafeName ? "../../" + name : name;
+}
+
+// A file's digest as its record gives it: another file's for a wrong one.
+std::string record_digest(std::string_view algorithm, const FakePlatformFile& file, Fault fault) {
+  return pattern_digest(algorithm, file.size, fault == Fault::WrongDigest ? file.seed + 1000 : file.seed);
+}
+
+// What the file server answers for the file.
+Answer file_answer(const FakePlatformFile& file, Fault fault) {
+  if (fault == Fault::RedirectAway) return redirect_to(302, "https://example.com/" + file.name);
+  const std::uint64_t size = fault == Fault::ShortBody ? file.size - 1 : file.size;
+  return Answer{.headers = {{"Content-Type", "application/octet-stream"}}, .body = Body::pattern(size, file.seed)};
+}
+
+// The answers of the hostile API addresses, in the order of HostileAnswer.
+void serve_hostile_answers(FakeHttpsServer& server, std::string_view host, const std::array<std::string, 4>& paths) {
+  server.on(host, paths[0], Answer{.status = 429, .headers = {{"Retry-After", "30"}}, .body = "{}"});
+  server.on(host, paths[1],
+            Answer{.headers = {{"Content-Type", "text/html"}}, .body = "<html><body>Bakımdayız</body></html>"});
+  server.on(host, paths[2], Answer{.headers = {{"Content-Length", "4096"}}, .body = R"({"id":)"});
+  server.on(host, paths[3], Answer{.body = Body::pattern(50ull << 20)});
+}
+
 std::vector<std::pair<std::string, std::string>> request_query(const RecordedRequest& request) {
   const auto url = Url::parse("https://" + request.host + "/?" + request.query);
   return url ? url->query_pairs() : std::vector<std::pair<std::string, std::string>>{};
@@ -182,9 +244,9 @@ json modrinth_version_json(const ModrinthProjectSpec& project, const ModrinthVer
   json files = json::array();
   for (const ModrinthFileSpec& spec : version.files) {
     const FakePlatformFile& file = all_files().at(spec.name);
-    json hashes = {{"sha512", file.sha512()}};
-    if (spec.sha1) hashes["sha1"] = file.sha1();
-    files.push_back({{"filename", file.name}, {"url", file.url}, {"size", file.size}, {"primary", spec.primary},
+    json hashes = {{"sha512", record_digest("sha512", file, spec.fault)}};
+    if (spec.sha1) hashes["sha1"] = record_digest("sha1", file, spec.fault);
+    files.push_back({{"filename", record_name(file.name, spec.fault)}, {"url", file.url}, {"size", file.size}, {"primary", spec.primary},
                      {"hashes", hashes}, {"file_type", nullptr}});
   }
   json dependencies = json::array();
@@ -275,6 +337,9 @@ Answer modrinth_search(const RecordedRequest& request) {
 
 void serve_modrinth(FakeHttpsServer& server) {
   server.on(kModrinthApi, "/v2/search", modrinth_search);
+  std::array<std::string, 4> hostile;
+  for (std::size_t i = 0; i < hostile.size(); ++i) hostile[i] = "/v2/project/" + std::string(kModrinthHostileProjects[i]);
+  serve_hostile_answers(server, kModrinthApi, hostile);
   for (const ModrinthProjectSpec& project : modrinth_projects()) {
     json versions = json::array();
     for (const ModrinthVersionSpec& version : project.versions) {
@@ -283,8 +348,7 @@ void serve_modrinth(FakeHttpsServer& server) {
       server.on(kModrinthApi, "/v2/version/" + version.id, json_answer(version_json));
       for (const ModrinthFileSpec& spec : version.files) {
         const FakePlatformFile& file = all_files().at(spec.name);
-        server.on(kModrinthCdn, Url::parse(file.url)->path(),
-                  Answer{.headers = {{"Content-Type", "application/octet-stream"}}, .body = Body::pattern(file.size, file.seed)});
+        server.on(kModrinthCdn, Url::parse(file.url)->path(), file_answer(file, spec.fault));
       }
     }
     const json members = json::array(
@@ -302,6 +366,8 @@ void serve_modrinth(FakeHttpsServer& server) {
 
 json curseforge_file_json(const CurseForgeProjectSpec& project, const CurseForgeFileSpec& spec) {
   const FakePlatformFile& file = all_files().at(spec.name);
+  json hashes = json::array({{{"value", pattern_digest("md5", file.size, file.seed)}, {"algo", 2}}});
+  if (spec.fault != Fault::NoSha1) hashes.push_back({{"value", record_digest("sha1", file, spec.fault)}, {"algo", 1}});
   json dependencies = json::array();
   for (const std::uint32_t required : spec.requires_) {
     dependencies.push_back({{"modId", required}, {"relationType", 3}});
@@ -311,15 +377,14 @@ json curseforge_file_json(const CurseForgeProjectSpec& project, const CurseForge
           {"modId", project.id},
           {"isAvailable", true},
           {"displayName", project.name + " " + spec.name},
-          {"fileName", spec.name},
+          {"fileName", record_name(spec.name, spec.fault)},
           {"releaseType", spec.release_type},
           {"fileStatus", 4},
-          {"hashes", json::array({{{"value", pattern_digest("md5", file.size, file.seed)}, {"algo", 2}},
-                                  {{"value", file.sha1()}, {"algo", 1}}})},
+          {"hashes", hashes},
           {"fileDate", spec.date},
           {"fileLength", spec.size},
           {"downloadCount", 800},
-          {"downloadUrl", file.url},
+          {"downloadUrl", spec.fault == Fault::NoUrl ? json(nullptr) : json(file.url)},
           {"gameVersions", spec.tags},
           {"dependencies", dependencies}};
 }
@@ -402,6 +467,9 @@ void serve_curseforge(FakeHttpsServer& server) {
   serve_curseforge_answer(server, "games/432", {{"data", {{"id", 432}, {"name", "Minecraft"}, {"slug", "minecraft"}}}});
   serve_curseforge_api(server, "mods/search", curseforge_search);
   serve_curseforge_api(server, "categories", curseforge_categories);
+  std::array<std::string, 4> hostile;
+  for (std::size_t i = 0; i < hostile.size(); ++i) hostile[i] = "/v1/mods/" + std::to_string(kCurseForgeHostileProjects[i]);
+  serve_hostile_answers(server, kCurseForgeApi, hostile);
   for (const CurseForgeProjectSpec& project : curseforge_projects()) {
     const std::string base = "mods/" + std::to_string(project.id);
     serve_curseforge_answer(server, base, {{"data", curseforge_project_json(project)}});
@@ -412,8 +480,7 @@ void serve_curseforge(FakeHttpsServer& server) {
       serve_curseforge_answer(server, base + "/files/" + std::to_string(spec.id), {{"data", curseforge_file_json(project, spec)}});
       const FakePlatformFile& file = all_files().at(spec.name);
       const auto url = Url::parse(file.url);
-      server.on(url->host(), url->path(),
-                Answer{.headers = {{"Content-Type", "application/octet-stream"}}, .body = Body::pattern(file.size, file.seed)});
+      server.on(url->host(), url->path(), file_answer(file, spec.fault));
     }
   }
 }

@@ -30,6 +30,14 @@
 //   238011 Dusk Veil (6552, shader)      4700111 1.20.1, 1, dusk-veil-cf-1.0.zip
 //   238012 Quarry Trails (6945, data pack) 4700121 1.20.1, 1, quarry-trails-cf-1.0.zip
 //
+// Hostile entries, for the launcher's refusals: the resource packs BrknTns1 "broken-tones"
+// (Modrinth; versions BrkSha01 with another file's digests, BrkShr01 whose download is one byte
+// short, BrkRdr01 whose download redirects to example.com, BrkNam01 whose record names its file
+// "../../broken-tones-name.zip") and 238090 "Broken Tones" (CurseForge; files 4700901 to 4700904
+// with the same four faults, 4700905 without SHA-1, 4700906 without download address), all for
+// 1.20.1. The API addresses of kModrinthHostileProjects and kCurseForgeHostileProjects answer, in
+// this order, 429 with "Retry-After: 30", an HTML page, a body cut short and 50 MiB of bytes.
+//
 // Searches answer the projects of the asked type or class; CurseForge answers only requests that
 // carry kFakeCurseForgeKey, every other key gets 403. A file's bytes are the pattern of its seed
 // (fake_https_server.h), so a test knows what a download must yield.
@@ -45,6 +53,10 @@ namespace zenvar::testing {
 
 // The one CurseForge API key the fake accepts.
 inline constexpr std::string_view kFakeCurseForgeKey = "zenvar-fake-curseforge-key-2024";
+
+// The projects whose API answers are hostile (see above), in the order of their answers.
+inline constexpr std::string_view kModrinthHostileProjects[] = {"rate-limited", "html-page", "cut-short", "oversized"};
+inline constexpr std::uint32_t kCurseForgeHostileProjects[] = {238091, 238092, 238093, 238094};
 
 // One downloadable file of the fake platforms.
 struct FakePlatformFile {

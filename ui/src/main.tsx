@@ -1,6 +1,17 @@
 import { render } from "preact";
 
-import { App } from "./shell/App";
+import { PreferencesProvider } from "./preferences/PreferencesProvider";
+import { storedPreferences } from "./preferences/stored";
+import { AppShell } from "./shell/AppShell";
+import { detectLanguage } from "./texts/languages";
+import { loadLanguage } from "./texts/translate";
 import "./styles.css";
 
-render(<App />, document.getElementById("root")!);
+// The first screen is drawn in its language at once: that language's table is fetched first.
+const firstLanguage = storedPreferences().language ?? detectLanguage();
+
+loadLanguage(firstLanguage)
+  .catch((failure: unknown) => console.error(failure))
+  .finally(() =>
+    render(<PreferencesProvider>{(overlays) => <AppShell overlays={overlays} />}</PreferencesProvider>, document.getElementById("root")!),
+  );

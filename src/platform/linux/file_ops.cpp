@@ -3,17 +3,55 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace zenvar::platform {
+namespace {
+
+std::unexpected<Error> system_error(int error) { return std::unexpected(Error::from_errno(error)); }
+
+// The answers of file systems that do not know rename flags: the NFS client, eCryptfs, FUSE file
+// systems without that support, older kernels.
+bool refuses_rename_flags(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// The answers of file systems (and of folders, always) that do not make hard links.
+bool refuses_hard_links(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL || error == EMLINK;
+}
+
+// The last resort where neither rename flags nor hard links exist: a plain rename, which would
+// replace an existing target, is only made after the target was seen to be absent, and only
+// within one folder, where nothing but another writer of the same folder can come in between.
+Status rename_after_existence_check(const std::filesystem::path& from, const std::filesystem::path& to,
+                                    int refused) {
+  if (from.parent_path() != to.parent_path()) return system_error(refused);
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) return system_error(EEXIST);
+  if (errno != ENOENT) return system_error(errno);
+  if (::rename(from.c_str(), to.c_str()) != 0) return system_error(errno);
+  return {};
+}
+
+}  // namespace
 
 Status rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    return std::unexpected(Error::from_errno(errno));
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  const int refused = errno;
+  if (!refuses_rename_flags(refused)) return system_error(refused);
+
+  // A hard link fails with "File exists" when the target exists, just as the flag does.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    // The target holds the content now; a temporary name that cannot be removed only stays
+    // behind beside it, which every caller's listing passes over.
+    static_cast<void>(::unlink(from.c_str()));
+    return {};
   }
-  return {};
+  const int link_error = errno;
+  if (!refuses_hard_links(link_error)) return system_error(link_error);
+  return rename_after_existence_check(from, to, refused);
 }
 
 Result<FileLock> FileLock::try_exclusive(const std::filesystem::path& file) {

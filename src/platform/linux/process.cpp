@@ -12,9 +12,11 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -294,20 +296,22 @@ Result<std::string> PipeReader::read_all() {
 struct ChildProcess::State {
   pid_t pid = 0;
   // Refers to this very process, even once its id is free again: waiting and killing through
-  // it can never reach another process that got the same id.
+  // it can never reach another process that got the same id. None where the kernel has no
+  // process descriptors (before Linux 5.3) or a sandbox refuses them: a supervisor thread then
+  // waits for the child instead.
   int pidfd = -1;
   PipeReader standard_output;
   PipeReader standard_error;
   std::mutex mutex;
+  std::condition_variable ended;   // notified once `exit` is set, in supervised children
   std::optional<ExitStatus> exit;  // set once the child has been collected
 
   ~State() {
     if (pidfd >= 0) ::close(pidfd);
   }
 
-  // Collects the child, which has ended or is about to.
-  Result<ExitStatus> collect() {
-    std::lock_guard lock(mutex);
+  // Collects the child, which has ended or is about to; the mutex is held.
+  Result<ExitStatus> collect_locked() {
     if (exit) return *exit;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -316,7 +320,35 @@ struct ChildProcess::State {
     exit = exit_status_of(status);
     return *exit;
   }
+
+  Result<ExitStatus> collect() {
+    std::lock_guard lock(mutex);
+    return collect_locked();
+  }
 };
+
+namespace {
+
+// Supervision without a process descriptor: a thread waits for the child to end without
+// collecting it (so its id cannot be reused while kill() may still signal it), then collects
+// it under the lock that kill() takes, and wakes every waiter.
+Status supervise_without_descriptor(const std::shared_ptr<ChildProcess::State>& state) {
+  try {
+    std::thread([state] {
+      siginfo_t info{};
+      while (::waitid(P_PID, static_cast<id_t>(state->pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+      }
+      std::lock_guard lock(state->mutex);
+      static_cast<void>(state->collect_locked());
+      state->ended.notify_all();
+    }).detach();
+  } catch (const std::system_error& error) {
+    return std::unexpected(Error::from_error_code(error.code()));
+  }
+  return {};
+}
+
+}  // namespace
 
 Result<ChildProcess> ChildProcess::start(const ChildCommand& command) {
   auto program = program_to_run(command.program);
@@ -349,26 +381,28 @@ Result<ChildProcess> ChildProcess::start(const ChildCommand& command) {
   output->write_end.close();
   errors->write_end.close();
 
-  auto state = std::make_unique<State>();
+  auto state = std::make_shared<State>();
   state->pid = pid;
   state->standard_output = std::move(output->read_end);
   state->standard_error = std::move(errors->read_end);
+  // A child that started is never ended for the launcher's own shortcomings: without a process
+  // descriptor (ENOSYS, EPERM, or any other refusal) it is supervised by its id.
   state->pidfd = open_process_descriptor(pid);
   if (state->pidfd < 0) {
-    const int error = errno;
-    ::kill(pid, SIGKILL);
-    (void)state->collect();
-    return std::unexpected(Error::from_errno(error));
+    if (auto supervised = supervise_without_descriptor(state); !supervised) {
+      // Not even a thread to wait with: the child runs on, collected when the launcher ends.
+      return std::unexpected(supervised.error());
+    }
   }
   return ChildProcess(std::move(state));
 }
 
-ChildProcess::ChildProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ChildProcess::ChildProcess(std::shared_ptr<State> state) : state_(std::move(state)) {}
 ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
 ChildProcess& ChildProcess::operator=(ChildProcess&&) noexcept = default;
 
 ChildProcess::~ChildProcess() {
-  if (state_ == nullptr) return;
+  if (state_ == nullptr || state_->pidfd < 0) return;  // a supervised child is collected by its supervisor
   std::lock_guard lock(state_->mutex);
   if (!state_->exit) reap_in_background(state_->pid);
 }
@@ -386,6 +420,11 @@ Result<ExitStatus> ChildProcess::wait() {
 }
 
 Result<std::optional<ExitStatus>> ChildProcess::wait_for(std::chrono::milliseconds limit) {
+  if (state_->pidfd < 0) {
+    std::unique_lock lock(state_->mutex);
+    state_->ended.wait_for(lock, limit, [this] { return state_->exit.has_value(); });
+    return state_->exit;
+  }
   {
     std::lock_guard lock(state_->mutex);
     if (state_->exit) return state_->exit;
@@ -406,6 +445,14 @@ Result<std::optional<ExitStatus>> ChildProcess::wait_for(std::chrono::millisecon
 }
 
 Status ChildProcess::kill() {
+  if (state_->pidfd < 0) {
+    // Until the supervisor has collected the child under this lock, its id is still its own.
+    std::lock_guard lock(state_->mutex);
+    if (!state_->exit && ::kill(state_->pid, SIGKILL) != 0 && errno != ESRCH) {
+      return std::unexpected(Error::from_errno(errno));
+    }
+    return {};
+  }
   if (signal_process_descriptor(state_->pidfd, SIGKILL) != 0 && errno != ESRCH) {
     return std::unexpected(Error::from_errno(errno));
   }

@@ -1,29 +1,39 @@
 import { appWindow } from "../bridge";
+import { Icon } from "../controls/Icon";
+import { translate } from "../texts/translate";
 
-// The frameless window's own title bar: the bar is the drag region, a double click toggles
-// maximise, and the three round buttons minimise, maximise or restore, and close.
-export function TitleBar({ onFailure }: { onFailure: (text: string) => void }) {
-  const failed = () => onFailure("Pencere işlemi tamamlanamadı.");
+// The frameless window's own title bar: the bar is the drag region, a double click on it
+// toggles maximise, and the three round buttons minimise, maximise or restore, and close.
+export function TitleBar({ clientMode, onFailure }: { clientMode: boolean; onFailure: () => void }) {
   const startDragging = (event: MouseEvent) => {
     if (event.button !== 0 || (event.target as HTMLElement).closest("button")) return;
     if (event.detail === 2) {
-      appWindow.toggleMaximize().catch(failed);
+      appWindow.toggleMaximize().catch(onFailure);
       return;
     }
-    appWindow.startDragging().catch(failed);
+    appWindow.startDragging().catch(onFailure);
   };
+  const buttons = [
+    { name: "minimize", label: translate("Küçült"), act: appWindow.minimize },
+    { name: "maximize", label: translate("Büyüt veya geri yükle"), act: appWindow.toggleMaximize },
+    { name: "close", label: translate("Kapat"), act: appWindow.close },
+  ];
   return (
     <header class="title-bar" onMouseDown={startDragging}>
-      <span class="title-bar-title">ZenvarLauncher</span>
+      <span class="title-bar-title">{clientMode ? "ZClient · ZenvarLauncher" : "ZenvarLauncher"}</span>
       <div class="window-buttons">
-        <button class="window-button minimize" aria-label="Küçült" title="Küçült" onClick={() => appWindow.minimize().catch(failed)} />
-        <button
-          class="window-button maximize"
-          aria-label="Büyüt veya geri yükle"
-          title="Büyüt veya geri yükle"
-          onClick={() => appWindow.toggleMaximize().catch(failed)}
-        />
-        <button class="window-button close" aria-label="Kapat" title="Kapat" onClick={() => appWindow.close().catch(failed)} />
+        {buttons.map((button) => (
+          <button
+            key={button.name}
+            type="button"
+            class={`window-button ${button.name}`}
+            aria-label={button.label}
+            title={button.label}
+            onClick={() => button.act().catch(onFailure)}
+          >
+            <Icon name={button.name} />
+          </button>
+        ))}
       </div>
     </header>
   );

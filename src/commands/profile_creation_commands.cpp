@@ -1,0 +1,106 @@
+#include "commands/profile_creation_commands.h"
+
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
+#include "commands/blocking_job.h"
+#include "commands/core_forwarding.h"
+#include "commands/one_shot_awaiter.h"
+#include "commands/request_checks.h"
+#include "core/command.h"
+#include "core/one_shot.h"
+#include "foundation/uuid.h"
+#include "loaders/loader_dispatch.h"
+#include "profiles/profile_pictures.h"
+#include "records/settings_store.h"
+
+namespace zenvar {
+namespace {
+
+constexpr std::size_t kWizardNameLimit = 32;
+constexpr std::size_t kConfiguredNameLimit = 40;
+
+std::unexpected<std::string> refused(const Error& error) { return std::unexpected(error.text()); }
+
+// The appearance, unchanged, once its pictures pass; they are decoded only to be checked.
+Result<Appearance> checked_appearance(Appearance appearance) {
+  if (Status valid = validate_profile_appearance(appearance); !valid) return std::unexpected(valid.error());
+  return appearance;
+}
+
+}  // namespace
+
+Subtask<CoreResult> create_profile_with_loader(const CoreService& core, std::string name, std::string version_id,
+                                               Loader loader, std::optional<std::string> loader_version,
+                                               Appearance appearance) {
+  const CoreResult snapshot = co_await ask_core(core, command::Snapshot{});
+  if (!snapshot) co_return std::unexpected(snapshot.error());
+  const AppState& state = snapshot->state;
+  if (state.load_failed || state.busy || state.running) {
+    co_return std::unexpected(std::string("Başka bir işlem çalışıyor veya kayıtlar okunamadı."));
+  }
+  if (Status named = validate_text_field(name, kWizardNameLimit); !named) co_return refused(named.error());
+  if (!lists_version(state, version_id)) co_return std::unexpected(std::string(kUnsupportedVersionText));
+
+  Result<std::optional<std::string>> settled =
+      co_await run_blocking(default_loader_version, loader, version_id, std::move(loader_version));
+  if (!settled) co_return refused(settled.error());
+  Result<Appearance> checked = co_await run_blocking(checked_appearance, std::move(appearance));
+  if (!checked) co_return refused(checked.error());
+
+  Command create = command::CreateLoaderProfile{std::move(name), std::move(version_id), loader, std::move(*settled),
+                                                std::move(*checked)};
+  co_return co_await ask_core(core, std::move(create));
+}
+
+CommandTask create_wizard_profile(CommandCall call) {
+  const Result<CoreService*> core = call.state<CoreService>("state");
+  if (!core) co_return answer_failure(core.error());
+  std::string name;
+  std::string version_id;
+  Loader loader{};
+  std::optional<std::string> loader_version;
+  Appearance appearance;
+  const Status read = read_arguments(call, {"name", "versionId", "loader", "loaderVersion", "appearance"}, name,
+                                     version_id, loader, loader_version, appearance);
+  if (!read) co_return answer_failure(read.error());
+  const CoreResult reply = co_await create_profile_with_loader(**core, std::move(name), std::move(version_id), loader,
+                                                               std::move(loader_version), std::move(appearance));
+  co_return answer_core_reply(reply);
+}
+
+CommandTask create_configured_profile(CommandCall call) {
+  const Result<CoreService*> core = call.state<CoreService>("state");
+  if (!core) co_return answer_failure(core.error());
+  std::string name;
+  std::string version_id;
+  Loader loader{};
+  std::optional<std::string> loader_version;
+  std::optional<Uuid> plan_id;
+  bool confirmed = false;
+  const Status read = read_arguments(call, {"name", "versionId", "loader", "loaderVersion", "planId", "confirmed"},
+                                     name, version_id, loader, loader_version, plan_id, confirmed);
+  if (!read) co_return answer_failure(read.error());
+
+  const CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
+  if (Status loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
+  if (Status idle = require_idle(snapshot->state); !idle) co_return answer_failure(idle.error());
+  if (Status named = validate_text_field(name, kConfiguredNameLimit); !named) co_return answer_failure(named.error());
+  if (plan_id) co_return answer_failure(performance_plan_refusal(loader));
+  if (confirmed) co_return answer_failure("Onaylanacak mod planı verilmedi.");
+
+  std::pair<CompletionSender, OneShotReceiver<CompletionResult>> completion = make_one_shot<CompletionResult>();
+  Command create = command::CreateConfiguredProfile{std::move(name), std::move(version_id), loader,
+                                                    std::move(loader_version), std::move(completion.first)};
+  const CoreResult started = co_await ask_core(**core, std::move(create));
+  if (!started) co_return answer_failure(started.error());
+  // The core's answer only says that the job began; the command answers for its end.
+  const std::optional<CompletionResult> outcome = co_await await_one_shot(std::move(completion.second));
+  if (!outcome) co_return answer_failure("Profil oluşturma işlemi kapandı.");
+  if (!*outcome) co_return answer_failure(outcome->error());
+  const CoreResult reply = co_await ask_core(**core, command::Snapshot{});
+  co_return answer_core_reply(reply);
+}
+
+}  // namespace zenvar

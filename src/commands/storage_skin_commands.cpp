@@ -1,0 +1,61 @@
+#include "commands/storage_skin_commands.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/player_skins.h"
+#include "commands/blocking_job.h"
+#include "commands/core_reply.h"
+#include "foundation/data_dir.h"
+#include "foundation/disk_usage.h"
+#include "profiles/profile_folders.h"
+#include "records/usage_records.h"
+
+namespace zenvar {
+namespace {
+
+// The blocking job of storage_usage: every size read afresh from the disk.
+StorageUsage measure_profiles(const std::vector<Profile>& profiles) {
+  const std::filesystem::path data_dir = resolve_data_dir();
+  std::vector<ProfileLocation> locations;
+  locations.reserve(profiles.size());
+  for (const Profile& profile : profiles) {
+    locations.push_back(ProfileLocation{profile.id, profile.name, profile_game_dir(data_dir, profile)});
+  }
+  return measure_storage(data_dir, locations);
+}
+
+// The blocking job of player_skin.
+Result<std::optional<Skin>> look_up_skin(const std::string& name, const std::optional<std::string>& uuid) {
+  return fetch_player_skin(resolve_data_dir(), name, uuid);
+}
+
+}  // namespace
+
+CommandTask storage_usage(CommandCall call) {
+  const Result<CoreService*> core = call.state<CoreService>("state");
+  if (!core) co_return answer_failure(core.error());
+  CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
+  if (Status loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
+  std::vector<Profile> profiles = std::move(snapshot->state.profiles);
+  if (snapshot->state.quick_profile) profiles.push_back(std::move(*snapshot->state.quick_profile));
+  // Bound, not captured by a lambda: a coroutine's frame cannot hold a type without linkage.
+  const Result<StorageUsage> usage = co_await run_blocking(std::bind_front(measure_profiles, std::move(profiles)));
+  if (!usage) co_return answer_failure(usage.error());
+  co_return serialize_storage_usage(*usage);
+}
+
+CommandTask player_skin(CommandCall call) {
+  Result<std::string> name = call.argument<std::string>("name");
+  if (!name) co_return answer_failure(name.error());
+  Result<std::optional<std::string>> uuid = call.argument<std::optional<std::string>>("uuid");
+  if (!uuid) co_return answer_failure(uuid.error());
+  const Result<std::optional<Skin>> skin =
+      co_await run_blocking(std::bind_front(look_up_skin, std::move(*name), std::move(*uuid)));
+  if (!skin) co_return answer_failure(skin.error());
+  co_return serialize_skin(*skin);
+}
+
+}  // namespace zenvar

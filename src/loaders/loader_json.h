@@ -1,0 +1,39 @@
+#pragma once
+
+// The generic JSON documents of the loaders (version documents, profiles, install profiles):
+// their compact text, and reading them from files; the text answers of the loader services.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/error.h"
+#include "foundation/http_client.h"
+
+namespace zenvar {
+
+// No white space at all; members in the value's (ascending key) order. A text that is not valid
+// UTF-8 is written with U+FFFD in place of its bad bytes.
+std::string compact_json(const nlohmann::json& value);
+
+// The bytes of a service's text answer, or "Yanıt geçerli UTF-8 değil." when they are not UTF-8.
+Result<std::string> checked_utf8(std::string bytes);
+
+struct CappedRequest {
+  std::string_view address;  // already checked against the hosts it may go to
+  std::size_t cap;           // the most bytes of the answer that are read
+  std::string_view too_big;  // the error for a longer answer
+  bool success_only = false; // refuse every status outside 200 to 299, not only 400 to 599
+};
+
+// GETs the address: the client's error for a failed request or a refused status, `too_big` for
+// an answer over the cap; else the answer's bytes.
+Result<std::string> fetch_capped(HttpClient& client, const CappedRequest& request);
+
+// A whole file parsed by the strict rules of the record kit (depth limit, no duplicate keys).
+Result<nlohmann::json> read_json_file(const std::filesystem::path& path);
+
+}  // namespace zenvar

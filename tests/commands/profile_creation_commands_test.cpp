@@ -1,0 +1,170 @@
+#include "commands/profile_creation_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+
+#include "commands/dispatch_fixture.h"
+#include "core/profile_jobs.h"
+#include "core/test_app.h"
+#include "profiles/profile_folders.h"
+
+namespace zenvar {
+namespace {
+
+using testing::AnswerBox;
+using testing::LoopFixture;
+using testing::make_invocation;
+using testing::official_version;
+
+const std::string kThirtyThree = "Otuz üç karakterlik bir profil ad";  // 33 characters, 35 bytes
+
+std::string wizard_arguments(const std::string& name, const std::string& version, const std::string& rest = "") {
+  return R"({"name":")" + name + R"(","versionId":")" + version + R"(","loader":"Vanilla",)" + rest +
+         R"("appearance":{"description":"Hafta sonu dünyası"}})";
+}
+
+std::string configured_arguments(const std::string& name, const std::string& rest) {
+  return R"({"name":")" + name + R"(","versionId":"1.21.4","loader":"Vanilla")" + rest + "}";
+}
+
+class ProfileCreationTest : public ::testing::Test {
+ protected:
+  ProfileCreationTest() { core.app().versions = {official_version("1.21.4")}; }
+
+  // Dispatches create_configured_profile and lets the core start its job (two requests).
+  void start_configured(const std::string& arguments) {
+    ASSERT_TRUE(core.dispatcher->dispatch(make_invocation("create_configured_profile", arguments, box.resolver())));
+    core.loop->turn(std::chrono::seconds(30));  // Snapshot
+    core.loop->turn(std::chrono::seconds(30));  // CreateConfiguredProfile
+    ASSERT_EQ(core.neighbours.jobs.size(), 1u);
+  }
+  job::ConfiguredProfile take_job() { return std::move(std::get<job::ConfiguredProfile>(core.neighbours.jobs.at(0))); }
+
+  LoopFixture core;
+  AnswerBox box;
+};
+
+TEST_F(ProfileCreationTest, TheWizardCreatesAVanillaProfileWithTheBuiltInPictures) {
+  const auto answer = core.call("create_wizard_profile", wizard_arguments("  Hafta sonu  ", "1.21.4"), 2);
+  ASSERT_TRUE(answer.succeeded) << answer.json;
+  const auto state = nlohmann::json::parse(answer.json)["state"];
+  ASSERT_EQ(state["profiles"].size(), 1u);
+  const auto& profile = state["profiles"][0];
+  EXPECT_EQ(state["selected_profile"], profile["id"]);
+  EXPECT_EQ(profile["name"], "Hafta sonu");
+  EXPECT_EQ(profile["loader"], "Vanilla");
+  EXPECT_TRUE(profile["loader_version"].is_null());
+  EXPECT_EQ(profile["appearance"],
+            nlohmann::json::parse(R"({"description":"Hafta sonu dünyası","icon":"builtin:profile-icon",)"
+                                  R"("background":"builtin:profile-background"})"));
+  EXPECT_EQ(state["status"], "Oyun profili oluşturuldu. Dosyalar ilk oynayışta doğrulanıp indirilir.");
+}
+
+TEST_F(ProfileCreationTest, TheWizardRefusesBeforeItAsksTheCoreToCreate) {
+  struct Case {
+    std::string arguments;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {wizard_arguments(kThirtyThree, "1.21.4"), "Metin alanı geçersiz."},
+      {wizard_arguments("Ana", "1.21.5"), "Desteklenen bir Minecraft sürümü seçin."},
+      {wizard_arguments("Ana", "1.21.4", R"("loaderVersion":"0.16.9",)"), "Vanilla için yükleyici sürümü verilmez."},
+      {R"({"name":"Ana","versionId":"1.21.4","loader":"Vanilla","appearance":{"icon":"data:image/gif;base64,R0lG"}})",
+       "Görsel PNG olarak hazırlanmalı."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(core.call("create_wizard_profile", c.arguments).failure(), c.failure);
+  }
+  EXPECT_TRUE(core.app().records.profiles.empty());
+
+  core.app().busy = true;
+  EXPECT_EQ(core.call("create_wizard_profile", wizard_arguments("Ana", "1.21.4")).failure(),
+            "Başka bir işlem çalışıyor veya kayıtlar okunamadı.");
+  core.app().busy = false;
+  core.app().running = true;
+  EXPECT_EQ(core.call("create_wizard_profile", wizard_arguments("Ana", "1.21.4")).failure(),
+            "Başka bir işlem çalışıyor veya kayıtlar okunamadı.");
+  EXPECT_TRUE(core.app().records.profiles.empty());
+}
+
+TEST_F(ProfileCreationTest, AConfiguredProfileIsAnsweredOnlyOnceItsJobHasEnded) {
+  start_configured(configured_arguments(kThirtyThree, R"(,"confirmed":false)"));
+  EXPECT_TRUE(box.answers().empty());
+
+  configured_profile_worker(take_job());
+  core.loop->turn(std::chrono::milliseconds(0));  // the job's end reaches the waiting command
+  core.loop->turn(std::chrono::seconds(30));      // its fresh Snapshot
+  const auto answer = box.wait();
+  ASSERT_TRUE(answer.succeeded) << answer.json;
+  const auto state = nlohmann::json::parse(answer.json)["state"];
+  EXPECT_FALSE(state["busy"].get<bool>());
+  ASSERT_EQ(state["profiles"].size(), 1u);
+  EXPECT_EQ(state["profiles"][0]["name"], kThirtyThree);
+  EXPECT_EQ(state["selected_profile"], state["profiles"][0]["id"]);
+}
+
+TEST_F(ProfileCreationTest, AConfiguredProfileWhoseJobFailsAnswersTheJobsError) {
+  start_configured(configured_arguments("Ana", R"(,"loaderVersion":null,"planId":null,"confirmed":false)"));
+  job::ConfiguredProfile job = take_job();
+  job.events.send(event::ProfileInstalled{std::unexpected(std::string("Profil klasörü oluşturulamadı: disk dolu"))});
+  core.loop->turn(std::chrono::milliseconds(0));
+  EXPECT_EQ(box.wait().failure(), "Profil klasörü oluşturulamadı: disk dolu");
+  EXPECT_TRUE(core.app().records.profiles.empty());
+}
+
+TEST_F(ProfileCreationTest, AConfiguredProfileWhoseJobEndsWithoutAResultSaysSo) {
+  start_configured(configured_arguments("Ana", R"(,"confirmed":false)"));
+  core.app().completion_reply.reset();  // the core lets go of the job's answer without one
+  EXPECT_EQ(box.wait().failure(), "Profil oluşturma işlemi kapandı.");
+}
+
+TEST_F(ProfileCreationTest, AConfiguredProfileWhoseJobCannotStartAnswersTheCoresText) {
+  core.neighbours.refuse_jobs = true;
+  const auto answer = core.call("create_configured_profile", configured_arguments("Ana", R"(,"confirmed":false)"), 2);
+  EXPECT_EQ(answer.failure(), core.app().status);
+  EXPECT_FALSE(core.app().busy);
+}
+
+TEST_F(ProfileCreationTest, AConfiguredProfileRefusesAPlanAndAConfirmationWithoutOne) {
+  struct Case {
+    std::string arguments;
+    std::string failure;
+  };
+  const std::string plan = R"("planId":"67e55044-10b1-426f-9247-bb680e5fe0c8",)";
+  const Case cases[] = {
+      {configured_arguments("Ana", R"(,"confirmed":true)"), "Onaylanacak mod planı verilmedi."},
+      {R"({"name":"Ana","versionId":"1.21.4","loader":"Quilt",)" + plan + R"("confirmed":true})",
+       "Performans paketi Fabric gerektirir."},
+      {R"({"name":"Ana","versionId":"1.21.4","loader":"Fabric",)" + plan + R"("confirmed":true})",
+       "Performans paketi bu derlemede henüz kullanılamıyor."},
+      {configured_arguments("Kırk bir karakterlik çok uzun bir profil adı", R"(,"confirmed":false)"),
+       "Metin alanı geçersiz."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(core.call("create_configured_profile", c.arguments).failure(), c.failure);
+  }
+  EXPECT_TRUE(core.call_without_core("create_configured_profile", configured_arguments("Ana", ""))
+                  .failure()
+                  .starts_with("invalid args `confirmed` for command `create_configured_profile`"));
+
+  core.app().running = true;
+  EXPECT_EQ(core.call("create_configured_profile", configured_arguments("Ana", R"(,"confirmed":false)")).failure(),
+            "Başka bir işlem veya oyun çalışıyor.");
+  EXPECT_TRUE(core.neighbours.jobs.empty());
+}
+
+TEST(ProfileCreationCommands, AfterAFailedLoadTheWizardAndTheConfiguredProfileRefuse) {
+  LoopFixture core("Veri klasörü hazırlanamadı");
+  EXPECT_EQ(core.call("create_wizard_profile", wizard_arguments("Ana", "1.21.4")).failure(),
+            "Başka bir işlem çalışıyor veya kayıtlar okunamadı.");
+  EXPECT_EQ(core.call("create_configured_profile", configured_arguments("Ana", R"(,"confirmed":false)")).failure(),
+            "Veri klasörü hazırlanamadı");
+}
+
+}  // namespace
+}  // namespace zenvar

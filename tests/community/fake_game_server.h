@@ -1,0 +1,57 @@
+#pragma once
+
+// A game server's status side on 127.0.0.1, written from the protocol's public description: it
+// reads the handshake and the status request of each connection, records the handshake, and
+// answers with the scripted bytes after the scripted delay. It can also stay silent or close
+// at once, for the failure cases.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zenvar::testing {
+
+struct ReceivedHandshake {
+  std::int32_t protocol = 0;
+  std::string host;
+  std::uint16_t port = 0;
+  std::int32_t next_state = 0;
+  bool status_request = false;  // the empty status request followed the handshake
+};
+
+enum class GameServerBehaviour {
+  Answer,      // the scripted bytes, after the delay
+  Silent,      // accepts and never answers (until the server stops)
+  CloseAtOnce  // accepts and closes without reading
+};
+
+struct GameServerScript {
+  GameServerBehaviour behaviour = GameServerBehaviour::Answer;
+  std::string answer;  // raw bytes written after the status request
+  std::chrono::milliseconds delay{0};
+};
+
+// The status answer packet for a JSON text: length, id 0, text length, text.
+std::string status_answer_packet(const std::string& json_text);
+
+class FakeGameServer {
+ public:
+  // Listens on a free port of 127.0.0.1; throws std::runtime_error when it cannot.
+  explicit FakeGameServer(GameServerScript script);
+  ~FakeGameServer();
+  FakeGameServer(const FakeGameServer&) = delete;
+  FakeGameServer& operator=(const FakeGameServer&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  std::vector<ReceivedHandshake> handshakes() const;
+  std::size_t connections() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  std::uint16_t port_ = 0;
+};
+
+}  // namespace zenvar::testing

@@ -1,0 +1,168 @@
+#include "community/server_list.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+using nlohmann::json;
+using testing::TempDir;
+using testing::write_file;
+
+json entry(std::string id, std::string name = "Server", std::string address = "play.example.net") {
+  return {{"id", std::move(id)}, {"name", std::move(name)}, {"address", std::move(address)}, {"country", "tr"}};
+}
+
+std::string document(const json& servers, int version = 2) { return json{{"version", version}, {"servers", servers}}.dump(); }
+
+std::vector<std::string> ids(const std::vector<Server>& servers) {
+  std::vector<std::string> out;
+  for (const auto& server : servers) out.push_back(server.id);
+  return out;
+}
+
+TEST(ServerList, TheBuiltInListKeepsAll95Entries) {
+  auto list = load_server_list(builtin_server_list());
+  ASSERT_TRUE(list) << list.error().text();
+  EXPECT_EQ(list->size(), 95u);
+  std::size_t featured = 0, websites = 0;
+  std::set<std::string> countries;
+  for (const Server& server : *list) {
+    featured += server.featured;
+    websites += server.website.has_value();
+    countries.insert(server.country);
+    EXPECT_FALSE(server.sponsored);
+    EXPECT_FALSE(server.port);
+    EXPECT_FALSE(server.discord);
+    EXPECT_TRUE(server.description.contains("en") && server.description.contains("tr")) << server.id;
+    EXPECT_GE(server.tags.size(), 2u);
+    EXPECT_LE(server.tags.size(), 5u);
+    EXPECT_NE(server.versions.find("\xE2\x80\x93"), std::string::npos) << server.versions;
+    // Only names reserved for examples.
+    EXPECT_TRUE(server.address.ends_with(".example") || server.address.ends_with(".example.com") ||
+                server.address.ends_with(".example.net") || server.address.ends_with(".example.org"))
+        << server.address;
+  }
+  EXPECT_EQ(featured, 13u);
+  EXPECT_EQ(websites, 16u);
+  EXPECT_EQ(countries.size(), 13u);
+}
+
+TEST(ServerList, EntryRules) {
+  struct Case {
+    const char* what;
+    json change;  // merged into a valid entry
+    bool kept;
+  };
+  const Case cases[] = {
+      {"valid", json::object(), true},
+      {"upper-case id", {{"id", "Abc"}}, false},
+      {"id of 41 bytes", {{"id", std::string(41, 'a')}}, false},
+      {"empty name", {{"name", ""}}, false},
+      {"name of 60 characters", {{"name", std::string(60, 'x')}}, true},
+      {"name of 61 characters", {{"name", std::string(61, 'x')}}, false},
+      {"port 0", {{"port", 0}}, false},
+      {"port 25566", {{"port", 25566}}, true},
+      {"upper-case country", {{"country", "TR"}}, false},
+      {"unknown country", {{"country", "xx"}}, false},
+      {"seven languages", {{"languages", {"tr", "en", "de", "fr", "es", "it", "pl"}}}, false},
+      {"three-letter language", {{"languages", {"tur"}}}, false},
+      {"no languages", {{"languages", json::array()}}, true},
+      {"13 tags", {{"tags", std::vector<std::string>(13, "PvP")}}, false},
+      {"tag of 25 bytes", {{"tags", {std::string(25, 't')}}}, false},
+      {"description of 301 characters", {{"description", {{"tr", std::string(301, 'a')}}}}, false},
+      {"versions of 41 bytes", {{"versions", std::string(41, '1')}}, false},
+      {"plain HTTP website", {{"website", "http://example.net/"}}, false},
+      {"website with a blank", {{"website", "https://example.net/a b"}}, false},
+      {"website with a no-break space", {{"website", "https://example.net/a\u00a0b"}}, false},
+      {"website of only the scheme", {{"website", "https://"}}, true},
+      {"website of 201 bytes", {{"website", "https://" + std::string(193, 'a')}}, false},
+      {"discord link", {{"discord", "https://discord.example.com/invite"}}, true},
+      {"host with a trailing dot", {{"address", "play.example.net."}}, false},
+      {"host without a dot", {{"address", "localhost"}}, false},
+      {"dotted IPv4 address", {{"address", "192.0.2.7"}}, true},
+      {"label starting with a hyphen", {{"address", "-play.example.net"}}, false},
+      {"label of 64 bytes", {{"address", std::string(64, 'a') + ".example"}}, false},
+      {"underscore in a label", {{"address", "_mc.example.net"}}, false},
+  };
+  for (const Case& c : cases) {
+    json server = entry("one");
+    server.update(c.change);
+    auto list = load_server_list(document(json::array({server})));
+    ASSERT_TRUE(list) << c.what << ": " << list.error().text();
+    EXPECT_EQ(list->size(), c.kept ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(ServerList, AddressIsTrimmedAndLowerCased) {
+  auto list = load_server_list(document(json::array({entry("one", "One", "\u2003 Play.Example.NET \t")})));
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ(list->front().address, "play.example.net");
+}
+
+TEST(ServerList, DuplicateIdsKeepTheFirstExaminedEntry) {
+  auto list = load_server_list(document(json::array({entry("a", "first"), entry("a", "second"), entry("b", ""),
+                                                     entry("b", "valid twin of an invalid one")})));
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ(list->front().name, "first");
+}
+
+TEST(ServerList, OnlyTheFirst1000EntriesAreExamined) {
+  json servers = json::array();
+  for (int index = 0; index < 1200; ++index) servers.push_back(entry("s" + std::to_string(index)));
+  auto list = load_server_list(document(servers));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->size(), 1000u);
+}
+
+TEST(ServerList, SortsSponsoredThenFeaturedThenByLowerCaseName) {
+  json a = entry("a", "Zulu");
+  a["sponsored"] = true;
+  json b = entry("b", "Yankee");
+  b["featured"] = true;
+  json servers = json::array({entry("d", "Beta"), entry("c", "alpha"), b, a, entry("e", "Alpha"),
+                              entry("f", "\u00c7ay"), entry("g", "Alphabet")});
+  auto list = load_server_list(document(servers));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(ids(*list), (std::vector<std::string>{"a", "b", "c", "e", "g", "d", "f"}));
+}
+
+TEST(ServerList, DocumentErrors) {
+  auto unknown = load_server_list(R"({"version":2,"servers":[{"id":"a","name":"A","address":"a.example","country":"tr","x":1}]})");
+  ASSERT_FALSE(unknown);
+  EXPECT_TRUE(unknown.error().text().starts_with("Sunucu listesi okunamadı: ")) << unknown.error().text();
+  auto version = load_server_list(document(json::array(), 3));
+  ASSERT_FALSE(version);
+  EXPECT_EQ(version.error().text(), "Desteklenmeyen sunucu listesi sürümü.");
+  EXPECT_FALSE(load_server_list(R"({"version":2,"version":2,"servers":[]})"));
+}
+
+TEST(LoadServers, ChoosesTheCacheOnlyWhenItIsAValidDocument) {
+  TempDir dir;
+  EXPECT_EQ(load_servers(dir.path()).source, "bundled");
+  EXPECT_EQ(load_servers(dir.path()).servers.size(), 95u);
+
+  write_file(dir / "servers-cache.json", document(json::array({entry("only", "Only", "x.example")})));
+  ServerListReply cached = load_servers(dir.path());
+  EXPECT_EQ(cached.source, "cache");
+  EXPECT_EQ(ids(cached.servers), std::vector<std::string>{"only"});
+
+  // Every entry invalid: an empty list, still from the cache.
+  write_file(dir / "servers-cache.json", document(json::array({entry("BAD")})));
+  EXPECT_TRUE(load_servers(dir.path()).servers.empty());
+  EXPECT_EQ(load_servers(dir.path()).source, "cache");
+
+  for (const std::string& broken : {document(json::array(), 3), std::string("not json"), std::string()}) {
+    write_file(dir / "servers-cache.json", broken);
+    EXPECT_EQ(load_servers(dir.path()).source, "bundled") << broken;
+  }
+}
+
+}  // namespace
+}  // namespace zenvar

@@ -1,0 +1,198 @@
+#include "community/status_ping.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include "fake_game_server.h"
+#include "loopback_dns.h"
+#include "support/fixtures.h"
+
+namespace zenvar {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeGameServer;
+using testing::GameServerBehaviour;
+using testing::GameServerScript;
+using testing::status_answer_packet;
+
+Server server_at(std::uint16_t port, std::string address = "127.0.0.1") {
+  Server server;
+  server.id = "s";
+  server.address = std::move(address);
+  server.port = port;
+  return server;
+}
+
+// No SRV lookups and short waits, so a silent server is given up on quickly.
+PingOptions quick_options() {
+  PingOptions options;
+  options.timeouts = {.connect = 2000ms, .io = 300ms, .exchange = 2000ms};
+  options.srv_lookup = nullptr;
+  return options;
+}
+
+std::string read_capture(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(StatusPing, ReadsARealServersAnswer) {
+  const std::string favicon = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYGBgAAAABQABpfZFQAAAAABJRU5ErkJggg==";
+  const std::string answer = R"({"version":{"name":"Paper 1.21.4","protocol":769},"players":{"max":100,"online":7},)"
+                             R"("description":{"text":"Merhaba ","extra":[{"text":"d\u00fcnya","color":"gold"}]},)"
+                             R"("favicon":")" + favicon + R"("})";
+  FakeGameServer game({.answer = status_answer_packet(answer), .delay = 30ms});
+  const ServerStatus status = ping_server(server_at(game.port()), quick_options());
+  EXPECT_TRUE(status.online);
+  EXPECT_EQ(status.players, 7u);
+  EXPECT_EQ(status.max_players, 100u);
+  EXPECT_EQ(status.version, "Paper 1.21.4");
+  EXPECT_EQ(status.motd, "Merhaba dünya");
+  EXPECT_EQ(status.favicon, favicon);
+  ASSERT_TRUE(status.latency_ms);
+  EXPECT_GE(*status.latency_ms, 30u);
+
+  const auto handshakes = game.handshakes();
+  ASSERT_EQ(handshakes.size(), 1u);
+  EXPECT_EQ(handshakes[0].protocol, 767);
+  EXPECT_EQ(handshakes[0].host, "127.0.0.1");
+  EXPECT_EQ(handshakes[0].port, game.port());
+  EXPECT_EQ(handshakes[0].next_state, 1);
+  EXPECT_TRUE(handshakes[0].status_request);
+}
+
+TEST(StatusPing, TheCapturedAnswerOfARealServerReads) {
+  ZENVAR_REQUIRE_FIXTURES(fixtures);
+  FakeGameServer game({.answer = read_capture(fixtures / "ping/java-ping-modern/StatusResponse.bin")});
+  const ServerStatus status = ping_server(server_at(game.port()), quick_options());
+  EXPECT_TRUE(status.online);
+  EXPECT_EQ(status.version, "1.20.1");
+  EXPECT_EQ(status.motd, "A Minecraft server");
+  EXPECT_EQ(status.players, 0u);
+  EXPECT_EQ(status.max_players, 20u);
+}
+
+TEST(StatusPing, BadAnswersGiveTheOfflineStatus) {
+  const std::string nested = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    const char* what;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"not JSON", status_answer_packet("this is not json")},
+      {"nested 100,000 levels", status_answer_packet(nested)},
+      {"a 100 MB answer", encode_varint(100'000'000) + std::string(1000, 'x')},
+      {"length prefix 300,001", encode_varint(300'001)},
+      {"negative length prefix", "\xFF\xFF\xFF\xFF\x0F"},
+      {"VarInt longer than five bytes", "\xFF\xFF\xFF\xFF\xFF\x01"},
+      {"packet id 1", std::string("\x03\x01\x01", 3) + "{"},
+      {"text longer than the packet", std::string("\x03\x00\x09{}", 5)},
+      {"answer shorter than announced", std::string("\x20\x00\x02{}", 5)},
+  };
+  for (const Case& c : cases) {
+    FakeGameServer game({.answer = c.answer});
+    EXPECT_EQ(ping_server(server_at(game.port()), quick_options()), offline_status()) << c.what;
+  }
+}
+
+TEST(StatusPing, LegacyServersAnswerWithAKickThatReadsAsOffline) {
+  ZENVAR_REQUIRE_FIXTURES(fixtures);
+  FakeGameServer game({.answer = read_capture(fixtures / "ping/java-ping-legacy/LegacyKick.bin")});
+  EXPECT_EQ(ping_server(server_at(game.port()), quick_options()), offline_status());
+}
+
+TEST(StatusPing, SilentClosedAndMissingServersAreOfflineWithinTheirTimeOuts) {
+  FakeGameServer silent({.behaviour = GameServerBehaviour::Silent});
+  FakeGameServer closing({.behaviour = GameServerBehaviour::CloseAtOnce});
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<Server> servers{server_at(silent.port()), server_at(closing.port()), server_at(1)};
+  const auto statuses = ping_servers(servers, quick_options());
+  EXPECT_EQ(statuses, std::vector<ServerStatus>(3, offline_status()));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2000ms);
+  EXPECT_EQ(silent.handshakes().size(), 1u);
+}
+
+TEST(StatusPing, ManyServersAreAskedAtOnce) {
+  std::vector<std::unique_ptr<FakeGameServer>> games;
+  std::vector<Server> servers;
+  for (int index = 0; index < 20; ++index) {
+    games.push_back(std::make_unique<FakeGameServer>(
+        GameServerScript{.answer = status_answer_packet(R"({"players":{"online":)" + std::to_string(index) + "}}"),
+                         .delay = 200ms}));
+    servers.push_back(server_at(games.back()->port()));
+  }
+  // Waits long enough for a busy machine to answer every one.
+  PingOptions options = quick_options();
+  options.timeouts = {.connect = 3000ms, .io = 3000ms, .exchange = 3500ms};
+  const auto started = std::chrono::steady_clock::now();
+  const auto statuses = ping_servers(servers, options);
+  // Twenty answers that each take 200 ms arrive together: one after another they would take 4 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3500ms);
+  for (int index = 0; index < 20; ++index) EXPECT_EQ(statuses[index].players, static_cast<std::uint32_t>(index));
+}
+
+TEST(ChoosePingTarget, FollowsTheLowestPrioritySrvRecord) {
+  struct Case {
+    const char* what;
+    std::vector<platform::SrvRecord> records;
+    PingTarget expected;
+  };
+  const Case cases[] = {
+      {"lowest priority wins", {{10, 0, 25570, "a.example.net"}, {5, 0, 25571, "b.example.net"}}, {"b.example.net", 25571}},
+      {"first on a tie", {{5, 0, 1, "first.example.net"}, {5, 0, 2, "second.example.net"}}, {"first.example.net", 1}},
+      {"trailing dot and case", {{1, 0, 3, "Target.Example.NET.."}}, {"target.example.net", 3}},
+      {"single-label target", {{1, 0, 3, "localhost"}}, {"play.example.net", 25565}},
+      {"target pointing at the record itself",
+       {{1, 0, 3, "_minecraft._tcp.play.example.net"}},
+       {"play.example.net", 25565}},
+      {"no records", {}, {"play.example.net", 25565}},
+  };
+  Server server;
+  server.address = "play.example.net";
+  for (const Case& c : cases) {
+    std::string asked;
+    const auto lookup = [&](std::string_view name) -> Result<std::vector<platform::SrvRecord>> {
+      asked = name;
+      return c.records;
+    };
+    EXPECT_EQ(choose_ping_target(server, lookup), c.expected) << c.what;
+    EXPECT_EQ(asked, "_minecraft._tcp.play.example.net");
+  }
+  // With a port there is no lookup at all.
+  server.port = 25566;
+  EXPECT_EQ(choose_ping_target(server, [](std::string_view) -> Result<std::vector<platform::SrvRecord>> {
+              ADD_FAILURE() << "looked up";
+              return fail("x");
+            }),
+            (PingTarget{"play.example.net", 25566}));
+}
+
+TEST(SrvLookup, TheSystemResolverReadsARealDnsAnswer) {
+  FakeGameServer game({.answer = status_answer_packet(R"({"description":"via SRV"})")});
+  const auto dns = testing::LoopbackDns::start({
+      {"_minecraft._tcp.play.example.net", "127.0.0.1", game.port(), 5},
+      {"_minecraft._tcp.play.example.net", "far.example.net", 9, 10},
+  });
+  if (!dns) GTEST_SKIP() << "dnsmasq is not available";
+  auto records = platform::query_srv_records("_minecraft._tcp.play.example.net");
+  ASSERT_TRUE(records) << records.error().text();
+  EXPECT_EQ(records->size(), 2u);
+  EXPECT_FALSE(platform::query_srv_records("_minecraft._tcp.nothing.example.net"));
+
+  Server server;
+  server.address = "play.example.net";
+  PingOptions options = quick_options();
+  options.srv_lookup = platform::query_srv_records;
+  const ServerStatus status = ping_server(server, options);
+  EXPECT_EQ(status.motd, "via SRV");
+  ASSERT_EQ(game.handshakes().size(), 1u);
+  EXPECT_EQ(game.handshakes()[0].host, "127.0.0.1");
+  EXPECT_EQ(game.handshakes()[0].port, game.port());
+}
+
+}  // namespace
+}  // namespace zenvar

@@ -1,0 +1,125 @@
+#include "platform/file_ops.h"
+
+#include <sys/syscall.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "support/syscall_refusal.h"
+#include "support/temp_dir.h"
+
+namespace zenvar::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file_text;
+using testing::SyscallRefusal;
+using testing::TempDir;
+using testing::write_file;
+
+// The flagged rename refused as a file system without rename flags answers.
+SyscallRefusal flagged_rename_refused(int error) { return {SYS_renameat2, error, std::pair{4U, RENAME_NOREPLACE}}; }
+std::vector<SyscallRefusal> hard_links_refused() { return {{SYS_link, EPERM, {}}, {SYS_linkat, EPERM, {}}}; }
+
+// What every publishing rename must do, whichever way it gets there: move a file or a folder to
+// a free name, and refuse a name that is taken (a file, or even an empty folder) without
+// touching either side. Gives the first broken promise, or nothing.
+std::string check_publishing(const fs::path& root) {
+  const fs::path temporary = root / "backup.tmp";
+  const fs::path published = root / "backup.zip";
+  write_file(temporary, "zip bytes");
+  if (auto moved = rename_no_replace(temporary, published); !moved) return "file: " + moved.error().text();
+  if (fs::exists(temporary) || read_file_text(published) != "zip bytes") return "file not moved";
+
+  write_file(temporary, "newer");
+  auto refused = rename_no_replace(temporary, published);
+  if (refused || refused.error().text() != std::strerror(EEXIST)) return "taken file name not refused";
+  if (read_file_text(published) != "zip bytes" || read_file_text(temporary) != "newer") return "taken file touched";
+
+  const fs::path copy = root / ".copy-1";
+  write_file(copy / "saves" / "level.dat", "world");
+  if (auto moved = rename_no_replace(copy, root / "profile"); !moved) return "folder: " + moved.error().text();
+  if (read_file_text(root / "profile" / "saves" / "level.dat") != "world") return "folder not moved";
+
+  write_file(copy / "options.txt", "x");
+  fs::create_directory(root / "empty");
+  auto refused_folder = rename_no_replace(copy, root / "empty");
+  if (refused_folder || !fs::is_empty(root / "empty") || !fs::exists(copy / "options.txt")) {
+    return "taken folder name not refused";
+  }
+  return {};
+}
+
+// Runs the check in a child process whose kernel refuses the given calls.
+void expect_publishing_under(const std::vector<SyscallRefusal>& refusals) {
+  EXPECT_EXIT(
+      {
+        TempDir dir;
+        if (!testing::refuse_syscalls(refusals)) {
+          std::fputs("seccomp filter not taken\n", stderr);
+          std::_Exit(2);
+        }
+        const std::string broken = check_publishing(dir.path());
+        std::fputs(broken.c_str(), stderr);
+        std::exit(broken.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RenameNoReplace, PublishesAndRefusesTakenNames) {
+  TempDir dir;
+  EXPECT_EQ(check_publishing(dir.path()), "");
+}
+
+TEST(RenameNoReplace, FallsBackToAHardLinkWhereRenameFlagsAreRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int error : {EINVAL, ENOSYS, EOPNOTSUPP}) {
+    SCOPED_TRACE(std::strerror(error));
+    expect_publishing_under({flagged_rename_refused(error)});
+  }
+}
+
+TEST(RenameNoReplace, FallsBackToACheckedRenameWhereHardLinksAreRefusedToo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int error : {EINVAL, ENOSYS, EOPNOTSUPP}) {
+    SCOPED_TRACE(std::strerror(error));
+    std::vector<SyscallRefusal> refusals = hard_links_refused();
+    refusals.push_back(flagged_rename_refused(error));
+    expect_publishing_under(refusals);
+  }
+}
+
+TEST(RenameNoReplace, OtherFailuresOfTheFlaggedRenameAreNotPapered) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TempDir dir;
+        write_file(dir / "a.tmp", "x");
+        if (!testing::refuse_syscalls({{SYS_renameat2, EACCES, std::pair{4U, RENAME_NOREPLACE}}})) std::_Exit(2);
+        auto moved = rename_no_replace(dir / "a.tmp", dir / "a.zip");
+        std::exit(!moved && moved.error().text() == std::strerror(EACCES) && !fs::exists(dir / "a.zip") ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A real memory file system, where it is mounted.
+TEST(RenameNoReplace, WorksOnTmpfs) {
+  const fs::path shared_memory = "/dev/shm";
+  std::error_code error;
+  if (!fs::is_directory(shared_memory, error) || ::access(shared_memory.c_str(), W_OK) != 0) {
+    GTEST_SKIP() << "no writable tmpfs at /dev/shm";
+  }
+  const fs::path root = shared_memory / ("zenvar-rename-" + std::to_string(::getpid()));
+  fs::create_directory(root);
+  const std::string broken = check_publishing(root);
+  fs::remove_all(root, error);
+  EXPECT_EQ(broken, "");
+}
+
+}  // namespace
+}  // namespace zenvar::platform

@@ -1,0 +1,54 @@
+#pragma once
+
+// Running a test against the real Secret Service: the test runs its program again as a child of
+// dbus-run-session (a private session bus) with a temporary home, and the child starts an
+// unlocked gnome-keyring-daemon before it uses the keyring.
+//
+//   TEST(Suite, Name) {
+//     if (!testing::in_keyring_session()) {
+//       if (auto missing = testing::keyring_tools_missing()) GTEST_SKIP() << *missing;
+//       testing::rerun_in_keyring_session("Suite.Name");
+//       return;
+//     }
+//     testing::KeyringDaemon keyring;
+//     ASSERT_TRUE(keyring.ready()) << keyring.log();
+//     ... use platform::make_secret_service_store() ...
+//   }
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zenvar::testing {
+
+// True in the child that rerun_in_keyring_session started.
+bool in_keyring_session();
+
+// Why the real keyring cannot be tested on this machine, or none when it can.
+std::optional<std::string> keyring_tools_missing();
+
+// Runs the one test of this program again inside a private session bus and a fresh home, and
+// expects it to pass (the child's output is shown when it does not).
+void rerun_in_keyring_session(const std::string& test_name);
+
+// Inside the session: an unlocked login keyring that owns the Secret Service's bus name, for
+// the guard's lifetime.
+class KeyringDaemon {
+ public:
+  KeyringDaemon();
+  ~KeyringDaemon();
+  KeyringDaemon(const KeyringDaemon&) = delete;
+  KeyringDaemon& operator=(const KeyringDaemon&) = delete;
+
+  bool ready() const { return ready_; }
+  std::string log() const;
+
+ private:
+  std::filesystem::path log_;
+  std::optional<pid_t> pid_;
+  bool ready_ = false;
+};
+
+}  // namespace zenvar::testing

@@ -1,0 +1,24 @@
+#pragma once
+
+// Makes the kernel refuse chosen system calls for the rest of this process's life (a seccomp
+// filter), so that a test can run the real code on a system that lacks a call or a flag: an
+// older kernel without pidfd_open, a file system that refuses rename flags or hard links. The
+// filter cannot be lifted, so it belongs in a death-test child (EXPECT_EXIT) only.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zenvar::testing {
+
+struct SyscallRefusal {
+  long number;  // SYS_…
+  int error;    // the errno the call then fails with
+  // Refused only when these bits are set in the argument of this index (flags); always when none.
+  std::optional<std::pair<unsigned, std::uint32_t>> only_with_flags;
+};
+
+// Installs the refusals; gives false when the kernel does not take the filter.
+bool refuse_syscalls(const std::vector<SyscallRefusal>& refusals);
+
+}  // namespace zenvar::testing

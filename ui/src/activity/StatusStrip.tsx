@@ -1,0 +1,56 @@
+import { Icon } from "../controls/Icon";
+import type { AppState } from "../shell/types";
+import { translate } from "../texts/translate";
+
+interface StatusStripProps {
+  state: AppState | null;
+  progress: number | null;
+  lastError: string;
+  onCancel: () => void;
+  onDetails: () => void;
+  onDismissError: () => void;
+}
+
+// The install status text: the game being prepared, what the core waits for, and the progress.
+export function installStatusText(state: AppState, progress: number | null): string {
+  const game =
+    state.quick_profile ?? state.profiles.find((profile) => profile.id === state.selected_profile) ?? null;
+  const parts = [
+    game ? game.loader : "Minecraft",
+    game?.version ?? "",
+    "·",
+    translate(state.status.startsWith("Microsoft") ? "Giriş bekleniyor" : "Hazırlanıyor / kuruluyor"),
+  ];
+  if (progress !== null) parts.push(`%${Math.round(progress)}`);
+  return parts.join(" ");
+}
+
+// The bottom of the main column: what the core is busy with, with a cancel button, and the
+// alert of the last failed command.
+export function StatusStrip({ state, progress, lastError, onCancel, onDetails, onDismissError }: StatusStripProps) {
+  const installing = state !== null && state.busy && !state.running;
+  if (!installing && !lastError) return null;
+  return (
+    <div class="compact-status">
+      {installing && (
+        <div class="compact-status-install" role="status">
+          <span class="compact-status-text">{installStatusText(state, progress)}</span>
+          <button type="button" class="btn compact-status-cancel" onClick={onCancel}>
+            {translate("İptal")}
+          </button>
+        </div>
+      )}
+      {lastError && (
+        <div class="compact-status-error" role="alert">
+          <span>{translate("İşlem tamamlanamadı.")}</span>
+          <button type="button" class="btn compact-status-details" onClick={onDetails}>
+            {translate("Ayrıntılar")}
+          </button>
+          <button type="button" class="compact-status-close" aria-label={translate("Kapat")} onClick={onDismissError}>
+            <Icon name="close" />
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,21 @@
+import { markText } from "../texts/translate";
+
+// The activity log keeps the last 60 texts of the session, oldest first.
+export const LOG_LIMIT = 60;
+
+export function appendToLog(log: readonly string[], text: string): string[] {
+  const next = [...log, text];
+  return next.length > LOG_LIMIT ? next.slice(next.length - LOG_LIMIT) : next;
+}
+
+export const GENERIC_NOTICE = markText("İşlem bilgisi güncellendi. Ayrıntılar işlem geçmişinde.");
+export const COMMAND_FAILED_NOTICE = markText("İşlem tamamlanamadı. Ayrıntıları görüntüleyebilirsin.");
+
+// A letter, a colon and a slash or backslash: a drive path, or a web address's scheme.
+const drivePath = /[A-Za-z]:[/\\]/;
+
+// Whether a text is too long for the toast (110 UTF-16 code units) or holds a path; such texts
+// are shown in the activity log only, and the toast says where to find them.
+export function belongsInLogOnly(text: string): boolean {
+  return text.length > 110 || drivePath.test(text);
+}

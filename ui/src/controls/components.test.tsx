@@ -1,0 +1,107 @@
+// @vitest-environment happy-dom
+import { render } from "preact";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { CountryFlag } from "./CountryFlag";
+import { Modal } from "./Modal";
+import { Select } from "./Select";
+
+let root: HTMLElement;
+
+beforeEach(() => {
+  root = document.createElement("div");
+  document.body.appendChild(root);
+});
+
+afterEach(() => {
+  render(null, root);
+  root.remove();
+  document.querySelectorAll(".ui-select-portal").forEach((list) => list.remove());
+});
+
+const options = (count: number) => Array.from({ length: count }, (_, index) => <option value={`v${index}`}>{`Seçenek ${index}`}</option>);
+const key = (target: Element, name: string) => target.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true }));
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe("Select", () => {
+  it("offers a search field from nine options on, not for eight", async () => {
+    render(<Select value="v0">{options(8)}</Select>, root);
+    root.querySelector<HTMLButtonElement>(".ui-select")!.click();
+    await flush();
+    expect(document.querySelector(".ui-select-portal")).not.toBeNull();
+    expect(document.querySelector(".ui-select-search")).toBeNull();
+    render(null, root);
+    render(<Select value="v0">{options(9)}</Select>, root);
+    root.querySelector<HTMLButtonElement>(".ui-select")!.click();
+    await flush();
+    expect(document.querySelector(".ui-select-search")).not.toBeNull();
+  });
+
+  it("shows the first option for an unknown value and chooses by keyboard, wrapping past disabled ones", async () => {
+    const chosen = vi.fn();
+    render(
+      <Select value="none" onChange={(event) => chosen(event.target.value)}>
+        <option value="a">A</option>
+        <optgroup disabled>
+          <option value="b">B</option>
+        </optgroup>
+        <option value="c">C</option>
+      </Select>,
+      root,
+    );
+    const button = root.querySelector<HTMLButtonElement>(".ui-select")!;
+    expect(button.querySelector(".ui-select-label")!.textContent).toBe("A");
+    key(button, "ArrowDown");
+    await flush();
+    expect(document.querySelector(".highlight")!.textContent).toContain("A");
+    key(button, "ArrowDown");
+    await flush();
+    expect(document.querySelector(".highlight")!.textContent).toContain("C");
+    key(button, "ArrowDown");
+    await flush();
+    expect(document.querySelector(".highlight")!.textContent).toContain("A");
+    key(button, "ArrowUp");
+    await flush();
+    key(button, "Enter");
+    await flush();
+    expect(chosen).toHaveBeenCalledWith("c");
+    expect(document.querySelector(".ui-select-portal")).toBeNull();
+  });
+
+  it("places its list inside the dialog it sits in", async () => {
+    render(
+      <dialog open>
+        <Select value="x">
+          <option value="x">X</option>
+        </Select>
+      </dialog>,
+      root,
+    );
+    root.querySelector<HTMLButtonElement>(".ui-select")!.click();
+    await flush();
+    expect(root.querySelector("dialog .ui-select-portal")).not.toBeNull();
+  });
+});
+
+describe("Modal", () => {
+  it("asks to close on Escape and its button, unless locked", async () => {
+    const close = vi.fn();
+    render(<Modal title="Başlık" onClose={close} />, root);
+    key(root.querySelector("dialog")!, "Escape");
+    root.querySelector<HTMLButtonElement>(".modal-close")!.click();
+    expect(close).toHaveBeenCalledTimes(2);
+    render(<Modal title="Başlık" onClose={close} locked />, root);
+    key(root.querySelector("dialog")!, "Escape");
+    expect(root.querySelector<HTMLButtonElement>(".modal-close")!.disabled).toBe(true);
+    expect(close).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("CountryFlag", () => {
+  it("draws a known country and a globe for another", () => {
+    render(<CountryFlag code="br" />, root);
+    expect(root.querySelector("svg.flag")).not.toBeNull();
+    render(<CountryFlag code="jp" />, root);
+    expect(root.querySelector(".flag.flag-globe")!.textContent).toBe("🌐");
+  });
+});

@@ -1,0 +1,305 @@
+import type { ComponentChildren } from "preact";
+import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+
+import { DetailsDialog } from "../activity/DetailsDialog";
+import { appendToLog, belongsInLogOnly, COMMAND_FAILED_NOTICE, GENERIC_NOTICE } from "../activity/notices";
+import { StatusStrip } from "../activity/StatusStrip";
+import { Toast, type ToastMessage } from "../activity/Toast";
+import { ambienceEngine } from "../appearance/ambience";
+import { useWindowFocus } from "../appearance/motion";
+import { ParticleField } from "../appearance/ParticleField";
+import { appWindow, errorText, insideDesktopWindow, invoke, listen, type Unlisten } from "../bridge";
+import { ClientFrame } from "../layout/ClientFrame";
+import { Sidebar } from "../layout/Sidebar";
+import { TopBar } from "../layout/TopBar";
+import { usePreferences } from "../preferences/context";
+import { translateNative } from "../texts/native_texts";
+import { markText, translate } from "../texts/translate";
+import { refreshCatalog, storeCatalog } from "./catalog";
+import { CLIENT_SCREENS, LAUNCHER_SCREENS, pageContainerKey, pageInMode, type HomeMode, type PageKey, type Run, type ShellPage } from "./pages";
+import { coreEventEffect, javaCheckKey, launchTransition } from "./shell_rules";
+import { TitleBar } from "./TitleBar";
+import {
+  catalogEvent,
+  coreEvent,
+  stateEvent,
+  type AppState,
+  type CatalogEvent,
+  type CoreEventMessage,
+  type NewsArticle,
+  type StateReply,
+} from "./types";
+
+const TOAST_MS = 2600;
+const WINDOW_FAILED = markText("Pencere işlemi tamamlanamadı.");
+const FULLSCREEN_FAILED = markText("Tam ekran değiştirilemedi.");
+
+function setRootAttribute(name: string, value: string) {
+  document.documentElement.setAttribute(name, value);
+  document.getElementById("root")?.setAttribute(name, value);
+}
+
+// Holds the launcher state the core sends, makes the start-up requests, routes between the
+// pages of the two layouts, reports through the toast, the activity log and the status strip,
+// and minimises and restores the window around a game.
+export function AppShell({ overlays }: { overlays: ComponentChildren }) {
+  const { prefs } = usePreferences();
+  const desktop = insideDesktopWindow();
+  const clientMode = prefs.ui_mode === "zclient";
+  const [state, setState] = useState<AppState | null>(null);
+  const [requestedPage, setPage] = useState<PageKey>("home");
+  const [homeMode, setHomeMode] = useState<HomeMode>("quick");
+  const [news, setNews] = useState<NewsArticle[]>([]);
+  const [lastError, setLastError] = useState("");
+  const [progress, setProgress] = useState<number | null>(null);
+  const [log, setLog] = useState<string[]>([]);
+  const [toast, setToast] = useState<{ message: ToastMessage; visible: boolean }>({ message: { text: "", source: false }, visible: false });
+  const [detailsOpen, setDetailsOpen] = useState(false);
+  const [versionsWorking, setVersionsWorking] = useState(false);
+  const mounted = useRef(true);
+  const javaKey = useRef("");
+  const lastRunning = useRef<boolean | null>(null);
+  const minimisedByLaunch = useRef(false);
+  const toastTimer = useRef<ReturnType<typeof setTimeout>>();
+  const main = useRef<HTMLElement>(null);
+  const latestPrefs = useRef(prefs);
+  latestPrefs.current = prefs;
+  const focused = useWindowFocus();
+  const page = pageInMode(requestedPage, clientMode);
+
+  const appendLog = useCallback((text: string) => setLog((entries) => appendToLog(entries, text)), []);
+
+  // Shows a text in the toast for 2.6 s after the last call; a source text is translated when
+  // shown. A long text or one holding a path is left to the activity log.
+  const showToast = useCallback((text: string, source = false) => {
+    const message = belongsInLogOnly(source ? translate(text) : text) ? { text: GENERIC_NOTICE, source: true } : { text, source };
+    setToast({ message, visible: true });
+    clearTimeout(toastTimer.current);
+    toastTimer.current = setTimeout(() => setToast((current) => ({ ...current, visible: false })), TOAST_MS);
+  }, []);
+
+  const notice = useCallback((text: string) => {
+    showToast(text);
+    appendLog(text);
+  }, []);
+
+  const run: Run = useCallback(async (command, args = {}) => {
+    setLastError("");
+    try {
+      const reply = await invoke<StateReply>(command, args);
+      if (mounted.current) {
+        setState(reply.state);
+        if (reply.news !== null) setNews(reply.news);
+      }
+      return reply;
+    } catch (failure) {
+      if (mounted.current) {
+        const text = errorText(failure);
+        setLastError(text);
+        appendLog(text);
+        showToast(COMMAND_FAILED_NOTICE, true);
+      }
+      return undefined;
+    }
+  }, []);
+
+  const go = useCallback((next: PageKey) => setPage(next), []);
+
+  useEffect(() => {
+    const subscriptions: Unlisten[] = [];
+    let firstStateEvent = true;
+    const onState = (next: AppState) => {
+      if (firstStateEvent) performance.mark("zenvar:first-state-event");
+      firstStateEvent = false;
+      setState(next);
+    };
+    const onCatalog = (payload: CatalogEvent) => {
+      storeCatalog(payload.versions);
+      if (typeof payload.warning === "string" && payload.warning !== "") showToast(payload.warning);
+    };
+    const onCoreEvent = (message: CoreEventMessage) => {
+      const effect = coreEventEffect(message);
+      if (effect.log !== undefined) appendLog(effect.log);
+      if (effect.progress !== undefined) setProgress(effect.progress);
+      if (effect.news !== undefined) setNews(effect.news);
+    };
+    const subscribe = async <T,>(event: string, handler: (payload: T) => void) => {
+      const unlisten = await listen<T>(event, ({ payload }) => mounted.current && handler(payload));
+      if (mounted.current) subscriptions.push(unlisten);
+      else unlisten();
+      return mounted.current;
+    };
+    const start = async () => {
+      const subscribed =
+        (await subscribe(stateEvent, onState)) && (await subscribe(catalogEvent, onCatalog)) && (await subscribe(coreEvent, onCoreEvent));
+      if (!subscribed) return;
+      const reply = await run("get_state", {});
+      if (!mounted.current || !reply || reply.state.load_failed) return;
+      refreshCatalog().catch(() => undefined);
+      await run("list_versions", { refresh: false });
+      if (mounted.current) await run("get_news", { refresh: false });
+    };
+    start().catch((failure: unknown) => mounted.current && setLastError(errorText(failure)));
+    return () => {
+      mounted.current = false;
+      subscriptions.forEach((unlisten) => unlisten());
+      clearTimeout(toastTimer.current);
+      ambienceEngine.stop();
+    };
+  }, []);
+
+  // The Java check, once for every combination of profile, version and Java path.
+  useEffect(() => {
+    const key = state ? javaCheckKey(state, versionsWorking) : null;
+    if (key === null || key === javaKey.current) return;
+    javaKey.current = key;
+    run("check_java", {});
+  }, [state, versionsWorking]);
+
+  useEffect(() => {
+    if (!state) return;
+    if (state.quick_profile) setHomeMode("quick");
+    else if (state.profiles.some((profile) => profile.id === state.selected_profile)) setHomeMode("profile");
+  }, [state ? state.selected_profile : undefined]);
+
+  // Home when a game starts, and the window minimised and restored around it as chosen.
+  useEffect(() => {
+    if (!state) return;
+    setRootAttribute("data-running", String(state.running));
+    const change = launchTransition(lastRunning.current, state.running);
+    lastRunning.current = state.running;
+    const chosen = latestPrefs.current;
+    if (change === "started") {
+      if (chosen.home_on_launch) setPage("home");
+      if (desktop && chosen.launch_behavior === "minimize") {
+        minimisedByLaunch.current = true;
+        appWindow.minimize().catch(() => undefined);
+      }
+    } else if (change === "ended" && desktop && minimisedByLaunch.current) {
+      minimisedByLaunch.current = false;
+      if (chosen.restore_on_exit) {
+        appWindow
+          .unminimize()
+          .then(() => appWindow.setFocus())
+          .catch(() => undefined);
+      }
+    }
+  }, [state ? state.running : undefined]);
+
+  useEffect(() => {
+    if (page !== requestedPage) setPage(page);
+    main.current?.scrollTo?.(0, 0);
+    setRootAttribute("data-page", page);
+  }, [page]);
+
+  useEffect(() => setRootAttribute("data-focused", String(focused)), [focused]);
+
+  useEffect(() => {
+    if (!desktop) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "F11") return;
+      event.preventDefault();
+      appWindow
+        .isFullscreen()
+        .then((fullscreen) => appWindow.setFullscreen(!fullscreen))
+        .catch(() => showToast(FULLSCREEN_FAILED, true));
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  const pageContext: ShellPage | null = state && {
+    s: state,
+    run,
+    go,
+    notice,
+    log,
+    news,
+    progress,
+    homeMode,
+    setHomeMode,
+    onWorking: setVersionsWorking,
+    onState: setState,
+    goSettings: () => go("settings"),
+  };
+  const screens = clientMode ? CLIENT_SCREENS : LAUNCHER_SCREENS;
+  const screen = screens[page];
+  const content = pageContext && (
+    <div class={clientMode ? "page zc-page" : "page"} id="pg" key={pageContainerKey(page, pageContext.s.selected_profile)}>
+      {screen?.(pageContext)}
+    </div>
+  );
+  const skeleton = (
+    <div class="empty startup-skeleton" role="status">
+      {lastError ? translateNative(lastError) : translate("Launcher kayıtları yükleniyor…")}
+    </div>
+  );
+  const statusStrip = (
+    <StatusStrip
+      state={state}
+      progress={progress}
+      lastError={lastError}
+      onCancel={() => run("cancel_operation", {})}
+      onDetails={() => setDetailsOpen(true)}
+      onDismissError={() => setLastError("")}
+    />
+  );
+  const layout = clientMode ? (
+    <ClientFrame page={page} go={go} mainRef={main} statusStrip={statusStrip}>
+      {content ?? skeleton}
+    </ClientFrame>
+  ) : (
+    <>
+      <div class="glow g1" aria-hidden="true" />
+      <div class="glow g2" aria-hidden="true" />
+      <ParticleField page={page} running={state?.running ?? false} />
+      <div class="app">
+        <Sidebar page={page} go={go} state={state} homeMode={homeMode} />
+        <main id="main" ref={main}>
+          {content ? (
+            <>
+              <TopBar page={page} />
+              {content}
+            </>
+          ) : (
+            skeleton
+          )}
+          {statusStrip}
+        </main>
+      </div>
+    </>
+  );
+  const everything = (
+    <>
+      {layout}
+      {detailsOpen && (
+        <DetailsDialog
+          lastError={lastError}
+          status={state?.status ?? ""}
+          onClose={() => setDetailsOpen(false)}
+          onActivity={() => {
+            setDetailsOpen(false);
+            go("activity");
+          }}
+        />
+      )}
+      <Toast
+        message={toast.message}
+        visible={toast.visible}
+        raised={lastError !== ""}
+        onClose={() => {
+          clearTimeout(toastTimer.current);
+          setToast((current) => ({ ...current, visible: false }));
+        }}
+      />
+      {overlays}
+    </>
+  );
+  if (!desktop) return <div class="browser-shell">{everything}</div>;
+  return (
+    <div class="desktop-shell">
+      <TitleBar clientMode={clientMode} onFailure={() => showToast(WINDOW_FAILED, true)} />
+      <div class="prototype-viewport">{everything}</div>
+    </div>
+  );
+}

@@ -1,0 +1,148 @@
+// @vitest-environment happy-dom
+import { render } from "preact";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { DEFAULT_PREFERENCES } from "../preferences/preferences";
+import { PreferencesProvider } from "../preferences/PreferencesProvider";
+import { EVERY_TABLE, ALL_SOURCE_TEXTS } from "../texts/every_table";
+import { AppShell } from "./AppShell";
+import { FIRST_START_STATE } from "./test_state";
+import type { AppState } from "./types";
+
+type Message = { cmd: string; args: Record<string, unknown> };
+type Answer = [boolean, unknown];
+
+const baseState: AppState = {
+  ...FIRST_START_STATE,
+  accounts: [{ id: "a1", name: "Alex", uuid: "u", kind: "Local" }],
+  selected_account: "a1",
+  versions: [{ id: "1.21.4", url: "u", sha1: "s", type: "release" }],
+  selected_version: "1.21.4",
+  status: "Hazır",
+};
+
+// The native side as the page sees it, answering each command from a table.
+class FakeNative {
+  messages: Message[] = [];
+  listeners = 1;
+  constructor(public answers: Record<string, (args: Record<string, unknown>) => Answer>) {}
+  postMessage(message: Message): Promise<string> {
+    this.messages.push(message);
+    if (message.cmd === "listen") return Promise.resolve(JSON.stringify([true, this.listeners++]));
+    const answer = this.answers[message.cmd]?.(message.args) ?? [false, `${message.cmd} komutu bu derlemede henüz kullanılamıyor.`];
+    return Promise.resolve(JSON.stringify(answer));
+  }
+  commands(): string[] {
+    return this.messages.map((message) => message.cmd).filter((name) => name !== "listen");
+  }
+}
+
+type Host = { webkit?: unknown; __ZENVAR_EVENTS__?: (event: string, payload: unknown) => void };
+const host = globalThis as Host;
+let native: FakeNative;
+let root: HTMLElement;
+
+function start(answers: Record<string, (args: Record<string, unknown>) => Answer>) {
+  native = new FakeNative({
+    read_appearance: () => [true, DEFAULT_PREFERENCES],
+    save_appearance: () => [true, null],
+    get_state: () => [true, { state: baseState, news: null }],
+    get_news: () => [true, { state: baseState, news: [] }],
+    check_java: () => [true, { state: baseState, news: null }],
+    ...answers,
+  });
+  host.webkit = { messageHandlers: { zenvar: native } };
+  render(<PreferencesProvider>{(overlays) => <AppShell overlays={overlays} />}</PreferencesProvider>, root);
+}
+
+const english = (source: string) => EVERY_TABLE.en[ALL_SOURCE_TEXTS.indexOf(source)];
+const russian = (source: string) => EVERY_TABLE.ru[ALL_SOURCE_TEXTS.indexOf(source)];
+
+beforeEach(() => {
+  localStorage.clear();
+  root = document.createElement("div");
+  root.id = "root";
+  document.body.appendChild(root);
+  Object.defineProperty(navigator, "languages", { value: ["en-US"], configurable: true });
+});
+
+afterEach(() => {
+  render(null, root);
+  root.remove();
+  delete host.webkit;
+});
+
+describe("the shell's start", () => {
+  it("asks for the state, then the catalog, the versions and the news, and checks Java once", async () => {
+    start({});
+    await vi.waitFor(() => expect(native.commands()).toContain("check_java"));
+    await vi.waitFor(() => expect(native.commands()).toContain("get_news"));
+    expect(native.messages.filter((message) => message.cmd === "listen").map((message) => message.args.event)).toEqual([
+      "zenvarlauncher://state",
+      "zenvarlauncher://catalog",
+      "zenvarlauncher://core-event",
+    ]);
+    const order = native.commands().filter((name) => !["read_appearance", "check_java"].includes(name));
+    expect(order).toEqual(["get_state", "list_version_catalog", "list_versions", "get_news"]);
+    expect(native.commands().filter((name) => name === "check_java")).toHaveLength(1);
+  });
+
+  it("asks for nothing more after a load failure", async () => {
+    const failed = { ...baseState, load_failed: true, status: "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın." };
+    start({ get_state: () => [true, { state: failed, news: null }] });
+    await vi.waitFor(() => expect(root.querySelector("#pg")).not.toBeNull());
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(native.commands()).toEqual(["read_appearance", "get_state"]);
+  });
+});
+
+describe("the first start", () => {
+  it("asks for a language, follows every pick at once and saves the choice with the whole record", async () => {
+    start({});
+    const dialog = await vi.waitFor(() => {
+      const found = root.querySelector<HTMLElement>(".language-choice");
+      expect(found).not.toBeNull();
+      return found!;
+    });
+    expect(dialog.getAttribute("aria-label")).toBe(english("Dilini seç"));
+    root.querySelector<HTMLButtonElement>('[data-language="ru"]')!.click();
+    await vi.waitFor(() => expect(document.documentElement.lang).toBe("ru"));
+    await vi.waitFor(() => expect(root.querySelector(".language-choice h1")!.textContent).toBe(russian("ZenvarLauncher’a hoş geldin")));
+    expect(root.querySelector(".hero-welcome")!.textContent).toBe(russian("Tekrar hoş geldin, {name}.").replace("{name}", "Alex"));
+    root.querySelector<HTMLButtonElement>(".language-continue")!.click();
+    await vi.waitFor(() => expect(native.commands()).toContain("save_appearance"));
+    const saved = native.messages.find((message) => message.cmd === "save_appearance")!.args.preferences;
+    expect(saved).toEqual({ ...DEFAULT_PREFERENCES, language: "ru" });
+    await vi.waitFor(() => expect(root.querySelector(".language-choice")).toBeNull());
+  });
+
+  it("keeps a language of the local copy that the file lacks, and writes it into the file", async () => {
+    localStorage.setItem("zenvar-appearance", JSON.stringify({ ...DEFAULT_PREFERENCES, language: "de" }));
+    start({});
+    await vi.waitFor(() => expect(native.commands()).toContain("save_appearance"));
+    expect(native.messages.find((message) => message.cmd === "save_appearance")!.args.preferences).toEqual({ ...DEFAULT_PREFERENCES, language: "de" });
+    expect(root.querySelector(".language-choice")).toBeNull();
+    await vi.waitFor(() => expect(document.documentElement.lang).toBe("de"));
+  });
+
+  it("ignores a local copy with one invalid field", async () => {
+    localStorage.setItem("zenvar-appearance", JSON.stringify({ ...DEFAULT_PREFERENCES, language: "de", skin: "mor", custom_theme: { ...DEFAULT_PREFERENCES.custom_theme, particle_speed: 20 } }));
+    start({ read_appearance: () => [false, "Görünüm ayarları okunamadı."] });
+    await vi.waitFor(() => expect(root.querySelector(".language-choice")).not.toBeNull());
+    expect(document.documentElement.getAttribute("data-skin")).toBe("zenvar");
+  });
+});
+
+describe("reports", () => {
+  it("turn a status event into a log entry and a failed command into the log and the generic toast", async () => {
+    localStorage.setItem("zenvar-appearance", JSON.stringify({ ...DEFAULT_PREFERENCES, language: "en" }));
+    start({ read_appearance: () => [true, { ...DEFAULT_PREFERENCES, language: "en" }] });
+    await vi.waitFor(() => expect(native.commands()).toContain("get_news"));
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 1, event: { kind: "status", result: "Kütüphaneler: 12 / 340" }, progress: { current: 12, total: 340 } });
+    await vi.waitFor(() => expect(root.querySelector("#toast")!.textContent).toContain(english("İşlem tamamlanamadı. Ayrıntıları görüntüleyebilirsin.")));
+    root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+    await vi.waitFor(() => expect(root.querySelectorAll(".activity-entry").length).toBe(2));
+    const entries = [...root.querySelectorAll(".activity-entry")].map((entry) => entry.textContent);
+    expect(entries).toEqual(["The list_versions command is not available in this build yet.", "Libraries: 12 / 340"]);
+  });
+});

@@ -1,0 +1,72 @@
+import { describe, expect, it } from "vitest";
+
+import { pageContainerKey, pageInMode } from "./pages";
+import { coreEventEffect, javaCheckKey, launchTransition } from "./shell_rules";
+import type { AppState } from "./types";
+
+const state = {
+  selected_profile: "p1",
+  selected_version: "1.21.4",
+  settings: { microsoft_client_id: "", discord_client_id: "", java_path: "", memory_mb: 4096 },
+  busy: false,
+  load_failed: false,
+} as AppState;
+
+describe("core events", () => {
+  it("log status texts, carry progress, and clear it at the end of an operation", () => {
+    expect(coreEventEffect({ sequence: 1, event: { kind: "status", result: "Kütüphaneler: 3 / 12" }, progress: { current: 3, total: 12 } })).toEqual({
+      log: "Kütüphaneler: 3 / 12",
+      progress: 25,
+    });
+    expect(coreEventEffect({ sequence: 2, event: { kind: "finished", result: { Ok: null } }, progress: { current: 12, total: 12 } })).toEqual({ progress: null });
+    for (const kind of ["java_checked", "java_installed", "account"]) {
+      expect(coreEventEffect({ sequence: 3, event: { kind, result: { Err: "x" } } })).toEqual({ progress: null });
+    }
+  });
+
+  it("replace the news only with a fetched list", () => {
+    const articles = [{ title: "t", date: "d", url: "u" }];
+    expect(coreEventEffect({ sequence: 1, event: { kind: "news", result: { Ok: articles } } })).toEqual({ news: articles });
+    expect(coreEventEffect({ sequence: 2, event: { kind: "news", result: { Err: "yok" } } })).toEqual({});
+    expect(coreEventEffect({ sequence: 3, event: { kind: "versions", result: { Ok: [] } } })).toEqual({});
+  });
+});
+
+describe("the automatic Java check", () => {
+  it("is keyed by profile, version and Java path, and waits while anything works", () => {
+    const key = javaCheckKey(state, false);
+    expect(key).not.toBeNull();
+    expect(javaCheckKey({ ...state, busy: true }, false)).toBeNull();
+    expect(javaCheckKey(state, true)).toBeNull();
+    expect(javaCheckKey({ ...state, load_failed: true }, false)).toBeNull();
+    expect(javaCheckKey({ ...state, selected_version: null }, false)).toBeNull();
+    expect(javaCheckKey({ ...state, selected_version: "1.20.1" }, false)).not.toBe(key);
+    expect(javaCheckKey({ ...state, settings: { ...state.settings, java_path: "/opt/java" } }, false)).not.toBe(key);
+    expect(javaCheckKey({ ...state, status: "başka" }, false)).toBe(key);
+  });
+});
+
+describe("the game's start and end", () => {
+  it("count a first running state as a start and nothing else as a change", () => {
+    expect(launchTransition(null, false)).toBeNull();
+    expect(launchTransition(null, true)).toBe("started");
+    expect(launchTransition(false, true)).toBe("started");
+    expect(launchTransition(true, false)).toBe("ended");
+    expect(launchTransition(true, true)).toBeNull();
+  });
+});
+
+describe("pages", () => {
+  it("fall back to home in the layout that lacks them", () => {
+    expect(pageInMode("versions", true)).toBe("home");
+    expect(pageInMode("versions", false)).toBe("versions");
+    expect(pageInMode("modules", false)).toBe("home");
+    expect(pageInMode("activity", true)).toBe("activity");
+  });
+
+  it("start afresh with another profile except versions, home and discover", () => {
+    expect(pageContainerKey("home", "p")).toBe("home");
+    expect(pageContainerKey("activity", "p")).toBe("activity-p");
+    expect(pageContainerKey("settings", null)).toBe("settings-");
+  });
+});

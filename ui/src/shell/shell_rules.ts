@@ -1,0 +1,37 @@
+import type { AppState, CoreEventMessage, NewsArticle } from "./types";
+
+// What one core event changes in the shell: a line for the activity log, the progress (a
+// percentage, or null to clear it) and the news list; an absent field changes nothing.
+export interface CoreEventEffect {
+  log?: string;
+  progress?: number | null;
+  news?: NewsArticle[];
+}
+
+const ENDING_KINDS = ["finished", "java_checked", "java_installed", "account"];
+
+export function coreEventEffect(message: CoreEventMessage): CoreEventEffect {
+  const { kind, result } = message.event;
+  const effect: CoreEventEffect = {};
+  if (kind === "status" && typeof result === "string") effect.log = result;
+  if (message.progress && message.progress.total > 0) effect.progress = (message.progress.current / message.progress.total) * 100;
+  if (ENDING_KINDS.includes(kind)) effect.progress = null;
+  if (kind === "news" && result && typeof result === "object" && "Ok" in result && Array.isArray(result.Ok)) {
+    effect.news = result.Ok as NewsArticle[];
+  }
+  return effect;
+}
+
+// The combination the automatic Java check is for, or null while no check may be sent (no
+// version chosen, the core busy or failed, or the Versions screen working).
+export function javaCheckKey(state: AppState, versionsWorking: boolean): string | null {
+  if (state.busy || versionsWorking || state.load_failed || !state.selected_version) return null;
+  return JSON.stringify([state.selected_profile ?? "", state.selected_version, state.settings?.java_path ?? ""]);
+}
+
+// Whether the game started or ended between two states; a first state without a running game
+// changes nothing, one with a running game counts as a start.
+export function launchTransition(previous: boolean | null, running: boolean): "started" | "ended" | null {
+  if (previous === running || (previous === null && !running)) return null;
+  return running ? "started" : "ended";
+}
