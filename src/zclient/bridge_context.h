@@ -65,8 +65,8 @@ struct BridgeServices {
   std::function<Result<std::string>(std::string_view url)> fetch_picture;
   // Installs Iris for the client mod's edition.
   std::function<Status(const std::filesystem::path& data_dir, std::string_view minecraft)> install_iris;
-  // Absent in a build without the music service.
-  std::optional<BridgeMusic> music;
+  // The music service, as the interface's own music commands reach it.
+  BridgeMusic music;
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
   // How long each read of a request may wait.
   std::chrono::milliseconds read_timeout = std::chrono::seconds(5);

@@ -63,11 +63,6 @@ std::optional<std::int64_t> control_value(const nlohmann::json& body) {
   return std::nullopt;
 }
 
-Result<const BridgeMusic*> music_service(const BridgeContext& context) {
-  if (!context.services.music) return fail("Müzik servisi bu derlemede henüz kullanılamıyor.");
-  return &*context.services.music;
-}
-
 }  // namespace
 
 BridgeHandler find_bridge_route(std::string_view method, std::string_view path) {
@@ -124,38 +119,32 @@ Result<nlohmann::json> bridge_iris_install(BridgeContext& context, const nlohman
 }
 
 Result<nlohmann::json> bridge_music_login(BridgeContext& context, const nlohmann::json&) {
-  auto music = music_service(context);
-  if (!music) return std::unexpected(music.error());
-  if (Status signed_in = (*music)->authorize(); !signed_in) return std::unexpected(signed_in.error());
+  if (Status signed_in = context.services.music.authorize(); !signed_in) return std::unexpected(signed_in.error());
   return bridge_ok_answer();
 }
 
 Result<nlohmann::json> bridge_music_control(BridgeContext& context, const nlohmann::json& body) {
   auto action = bridge_json_field(body, "action");
   if (!action) return std::unexpected(action.error());
-  auto music = music_service(context);
-  if (!music) return std::unexpected(music.error());
-  if (Status done = (*music)->control(*action, control_value(body)); !done) return std::unexpected(done.error());
+  if (Status done = context.services.music.control(*action, control_value(body)); !done) {
+    return std::unexpected(done.error());
+  }
   const std::scoped_lock guard(context.now_playing_lock);
   context.now_playing.reset();
   return bridge_ok_answer();
 }
 
 Result<nlohmann::json> bridge_music_status(BridgeContext& context, const nlohmann::json&) {
-  auto music = music_service(context);
-  if (!music) return std::unexpected(music.error());
-  return (*music)->status();
+  return context.services.music.status();
 }
 
 Result<nlohmann::json> bridge_now_playing(BridgeContext& context, const nlohmann::json&) {
-  auto music = music_service(context);
-  if (!music) return std::unexpected(music.error());
   // Held during the fetch, so simultaneous requests share one answer of the music service.
   const std::scoped_lock guard(context.now_playing_lock);
   if (context.now_playing && context.services.now() - context.now_playing->fetched < kNowPlayingFreshFor) {
     return context.now_playing->value;
   }
-  auto fetched = (*music)->now_playing();
+  auto fetched = context.services.music.now_playing();
   if (!fetched) return std::unexpected(fetched.error());
   context.now_playing = NowPlayingCache{context.services.now(), *fetched};
   return std::move(*fetched);

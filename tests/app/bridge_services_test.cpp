@@ -4,6 +4,12 @@
 
 #include <future>
 
+#include "community/spotify_session_test_hooks.h"
+#include "fake_services/account_services.h"
+#include "support/fake_https_server.h"
+#include "support/loopback_browser.h"
+#include "support/temp_dir.h"
+
 namespace zenvar {
 namespace {
 
@@ -39,6 +45,55 @@ TEST(BridgeServices, TheBridgeTalksToTheCoreThroughItsQueue) {
 
   core.reset();
   EXPECT_EQ(services.core(bridge_command::Snapshot{}).error(), "Çekirdek kapalı.");
+}
+
+// The game's sign-in is the launcher's browser sign-in, on the launcher's credential store and
+// opener: the account it gives is at once refreshed from the token it stored there.
+TEST(BridgeServices, TheGamesSignInKeepsTheSessionTheLauncherRefreshes) {
+  testing::FakeHttpsServer server;
+  testing::ScopedHttpTestHooks hooks{server};
+  testing::FakeAccountServices accounts{server};
+  testing::TempDir data;
+  std::shared_ptr<platform::CredentialStore> store = platform::make_memory_credential_store();
+  std::future<std::string> browser;
+  const BridgeSystem system{.credentials = store,
+                            .opener = [&](const std::string& address) -> Status {
+                              auto callback = accounts.authorize(address);
+                              if (!callback) return std::unexpected(callback.error());
+                              browser = std::async(std::launch::async, [url = *callback] { return testing::browse(url); });
+                              return {};
+                            },
+                            .data_dir = data.path()};
+  const BridgeServices services = launcher_bridge_services(std::weak_ptr<const CoreService>{}, system);
+
+  const std::atomic<bool> cancel{false};
+  const Result<Account> account = services.sign_in(testing::kFakeMicrosoftClientId, cancel);
+  ASSERT_TRUE(account) << account.error().text();
+  browser.get();
+  EXPECT_EQ(account->kind, AccountKind::Microsoft);
+  EXPECT_EQ(account->name, "Alex");
+  const Result<MinecraftSession> session = services.refresh_session(*account, testing::kFakeMicrosoftClientId);
+  ASSERT_TRUE(session) << session.error().text();
+  EXPECT_EQ(session->access_token, accounts.minecraft_token());
+}
+
+// The music routes reach the process's music session, the one the interface's commands use.
+TEST(BridgeServices, TheMusicRoutesReachTheProcesssMusicSession) {
+  testing::FakeHttpsServer server;
+  testing::ScopedHttpTestHooks hooks{server};
+  const auto store = platform::make_memory_credential_store();
+  SpotifySession session{SpotifyEnvironment{.credentials = store.get(), .callback_port = 43999}};
+  replace_process_spotify_session(&session);
+  const BridgeServices services = launcher_bridge_services(
+      std::weak_ptr<const CoreService>{}, BridgeSystem{.credentials = platform::make_memory_credential_store()});
+
+  const Result<nlohmann::json> status = services.music.status();
+  ASSERT_TRUE(status) << status.error().text();
+  EXPECT_EQ(*status, nlohmann::json::parse(R"({"connected":false,"name":null,"redirect_uri":"http://127.0.0.1:43999/callback"})"));
+  EXPECT_EQ(services.music.now_playing().error().text(), "Spotify bağlı değil.");
+  EXPECT_EQ(services.music.control("play", std::nullopt).error().text(), "Spotify bağlı değil.");
+  EXPECT_TRUE(server.requests().empty());
+  replace_process_spotify_session(nullptr);
 }
 
 }  // namespace

@@ -107,11 +107,18 @@ TEST_F(LaunchJobTest, AClientModLaunchStopsWhenTheClientModCannotBeInstalled) {
   EXPECT_TRUE(server_.requests().empty());
 }
 
+// The client mod's in-game server list is the launcher's own, from the data folder's cache.
 TEST_F(LaunchJobTest, AClientModLaunchPreparesItsGameFolderFirst) {
+  testing::write_file(dir_ / "servers-cache.json",
+                      R"({"version":2,"servers":[{"id":"a","name":"A","address":"Play.Example.org","country":"tr"}]})");
   const std::vector<Event> events = launch(serve_version_file(99), true);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<event::JavaChecked>(events[0]));
   EXPECT_TRUE(fs::exists(dir_ / "zclient" / "game" / "mods" / "ZClient.jar"));
+  const auto servers =
+      nlohmann::json::parse(testing::read_file_text(dir_ / "zclient" / "game" / "zclient" / "servers.json"));
+  ASSERT_EQ(servers["servers"].size(), 1u);
+  EXPECT_EQ(servers["servers"][0]["address"], "play.example.org");
 }
 
 TEST_F(LaunchJobTest, TheJavaJobChecksOrInstallsForTheVersionsMajor) {
