@@ -102,6 +102,11 @@ struct ModeRunner {
     if (!version) return std::unexpected(version.error());
     auto account = offline_player(kTestAccountName);
     if (!account) return std::unexpected(account.error());
+    // Fabric must offer a stable loader for the version, although the client mod's profile then
+    // brings its own loader version.
+    if (auto loader = default_loader_version(Loader::Fabric, version->id, std::nullopt); !loader) {
+      return std::unexpected(loader.error());
+    }
     auto profile = install_zclient(data_dir, launcher_server_list);
     if (!profile) return std::unexpected(profile.error());
     return launch(data_dir, test_state(std::move(*account), std::move(*profile)), std::move(*version), false, out);
