@@ -60,7 +60,7 @@ TEST_F(BridgeRoutes, PicturesComeBackScaledToTheAskedSize) {
     ASSERT_TRUE(answer) << c.body.dump() << ": " << answer.error().text();
     auto png = base64_decode((*answer)["png"].get<std::string>());
     ASSERT_TRUE(png);
-    auto picture = decode_picture(*png);
+    auto picture = decode_image(*png);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, c.width) << c.body.dump();
     EXPECT_EQ(picture->height, c.height) << c.body.dump();

@@ -8,7 +8,7 @@ namespace zenvar {
 namespace {
 
 TEST(GamePicture, ScalingKeepsTheAspectRatioAndAveragesAreas) {
-  RgbaPicture stripes{4, 2, {}};
+  RgbaImage stripes{4, 2, {}};
   // Two black and two white columns: halving averages each pair.
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 4; ++x) {
@@ -16,13 +16,13 @@ TEST(GamePicture, ScalingKeepsTheAspectRatioAndAveragesAreas) {
       stripes.pixels.insert(stripes.pixels.end(), {v, v, v, 255});
     }
   }
-  const RgbaPicture half = scale_to_fit(stripes, 2);
+  const RgbaImage half = scale_to_fit(stripes, 2);
   ASSERT_EQ(half.width, 2U);
   ASSERT_EQ(half.height, 1U);
   EXPECT_EQ(half.pixels, (std::vector<std::uint8_t>{128, 128, 128, 255, 128, 128, 128, 255}));
 
-  const RgbaPicture line{1000, 1, std::vector<std::uint8_t>(4000, 9)};
-  const RgbaPicture thin = scale_to_fit(line, 32);
+  const RgbaImage line{1000, 1, std::vector<std::uint8_t>(4000, 9)};
+  const RgbaImage thin = scale_to_fit(line, 32);
   EXPECT_EQ(thin.width, 32U);
   EXPECT_EQ(thin.height, 1U) << "at least one pixel";
 }
@@ -30,11 +30,11 @@ TEST(GamePicture, ScalingKeepsTheAspectRatioAndAveragesAreas) {
 TEST(GamePicture, AWholeRoundTripGivesAPng) {
   auto png = picture_for_game(testing::encode_png(30, 60, testing::PngPixels::Grey8), 64);
   ASSERT_TRUE(png) << png.error().text();
-  auto back = decode_picture(*png);
+  auto back = decode_image(*png);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->width, 32U);
   EXPECT_EQ(back->height, 64U);
-  EXPECT_FALSE(decode_picture("GIF89a broken"));
+  EXPECT_FALSE(decode_image("GIF89a broken"));
 }
 
 }  // namespace
