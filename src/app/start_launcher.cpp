@@ -12,6 +12,8 @@
 #include "core/core_loop.h"
 #include "core/system_neighbours.h"
 #include "foundation/data_dir.h"
+#include "mods/mod_plan_store.h"
+#include "mods/performance_plan_store.h"
 #include "platforms/curseforge_keys.h"
 #include "records/appearance_store.h"
 #include "zclient/bridge_server.h"
@@ -33,6 +35,8 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
   ManagedStates states;
   states.manage_shared(core_service);
   states.manage(CurseForgeKeys{platform::make_secret_service_store()});
+  states.manage(ModPlanStore{});
+  states.manage(PerformancePlanStore{});
   states.emplace<ServerStore>();
   start_bridge(launcher_bridge_services(core_service, BridgeSystem{.credentials = platform::make_secret_service_store(),
                                                                      .opener = platform::system_opener(),

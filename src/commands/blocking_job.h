@@ -64,6 +64,11 @@ class BlockingJob {
   std::optional<Outcome> outcome_;
 };
 
+// A job held in a named variable before it is awaited: a lambda written inside the co_await
+// would become part of the coroutine's frame, where a type without linkage may not go.
+template <class T>
+using BlockingWork = std::move_only_function<Result<T>()>;
+
 // The job is called once, with the arguments moved into it. Inside a handler with external
 // linkage, name a function rather than a lambda: a lambda's type, which has no linkage, would
 // have to live in the coroutine's frame while the task waits.

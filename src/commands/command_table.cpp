@@ -7,6 +7,9 @@
 #include "commands/appearance_commands.h"
 #include "commands/core_request_commands.h"
 #include "commands/curseforge_key_commands.h"
+#include "commands/curseforge_plan_commands.h"
+#include "commands/mod_commands.h"
+#include "commands/performance_pack_commands.h"
 #include "commands/loader_commands.h"
 #include "commands/music_commands.h"
 #include "commands/profile_backup_commands.h"
@@ -45,12 +48,12 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"curseforge_clear_key", kSync, curseforge_clear_key},
     {"curseforge_content_install", kAsync, unavailable_in_this_build},
     {"curseforge_files", kAsync, unavailable_in_this_build},
-    {"curseforge_install", kAsync, unavailable_in_this_build},
+    {"curseforge_install", kAsync, curseforge_install},
     {"curseforge_key_status", kSync, curseforge_key_status},
-    {"curseforge_plan", kAsync, unavailable_in_this_build},
+    {"curseforge_plan", kAsync, curseforge_plan},
     {"curseforge_project", kAsync, unavailable_in_this_build},
     {"curseforge_search", kAsync, unavailable_in_this_build},
-    {"curseforge_set_key", kAsync, unavailable_in_this_build},
+    {"curseforge_set_key", kAsync, curseforge_set_key},
     {"get_news", kAsync, get_news},
     {"get_state", kAsync, get_state},
     {"install_java", kAsync, install_java},
@@ -70,19 +73,19 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"mods_check_updates", kAsync, unavailable_in_this_build},
     {"mods_create_fabric_profile", kAsync, unavailable_in_this_build},
     {"mods_fetch_image", kAsync, unavailable_in_this_build},
-    {"mods_install", kAsync, unavailable_in_this_build},
-    {"mods_list", kAsync, unavailable_in_this_build},
-    {"mods_plan", kAsync, unavailable_in_this_build},
+    {"mods_install", kAsync, mods_install},
+    {"mods_list", kAsync, mods_list},
+    {"mods_plan", kAsync, mods_plan},
     {"mods_project", kAsync, unavailable_in_this_build},
-    {"mods_removal_plan", kAsync, unavailable_in_this_build},
-    {"mods_remove", kAsync, unavailable_in_this_build},
+    {"mods_removal_plan", kAsync, mods_removal_plan},
+    {"mods_remove", kAsync, mods_remove},
     {"mods_search", kAsync, unavailable_in_this_build},
-    {"mods_set_enabled", kAsync, unavailable_in_this_build},
+    {"mods_set_enabled", kAsync, mods_set_enabled},
     {"mods_versions", kAsync, unavailable_in_this_build},
     {"open_external", kAsync, open_external},
     {"open_folder", kAsync, open_folder},
     {"player_skin", kAsync, player_skin},
-    {"preview_performance_pack", kAsync, unavailable_in_this_build},
+    {"preview_performance_pack", kAsync, preview_performance_pack},
     {"profile_action", kAsync, profile_action},
     {"profile_statuses", kAsync, profile_statuses},
     {"read_appearance", kAsync, read_appearance},

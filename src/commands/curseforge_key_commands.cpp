@@ -1,5 +1,9 @@
 #include "commands/curseforge_key_commands.h"
 
+#include <functional>
+#include <string>
+
+#include "commands/blocking_job.h"
 #include "platforms/curseforge_key_setup.h"
 #include "platforms/curseforge_keys.h"
 #include "records/json/document.h"
@@ -16,6 +20,17 @@ CommandAnswer curseforge_key_status(CommandCall& call) {
   const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
   if (!keys) return answer_failure(keys.error());
   return answer_text(curseforge_key_source_text(curseforge_key_source(**keys)));
+}
+
+CommandTask curseforge_set_key(CommandCall call) {
+  const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
+  if (!keys) co_return answer_failure(keys.error());
+  Result<std::string> key = call.argument<std::string>("key");
+  if (!key) co_return answer_failure(key.error());
+  // Bound, not captured by a lambda: a coroutine's frame cannot hold a type without linkage.
+  const Status stored = co_await run_blocking(std::bind_front(verify_curseforge_key, std::cref(**keys), std::move(*key)));
+  if (!stored) co_return answer_failure(stored.error());
+  co_return answer_text(curseforge_key_source_text(curseforge_key_source(**keys)));
 }
 
 CommandAnswer curseforge_clear_key(CommandCall& call) {

@@ -1,15 +1,20 @@
 #pragma once
 
-// The two CurseForge key commands that answer in the dispatcher itself. Both answer which key is
-// in force: "user", "bundled" or "missing".
+// The CurseForge key commands. Each answers which key is in force afterwards: "user", "bundled"
+// or "missing".
 
 #include "commands/command_answer.h"
 #include "commands/command_call.h"
+#include "commands/command_task.h"
 
 namespace zenvar {
 
 // curseforge_key_status: never fails (a key that cannot be read counts as none).
 CommandAnswer curseforge_key_status(CommandCall& call);
+
+// curseforge_set_key: `key` (a string) checked for its form, verified with CurseForge and stored
+// as the user's key, on the pool for blocking work; a failure leaves the stored key as it was.
+CommandTask curseforge_set_key(CommandCall call);
 
 // curseforge_clear_key: removes the user's key and empties the CurseForge answer cache; a
 // failure of the credential store fails the command with its text.

@@ -17,8 +17,6 @@
 namespace zenvar {
 namespace {
 
-using BlockingWork = std::move_only_function<Result<std::string>()>;
-
 Result<std::string> loader_versions_answer(const std::vector<ManifestVersion>& versions,
                                            const std::string& minecraft_version, std::optional<Loader> loader) {
   if (std::ranges::find(versions, minecraft_version, &ManifestVersion::id) == versions.end()) {
@@ -50,7 +48,7 @@ CommandTask list_loader_versions(CommandCall call) {
   CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
   if (Status loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
   // A named job: a lambda's own type may not live in the task across its suspension.
-  BlockingWork job = [versions = std::move(snapshot->state.versions),
+  BlockingWork<std::string> job = [versions = std::move(snapshot->state.versions),
                       minecraft_version = std::move(*minecraft_version),
                       loader = *loader] { return loader_versions_answer(versions, minecraft_version, loader); };
   co_return answer_json(co_await run_blocking(std::move(job)));
@@ -61,7 +59,7 @@ CommandTask profile_statuses(CommandCall call) {
   if (!core) co_return answer_failure(core.error());
   CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
   if (Status loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
-  BlockingWork job = [profiles = std::move(snapshot->state.profiles),
+  BlockingWork<std::string> job = [profiles = std::move(snapshot->state.profiles),
                       versions = std::move(snapshot->state.versions)]() -> Result<std::string> {
     return profile_statuses_answer(profiles, versions);
   };

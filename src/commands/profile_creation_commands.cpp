@@ -12,6 +12,7 @@
 #include "core/one_shot.h"
 #include "foundation/uuid.h"
 #include "loaders/loader_dispatch.h"
+#include "mods/performance_plan_store.h"
 #include "profiles/profile_pictures.h"
 #include "records/settings_store.h"
 
@@ -73,6 +74,8 @@ CommandTask create_wizard_profile(CommandCall call) {
 CommandTask create_configured_profile(CommandCall call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
+  const Result<PerformancePlanStore*> plans = call.state<PerformancePlanStore>("plans");
+  if (!plans) co_return answer_failure(plans.error());
   std::string name;
   std::string version_id;
   Loader loader{};
@@ -87,12 +90,19 @@ CommandTask create_configured_profile(CommandCall call) {
   if (Status loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
   if (Status idle = require_idle(snapshot->state); !idle) co_return answer_failure(idle.error());
   if (Status named = validate_text_field(name, kConfiguredNameLimit); !named) co_return answer_failure(named.error());
-  if (plan_id) co_return answer_failure(performance_plan_refusal(loader));
-  if (confirmed) co_return answer_failure("Onaylanacak mod planı verilmedi.");
+  std::optional<PerformancePlan> plan;
+  if (plan_id) {
+    Result<PerformancePlan> taken = take_pack_plan(**plans, loader, *plan_id, version_id, confirmed);
+    if (!taken) co_return answer_failure(taken.error());
+    plan = std::move(*taken);
+  } else if (confirmed) {
+    co_return answer_failure("Onaylanacak mod planı verilmedi.");
+  }
 
   std::pair<CompletionSender, OneShotReceiver<CompletionResult>> completion = make_one_shot<CompletionResult>();
-  Command create = command::CreateConfiguredProfile{std::move(name), std::move(version_id), loader,
-                                                    std::move(loader_version), std::move(completion.first)};
+  Command create = command::CreateConfiguredProfile{std::move(name),           std::move(version_id),
+                                                    loader,                    std::move(loader_version),
+                                                    std::move(completion.first), std::move(plan)};
   const CoreResult started = co_await ask_core(**core, std::move(create));
   if (!started) co_return answer_failure(started.error());
   // The core's answer only says that the job began; the command answers for its end.

@@ -16,9 +16,10 @@ Status require_idle(const AppState& state) {
   return {};
 }
 
-Error performance_plan_refusal(Loader loader) {
-  if (loader != Loader::Fabric) return Error("Performans paketi Fabric gerektirir.");
-  return Error("Performans paketi bu derlemede henüz kullanılamıyor.");
+Result<PerformancePlan> take_pack_plan(PerformancePlanStore& plans, Loader loader, const Uuid& plan_id,
+                                       const std::string& minecraft_version, bool confirmed) {
+  if (loader != Loader::Fabric) return fail("Performans paketi Fabric gerektirir.");
+  return plans.take(plan_id, minecraft_version, confirmed);
 }
 
 }  // namespace zenvar

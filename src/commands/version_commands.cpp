@@ -15,6 +15,7 @@
 #include "game/version_catalog.h"
 #include "game/version_ids.h"
 #include "loaders/loader_dispatch.h"
+#include "mods/performance_plan_store.h"
 #include "records/installation_records.h"
 #include "records/services/version_manifest.h"
 
@@ -69,6 +70,8 @@ CommandTask select_version(CommandCall call) {
 CommandTask install_version(CommandCall call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
+  const Result<PerformancePlanStore*> plans = call.state<PerformancePlanStore>("plans");
+  if (!plans) co_return answer_failure(plans.error());
   std::string mc;
   Loader loader{};
   std::optional<std::string> loader_version;
@@ -77,7 +80,12 @@ CommandTask install_version(CommandCall call) {
   const Status read = read_arguments(call, {"mc", "loader", "loaderVersion", "planId", "confirmed"}, mc, loader,
                                      loader_version, plan_id, confirmed);
   if (!read) co_return answer_failure(read.error());
-  if (plan_id) co_return answer_failure(performance_plan_refusal(loader));
+  std::optional<PerformancePlan> plan;
+  if (plan_id) {
+    Result<PerformancePlan> taken = take_pack_plan(**plans, loader, *plan_id, mc, confirmed.value_or(false));
+    if (!taken) co_return answer_failure(taken.error());
+    plan = std::move(*taken);
+  }
 
   const CoreResult profiles = co_await ask_core(**core, command::ListProfiles{});
   if (!profiles) co_return answer_failure(profiles.error());
@@ -88,7 +96,7 @@ CommandTask install_version(CommandCall call) {
   Result<std::optional<std::string>> settled =
       co_await run_blocking(default_loader_version, loader, mc, std::move(loader_version));
   if (!settled) co_return answer_failure(settled.error());
-  Command install = command::InstallVersion{Combination{std::move(mc), loader, std::move(*settled)}};
+  Command install = command::InstallVersion{Combination{std::move(mc), loader, std::move(*settled)}, std::move(plan)};
   const CoreResult reply = co_await ask_core(**core, std::move(install));
   co_return answer_core_reply(reply);
 }

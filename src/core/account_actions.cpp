@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <fmt/format.h>
 
 #include "auth/microsoft_client_id.h"
 #include "auth/offline_accounts.h"
@@ -64,7 +65,7 @@ void remove_selected_account(App& app) {
   // never leaves a listed account without its session.
   if (!save_records(app, std::move(updated))) return;
   if (auto deleted = app.neighbours->delete_microsoft_session(*account); !deleted) {
-    set_status(app, "Oturum kaldırılamadı: " + deleted.error().text());
+    set_status(app, fmt::format("Oturum kaldırılamadı: {}", deleted.error().text()));
   }
 }
 

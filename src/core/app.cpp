@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 #include <utility>
+#include <fmt/format.h>
 
 #include "profiles/profile_folders.h"
 #include "records/settings_store.h"
@@ -16,7 +17,6 @@ constexpr std::string_view kBackupCopyText =
     "Profil ve hesap kayıtları kurtarma kopyasından okundu. Bozuk asıl dosya korunuyor.";
 constexpr std::string_view kSaveRefusedText =
     "Ayar dosyası bozuk olduğu için değişiklik kaydedilmedi. Mevcut dosyayı kontrol edin.";
-constexpr std::string_view kSaveFailedPrefix = "Kaydedilemedi: ";
 
 // The state used when settings.json and its backup both cannot be read.
 State empty_state() { return State{}; }
@@ -82,7 +82,7 @@ bool save_records(App& app, State new_records) {
     return false;
   }
   if (auto written = write_settings_file(new_records, app.data_dir, write_profile_marker); !written) {
-    set_status(app, std::string(kSaveFailedPrefix) + written.error().text());
+    set_status(app, fmt::format("Kaydedilemedi: {}", written.error().text()));
     return false;
   }
   app.records = std::move(new_records);

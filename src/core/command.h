@@ -16,6 +16,7 @@
 #include "foundation/error.h"
 #include "foundation/uuid.h"
 #include "game/game_files.h"
+#include "mods/performance_pack.h"
 #include "records/installation_records.h"
 #include "records/profile.h"
 #include "records/snapshot.h"
@@ -40,6 +41,7 @@ struct ModJob {
 struct ListProfiles {};
 struct InstallVersion {
   Combination combination;
+  std::optional<PerformancePlan> plan;  // consented, taken from the plan store
 };
 struct SelectQuick {
   Uuid id;
@@ -61,6 +63,7 @@ struct CreateConfiguredProfile {
   Loader loader = Loader::Vanilla;
   std::optional<std::string> loader_version;
   CompletionSender completion;
+  std::optional<PerformancePlan> plan;  // consented, taken from the plan store
 };
 struct Snapshot {};
 struct ListVersions {

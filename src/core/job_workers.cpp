@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 #include <vector>
+#include <fmt/format.h>
 
 #include "auth/microsoft_sign_in.h"
 #include "community/news.h"
@@ -21,7 +22,7 @@ namespace zenvar {
 namespace {
 
 std::string suggestion_text(const ManifestVersion& newest) {
-  return "Hazır başlangıç: en son kararlı Minecraft " + newest.id + " sürümünü kurabilirsiniz.";
+  return fmt::format("Hazır başlangıç: en son kararlı Minecraft {} sürümünü kurabilirsiniz.", newest.id);
 }
 
 }  // namespace

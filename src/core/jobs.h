@@ -64,6 +64,7 @@ struct ConfiguredProfile {
   std::filesystem::path data_dir;
   CancelFlag cancel;
   LockShare lock;
+  std::optional<PerformancePlan> plan;
 };
 struct CopyProfile {
   EventSender events;
@@ -102,6 +103,7 @@ struct InstallVersion {
   ManifestVersion version;
   CancelFlag cancel;
   LockShare lock;
+  std::optional<PerformancePlan> plan;  // added to the Quick profile before the version
 };
 struct InstallProfile {
   EventSender events;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <fmt/format.h>
 
 #include "auth/offline_accounts.h"
 #include "core/profile_actions.h"
@@ -36,7 +37,7 @@ void start_zclient(App& app, bool install_only) {
   const std::string version_id = app.neighbours->zclient_selected_version(app.data_dir);
   auto version = find_listed_version(app, version_id);
   if (!version) {
-    set_status(app, "Minecraft " + version_id + " sürüm listesinde bulunamadı; listeyi yenileyip tekrar deneyin.");
+    set_status(app, fmt::format("Minecraft {} sürüm listesinde bulunamadı; listeyi yenileyip tekrar deneyin.", version_id));
     return;
   }
   // An older installation put the client mod into a regular profile; its own folder replaces it.

@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <fmt/format.h>
 
 #include "community/server_list.h"
 #include "core/status_reporter.h"
 #include "foundation/clients.h"
 #include "game/game_files.h"
 #include "game/java_detection.h"
+#include "mods/performance_install.h"
 #include "game/java_install.h"
 #include "game/launch.h"
 #include "loaders/loader_dispatch.h"
@@ -80,7 +82,7 @@ void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> c
     // The client mod plays under its own profile, in its own game folder, whatever is selected.
     auto profile = install_zclient(job.data_dir, launcher_server_list);
     if (!profile) {
-      job.events.send(event::Finished{std::unexpected("ZClient hazırlanamadı: " + profile.error().text())});
+      job.events.send(event::Finished{std::unexpected(fmt::format("ZClient hazırlanamadı: {}", profile.error().text()))});
       return;
     }
     job.records.selected_profile = profile->id;
@@ -98,7 +100,7 @@ void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> c
   if (job.install_only) {
     const Status installed = run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, true, {});
     if (installed) {
-      status_reporter(job.events)("ZClient " + job.version.id + " kuruldu. Oyuna Gir ile hemen başlayabilirsin.");
+      status_reporter(job.events)(fmt::format("ZClient {} kuruldu. Oyuna Gir ile hemen başlayabilirsin.", job.version.id));
     }
     job.events.send(finished_with(installed));
     return;
@@ -108,6 +110,13 @@ void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> c
 }
 
 void install_version_worker(job::InstallVersion job) {
+  if (job.plan) {
+    if (auto pack = add_performance_pack(job.data_dir, job.quick_profile, *job.plan, *job.cancel, status_reporter(job.events));
+        !pack) {
+      job.events.send(event::QuickInstalled{std::unexpected(pack.error().text())});
+      return;
+    }
+  }
   const Status installed = run_launch(job.data_dir, job.records, job.version, job.cancel, job.events, true, {});
   if (!installed) {
     job.events.send(event::QuickInstalled{std::unexpected(installed.error().text())});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <fmt/format.h>
 
 #include "core/job_start.h"
 #include "foundation/text.h"
@@ -46,7 +47,7 @@ void select_version(App& app, ManifestVersion version) {
   if (profile && profile->version != version.id) {
     // The game rewrites its settings for another version; keep the current ones first.
     if (auto backup = app.neighbours->backup_profile_settings(app.data_dir, *profile); !backup) {
-      set_status(app, "Sürüm değiştirilmedi; önce ayar yedeği sorunu çözülmeli: " + backup.error().text());
+      set_status(app, fmt::format("Sürüm değiştirilmedi; önce ayar yedeği sorunu çözülmeli: {}", backup.error().text()));
       return;
     }
   }

@@ -131,7 +131,7 @@ CoreResult carry_out(App& app, command::CreateConfiguredProfile command) {
   // Replacing an earlier channel drops it: its waiter learns that no answer will come.
   app.completion_reply.emplace(std::move(command.completion));
   job::ConfiguredProfile job{std::move(shares.events), std::move(profile), std::move(shares.data_dir),
-                             std::move(shares.cancel), std::move(shares.lock)};
+                             std::move(shares.cancel), std::move(shares.lock),    std::move(command.plan)};
   CoreResult reply = finish_command_job(app, "Profil ve yükleyici hazırlanıyor…", std::move(job));
   if (!reply && app.completion_reply) {
     // No job will end, so nothing else would ever answer the waiter.

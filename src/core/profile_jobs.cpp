@@ -6,6 +6,7 @@
 #include "foundation/text.h"
 #include "game/version_ids.h"
 #include "loaders/loader_dispatch.h"
+#include "mods/performance_install.h"
 #include "profiles/backup_restore.h"
 #include "profiles/backups.h"
 #include "profiles/profile_creation.h"
@@ -59,6 +60,12 @@ void configured_profile_worker(job::ConfiguredProfile job) {
     auto loader_version = default_loader_version(job.profile.loader, job.profile.version, job.profile.loader_version);
     if (!loader_version) return std::unexpected(loader_version.error());
     job.profile.loader_version = std::move(*loader_version);
+    if (job.plan) {
+      if (auto pack = install_performance_pack(job.data_dir, job.profile, job.plan, *job.cancel, status_reporter(job.events));
+          !pack) {
+        return std::unexpected(pack.error());
+      }
+    }
     if (auto folder = create_game_dir(job.data_dir, job.profile); !folder) return std::unexpected(folder.error());
     return std::move(job.profile);
   }();

@@ -145,7 +145,7 @@ void apply_java_status(App& app, std::expected<JavaStatus, std::string> result, 
                                 ready->path.string()));
   } else {
     const auto& missing = std::get<JavaMissing>(*result);
-    set_status(app, missing.reason + " Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.");
+    set_status(app, fmt::format("{} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.", missing.reason));
   }
   app.java_status = std::move(*result);
 }

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <fmt/format.h>
 
 #include "core/job_start.h"
 #include "core/profile_actions.h"
@@ -170,7 +171,7 @@ void apply_signed_in_account(App& app, event::AccountResult signed_in) {
   }
   if (replaced) {
     if (auto deleted = app.neighbours->delete_microsoft_session(*replaced); !deleted) {
-      set_status(app, "Eski oturum kaldırılamadı: " + deleted.error().text());
+      set_status(app, fmt::format("Eski oturum kaldırılamadı: {}", deleted.error().text()));
       return;
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <fmt/ranges.h>
 
 #include "core/actions.h"
 #include "core/command_lookups.h"
@@ -100,7 +101,7 @@ CoreResult carry_out(App& app, command::InstallVersion command) {
   CommandJobShares shares = begin_command_job(app);
   job::InstallVersion job{std::move(shares.events), std::move(shares.data_dir), std::move(entry),
                           std::move(records),       std::move(*version),        std::move(shares.cancel),
-                          std::move(shares.lock)};
+                          std::move(shares.lock),   std::move(command.plan)};
   return finish_command_job(app, "Sürüm ortak depoya indiriliyor…", std::move(job));
 }
 
@@ -109,13 +110,8 @@ CoreResult carry_out(App& app, command::RemoveVersion command) {
   if (!command.confirmed) {
     std::vector<std::string> users = profiles_using_version(app, command.combination);
     if (!users.empty()) {
-      std::string text = "Sürüm şu girişler tarafından kullanılıyor: ";
-      for (std::size_t i = 0; i < users.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += users[i];
-      }
-      text += ". Kaldırmak için açık onay gerekli; dünyalar korunur.";
-      return std::unexpected(std::move(text));
+      return std::unexpected(fmt::format("Sürüm şu girişler tarafından kullanılıyor: {}. Kaldırmak için açık onay gerekli; dünyalar korunur.",
+                                         fmt::join(users, ", ")));
     }
   }
   // Runs on the core thread: only the version's own few files go.

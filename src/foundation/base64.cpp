@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <fmt/format.h>
 
 namespace zenvar {
 namespace {
@@ -39,7 +40,7 @@ Status check_strict_form(std::string_view text, std::size_t padding) {
   const std::size_t data_length = text.size() - padding;
   for (std::size_t i = 0; i < data_length; ++i) {
     if (sextet(text[i]) == kNotInAlphabet) {
-      return fail("Base64 verisinde geçersiz karakter, konum " + std::to_string(i) + ".");
+      return fail(fmt::format("Base64 verisinde geçersiz karakter, konum {}.", i));
     }
   }
   // The last character before the padding carries 2 (one "=") or 4 (two "=") bits beyond the

@@ -13,6 +13,7 @@
 
 #include "foundation/text.h"
 #include "foundation/uuid.h"
+#include "platform/safe_open.h"
 
 namespace zenvar {
 namespace {
@@ -21,28 +22,6 @@ constexpr std::string_view kUnsafeRelativePath = "Geçersiz indirme yolu";
 constexpr mode_t kPublicFileMode = 0666;  // narrowed by the umask
 constexpr mode_t kPrivateFileMode = 0600;
 constexpr mode_t kPrivateFolderMode = 0700;
-
-// Owns a file descriptor; closing is explicit where its result matters.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
 
 // A path as a message shows it.
 std::string shown(const std::filesystem::path& path) { return decode_lossy(path.native()); }
@@ -60,12 +39,12 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
 // Writes, syncs and closes the temporary file, then renames it over the target.
 Status write_and_publish(const std::filesystem::path& temporary, const std::filesystem::path& target,
                          std::string_view content, mode_t mode) {
-  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
-  if (!file.valid()) return std::unexpected(Error::from_errno(errno));
+  platform::UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+  if (file.get() < 0) return std::unexpected(Error::from_errno(errno));
   if (mode != kPublicFileMode && ::fchmod(file.get(), mode) != 0) return std::unexpected(Error::from_errno(errno));
   if (auto written = write_all(file.get(), content); !written) return written;
   if (::fsync(file.get()) != 0) return std::unexpected(Error::from_errno(errno));
-  if (file.close() != 0) return std::unexpected(Error::from_errno(errno));
+  if (const std::error_code closed = file.close()) return std::unexpected(Error::from_error_code(closed));
   if (::rename(temporary.c_str(), target.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
   return {};
 }
@@ -98,8 +77,8 @@ Status create_private_folders(const std::filesystem::path& folder) {
 
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes, FollowLinks links) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == FollowLinks::No ? O_NOFOLLOW : 0);
-  FileDescriptor file(::open(path.c_str(), flags));
-  if (!file.valid()) return std::unexpected(Error::from_errno(errno));
+  platform::UniqueFd file(::open(path.c_str(), flags));
+  if (file.get() < 0) return std::unexpected(Error::from_errno(errno));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(Error::from_errno(errno));
   if (S_ISDIR(info.st_mode)) return std::unexpected(Error::from_errno(EISDIR));

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <mutex>
+#include <fmt/format.h>
 
 #include "foundation/text.h"
 #include "foundation/transfer_route.h"
@@ -87,7 +88,7 @@ std::string_view http_reason_phrase(int status) {
 namespace {
 
 Error https_only_error(const Url& url) {
-  return Error("Yalnızca HTTPS adreslerine bağlanılır (" + url.without_secrets() + ")");
+  return Error(fmt::format("Yalnızca HTTPS adreslerine bağlanılır ({})", url.without_secrets()));
 }
 
 // What one transfer (one hop of a request) learns, filled by libcurl's callbacks.
@@ -306,7 +307,7 @@ Status HttpClient::send(const HttpRequest& request, ResponseHandler& handler) {
     if (transfer.stopped_quietly) return {};
     if (result != CURLE_OK && !(transfer.redirect && result == CURLE_WRITE_ERROR)) {
       const std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(result);
-      return fail("Ağ isteği başarısız oldu (" + url.without_secrets() + ")", Error(detail));
+      return fail(fmt::format("Ağ isteği başarısız oldu ({})", url.without_secrets()), Error(detail));
     }
     if (!transfer.redirect) {
       if (!transfer.deliver()) return std::unexpected(*transfer.stop);
@@ -314,15 +315,15 @@ Status HttpClient::send(const HttpRequest& request, ResponseHandler& handler) {
     }
 
     auto next = url.resolve(*transfer.response.header("location"));
-    if (!next) return fail("Yönlendirme izlenemedi (" + url.without_secrets() + ")", next.error());
+    if (!next) return fail(fmt::format("Yönlendirme izlenemedi ({})", url.without_secrets()), next.error());
     if (next->scheme() != "https") {
-      return fail("Yönlendirme izlenemedi (" + url.without_secrets() + ")", https_only_error(*next));
+      return fail(fmt::format("Yönlendirme izlenemedi ({})", url.without_secrets()), https_only_error(*next));
     }
     if (!state_->config.redirect_policy) {
-      return fail("Yönlendirme izlenemedi (" + url.without_secrets() + ")", Error("bu istemci yönlendirme izlemez"));
+      return fail(fmt::format("Yönlendirme izlenemedi ({})", url.without_secrets()), Error("bu istemci yönlendirme izlemez"));
     }
     if (auto allowed = state_->config.redirect_policy(*next, visited); !allowed) {
-      return fail("Yönlendirme izlenemedi (" + url.without_secrets() + ")", allowed.error());
+      return fail(fmt::format("Yönlendirme izlenemedi ({})", url.without_secrets()), allowed.error());
     }
     // Credentials meant for one host never travel to another.
     if (next->host() != url.host()) {
@@ -376,7 +377,7 @@ Error http_status_error(const HttpResponse& response) {
     status += " ";
     status += reason;
   }
-  return Error("Sunucu HTTP " + status + " yanıtı verdi (" + response.url.without_secrets() + ")");
+  return Error(fmt::format("Sunucu HTTP {} yanıtı verdi ({})", status, response.url.without_secrets()));
 }
 
 std::string http_status_text(int status) {

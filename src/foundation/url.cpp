@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <fmt/format.h>
 
 #include "foundation/text.h"
 
@@ -25,7 +26,7 @@ std::optional<std::string> get_part(CURLU* handle, CURLUPart part, unsigned flag
   return text;
 }
 
-Error url_error(CURLUcode code) { return Error(std::string("Geçersiz adres: ") + curl_url_strerror(code)); }
+Error url_error(CURLUcode code) { return Error(fmt::format("Geçersiz adres: {}", curl_url_strerror(code))); }
 
 // Percent escapes decoded and "+" read as a blank.
 std::string form_decode(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#include <fmt/format.h>
 
 #include "foundation/clients.h"
 #include "foundation/digest.h"
@@ -91,7 +92,7 @@ void download_asset_objects(HttpClient& client, SharedWork& work) {
     }
     const std::size_t n = work.completed.fetch_add(1) + 1;
     if (n % kReportEvery == 0 || n == total) {
-      work.report("Oyun kaynakları: " + std::to_string(n) + " / " + std::to_string(total));
+      work.report(fmt::format("Oyun kaynakları: {} / {}", n, total));
     }
   }
 }

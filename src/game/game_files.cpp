@@ -7,6 +7,7 @@
 #include "game/library_rules.h"
 #include "game/version_document.h"
 #include "records/json/document.h"
+#include <fmt/format.h>
 
 namespace zenvar {
 namespace {
@@ -66,7 +67,7 @@ Result<FetchedGameFiles> fetch_game_files(const VersionFolders& folders, const M
                                           const nlohmann::json& document, const GameFileClients& clients,
                                           const std::atomic<bool>& cancel, const StatusReport& report,
                                           std::optional<VerifiedStoreRegistry::Handle>& store_hold) {
-  report("Minecraft " + version.id + " indiriliyor ve doğrulanıyor…");
+  report(fmt::format("Minecraft {} indiriliyor ve doğrulanıyor…", version.id));
   auto client_jar = fetch_client_jar(folders, version, document, clients.game_files, cancel);
   if (!client_jar) return std::unexpected(client_jar.error());
   if (auto created = create_folders(folders.natives_dir); !created) return std::unexpected(created.error());
@@ -84,7 +85,7 @@ Result<FetchedGameFiles> fetch_game_files(const VersionFolders& folders, const M
                                  folders.natives_dir, &cancel, &verified_stores());
     if (!entry) return std::unexpected(entry.error());
     if (*entry) fetched.class_path.push_back(std::move(**entry));
-    report("Kütüphaneler: " + std::to_string(i + 1) + " / " + std::to_string(count));
+    report(fmt::format("Kütüphaneler: {} / {}", i + 1, count));
   }
   fetched.class_path.push_back(*client_jar);
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <fmt/format.h>
 
 #include "foundation/text.h"
 #include "platform/process.h"
@@ -32,7 +33,6 @@ constexpr std::string_view kBadVersion = "Java sürümü geçersiz";
 
 constexpr std::string_view kCustomUnusable =
     "Seçilen Java çalıştırılamıyor. Java yolunu kontrol edin veya ZenvarLauncher ile kurun.";
-constexpr std::string_view kResolveAdvice = " Java yönetimi bölümünü kullanın; izniniz olmadan Java indirilmez.";
 
 // The program found on the search path is reported by this name.
 constexpr std::string_view kSearchPathJava = "java";
@@ -123,8 +123,7 @@ JavaStatus find_java(const fs::path& data_dir, std::string_view custom_path, std
     auto found = probe_java_version(program);
     if (!found) return JavaMissing{major, std::string(kCustomUnusable)};
     if (*found != major) {
-      return JavaMissing{major, "Seçtiğiniz Java " + std::to_string(*found) + "; bu Minecraft sürümü Java " +
-                                    std::to_string(major) + " gerektiriyor."};
+      return JavaMissing{major, fmt::format("Seçtiğiniz Java {}; bu Minecraft sürümü Java {} gerektiriyor.", *found, major)};
     }
     return JavaReady{major, program};
   }
@@ -133,14 +132,14 @@ JavaStatus find_java(const fs::path& data_dir, std::string_view custom_path, std
   for (fs::path& candidate : environment_candidates(places)) {
     if (probes_as(candidate, major)) return JavaReady{major, std::move(candidate)};
   }
-  return JavaMissing{major, "Uyumlu Java " + std::to_string(major) + " bulunamadı. Nasıl kurmak istediğinizi seçin."};
+  return JavaMissing{major, fmt::format("Uyumlu Java {} bulunamadı. Nasıl kurmak istediğinizi seçin.", major)};
 }
 
 Result<fs::path> resolve_java(const fs::path& data_dir, std::string_view custom_path, std::uint32_t major,
                               const JavaSearchPlaces& places) {
   JavaStatus status = find_java(data_dir, custom_path, major, places);
   if (auto* ready = std::get_if<JavaReady>(&status)) return std::move(ready->path);
-  return fail(std::get<JavaMissing>(status).reason + std::string(kResolveAdvice));
+  return fail(fmt::format("{} Java yönetimi bölümünü kullanın; izniniz olmadan Java indirilmez.", std::get<JavaMissing>(status).reason));
 }
 
 std::optional<fs::path> scan_runtimes(const fs::path& data_dir, std::uint32_t major) {

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <span>
 #include <vector>
+#include <fmt/format.h>
 
 #include "foundation/archive.h"
 #include "foundation/clients.h"
@@ -261,7 +262,7 @@ std::string this_machine() {
 
 Result<fs::path> download_and_install(const fs::path& data_dir, std::uint32_t major, const std::atomic<bool>& cancel,
                                       const StatusReport& report) {
-  report("Java " + std::to_string(major) + ", Eclipse Temurin resmî kaynağından indiriliyor…");
+  report(fmt::format("Java {}, Eclipse Temurin resmî kaynağından indiriliyor…", major));
   auto client = download_http_client();
   if (!client) return std::unexpected(client.error());
   auto api = Url::parse(java_runtime_api_address(major, adoptium_architecture(this_machine())));
@@ -307,7 +308,7 @@ std::string java_runtime_api_address(std::uint32_t major, std::string_view archi
 Result<fs::path> install_java_runtime(const fs::path& data_dir, std::uint32_t major, const std::atomic<bool>& cancel,
                                       const StatusReport& report) {
   if (auto installed = scan_runtimes(data_dir, major)) {
-    report("Java " + std::to_string(major) + " zaten ZenvarLauncher içinde kurulu.");
+    report(fmt::format("Java {} zaten ZenvarLauncher içinde kurulu.", major));
     return std::move(*installed);
   }
   if (auto checked = stop_if_cancelled(cancel, kCancelled); !checked) return std::unexpected(checked.error());

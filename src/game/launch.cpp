@@ -155,7 +155,7 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
   auto child = platform::ChildProcess::start(
       platform::ChildCommand{.program = *game.java, .arguments = std::move(*arguments), .working_folder = game_dir});
   if (!child) return fail("Minecraft başlatılamadı", child.error());
-  request.report("Minecraft çalışıyor · işlem " + std::to_string(child->id()));
+  request.report(fmt::format("Minecraft çalışıyor · işlem {}", child->id()));
 
   auto ready = std::make_shared<std::atomic<bool>>(false);
   std::vector<Follower> followers;
@@ -174,14 +174,14 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
   drain(followers);
 
   if (auto backup = backup_profile_settings(request.data_dir, profile, BackupNotice(request.report)); !backup) {
-    request.report("Oyun ayarları profil klasöründe duruyor; ek yedek oluşturulamadı: " + backup.error().text());
+    request.report(fmt::format("Oyun ayarları profil klasöründe duruyor; ek yedek oluşturulamadı: {}", backup.error().text()));
   }
   if (exit->success()) {
     request.report("Oyun kapandı. Yeniden oynamaya hazır.");
     return {};
   }
-  return fail("Minecraft hata koduyla kapandı: " + exit_status_text(exit->signalled, exit->value) +
-              ". Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin.");
+  return fail(fmt::format("Minecraft hata koduyla kapandı: {}. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin.",
+                          exit_status_text(exit->signalled, exit->value)));
 }
 
 }  // namespace

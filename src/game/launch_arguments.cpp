@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <utility>
+#include <fmt/format.h>
 
 #include "foundation/text.h"
 #include "fmt/format.h"
@@ -19,7 +20,6 @@ constexpr std::string_view kInvalidArgument = "Geçersiz argüman";
 constexpr std::string_view kInvalidArgumentText = "Geçersiz argüman metni";
 constexpr std::string_view kUnsupportedArguments = "Bu sürümün başlatma argümanları henüz desteklenmiyor.";
 constexpr std::string_view kPathNotText = "Dosya yolu geçerli UTF-8 metni değil";
-constexpr std::string_view kClassPathEntryWithSeparator = "Sınıf yolu girdisi ':' karakteri içeremez: ";
 
 constexpr std::string_view kLauncherName = "ZenvarLauncher";
 constexpr std::string_view kLauncherVersion = "1.0.0";
@@ -82,7 +82,7 @@ Result<std::string> class_path_text(const std::vector<std::filesystem::path>& en
     auto entry_text = path_text(entry);
     if (!entry_text) return std::unexpected(entry_text.error());
     if (entry_text->find(kClassPathSeparator) != std::string::npos) {
-      return fail(std::string(kClassPathEntryWithSeparator) + *entry_text);
+      return fail(fmt::format("Sınıf yolu girdisi ':' karakteri içeremez: {}", *entry_text));
     }
     if (!text.empty()) text.append(kClassPathSeparator);
     text.append(*entry_text);

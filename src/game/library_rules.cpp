@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <fmt/format.h>
 
 #include "foundation/archive.h"
 #include "foundation/digest.h"
@@ -193,14 +194,14 @@ Result<std::filesystem::path> download_loader_library(HttpClient& client, const 
   // No address: the loader's installer has put the file in place.
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(*target, ignored)) {
-    return fail("Yükleyici dosyası eksik; sürümü yeniden kurun: " + target->string());
+    return fail(fmt::format("Yükleyici dosyası eksik; sürümü yeniden kurun: {}", target->string()));
   }
   // Without a whole digest there is nothing to check the file against.
   if (count_scalar_values(sha1) != kSha1HexLength) return *target;
   if (verified != nullptr && verified->is_verified(*target, sha1)) return *target;
   auto digest = file_digest(*target, DigestAlgorithm::Sha1);
   if (!digest) return std::unexpected(digest.error());
-  if (*digest != sha1) return fail("Yükleyici dosyası bozuk; sürümü yeniden kurun: " + target->string());
+  if (*digest != sha1) return fail(fmt::format("Yükleyici dosyası bozuk; sürümü yeniden kurun: {}", target->string()));
   if (verified != nullptr) verified->record_verified(*target, sha1);
   return *target;
 }

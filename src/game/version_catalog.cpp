@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <nlohmann/json.hpp>
+#include <fmt/format.h>
 
 #include "foundation/data_dir.h"
 #include "foundation/files.h"
@@ -45,7 +46,6 @@ namespace {
 
 constexpr std::string_view kTooLarge = "Sürüm manifesti çok büyük.";
 constexpr std::string_view kCatalogUnreadable = "Sürüm kataloğu okunamadı";
-constexpr std::string_view kNoCache = "Sürüm listesi indirilemedi, önbellek yok: ";
 
 // True while a background refresh runs; at most one runs at a time.
 std::atomic<bool> catalog_refresh_running{false};
@@ -198,7 +198,7 @@ Result<std::vector<ManifestVersion>> load_version_manifest(const std::filesystem
   const Status fetched = fetch_version_manifest(data_dir);
   auto found = find_manifest_version(data_dir);
   if (!found) return std::unexpected(found.error());
-  if (!*found) return fail(std::string(kNoCache) + (fetched ? std::string() : fetched.error().text()));
+  if (!*found) return fail(fmt::format("Sürüm listesi indirilemedi, önbellek yok: {}", fetched ? std::string() : fetched.error().text()));
   return std::move(**found);
 }
 

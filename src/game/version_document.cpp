@@ -1,4 +1,5 @@
 #include "game/version_document.h"
+#include <fmt/format.h>
 
 namespace zenvar {
 
@@ -28,6 +29,6 @@ Result<std::string> required_text(const nlohmann::json* value, std::string_view 
   return std::unexpected(missing_field(key));
 }
 
-Error missing_field(std::string_view key) { return Error("Minecraft tanımında " + std::string(key) + " eksik"); }
+Error missing_field(std::string_view key) { return Error(fmt::format("Minecraft tanımında {} eksik", key)); }
 
 }  // namespace zenvar

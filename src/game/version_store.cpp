@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fmt/format.h>
 
 #include "foundation/digest.h"
 #include "foundation/files.h"
@@ -222,7 +223,7 @@ Status verify_installation_files(const std::filesystem::path& data_dir, const st
     if (store.is_verified(*path, file.sha1)) continue;
     auto digest = file_digest(*path, DigestAlgorithm::Sha1);
     if (!digest) return std::unexpected(digest.error());
-    if (*digest != ascii_lower(file.sha1)) return fail("Bütünlük kontrolü başarısız: " + file.path);
+    if (*digest != ascii_lower(file.sha1)) return fail(fmt::format("Bütünlük kontrolü başarısız: {}", file.path));
     store.record_verified(*path, file.sha1);
   }
   return {};

@@ -7,18 +7,21 @@
 
 namespace zenvar {
 
+PartFileRules approved_mod_file_rules(const ModrinthFile& file) {
+  return PartFileRules{.expected_size = file.size,
+                       .max_size = std::min(file.size, kMaxModFileBytes),
+                       .digests = file.hashes,
+                       .too_large = "Mod boyutu beklenen değeri aşıyor.",
+                       .too_short = "Mod dosyası eksik indirildi.",
+                       .digest_mismatch = "Mod sağlama toplamı doğrulanamadı."};
+}
+
 Status download_approved_mod(HttpClient& client, const ModrinthFile& file, const std::filesystem::path& destination,
                              const std::atomic<bool>& cancel, std::span<const std::string_view> endings) {
   if (auto checked = check_modrinth_file(file, endings); !checked) return checked;
   auto url = Url::parse(file.url);
   if (!url) return std::unexpected(url.error());
-  const PartFileRules rules{.expected_size = file.size,
-                            .max_size = std::min(file.size, kMaxModFileBytes),
-                            .digests = file.hashes,
-                            .too_large = "Mod boyutu beklenen değeri aşıyor.",
-                            .too_short = "Mod dosyası eksik indirildi.",
-                            .digest_mismatch = "Mod sağlama toplamı doğrulanamadı."};
-  return download_to_verified_file(client, *url, destination, rules, cancel);
+  return download_to_verified_file(client, *url, destination, approved_mod_file_rules(file), cancel);
 }
 
 }  // namespace zenvar

@@ -11,9 +11,14 @@
 
 #include "foundation/error.h"
 #include "foundation/http_client.h"
+#include "platforms/verified_part_file.h"
 #include "records/services/modrinth.h"
 
 namespace zenvar {
+
+// What the body of an approved mod file must turn out to be: the record's size and digests, never
+// more than 128 MiB.
+PartFileRules approved_mod_file_rules(const ModrinthFile& file);
 
 // `client` is the Modrinth client restricted to the CDN (modrinth_client(true)); the destination's
 // folder must exist. Fails with the texts of check_modrinth_file, the client's error for a

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "foundation/text.h"
+#include "foundation/zip_reading.h"
 
 namespace zenvar {
 namespace {
@@ -23,27 +24,10 @@ constexpr std::size_t kZipBlockSize = 64 * 1024;
 constexpr zip_uint16_t kEntryDosDate = 0x0021;
 constexpr zip_uint16_t kEntryDosTime = 0x0000;
 
-Error zip_code_error(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  Error failure(zip_error_strerror(&error));
-  zip_error_fini(&error);
-  return failure;
-}
-
-struct ArchiveCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
-struct EntryCloser {
-  void operator()(zip_file_t* entry) const { zip_fclose(entry); }
-};
-using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
-
 // Reads an entry until it ends or `limit` bytes have arrived. libzip checks the checksum on the
 // read that finds the end, so an entry read to its end is also verified.
 Result<std::string> read_entry(zip_t* archive, std::uint64_t index, std::uint64_t limit) {
-  Entry entry(zip_fopen_index(archive, index, 0));
+  ZipEntry entry(zip_fopen_index(archive, index, 0));
   if (entry == nullptr) return std::unexpected(Error(zip_strerror(archive)));
   std::string content;
   std::vector<char> block(kZipBlockSize);
@@ -158,19 +142,10 @@ Status sync_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-void BackupZipReader::Closer::operator()(zip* archive) const { ArchiveCloser()(archive); }
-
 Result<BackupZipReader> BackupZipReader::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return std::unexpected(Error::from_errno(errno));
-  int code = 0;
-  zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
-  if (archive == nullptr) {
-    // libzip takes the descriptor over only when it succeeds.
-    ::close(fd);
-    return std::unexpected(zip_code_error(code));
-  }
-  return BackupZipReader(archive);
+  auto archive = open_zip_for_reading(path, O_NOFOLLOW);
+  if (!archive) return std::unexpected(archive.error());
+  return BackupZipReader(std::move(*archive));
 }
 
 bool BackupZipReader::contains(std::string_view name) const {
@@ -208,7 +183,7 @@ Status write_backup_archive(const std::filesystem::path& archive_path, std::stri
   int code = 0;
   zip_t* archive = zip_open(archive_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) return std::unexpected(zip_code_error(code));
-  std::unique_ptr<zip_t, ArchiveCloser> open_archive(archive);
+  ZipArchive open_archive(archive);
 
   std::optional<Error> first_failure;
   Status added = add_entry(archive, manifest_name, zip_source_buffer(archive, manifest.data(), manifest.size(), 0));

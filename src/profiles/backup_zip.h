@@ -9,11 +9,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/error.h"
+#include "foundation/zip_reading.h"
 #include "platform/safe_open.h"
-
-struct zip;
 
 namespace zenvar {
 
@@ -35,12 +35,9 @@ class BackupZipReader {
   Result<std::string> read_whole(std::uint64_t index, std::uint64_t declared_size) const;
 
  private:
-  struct Closer {
-    void operator()(zip* archive) const;
-  };
-  explicit BackupZipReader(zip* archive) : archive_(archive) {}
+  explicit BackupZipReader(ZipArchive archive) : archive_(std::move(archive)) {}
 
-  std::unique_ptr<zip, Closer> archive_;
+  ZipArchive archive_;
 };
 
 // Writes a new archive at `archive_path` (replacing any file of that name): first `manifest`

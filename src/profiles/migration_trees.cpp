@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kLinkMessage = "Veri göçü bağlantı/özel dosya nedeniyle durdu; eski klasör korunuyor: ";
 constexpr const char* kFileChanged =
     "Göç sırasında kaynak dosya değişti; eski uygulama ve oyunu kapatıp yeniden deneyin.";
 constexpr const char* kTopLevelLock = "launcher.lock";
@@ -74,7 +73,7 @@ Result<Fingerprint> fingerprint_file(int folder, const std::string& name, const 
 
 }  // namespace
 
-Error migration_link_error(const fs::path& path) { return Error(kLinkMessage + shown(path)); }
+Error migration_link_error(const fs::path& path) { return Error(fmt::format("Veri göçü bağlantı/özel dosya nedeniyle durdu; eski klasör korunuyor: {}", shown(path))); }
 
 Result<Tree> fingerprint_tree(const fs::path& root) {
   struct stat root_info {};

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include <fmt/format.h>
 
 #include "foundation/files.h"
 #include "foundation/http_client.h"
@@ -45,7 +46,7 @@ Error clean_up_new_profile(const std::filesystem::path& instances, const std::fi
   if (error || canonical_parent != canonical_instances) return Error("Profil temizleme yolu geçersiz.");
   std::filesystem::remove_all(game_dir, error);
   if (error) {
-    return Error("Profil oluşturulamadı (" + failure.text() + "); yeni klasör temizlenemedi: " + game_dir.string(),
+    return Error(fmt::format("Profil oluşturulamadı ({}); yeni klasör temizlenemedi: {}", failure.text(), game_dir.string()),
                  Error::from_error_code(error));
   }
   return Error("Profil oluşturulamadı; yeni profil dosyaları temizlendi", std::move(failure));

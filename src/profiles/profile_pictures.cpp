@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <fmt/format.h>
 
 #include "foundation/base64.h"
 #include "foundation/text.h"
@@ -140,7 +141,7 @@ Result<PictureSize> decode_png_size(std::string_view bytes) {
   PngDecoding decoding;
   decoding.data = reinterpret_cast<const unsigned char*>(bytes.data());
   decoding.size = bytes.size();
-  if (!decode_png(&decoding)) return fail(std::string("PNG görseli okunamadı: ") + decoding.message);
+  if (!decode_png(&decoding)) return fail(fmt::format("PNG görseli okunamadı: {}", decoding.message));
   return PictureSize{decoding.width, decoding.height};
 }
 

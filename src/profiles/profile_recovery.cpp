@@ -1,6 +1,7 @@
 #include "profiles/profile_recovery.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 
 #include "profiles/profile_folders.h"
 #include "records/settings_store.h"
@@ -9,7 +10,7 @@ namespace zenvar {
 
 ProfileRecovery recover_unlisted_profiles(const std::filesystem::path& data_dir, const State& state) {
   auto on_disk = read_profile_marker(data_dir);
-  if (!on_disk) return {"Profil kurtarma başarısız: " + on_disk.error().text(), std::nullopt};
+  if (!on_disk) return {fmt::format("Profil kurtarma başarısız: {}", on_disk.error().text()), std::nullopt};
 
   State recovered = state;
   std::size_t added = 0;
@@ -24,9 +25,9 @@ ProfileRecovery recover_unlisted_profiles(const std::filesystem::path& data_dir,
 
   if (!recovered.selected_profile) recovered.selected_profile = recovered.profiles.front().id;
   if (auto saved = write_settings_file(recovered, data_dir, write_profile_marker); !saved) {
-    return {"Profiller kaydedilemedi: " + saved.error().text(), std::nullopt};
+    return {fmt::format("Profiller kaydedilemedi: {}", saved.error().text()), std::nullopt};
   }
-  return {std::to_string(added) + " profil disk kayıtlarından geri getirildi. Oyun ayarları ve dünyalar korundu.",
+  return {fmt::format("{} profil disk kayıtlarından geri getirildi. Oyun ayarları ve dünyalar korundu.", added),
           std::move(recovered)};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fmt/format.h>
 
 namespace zenvar {
 namespace {
@@ -150,7 +151,7 @@ Result<PermissionSet> PermissionSet::resolve(const std::vector<Permission>& decl
   std::vector<std::string> denied;
   for (const std::string& identifier : capability.permissions) {
     const auto found = std::ranges::find(declared, identifier, &Permission::identifier);
-    if (found == declared.end()) return fail("Bilinmeyen izin: " + identifier);
+    if (found == declared.end()) return fail(fmt::format("Bilinmeyen izin: {}", identifier));
     allowed.insert(allowed.end(), found->allows.begin(), found->allows.end());
     denied.insert(denied.end(), found->denies.begin(), found->denies.end());
   }

@@ -9,6 +9,11 @@ namespace {
 
 constexpr auto kCoreTurnLimit = std::chrono::seconds(30);
 
+PerformancePlanStore& performance_plans_of(ManagedStates& states) {
+  if (states.find<PerformancePlanStore>() == nullptr) states.manage(PerformancePlanStore{});
+  return *states.find<PerformancePlanStore>();
+}
+
 class RecordingResolver final : public InvocationResolver {
  public:
   explicit RecordingResolver(AnswerBox& box) : box_(box) {}
@@ -73,6 +78,7 @@ QueueFixture::QueueFixture(ManagedStates states) {
   auto [service, queue] = make_core_queue();
   receiver.emplace(std::move(queue));
   states.manage(std::move(service));
+  performance_plans_of(states);
   dispatcher = make_command_dispatcher(std::move(states), emitter).value();
 }
 
@@ -117,7 +123,12 @@ LoopFixture::LoopFixture(std::optional<std::string> prepare_failure, ManagedStat
   auto [service, receiver] = make_core_queue();
   loop.emplace(std::move(receiver), *emitter, load_app(data.path(), neighbours));
   states.manage(std::move(service));
+  performance_plans = &performance_plans_of(states);
   dispatcher = make_command_dispatcher(std::move(states), emitter).value();
+}
+
+std::string LoopFixture::store_performance_plan(const std::string& minecraft_version) {
+  return performance_plans->store(PerformancePlan{.minecraft_version = minecraft_version}).plan_id.to_string();
 }
 
 RecordedAnswer LoopFixture::call(const std::string& command, const std::string& arguments, int core_requests) {

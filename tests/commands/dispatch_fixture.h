@@ -24,6 +24,7 @@
 #include "core/core_loop.h"
 #include "core/core_queue.h"
 #include "core/fake_neighbours.h"
+#include "mods/performance_plan_store.h"
 #include "support/temp_dir.h"
 
 namespace zenvar::testing {
@@ -69,7 +70,8 @@ class RecordingEmitter final : public EventEmitter {
 };
 
 // A dispatcher whose core is a bare queue: the test receives each request and answers it. The
-// core's handle joins the test's own managed states.
+// core's handle joins the test's own managed states, with an empty performance-plan store when
+// they hold none, as the launcher registers one.
 struct QueueFixture {
   explicit QueueFixture(ManagedStates states = {});
   // Dispatches and, for a command that reaches the core, takes its request.
@@ -111,7 +113,8 @@ void expect_relays(std::span<const RelayCase> cases);
 // environment names; the test turns the loop itself.
 struct LoopFixture {
   // `prepare` fails the data folder's preparation, so the records count as failed to load. The
-  // core's handle joins the test's own managed states.
+  // core's handle joins the test's own managed states, with an empty performance-plan store when
+  // they hold none.
   explicit LoopFixture(std::optional<std::string> prepare_failure = std::nullopt, ManagedStates states = {});
   // Dispatches, lets the core handle the requests the command sends (one by default), and gives
   // the answer.
@@ -121,11 +124,15 @@ struct LoopFixture {
 
   App& app() { return loop->app(); }
 
+  // Stores a plan as preview_performance_pack would, and gives its id as the interface sends it.
+  std::string store_performance_plan(const std::string& minecraft_version);
+
   TempDir data;
   ScopedEnv data_dir;
   FakeNeighbours neighbours;
   std::shared_ptr<RecordingEmitter> emitter = std::make_shared<RecordingEmitter>();
   std::optional<CoreLoop> loop;
+  PerformancePlanStore* performance_plans = nullptr;  // managed by the dispatcher
   std::unique_ptr<CommandDispatcher> dispatcher;
 };
 

@@ -9,6 +9,7 @@
 #include "commands/dispatch_fixture.h"
 #include "core/profile_jobs.h"
 #include "core/test_app.h"
+#include "foundation/uuid.h"
 #include "profiles/profile_folders.h"
 
 namespace zenvar {
@@ -140,7 +141,9 @@ TEST_F(ProfileCreationTest, AConfiguredProfileRefusesAPlanAndAConfirmationWithou
       {R"({"name":"Ana","versionId":"1.21.4","loader":"Quilt",)" + plan + R"("confirmed":true})",
        "Performans paketi Fabric gerektirir."},
       {R"({"name":"Ana","versionId":"1.21.4","loader":"Fabric",)" + plan + R"("confirmed":true})",
-       "Performans paketi bu derlemede henüz kullanılamıyor."},
+       "Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın."},
+      {R"({"name":"Ana","versionId":"1.21.4","loader":"Fabric",)" + plan + R"("confirmed":false})",
+       "Mod indirmesi için açık kullanıcı onayı gerekli."},
       {configured_arguments("Kırk bir karakterlik çok uzun bir profil adı", R"(,"confirmed":false)"),
        "Metin alanı geçersiz."},
   };
@@ -156,6 +159,28 @@ TEST_F(ProfileCreationTest, AConfiguredProfileRefusesAPlanAndAConfirmationWithou
   EXPECT_EQ(core.call("create_configured_profile", configured_arguments("Ana", R"(,"confirmed":false)")).failure(),
             "Başka bir işlem veya oyun çalışıyor.");
   EXPECT_TRUE(core.neighbours.jobs.empty());
+}
+
+TEST_F(ProfileCreationTest, AConfiguredFabricProfileCarriesItsPerformancePlanOnce) {
+  const std::string plan = core.store_performance_plan("1.21.4");
+  const auto arguments = [&](const std::string& loader) {
+    return R"({"name":"Ana","versionId":"1.21.4","loader":")" + loader +
+           R"(","loaderVersion":"0.16.9","planId":")" + plan + R"(","confirmed":true})";
+  };
+  // Refused before the store is touched: the plan stays for the Fabric profile.
+  EXPECT_EQ(core.call("create_configured_profile", arguments("Quilt")).failure(),
+            "Performans paketi Fabric gerektirir.");
+
+  start_configured(arguments("Fabric"));
+  const job::ConfiguredProfile job = take_job();
+  EXPECT_EQ(job.profile.loader, Loader::Fabric);
+  ASSERT_TRUE(job.plan);
+  EXPECT_EQ(job.plan->minecraft_version, "1.21.4");
+  const Result<PerformancePlan> again = core.performance_plans->take(*Uuid::parse(plan), "1.21.4", true);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().text(), "Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.");
+  core.app().completion_reply.reset();  // ends the waiting command
+  EXPECT_EQ(box.wait().failure(), "Profil oluşturma işlemi kapandı.");
 }
 
 TEST(ProfileCreationCommands, AfterAFailedLoadTheWizardAndTheConfiguredProfileRefuse) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/dispatch_fixture.h"
+#include "foundation/uuid.h"
 #include "core/command_fixture.h"
 #include "core/test_app.h"
 #include "support/fake_https_server.h"
@@ -64,13 +65,6 @@ TEST(VersionCommands, InstallVersionRefusals) {
             "Vanilla için yükleyici sürümü verilmez.");
   EXPECT_EQ(core.call("install_version", install_arguments("1.21.5")).failure(), "Desteklenen bir sürüm seçin.");
 
-  // A plan never reaches the core: its loader first, then the missing pack.
-  const std::string plan = R"(,"planId":"67e55044-10b1-426f-9247-bb680e5fe0c8","confirmed":true})";
-  EXPECT_EQ(core.call_without_core("install_version", R"({"mc":"1.21.4","loader":"Quilt")" + plan).failure(),
-            "Performans paketi Fabric gerektirir.");
-  EXPECT_EQ(core.call_without_core("install_version", R"({"mc":"1.21.4","loader":"Fabric")" + plan).failure(),
-            "Performans paketi bu derlemede henüz kullanılamıyor.");
-
   // While busy the status says what runs; the game alone is the core's gate.
   core.app().busy = true;
   core.app().status = "Profil dosyaları kopyalanıyor…";
@@ -80,6 +74,53 @@ TEST(VersionCommands, InstallVersionRefusals) {
   EXPECT_EQ(core.call("install_version", install_arguments("1.21.4"), 2).failure(),
             "Başka bir işlem veya oyun çalışıyor.");
   EXPECT_TRUE(core.neighbours.jobs.empty());
+}
+
+TEST(VersionCommands, AnInstallTakesItsPerformancePlanOnceAndOnlyWithFabric) {
+  FakeHttpsServer server;
+  const ScopedHttpTestHooks hooks(server);
+  server.on("meta.fabricmc.net", "/v2/versions/loader/1.21.4",
+            Answer{.body = R"([{"loader":{"version":"0.16.10","stable":true}}])"});
+  LoopFixture core;
+  core.app().versions = {official_version("1.21.4")};
+  const std::string plan = core.store_performance_plan("1.21.4");
+  const std::string other = core.store_performance_plan("1.21.5");
+  const auto arguments = [](const std::string& mc, const std::string& loader, const std::string& plan_id,
+                            const std::string& confirmed) {
+    return R"({"mc":")" + mc + R"(","loader":")" + loader + R"(","planId":")" + plan_id + R"(","confirmed":)" +
+           confirmed + "}";
+  };
+  struct Case {
+    std::string arguments;
+    int core_requests;
+    std::string failure;
+  };
+  const std::string gone = "Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.";
+  const Case refusals[] = {
+      // Refused before the plan leaves the store.
+      {arguments("1.21.4", "Quilt", plan, "true"), 0, "Performans paketi Fabric gerektirir."},
+      {arguments("1.21.4", "Fabric", plan, "null"), 0, "Mod indirmesi için açık kullanıcı onayı gerekli."},
+      {arguments("1.21.4", "Fabric", Uuid::random_v4().to_string(), "true"), 0, gone},
+      {arguments("1.21.4", "Fabric", other, "true"), 0, "Onaylanan mod planı farklı bir Minecraft sürümüne ait."},
+      // Taken, then refused by a later check: the plan is used up all the same.
+      {arguments("1.21.5", "Fabric", other, "true"), 1, "Desteklenen bir sürüm seçin."},
+      {arguments("1.21.5", "Fabric", other, "true"), 0, gone},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(core.call("install_version", c.arguments, c.core_requests).failure(), c.failure);
+  }
+  EXPECT_TRUE(core.neighbours.jobs.empty());
+
+  const auto answer = core.call("install_version", arguments("1.21.4", "Fabric", plan, "true"), 2);
+  ASSERT_TRUE(answer.succeeded) << answer.json;
+  ASSERT_EQ(core.neighbours.jobs.size(), 1u);
+  const auto& job = std::get<job::InstallVersion>(core.neighbours.jobs[0]);
+  EXPECT_EQ(job.quick_profile.loader, Loader::Fabric);
+  EXPECT_EQ(job.quick_profile.loader_version, "0.16.10");
+  ASSERT_TRUE(job.plan);
+  EXPECT_EQ(job.plan->minecraft_version, "1.21.4");
+  EXPECT_EQ(core.call("install_version", arguments("1.21.4", "Fabric", plan, "true"), 0).failure(), gone);
 }
 
 TEST(VersionCommands, TheLoadedVersionListIsAnsweredWhileAnInstallRunsButNotRefreshed) {

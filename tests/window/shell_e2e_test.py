@@ -164,20 +164,21 @@ class Shell(unittest.TestCase):
 
     def test_2b_failed_commands_show_their_native_text_translated(self):
         shell = self.shell
-        # The start-up's requests, asked again: the texts of those the native side refuses are
-        # in the activity log, each in the display language.
-        refusals = []
-        for name, args in [("list_versions", {"refresh": False}), ("get_news", {"refresh": False})]:
-            succeeded, value = shell.call(name, args)
-            if not succeeded:
-                refusals.append(value)
-        if not refusals:
-            self.skipTest("every start-up request succeeds in this build")
-        log = shell.run("return [...document.querySelectorAll('.activity-entry')].map(e => e.textContent)")
-        for text in refusals:
-            shown = native_text(text, "de")
-            self.assertNotEqual(shown, text, f"no translation for the native text {text!r}")
-            self.assertIn(shown, log)
+        # A second local player of a name already taken: the native side refuses it, and the
+        # shell's run puts the refusal in the activity log in the display language.
+        succeeded, _ = shell.call("add_local_account", {"name": "Alex"})
+        self.assertIs(succeeded, True)
+        refusal = "Bu yerel hesap zaten var."
+        shown = native_text(refusal, "de")
+        self.assertNotEqual(shown, refusal, f"no translation for the native text {refusal!r}")
+        shell.click('[data-p="account"]')
+        shell.wait_for("document.documentElement.dataset.page === 'account'")
+        shell.run("const input = document.querySelector('input[name=\"player-name\"]');"
+                  "input.value = 'Alex'; input.dispatchEvent(new Event('input', {bubbles: true}))")
+        shell.click(".local-account button[type=submit]")
+        shell.click('[data-p="activity"]')
+        shell.wait_for("[...document.querySelectorAll('.activity-entry')].some(e => e.textContent.includes(arguments[0]))",
+                       shown)
 
     def test_3_title_bar_window_buttons(self):
         shell = self.shell

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_game.h"
+#include "fake_services/mod_sets.h"
 #include "fake_services/community_services.h"
 #include "fake_services/loader_services.h"
 #include "fake_services/platform_services.h"
@@ -186,6 +187,7 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
     const std::string arch = machine_architecture();
     for (const std::uint32_t major : chosen.java_majors) serve_java(state->server, major, chosen.real_java, arch);
     serve_mod_platforms(state->server);
+    serve_mod_sets(state->server);
     if (chosen.version_id == kFakeLoaderMinecraft) {
       if (auto served = serve_loader_services(state->server); !served) return std::unexpected(served.error());
     } else if (auto served = serve_fabric_for(state->server, chosen.version_id, chosen.fabric_loader); !served) {

@@ -30,7 +30,7 @@ enum class Fault {
   NoUrl,         // its record has no download address (CurseForge)
 };
 
-struct ModrinthFileSpec {
+struct ModrinthFileEntry {
   std::string name;
   std::uint64_t size = 0;
   bool primary = true;
@@ -38,27 +38,27 @@ struct ModrinthFileSpec {
   Fault fault = Fault::None;
 };
 
-struct ModrinthVersionSpec {
+struct ModrinthVersionEntry {
   std::string id;
   std::string number;
   std::string type;
   std::string date;
   std::vector<std::string> game_versions;
   std::vector<std::string> loaders;
-  std::vector<ModrinthFileSpec> files;
+  std::vector<ModrinthFileEntry> files;
   std::vector<std::pair<std::string, std::string>> requires_;  // project and version ids
 };
 
-struct ModrinthProjectSpec {
+struct ModrinthProjectEntry {
   std::string id;
   std::string slug;
   std::string title;
   std::string type;
   std::string author;
-  std::vector<ModrinthVersionSpec> versions;
+  std::vector<ModrinthVersionEntry> versions;
 };
 
-struct CurseForgeFileSpec {
+struct CurseForgeFileEntry {
   std::uint32_t id = 0;
   std::string name;
   std::string host;
@@ -70,15 +70,15 @@ struct CurseForgeFileSpec {
   Fault fault = Fault::None;
 };
 
-struct CurseForgeProjectSpec {
+struct CurseForgeProjectEntry {
   std::uint32_t id = 0;
   std::string name;
   std::uint32_t class_id = 0;
-  std::vector<CurseForgeFileSpec> files;
+  std::vector<CurseForgeFileEntry> files;
 };
 
-const std::vector<ModrinthProjectSpec>& modrinth_projects() {
-  static const std::vector<ModrinthProjectSpec> projects{
+const std::vector<ModrinthProjectEntry>& modrinth_projects() {
+  static const std::vector<ModrinthProjectEntry> projects{
       {"LntrnLb1", "lantern-lib", "Lantern Lib", "mod", "ember-works",
        {{"LnLb120F", "1.0.0", "release", "2024-02-01T10:00:00Z", {"1.20.1"}, {"fabric", "quilt"},
          {{"lantern-lib-1.0.0.jar", 48'213}}, {}},
@@ -119,8 +119,8 @@ const std::vector<ModrinthProjectSpec>& modrinth_projects() {
   return projects;
 }
 
-const std::vector<CurseForgeProjectSpec>& curseforge_projects() {
-  static const std::vector<CurseForgeProjectSpec> projects{
+const std::vector<CurseForgeProjectEntry>& curseforge_projects() {
+  static const std::vector<CurseForgeProjectEntry> projects{
       {238001, "Lantern Lib", 6,
        {{4700001, "lantern-lib-cf-1.0.0.jar", "edge.forgecdn.net", 48'500, 1, "2024-02-01T10:00:00.000Z",
          {"1.20.1", "Fabric", "Quilt"}, {}},
@@ -156,12 +156,12 @@ const std::vector<CurseForgeProjectSpec>& curseforge_projects() {
   return projects;
 }
 
-std::string modrinth_file_url(const ModrinthProjectSpec& project, const ModrinthVersionSpec& version,
-                              const ModrinthFileSpec& file) {
+std::string modrinth_file_url(const ModrinthProjectEntry& project, const ModrinthVersionEntry& version,
+                              const ModrinthFileEntry& file) {
   return "https://" + std::string(kModrinthCdn) + "/data/" + project.id + "/versions/" + version.id + "/" + file.name;
 }
 
-std::string curseforge_file_url(const CurseForgeFileSpec& file) {
+std::string curseforge_file_url(const CurseForgeFileEntry& file) {
   const std::string id = std::to_string(file.id);
   return "https://" + file.host + "/files/" + id.substr(0, 4) + "/" + id.substr(4) + "/" + file.name;
 }
@@ -171,15 +171,15 @@ const std::map<std::string, FakePlatformFile, std::less<>>& all_files() {
   static const std::map<std::string, FakePlatformFile, std::less<>> files = [] {
     std::map<std::string, FakePlatformFile, std::less<>> out;
     std::uint64_t seed = 1700;
-    for (const ModrinthProjectSpec& project : modrinth_projects()) {
-      for (const ModrinthVersionSpec& version : project.versions) {
-        for (const ModrinthFileSpec& file : version.files) {
+    for (const ModrinthProjectEntry& project : modrinth_projects()) {
+      for (const ModrinthVersionEntry& version : project.versions) {
+        for (const ModrinthFileEntry& file : version.files) {
           out.emplace(file.name, FakePlatformFile{file.name, modrinth_file_url(project, version, file), file.size, ++seed});
         }
       }
     }
-    for (const CurseForgeProjectSpec& project : curseforge_projects()) {
-      for (const CurseForgeFileSpec& file : project.files) {
+    for (const CurseForgeProjectEntry& project : curseforge_projects()) {
+      for (const CurseForgeFileEntry& file : project.files) {
         out.emplace(file.name, FakePlatformFile{file.name, curseforge_file_url(file), file.size, ++seed});
       }
     }
@@ -240,13 +240,13 @@ std::uint64_t query_number(const RecordedRequest& request, std::string_view name
 
 // Modrinth.
 
-json modrinth_version_json(const ModrinthProjectSpec& project, const ModrinthVersionSpec& version) {
+json modrinth_version_json(const ModrinthProjectEntry& project, const ModrinthVersionEntry& version) {
   json files = json::array();
-  for (const ModrinthFileSpec& spec : version.files) {
-    const FakePlatformFile& file = all_files().at(spec.name);
-    json hashes = {{"sha512", record_digest("sha512", file, spec.fault)}};
-    if (spec.sha1) hashes["sha1"] = record_digest("sha1", file, spec.fault);
-    files.push_back({{"filename", record_name(file.name, spec.fault)}, {"url", file.url}, {"size", file.size}, {"primary", spec.primary},
+  for (const ModrinthFileEntry& entry : version.files) {
+    const FakePlatformFile& file = all_files().at(entry.name);
+    json hashes = {{"sha512", record_digest("sha512", file, entry.fault)}};
+    if (entry.sha1) hashes["sha1"] = record_digest("sha1", file, entry.fault);
+    files.push_back({{"filename", record_name(file.name, entry.fault)}, {"url", file.url}, {"size", file.size}, {"primary", entry.primary},
                      {"hashes", hashes}, {"file_type", nullptr}});
   }
   json dependencies = json::array();
@@ -270,11 +270,11 @@ json modrinth_version_json(const ModrinthProjectSpec& project, const ModrinthVer
           {"downloads", 1200}};
 }
 
-json modrinth_project_json(const ModrinthProjectSpec& project) {
+json modrinth_project_json(const ModrinthProjectEntry& project) {
   std::vector<std::string> versions;
   std::vector<std::string> game_versions;
   std::vector<std::string> loaders;
-  for (const ModrinthVersionSpec& version : project.versions) {
+  for (const ModrinthVersionEntry& version : project.versions) {
     versions.push_back(version.id);
     for (const std::string& game : version.game_versions) {
       if (std::ranges::find(game_versions, game) == game_versions.end()) game_versions.push_back(game);
@@ -299,7 +299,7 @@ json modrinth_project_json(const ModrinthProjectSpec& project) {
           {"icon_url", nullptr}};
 }
 
-json modrinth_hit_json(const ModrinthProjectSpec& project) {
+json modrinth_hit_json(const ModrinthProjectEntry& project) {
   return {{"project_id", project.id}, {"slug", project.slug},     {"title", project.title},
           {"author", project.author},  {"project_type", project.type}, {"downloads", 4200},
           {"description", project.title + ", a project of the offline mirror."}};
@@ -327,7 +327,7 @@ Answer modrinth_search(const RecordedRequest& request) {
   const std::uint64_t limit = query_number(request, "limit", 10);
   json hits = json::array();
   std::uint64_t total = 0;
-  for (const ModrinthProjectSpec& project : modrinth_projects()) {
+  for (const ModrinthProjectEntry& project : modrinth_projects()) {
     if (project.type != type) continue;
     if (total >= offset && total < offset + limit) hits.push_back(modrinth_hit_json(project));
     ++total;
@@ -340,15 +340,15 @@ void serve_modrinth(FakeHttpsServer& server) {
   std::array<std::string, 4> hostile;
   for (std::size_t i = 0; i < hostile.size(); ++i) hostile[i] = "/v2/project/" + std::string(kModrinthHostileProjects[i]);
   serve_hostile_answers(server, kModrinthApi, hostile);
-  for (const ModrinthProjectSpec& project : modrinth_projects()) {
+  for (const ModrinthProjectEntry& project : modrinth_projects()) {
     json versions = json::array();
-    for (const ModrinthVersionSpec& version : project.versions) {
+    for (const ModrinthVersionEntry& version : project.versions) {
       const json version_json = modrinth_version_json(project, version);
       versions.push_back(version_json);
       server.on(kModrinthApi, "/v2/version/" + version.id, json_answer(version_json));
-      for (const ModrinthFileSpec& spec : version.files) {
-        const FakePlatformFile& file = all_files().at(spec.name);
-        server.on(kModrinthCdn, Url::parse(file.url)->path(), file_answer(file, spec.fault));
+      for (const ModrinthFileEntry& entry : version.files) {
+        const FakePlatformFile& file = all_files().at(entry.name);
+        server.on(kModrinthCdn, Url::parse(file.url)->path(), file_answer(file, entry.fault));
       }
     }
     const json members = json::array(
@@ -364,34 +364,34 @@ void serve_modrinth(FakeHttpsServer& server) {
 
 // CurseForge.
 
-json curseforge_file_json(const CurseForgeProjectSpec& project, const CurseForgeFileSpec& spec) {
-  const FakePlatformFile& file = all_files().at(spec.name);
+json curseforge_file_json(const CurseForgeProjectEntry& project, const CurseForgeFileEntry& entry) {
+  const FakePlatformFile& file = all_files().at(entry.name);
   json hashes = json::array({{{"value", pattern_digest("md5", file.size, file.seed)}, {"algo", 2}}});
-  if (spec.fault != Fault::NoSha1) hashes.push_back({{"value", record_digest("sha1", file, spec.fault)}, {"algo", 1}});
+  if (entry.fault != Fault::NoSha1) hashes.push_back({{"value", record_digest("sha1", file, entry.fault)}, {"algo", 1}});
   json dependencies = json::array();
-  for (const std::uint32_t required : spec.requires_) {
+  for (const std::uint32_t required : entry.requires_) {
     dependencies.push_back({{"modId", required}, {"relationType", 3}});
   }
-  return {{"id", spec.id},
+  return {{"id", entry.id},
           {"gameId", 432},
           {"modId", project.id},
           {"isAvailable", true},
-          {"displayName", project.name + " " + spec.name},
-          {"fileName", record_name(spec.name, spec.fault)},
-          {"releaseType", spec.release_type},
+          {"displayName", project.name + " " + entry.name},
+          {"fileName", record_name(entry.name, entry.fault)},
+          {"releaseType", entry.release_type},
           {"fileStatus", 4},
           {"hashes", hashes},
-          {"fileDate", spec.date},
-          {"fileLength", spec.size},
+          {"fileDate", entry.date},
+          {"fileLength", entry.size},
           {"downloadCount", 800},
-          {"downloadUrl", spec.fault == Fault::NoUrl ? json(nullptr) : json(file.url)},
-          {"gameVersions", spec.tags},
+          {"downloadUrl", entry.fault == Fault::NoUrl ? json(nullptr) : json(file.url)},
+          {"gameVersions", entry.tags},
           {"dependencies", dependencies}};
 }
 
-json curseforge_project_json(const CurseForgeProjectSpec& project) {
+json curseforge_project_json(const CurseForgeProjectEntry& project) {
   json latest = json::array();
-  for (const CurseForgeFileSpec& file : project.files) latest.push_back(curseforge_file_json(project, file));
+  for (const CurseForgeFileEntry& file : project.files) latest.push_back(curseforge_file_json(project, file));
   return {{"id", project.id},
           {"gameId", 432},
           {"name", project.name},
@@ -403,12 +403,12 @@ json curseforge_project_json(const CurseForgeProjectSpec& project) {
 }
 
 // The project's files for the asked game version and loader, one page of them.
-Answer curseforge_files_page(const CurseForgeProjectSpec& project, const RecordedRequest& request) {
+Answer curseforge_files_page(const CurseForgeProjectEntry& project, const RecordedRequest& request) {
   static const std::map<std::string, std::string, std::less<>> kLoaderTags{{"1", "Forge"}, {"4", "Fabric"}, {"5", "Quilt"}, {"6", "NeoForge"}};
   const auto game_version = query_value(request, "gameVersion");
   const auto loader = query_value(request, "modLoaderType");
   json matching = json::array();
-  for (const CurseForgeFileSpec& file : project.files) {
+  for (const CurseForgeFileEntry& file : project.files) {
     const auto tagged = [&](std::string_view tag) { return std::ranges::find(file.tags, tag) != file.tags.end(); };
     if (game_version && !tagged(*game_version)) continue;
     if (loader && kLoaderTags.contains(*loader) && !tagged(kLoaderTags.at(*loader))) continue;
@@ -429,7 +429,7 @@ Answer curseforge_search(const RecordedRequest& request) {
   const std::uint64_t page_size = query_number(request, "pageSize", 50);
   json data = json::array();
   std::uint64_t total = 0;
-  for (const CurseForgeProjectSpec& project : curseforge_projects()) {
+  for (const CurseForgeProjectEntry& project : curseforge_projects()) {
     if (project.class_id != class_id) continue;
     if (total >= index && total < index + page_size) data.push_back(curseforge_project_json(project));
     ++total;
@@ -470,17 +470,17 @@ void serve_curseforge(FakeHttpsServer& server) {
   std::array<std::string, 4> hostile;
   for (std::size_t i = 0; i < hostile.size(); ++i) hostile[i] = "/v1/mods/" + std::to_string(kCurseForgeHostileProjects[i]);
   serve_hostile_answers(server, kCurseForgeApi, hostile);
-  for (const CurseForgeProjectSpec& project : curseforge_projects()) {
+  for (const CurseForgeProjectEntry& project : curseforge_projects()) {
     const std::string base = "mods/" + std::to_string(project.id);
     serve_curseforge_answer(server, base, {{"data", curseforge_project_json(project)}});
     serve_curseforge_answer(server, base + "/description", {{"data", "<p>" + project.name + " is made up for tests.</p>"}});
     serve_curseforge_api(server, base + "/files",
                          [&project](const RecordedRequest& request) { return curseforge_files_page(project, request); });
-    for (const CurseForgeFileSpec& spec : project.files) {
-      serve_curseforge_answer(server, base + "/files/" + std::to_string(spec.id), {{"data", curseforge_file_json(project, spec)}});
-      const FakePlatformFile& file = all_files().at(spec.name);
+    for (const CurseForgeFileEntry& entry : project.files) {
+      serve_curseforge_answer(server, base + "/files/" + std::to_string(entry.id), {{"data", curseforge_file_json(project, entry)}});
+      const FakePlatformFile& file = all_files().at(entry.name);
       const auto url = Url::parse(file.url);
-      server.on(url->host(), url->path(), file_answer(file, spec.fault));
+      server.on(url->host(), url->path(), file_answer(file, entry.fault));
     }
   }
 }

@@ -6,6 +6,7 @@ import { AppShell } from "./shell/AppShell";
 import { detectLanguage } from "./texts/languages";
 import { loadLanguage } from "./texts/translate";
 import "./styles.css";
+import "./screens.css";
 
 // The first screen is drawn in its language at once: that language's table is fetched first.
 const firstLanguage = storedPreferences().language ?? detectLanguage();

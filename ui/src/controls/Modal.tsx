@@ -8,13 +8,14 @@ interface ModalProps {
   onClose: () => void;
   locked?: boolean;
   class?: string;
+  titleId?: string;
   children?: ComponentChildren;
 }
 
 // A modal dialog, open from the moment it is shown until its caller removes it. Escape and the
 // close button ask the caller to close it, unless it is locked; a click on the backdrop does
 // nothing.
-export function Modal({ title, onClose, locked = false, class: extra, children }: ModalProps) {
+export function Modal({ title, onClose, locked = false, class: extra, titleId, children }: ModalProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   useEffect(() => {
     const element = dialog.current;
@@ -35,7 +36,7 @@ export function Modal({ title, onClose, locked = false, class: extra, children }
       onCancel={(event) => event.preventDefault()}
     >
       <div class="actions modal-heading">
-        <h2>{title}</h2>
+        <h2 id={titleId}>{title}</h2>
         <button type="button" class="modal-close" aria-label={translate("Pencereyi kapat")} disabled={locked} onClick={onClose}>
           ×
         </button>

@@ -1,30 +1,91 @@
-import type { HomeMode } from "../shell/pages";
-import type { AppState } from "../shell/types";
+import { useEffect, useRef } from "preact/hooks";
+
+import { JavaPanel } from "../settings/JavaPanel";
+import type { ShellPage } from "../shell/pages";
 import { formatLocale, translate } from "../texts/translate";
 import { currentGame, loaderLabel } from "./game";
+import { LaunchPanel } from "./LaunchPanel";
+import { NewsList } from "./NewsList";
 
-// The home page's greeting: who plays and which game waits.
-export function HomePage({ s, homeMode }: { s: AppState; homeMode: HomeMode }) {
+// Moves the hero's layers after the pointer, easing toward it frame by frame.
+function useParallax(hero: { current: HTMLElement | null }) {
+  useEffect(() => {
+    const element = hero.current;
+    if (!element) return;
+    let target = { x: 0, y: 0 };
+    let shown = { x: 0, y: 0 };
+    let frame = 0;
+    let last: number | null = null;
+    const step = (time: number) => {
+      const dt = last === null ? 0 : Math.min(0.05, (time - last) / 1000);
+      last = time;
+      const factor = 1 - Math.exp(-7 * dt);
+      shown = { x: shown.x + (target.x - shown.x) * factor, y: shown.y + (target.y - shown.y) * factor };
+      const snapped = Math.abs(target.x - shown.x) < 0.001 && Math.abs(target.y - shown.y) < 0.001;
+      if (snapped) shown = { ...target };
+      element.style.setProperty("--mx", shown.x.toFixed(4));
+      element.style.setProperty("--my", shown.y.toFixed(4));
+      frame = snapped ? 0 : requestAnimationFrame(step);
+      if (snapped) last = null;
+    };
+    const aim = (next: { x: number; y: number }) => {
+      target = next;
+      if (!frame) frame = requestAnimationFrame(step);
+    };
+    const onMove = (event: PointerEvent) => {
+      const rect = element.getBoundingClientRect();
+      aim({ x: ((event.clientX - rect.left) / rect.width) * 2 - 1, y: ((event.clientY - rect.top) / rect.height) * 2 - 1 });
+    };
+    const onLeave = () => aim({ x: 0, y: 0 });
+    element.addEventListener("pointermove", onMove);
+    element.addEventListener("pointerleave", onLeave);
+    return () => {
+      cancelAnimationFrame(frame);
+      element.removeEventListener("pointermove", onMove);
+      element.removeEventListener("pointerleave", onLeave);
+    };
+  }, []);
+}
+
+// The home page: the chosen game with its launch panel, the Java notice while Java is missing,
+// and the news.
+export function HomePage(shell: ShellPage) {
+  const { s, homeMode } = shell;
+  const hero = useRef<HTMLElement>(null);
+  useParallax(hero);
   const game = currentGame(s, homeMode);
   const account = s.accounts.find((candidate) => candidate.id === s.selected_account);
   const label = loaderLabel(game);
   return (
     <div class="home-layout">
-      <section class="hero" id="hero">
-        <div class="hero-text">
-          <div class="hero-badges">
-            <span class="badge">MINECRAFT JAVA EDITION</span>
-            <span class="badge" title={label}>
-              {label.toLocaleUpperCase(formatLocale())}
-            </span>
+      <div class="home-main">
+        <section class="hero" id="hero" ref={hero}>
+          <div class="moon-l" aria-hidden="true">
+            <div class="moon" />
           </div>
-          <p class="hero-welcome">
-            {account ? translate("Tekrar hoş geldin, {name}.", { name: account.name }) : translate("ZenvarLauncher’a hoş geldin.")}
-          </p>
-          <h1 class="hero-name">{game ? game.name : translate("Yeni bir dünya seni bekliyor.")}</h1>
-          <p class="lbl">{translate("Dünyana kaldığın yerden devam et.")}</p>
-        </div>
-      </section>
+          <div class="sky" aria-hidden="true" />
+          <div class="c1" aria-hidden="true" />
+          <div class="c2" aria-hidden="true" />
+          <div class="hero-text">
+            <div class="hero-badges">
+              <span class="badge">MINECRAFT JAVA EDITION</span>
+              <span class="badge" title={label}>
+                {label.toLocaleUpperCase(formatLocale())}
+              </span>
+            </div>
+            <p class="hero-welcome">
+              {account ? translate("Tekrar hoş geldin, {name}.", { name: account.name }) : translate("ZenvarLauncher’a hoş geldin.")}
+            </p>
+            <h1 class="hero-name">{game ? game.name : translate("Yeni bir dünya seni bekliyor.")}</h1>
+            <p class="lbl">{translate("Dünyana kaldığın yerden devam et.")}</p>
+          </div>
+          <div class="hero-stage">
+            <LaunchPanel shell={shell} />
+          </div>
+        </section>
+        {s.java_status?.kind === "missing" && <JavaPanel s={s} run={shell.run} />}
+        <NewsList news={shell.news} s={s} run={shell.run} />
+      </div>
     </div>
   );
 }

@@ -1,9 +1,11 @@
 import { ProductMark } from "../appearance/ProductMark";
+import { Icon } from "../controls/Icon";
 import { currentGame, loaderLabel } from "../home/game";
 import { usePreferences } from "../preferences/context";
 import { LAUNCHER_SCREENS, MAIN_PAGES, UTILITY_PAGES, type HomeMode, type PageKey } from "../shell/pages";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
+import { CommunityLinks } from "./CommunityLinks";
 import { NavList } from "./NavList";
 
 interface SidebarProps {
@@ -11,12 +13,13 @@ interface SidebarProps {
   go: (page: PageKey) => void;
   state: AppState | null;
   homeMode: HomeMode;
+  createProfile: () => void;
 }
 
 const offered = (entries: typeof MAIN_PAGES) => entries.filter((entry) => entry.key in LAUNCHER_SCREENS);
 
 // The launcher's left column: the brand, the pages, the chosen game and the way to ZClient.
-export function Sidebar({ page, go, state, homeMode }: SidebarProps) {
+export function Sidebar({ page, go, state, homeMode, createProfile }: SidebarProps) {
   const { prefs, update, switchUi } = usePreferences();
   const game = state ? currentGame(state, homeMode) : null;
   const collapsed = prefs.collapsed;
@@ -61,7 +64,12 @@ export function Sidebar({ page, go, state, homeMode }: SidebarProps) {
         </span>
         <span aria-hidden="true">→</span>
       </button>
+      <CommunityLinks />
       <div class="side-spacer" />
+      <button type="button" class="btn sidebar-create" onClick={createProfile}>
+        <Icon name="plus" />
+        <span class="t">{translate("Profil oluştur")}</span>
+      </button>
       <NavList id="nav2" entries={offered(UTILITY_PAGES)} page={page} go={go} />
     </aside>
   );

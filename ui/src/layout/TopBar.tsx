@@ -1,12 +1,31 @@
+import { useState } from "preact/hooks";
+
 import { Icon } from "../controls/Icon";
+import { Modal } from "../controls/Modal";
+import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
-import { PAGE_TITLES, type PageKey } from "../shell/pages";
+import { PAGE_TITLES, type PageKey, type Run } from "../shell/pages";
+import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
 
-// Above the page: its title and subtitle, and the appearance drawer's button.
-export function TopBar({ page }: { page: PageKey }) {
+const initials = (name: string) => name.slice(0, 2).toLocaleUpperCase("tr");
+
+interface TopBarProps {
+  page: PageKey;
+  state: AppState;
+  run: Run;
+  go: (page: PageKey) => void;
+}
+
+// Above the page: its title and subtitle, the refresh, folder and appearance buttons, and the
+// account controls.
+export function TopBar({ page, state: s, run, go }: TopBarProps) {
   const { open } = usePreferences();
+  const [dialog, setDialog] = useState(false);
+  const [confirmSignOut, setConfirmSignOut] = useState(false);
   const { title, subtitle } = PAGE_TITLES[page];
+  const idle = !s.busy && !s.load_failed;
+  const selected = s.accounts.find((account) => account.id === s.selected_account);
   return (
     <header class="top">
       <div class="top-title" key={page}>
@@ -14,10 +33,111 @@ export function TopBar({ page }: { page: PageKey }) {
         <p>{translate(subtitle)}</p>
       </div>
       <div class="top-actions">
+        <button
+          type="button"
+          id="rf"
+          class={s.busy && !s.running ? "btn spin" : "btn"}
+          title={translate("Yenile")}
+          aria-label={translate("Yenile")}
+          disabled={!idle}
+          onClick={() => run("list_versions", { refresh: true })}
+        >
+          <Icon name="refresh" />
+        </button>
+        <button
+          type="button"
+          class="btn"
+          title={translate("Oyun klasörünü aç")}
+          aria-label={translate("Oyun klasörünü aç")}
+          disabled={!idle || !s.selected_profile}
+          onClick={() => run("open_folder", { target: "profile" })}
+        >
+          <Icon name="folder" />
+        </button>
         <button type="button" class="btn appearance-open" aria-label={translate("Görünüm")} title={translate("Görünüm")} onClick={open}>
           <Icon name="palette" />
         </button>
+        {selected?.kind === "Microsoft" ? (
+          <button type="button" class="btn account-avatar" aria-label={translate("Hesap menüsü")} onClick={() => setDialog(true)}>
+            <b>{initials(selected.name)}</b>
+            {selected.name}
+          </button>
+        ) : (
+          <button
+            type="button"
+            class="btn top-ms"
+            aria-label={translate("Microsoft hesabını bağla")}
+            disabled={!idle}
+            onClick={() => {
+              go("account");
+              run("microsoft_login", {});
+            }}
+          >
+            {translate("Microsoft ile giriş yap")}
+          </button>
+        )}
+        {s.accounts.length > 0 ? (
+          <Select
+            class="account-picker"
+            aria-label={translate("Hesap seç")}
+            icon={selected ? initials(selected.name) : "◇"}
+            value={s.selected_account ?? ""}
+            disabled={!idle}
+            onChange={(event) => run("select_account", { id: event.target.value })}
+          >
+            <option value="" disabled>
+              {translate("Hesap seç")}
+            </option>
+            {s.accounts.map((account) => (
+              <option key={account.id} value={account.id}>
+                {`${account.name} · ${account.kind === "Local" ? translate("Yerel") : "Microsoft"}`}
+              </option>
+            ))}
+          </Select>
+        ) : (
+          <button type="button" class="btn" onClick={() => go("account")}>
+            {translate("Hesap ekle")}
+          </button>
+        )}
       </div>
+      {dialog && (
+        <Modal title={translate("Hesaplar")} onClose={() => setDialog(false)}>
+          <p>{selected?.name}</p>
+          <div class="actions">
+            <button
+              type="button"
+              class="btn"
+              onClick={() => {
+                go("account");
+                setDialog(false);
+              }}
+            >
+              {translate("Hesap değiştir / yönet")}
+            </button>
+            <button type="button" class="btn" disabled={!selected || s.busy} onClick={() => setConfirmSignOut(true)}>
+              {translate("Çıkış yap")}
+            </button>
+            <button type="button" class="btn" disabled>
+              {translate("ZenvarLauncher hesabı · Yakında")}
+            </button>
+          </div>
+          {confirmSignOut && selected && (
+            <div class="actions">
+              <p>{translate("Seçili hesabın launcher oturumunu kaldırmak istiyor musun?")}</p>
+              <button
+                type="button"
+                class="btn primary"
+                onClick={() => {
+                  run("remove_account", { id: selected.id });
+                  setDialog(false);
+                }}
+              >
+                {translate("Çıkışı onayla")}
+              </button>
+            </div>
+          )}
+        </Modal>
+      )}
     </header>
   );
 }

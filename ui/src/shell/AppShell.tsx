@@ -12,6 +12,7 @@ import { appWindow, errorText, insideDesktopWindow, invoke, listen, type Unliste
 import { ClientFrame } from "../layout/ClientFrame";
 import { Sidebar } from "../layout/Sidebar";
 import { TopBar } from "../layout/TopBar";
+import { ProfileWizard } from "../profiles/ProfileWizard";
 import { usePreferences } from "../preferences/context";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
@@ -56,6 +57,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const [toast, setToast] = useState<{ message: ToastMessage; visible: boolean }>({ message: { text: "", source: false }, visible: false });
   const [detailsOpen, setDetailsOpen] = useState(false);
   const [versionsWorking, setVersionsWorking] = useState(false);
+  const [wizardOpen, setWizardOpen] = useState(false);
   const mounted = useRef(true);
   const javaKey = useRef("");
   const lastRunning = useRef<boolean | null>(null);
@@ -104,6 +106,11 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   }, []);
 
   const go = useCallback((next: PageKey) => setPage(next), []);
+  // The profile wizard opens over the profiles page.
+  const createProfile = useCallback(() => {
+    setPage("profiles");
+    setWizardOpen(true);
+  }, []);
 
   useEffect(() => {
     const subscriptions: Unlisten[] = [];
@@ -148,12 +155,21 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     };
   }, []);
 
-  // The Java check, once for every combination of profile, version and Java path.
+  // The Java check, once for every combination of profile, version and Java path. It runs by
+  // itself, so its failure is a notice, not the alert of a command the player gave.
   useEffect(() => {
     const key = state ? javaCheckKey(state, versionsWorking) : null;
     if (key === null || key === javaKey.current) return;
     javaKey.current = key;
-    run("check_java", {});
+    invoke<StateReply>("check_java", {}).then(
+      (reply) => mounted.current && setState(reply.state),
+      (failure: unknown) => {
+        if (!mounted.current) return;
+        const text = errorText(failure);
+        appendLog(text);
+        showToast(translateNative(text));
+      },
+    );
   }, [state, versionsWorking]);
 
   useEffect(() => {
@@ -221,6 +237,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     onWorking: setVersionsWorking,
     onState: setState,
     goSettings: () => go("settings"),
+    create: createProfile,
   };
   const screens = clientMode ? CLIENT_SCREENS : LAUNCHER_SCREENS;
   const screen = screens[page];
@@ -254,11 +271,11 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       <div class="glow g2" aria-hidden="true" />
       <ParticleField page={page} running={state?.running ?? false} />
       <div class="app">
-        <Sidebar page={page} go={go} state={state} homeMode={homeMode} />
+        <Sidebar page={page} go={go} state={state} homeMode={homeMode} createProfile={createProfile} />
         <main id="main" ref={main}>
           {content ? (
             <>
-              <TopBar page={page} />
+              <TopBar page={page} state={pageContext.s} run={run} go={go} />
               {content}
             </>
           ) : (
@@ -272,6 +289,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const everything = (
     <>
       {layout}
+      {wizardOpen && state && !clientMode && <ProfileWizard s={state} run={run} onClose={() => setWizardOpen(false)} />}
       {detailsOpen && (
         <DetailsDialog
           lastError={lastError}

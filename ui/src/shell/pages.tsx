@@ -1,7 +1,12 @@
 import type { ComponentChildren } from "preact";
 
+import { AccountsScreen } from "../accounts/AccountsScreen";
 import { ActivityPage } from "../activity/ActivityPage";
 import { HomePage } from "../home/HomePage";
+import { ProfilesScreen } from "../profiles/ProfilesScreen";
+import { SettingsScreen } from "../settings/SettingsScreen";
+import { GameFilesScreen } from "../storage/GameFilesScreen";
+import { VersionsScreen } from "../versions/VersionsScreen";
 import { markText } from "../texts/translate";
 import type { AppState, NewsArticle, StateReply } from "./types";
 
@@ -24,6 +29,7 @@ export interface ShellPage {
   onWorking: (working: boolean) => void;
   onState: (state: AppState) => void;
   goSettings: () => void;
+  create: () => void;
 }
 
 type PageScreen = (shell: ShellPage) => ComponentChildren;
@@ -31,8 +37,13 @@ type PageScreen = (shell: ShellPage) => ComponentChildren;
 // The screens of each layout by page key. A page without a screen here is not offered in the
 // navigation; each screen joins by adding its entry.
 export const LAUNCHER_SCREENS: Partial<Record<PageKey, PageScreen>> = {
-  home: (shell) => <HomePage s={shell.s} homeMode={shell.homeMode} />,
+  home: (shell) => <HomePage {...shell} />,
+  versions: (shell) => <VersionsScreen {...shell} />,
+  profiles: (shell) => <ProfilesScreen {...shell} />,
+  account: (shell) => <AccountsScreen {...shell} />,
+  folder: (shell) => <GameFilesScreen {...shell} />,
   activity: (shell) => <ActivityPage log={shell.log} />,
+  settings: (shell) => <SettingsScreen {...shell} />,
 };
 
 export const CLIENT_SCREENS: Partial<Record<PageKey, PageScreen>> = {

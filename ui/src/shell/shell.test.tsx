@@ -82,7 +82,8 @@ describe("the shell's start", () => {
       "zenvarlauncher://catalog",
       "zenvarlauncher://core-event",
     ]);
-    const order = native.commands().filter((name) => !["read_appearance", "check_java"].includes(name));
+    // The home page's own request (its installed combinations) is left out: only the shell's.
+    const order = native.commands().filter((name) => !["read_appearance", "check_java", "list_installed_versions"].includes(name));
     expect(order).toEqual(["get_state", "list_version_catalog", "list_versions", "get_news"]);
     expect(native.commands().filter((name) => name === "check_java")).toHaveLength(1);
   });
@@ -144,5 +145,18 @@ describe("reports", () => {
     await vi.waitFor(() => expect(root.querySelectorAll(".activity-entry").length).toBe(2));
     const entries = [...root.querySelectorAll(".activity-entry")].map((entry) => entry.textContent);
     expect(entries).toEqual(["The list_versions command is not available in this build yet.", "Libraries: 12 / 340"]);
+  });
+
+  it("show a failed automatic Java check as a notice, without the alert of a failed command", async () => {
+    localStorage.setItem("zenvar-appearance", JSON.stringify({ ...DEFAULT_PREFERENCES, language: "en" }));
+    start({
+      read_appearance: () => [true, { ...DEFAULT_PREFERENCES, language: "en" }],
+      list_versions: () => [true, { state: baseState, news: null }],
+      check_java: () => [false, "Java bulunamadı."],
+    });
+    await vi.waitFor(() => expect(root.querySelector("#toast")!.textContent).toContain("Java bulunamadı."));
+    expect(root.querySelector(".compact-status-error")).toBeNull();
+    root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+    await vi.waitFor(() => expect([...root.querySelectorAll(".activity-entry")].map((entry) => entry.textContent)).toContain("Java bulunamadı."));
   });
 });

@@ -4,7 +4,7 @@ import { isSourceText, translate, type TextValues } from "./translate";
 
 // The interface's table ends with the 53 status and error texts of the native side, in the
 // order in which they are tried; a fixed text comes before a general one that could also take it.
-export const FIRST_NATIVE_TEMPLATE = 738;
+export const FIRST_NATIVE_TEMPLATE = 747;
 export const NATIVE_TEMPLATES: readonly string[] = SOURCE_TEXTS.slice(FIRST_NATIVE_TEMPLATE);
 
 interface CompiledTemplate {

@@ -1,0 +1,22 @@
+#include "mods/mod_plan.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zenvar {
+
+std::string write_mod_plan(const ModPlan& plan) {
+  using nlohmann::ordered_json;
+  ordered_json answer;
+  answer["installed"] = ordered_json::parse(serialize_mod_entries(plan.installed));
+  answer["promote"] = plan.promote;
+  answer["id"] = plan.id.to_string();
+  answer["profile"] = plan.profile.to_string();
+  answer["mc"] = plan.mc;
+  answer["loader_version"] = plan.loader_version ? ordered_json(*plan.loader_version) : ordered_json(nullptr);
+  answer["entries"] = ordered_json::parse(serialize_mod_entries(plan.entries));
+  answer["warnings"] = plan.warnings;
+  answer["total_bytes"] = plan.total_bytes;
+  return answer.dump();
+}
+
+}  // namespace zenvar

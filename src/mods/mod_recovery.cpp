@@ -1,0 +1,113 @@
+#include "mods/mod_recovery.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "mods/mod_manifest_file.h"
+#include "platform/file_ops.h"
+
+namespace zenvar {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileId {
+  dev_t device;
+  ino_t inode;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+std::optional<FileId> regular_file_id(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileId{info.st_dev, info.st_ino};
+}
+
+Result<std::vector<fs::path>> staging_folders(const fs::path& game_dir, std::string_view prefix) {
+  std::vector<fs::path> folders;
+  std::error_code error;
+  fs::directory_iterator items(game_dir, error);
+  if (error) return error == std::errc::no_such_file_or_directory ? Result<std::vector<fs::path>>(folders)
+                                                                  : std::unexpected(Error::from_error_code(error));
+  for (; !error && items != fs::directory_iterator(); items.increment(error)) {
+    const std::string name = items->path().filename().string();
+    if (name.starts_with(prefix) && fs::is_directory(fs::symlink_status(items->path()))) folders.push_back(items->path());
+  }
+  if (error) return std::unexpected(Error::from_error_code(error));
+  return folders;
+}
+
+Result<std::vector<fs::path>> files_in(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  fs::directory_iterator items(folder, error);
+  for (; !error && items != fs::directory_iterator(); items.increment(error)) files.push_back(items->path());
+  if (error) return std::unexpected(Error::from_error_code(error));
+  return files;
+}
+
+Status unlink_file(const fs::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(Error::from_errno(errno));
+  return {};
+}
+
+Status remove_folder(const fs::path& folder) {
+  std::error_code error;
+  fs::remove_all(folder, error);
+  if (error) return std::unexpected(Error::from_error_code(error));
+  return {};
+}
+
+}  // namespace
+
+Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vector<InstalledModEntry>& entries) {
+  const fs::path mods = mods_folder(game_dir);
+  std::set<std::string, std::less<>> named;
+  for (const InstalledModEntry& entry : entries) named.insert(disabled_name(game_dir, entry).filename().string());
+
+  auto installs = staging_folders(game_dir, ".mods-install-");
+  if (!installs) return std::unexpected(installs.error());
+  for (const fs::path& staging : *installs) {
+    auto staged = files_in(staging);
+    if (!staged) return std::unexpected(staged.error());
+    for (const fs::path& file : *staged) {
+      const auto staged_id = regular_file_id(file);
+      if (!staged_id) continue;
+      for (const std::string& name : {file.filename().string(), file.filename().string() + ".disabled"}) {
+        if (named.contains(name) || regular_file_id(mods / name) != staged_id) continue;
+        if (auto removed = unlink_file(mods / name); !removed) return removed;
+      }
+    }
+    if (auto removed = remove_folder(staging); !removed) return removed;
+  }
+
+  auto removals = staging_folders(game_dir, ".mods-remove-");
+  if (!removals) return std::unexpected(removals.error());
+  for (const fs::path& staging : *removals) {
+    auto moved = files_in(staging);
+    if (!moved) return std::unexpected(moved.error());
+    for (const fs::path& file : *moved) {
+      const std::string name = file.filename().string();
+      if (!named.contains(name) || regular_file_id(mods / name)) continue;
+      if (auto back = platform::rename_no_replace(file, mods / name); !back) return back;
+    }
+    if (auto removed = remove_folder(staging); !removed) return removed;
+  }
+
+  for (const InstalledModEntry& entry : entries) {
+    const fs::path enabled = mods / entry.filename;
+    const fs::path disabled = mods / (entry.filename + ".disabled");
+    const auto enabled_id = regular_file_id(enabled);
+    if (!enabled_id || enabled_id != regular_file_id(disabled)) continue;
+    if (auto removed = unlink_file(entry.enabled ? disabled : enabled); !removed) return removed;
+  }
+  return {};
+}
+
+}  // namespace zenvar

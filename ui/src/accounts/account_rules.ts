@@ -1,0 +1,8 @@
+// A local player's name: 3 to 16 ASCII letters, digits or underscores once the blanks around it
+// are trimmed.
+export function isLocalPlayerName(name: string): boolean {
+  return /^[A-Za-z0-9_]{3,16}$/.test(name.trim());
+}
+
+// The core's status while it waits for the player to finish a Microsoft sign-in in the browser.
+export const waitsForMicrosoftSignIn = (state: { busy: boolean; status: string }) => state.busy && state.status.startsWith("Microsoft giriş");

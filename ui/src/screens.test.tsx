@@ -1,0 +1,140 @@
+// @vitest-environment happy-dom
+import { render } from "preact";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { ProfilesScreen } from "./profiles/ProfilesScreen";
+import { CurseForgeKeySetting } from "./settings/CurseForgeKeySetting";
+import { FIRST_START_STATE } from "./shell/test_state";
+import type { AppState, Profile } from "./shell/types";
+import { GameFilesScreen } from "./storage/GameFilesScreen";
+
+type Answers = Record<string, (args: Record<string, unknown>) => [boolean, unknown]>;
+type Host = { webkit?: unknown };
+const host = globalThis as Host;
+let root: HTMLElement;
+let sent: { cmd: string; args: Record<string, unknown> }[];
+
+function nativeAnswers(answers: Answers) {
+  sent = [];
+  host.webkit = {
+    messageHandlers: {
+      zenvar: {
+        postMessage: ({ cmd, args }: { cmd: string; args: Record<string, unknown> }) => {
+          sent.push({ cmd, args });
+          return Promise.resolve(JSON.stringify(answers[cmd]?.(args) ?? [false, `${cmd}?`]));
+        },
+      },
+    },
+  };
+}
+
+beforeEach(() => {
+  root = document.createElement("div");
+  document.body.appendChild(root);
+});
+
+afterEach(() => {
+  render(null, root);
+  root.remove();
+  delete host.webkit;
+});
+
+const profile = (id: string, name: string, kind: Profile["kind"] = "Custom"): Profile => ({
+  id,
+  name,
+  kind,
+  version: "1.21.4",
+  loader: "Vanilla",
+  appearance: { description: "" },
+});
+const texts = (selector: string) => [...root.querySelectorAll(selector)].map((element) => element.textContent);
+
+describe("the CurseForge key row", () => {
+  it("sends the key once, empties the field and offers to remove a key of the player's own", async () => {
+    nativeAnswers({ curseforge_key_status: () => [true, "bundled"], curseforge_set_key: () => [true, "user"], curseforge_clear_key: () => [true, "bundled"] });
+    render(<CurseForgeKeySetting />, root);
+    await vi.waitFor(() => expect(root.querySelector("[role=status]")!.textContent).toContain("yerleşik"));
+    const field = root.querySelector<HTMLInputElement>("input[type=password]")!;
+    field.value = "  a-key-of-twenty-characters  ";
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+    await vi.waitFor(() => expect(root.querySelector<HTMLButtonElement>("button[type=submit]")!.disabled).toBe(false));
+    root.querySelector("form")!.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true }));
+    await vi.waitFor(() => expect(root.querySelector("[role=status]")!.textContent).toContain("Kendi"));
+    expect(sent.filter((message) => message.cmd === "curseforge_set_key")).toEqual([{ cmd: "curseforge_set_key", args: { key: "  a-key-of-twenty-characters  " } }]);
+    expect(root.querySelector<HTMLInputElement>("input[type=password]")!.value).toBe("");
+    root.querySelector<HTMLButtonElement>("button[type=button]")!.click();
+    await vi.waitFor(() => expect(root.querySelector("button[type=button]")).toBeNull());
+  });
+});
+
+describe("the game files page", () => {
+  it("lists every category (unknown ones by their key, uncoloured), and leaves the protection box to custom profiles", async () => {
+    const report = {
+      total: 0,
+      categories: [
+        { key: "assets", bytes: 0 },
+        { key: "crash-reports", bytes: 0 },
+      ],
+      profiles: [{ id: "q", name: "Quick", bytes: 0, folders: [] }],
+    };
+    nativeAnswers({ storage_usage: () => [true, report] });
+    const quick = profile("q", "Quick", "Quick");
+    const state: AppState = { ...FIRST_START_STATE, quick_profile: quick, selected_profile: "q" };
+    render(<GameFilesScreen s={state} run={vi.fn()} />, root);
+    await vi.waitFor(() => expect(root.querySelectorAll(".storage-legend li")).toHaveLength(2));
+    expect(texts(".storage-legend li")).toEqual(["Oyun varlıkları0 B", "crash-reports0 B"]);
+    expect(root.querySelectorAll(".storage-bar > span")).toHaveLength(0);
+    expect(root.querySelector<HTMLElement>('[data-category="crash-reports"] .storage-dot')!.style.background).toBe("");
+    expect(root.querySelector(".profile-protection .lbl")!.textContent).toBe("Önce bir oyun profili seç.");
+    expect(root.querySelector<HTMLButtonElement>(".backup-profile")!.disabled).toBe(true);
+    expect(root.querySelector<HTMLButtonElement>('[data-folder="saves"]')!.disabled).toBe(false);
+    expect(root.querySelector('[data-folder="backups"] small')!.textContent).toBe("Klasörü aç");
+  });
+
+  it("keeps the last report and shows the error when a later one lacks its lists", async () => {
+    let answer: unknown = { total: 2048, categories: [{ key: "java", bytes: 2048 }], profiles: [] };
+    nativeAnswers({ storage_usage: () => [true, answer] });
+    render(<GameFilesScreen s={FIRST_START_STATE} run={vi.fn()} />, root);
+    await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toBe("ZenvarLauncher klasöründe 2 KB kullanılıyor"));
+    answer = { total: 1 };
+    root.querySelector<HTMLButtonElement>(".storage-refresh")!.click();
+    await vi.waitFor(() => expect(root.querySelector("[role=alert]")!.textContent).toBe("Disk kullanımı okunamadı"));
+    expect(root.querySelector(".storage-total")!.textContent).toBe("ZenvarLauncher klasöründe 2 KB kullanılıyor");
+  });
+});
+
+describe("the profiles page", () => {
+  it("shows custom profiles only, and sends a player without an account to the accounts page", async () => {
+    nativeAnswers({ profile_statuses: () => [true, { c: "installed" }] });
+    const run = vi.fn(async () => ({ state: FIRST_START_STATE, news: null }));
+    const go = vi.fn();
+    const state: AppState = { ...FIRST_START_STATE, profiles: [profile("c", "Survival"), profile("q", "Quick", "Quick")] };
+    render(<ProfilesScreen s={state} run={run} go={go} create={vi.fn()} />, root);
+    await vi.waitFor(() => expect(texts(".profile-card .bd.profile-ready")).toEqual(["Kurulu"]));
+    expect(texts(".profile-card b")).toEqual(["Survival"]);
+    root.querySelector<HTMLButtonElement>(".profile-play")!.click();
+    await vi.waitFor(() => expect(go).toHaveBeenCalledWith("account"));
+    expect(run).toHaveBeenCalledWith("select_profile", { id: "c" });
+  });
+
+  it("refuses a blank or tabbed rename in the dialog and sends nothing", async () => {
+    nativeAnswers({ profile_statuses: () => [true, {}] });
+    const run = vi.fn(async () => undefined);
+    render(<ProfilesScreen s={{ ...FIRST_START_STATE, profiles: [profile("c", "Survival")] }} run={run} go={vi.fn()} create={vi.fn()} />, root);
+    const rename = [...root.querySelectorAll<HTMLButtonElement>(".profile-menu-list button")].find((button) => button.textContent === "Yeniden adlandır")!;
+    rename.click();
+    await vi.waitFor(() => expect(root.querySelector("dialog input")).not.toBeNull());
+    for (const [name, refusal] of [
+      ["   ", "Profil adı 1–40 karakter olmalı."],
+      ["a\tb", "Metin alanı geçersiz."],
+    ]) {
+      const field = root.querySelector<HTMLInputElement>("dialog input")!;
+      field.value = name;
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      await vi.waitFor(() => expect(root.querySelector("dialog [role=alert]")).toBeNull());
+      root.querySelector("dialog form")!.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true }));
+      await vi.waitFor(() => expect(root.querySelector("dialog [role=alert]")!.textContent).toBe(refusal));
+    }
+    expect(run).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,75 @@
+import { useEffect, useState } from "preact/hooks";
+
+import { errorText, invoke } from "../bridge";
+import { translateNative } from "../texts/native_texts";
+import { translate } from "../texts/translate";
+
+type KeySource = "user" | "bundled" | "missing";
+
+// The player's own CurseForge key: entered here, checked and kept by the native side in the
+// credential store, never shown again; removing it returns to the built-in key, if any.
+export function CurseForgeKeySetting() {
+  const [source, setSource] = useState<KeySource | null>(null);
+  const [key, setKey] = useState("");
+  const [working, setWorking] = useState(false);
+  const [error, setError] = useState("");
+  useEffect(() => {
+    invoke<KeySource>("curseforge_key_status").then(setSource, () => setSource("missing"));
+  }, []);
+  const act = async (command: string, args: Record<string, unknown>) => {
+    setWorking(true);
+    setError("");
+    try {
+      setSource(await invoke<KeySource>(command, args));
+      setKey("");
+    } catch (failure) {
+      setError(errorText(failure));
+    } finally {
+      setWorking(false);
+    }
+  };
+  const status =
+    source === null
+      ? translate("CurseForge anahtarı kontrol ediliyor…")
+      : source === "user"
+        ? translate("Kendi CurseForge anahtarın kullanılıyor.")
+        : source === "bundled"
+          ? translate("Launcher'ın yerleşik CurseForge anahtarı kullanılıyor.")
+          : translate("CurseForge anahtarı yok; CurseForge içerikleri kullanılamaz.");
+  return (
+    <form
+      class="setting-inline curseforge-key"
+      noValidate
+      onSubmit={(event) => {
+        event.preventDefault();
+        if (key.trim() !== "") act("curseforge_set_key", { key });
+      }}
+    >
+      <p class="lbl" role="status">
+        {status}
+      </p>
+      <input
+        type="password"
+        autoComplete="off"
+        aria-label={translate("CurseForge API anahtarı")}
+        placeholder={translate("CurseForge API anahtarını yapıştır")}
+        value={key}
+        disabled={working}
+        onInput={(event) => setKey(event.currentTarget.value)}
+      />
+      <button type="submit" class="btn" disabled={working || key.trim() === ""}>
+        {translate("Anahtarı kaydet")}
+      </button>
+      {source === "user" && (
+        <button type="button" class="btn" disabled={working} onClick={() => act("curseforge_clear_key", {})}>
+          {translate("Anahtarı kaldır")}
+        </button>
+      )}
+      {error && (
+        <p class="lbl setting-warning" role="alert">
+          {translateNative(error)}
+        </p>
+      )}
+    </form>
+  );
+}

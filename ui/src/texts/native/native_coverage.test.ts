@@ -1,0 +1,146 @@
+import { readdirSync, readFileSync, statSync } from "node:fs";
+import { join, relative } from "node:path";
+import { env } from "node:process";
+
+import { describe, expect, it } from "vitest";
+
+import { matchNativeText } from "../native_texts";
+import { ALL_SOURCE_TEXTS } from "../sources";
+
+// Every Turkish text the native side can send must translate in the interface: it is a text of
+// the table, or a native template takes it. This test reads the native sources, collects their
+// Turkish string literals and checks each one, so a new native message without a translation
+// fails here, with the lines to add printed ready to copy.
+
+// The native sources beside the interface's, unless the tests run on a copy of it elsewhere.
+const nativeFolder = env.ZENVARLAUNCHER_NATIVE_SOURCES ?? join(__dirname, "../../../../src");
+
+// A literal is Turkish text when it holds a letter only Turkish uses among the launcher's
+// languages, or one of the Turkish words the native messages use without such a letter.
+const turkishLetter = /[ğışİĞŞ]/;
+const sharedLetter = /[çöüÇÖÜ]/;
+const otherLanguageLetter = /[äßéèàêâãõñíóáúąęłńśźżа-яА-Я]/;
+const turkishWord =
+  /\b(?:eksik|edilemedi|indirilemedi|kaydedilemedi|yedekte|zaten|beklenmeyen|bilinmeyen|gerektirir|desteklemiyor|izni|reddedildi|kodu|listesi|kaynak|yetki|profiller|profil|hesap|hesabı|dosya|dosyalar|sunucu|yerel|oturum|ayarlar|geri|yok|var|ile|veya|bir|bu|ve|değil|adresi|yedek|yedekleri|geçersiz|sürüm|yanıt|verdi|alanı|silinemedi|okunamadı|bulunamadı)\b/i;
+
+function isTurkish(text: string): boolean {
+  if (turkishLetter.test(text)) return true;
+  if (otherLanguageLetter.test(text)) return false;
+  return sharedLetter.test(text) || turkishWord.test(text);
+}
+
+// Files whose Turkish texts never reach the interface, so it has nothing to translate.
+const neverShown: readonly { file: string; why: string }[] = [
+  { file: "app/test_modes.cpp", why: "printed to the terminal by the command-line test modes" },
+  { file: "app/command_line.cpp", why: "answers to a wrong command line, printed to the terminal" },
+  { file: "app/command_line.h", why: "answers to a wrong command line, printed to the terminal" },
+  { file: "app/window_app.cpp", why: "a start-up failure, printed to the terminal before any window" },
+  { file: "auth/sign_in_pages.cpp", why: "the browser tab of the sign-in, written out in every language" },
+  { file: "community/presence_activity.cpp", why: "the chat app's status line, written out in every language" },
+  { file: "window/app_context.cpp", why: "the interface's own page is missing: nothing can show it" },
+  { file: "window/asset_server.cpp", why: "the interface's own files are missing or broken: nothing can show it" },
+];
+
+interface NativeLiteral {
+  file: string;
+  line: number;
+  text: string;
+  glued: boolean;
+}
+
+function nativeSources(folder: string): string[] {
+  return readdirSync(folder).flatMap((name) => {
+    const path = join(folder, name);
+    if (statSync(path).isDirectory()) return nativeSources(path);
+    return /\.(?:cpp|h)$/.test(name) ? [path] : [];
+  });
+}
+
+const escapes: Record<string, string> = { n: "\n", t: "\t", r: "\r", '"': '"', "'": "'", "\\": "\\", "0": "\0" };
+
+function unescape(body: string): string {
+  return body.replace(/\\(x[0-9a-fA-F]+|u[0-9a-fA-F]{4}|.)/g, (_, code: string) => {
+    if (code.length > 1 && (code[0] === "x" || code[0] === "u")) return String.fromCodePoint(parseInt(code.slice(1), 16));
+    return escapes[code] ?? code;
+  });
+}
+
+// The string literals of a C++ source, comments left out; literals standing side by side are one
+// text, as the compiler joins them. A literal joined to something else at run time ("a" + b,
+// stream <<) is marked as glued: only its pieces are in the source, never the text sent.
+function stringLiterals(file: string, source: string): NativeLiteral[] {
+  const found: NativeLiteral[] = [];
+  const token = /\/\/[^\n]*|\/\*[\s\S]*?\*\/|'(?:[^'\\\n]|\\.)*'|(?:u8|u|U|L)?R"([^(\s]*)\(([\s\S]*?)\)\1"|(?:u8|u|U|L)?"((?:[^"\\\n]|\\.)*)"/g;
+  let last: NativeLiteral | null = null;
+  let lastEnd = -1;
+  for (let match = token.exec(source); match; match = token.exec(source)) {
+    const whole = match[0];
+    if (whole.startsWith("/") || whole.startsWith("'")) {
+      if (last && source.slice(lastEnd, match.index).trim() === "") lastEnd = match.index + whole.length;
+      continue;
+    }
+    const text = match[2] !== undefined ? match[2] : unescape(match[3]);
+    const between = source.slice(lastEnd, match.index);
+    if (last && lastEnd >= 0 && between.trim() === "") {
+      last.text += text;
+    } else {
+      const line = source.slice(0, match.index).split("\n").length;
+      const before = source.slice(Math.max(0, match.index - 4), match.index);
+      last = { file, line, text, glued: /(?:\+|<<)\s*$/.test(before) };
+      found.push(last);
+    }
+    lastEnd = match.index + whole.length;
+    if (/^\s*(?:\+|<<)/.test(source.slice(lastEnd, lastEnd + 4))) last.glued = true;
+  }
+  // A text that starts or ends with a blank, or starts with a sentence's end, is a piece of one.
+  for (const literal of found) if (/^[\s.,;]|\s$/.test(literal.text)) literal.glued = true;
+  return found;
+}
+
+const fmtPlaceholder = /\{(?:\d*)(?::[^{}]*)?\}/g;
+
+// A literal translates when it is a text of the table, or when a template takes it with each of
+// its fmt placeholders filled in: the text the native side sends at run time.
+function translates(text: string, known: ReadonlySet<string>): boolean {
+  if (known.has(text)) return true;
+  let index = 0;
+  const sample = text.replace(fmtPlaceholder, () => `‹değer${++index}›`).replace(/\{\{/g, "{").replace(/\}\}/g, "}");
+  return known.has(sample) || matchNativeText(sample) !== null;
+}
+
+// The literal as an entry of native/source.ts, its fmt placeholders turned into {value}, to be
+// renamed to a placeholder name the tables use.
+function asEntry(text: string): string {
+  let index = 0;
+  return JSON.stringify(text.replace(fmtPlaceholder, () => `{value${++index > 1 ? index : ""}}`));
+}
+
+describe("the native side's Turkish texts", () => {
+  const literals = nativeSources(nativeFolder).flatMap((path) => {
+    const file = relative(nativeFolder, path);
+    if (neverShown.some((entry) => entry.file === file)) return [];
+    return stringLiterals(file, readFileSync(path, "utf8")).filter((literal) => isTurkish(literal.text));
+  });
+
+  it("are found in the native sources", () => {
+    expect(literals.map(({ text }) => text)).toContain("Ayarlar kaydedildi.");
+  });
+
+  it("are never glued from pieces at run time", () => {
+    const glued = literals.filter((literal) => literal.glued);
+    if (glued.length > 0) {
+      console.log(`Native texts glued from pieces:\n${glued.map((l) => `${l.file}:${l.line} ${JSON.stringify(l.text)}`).join("\n")}`);
+    }
+    expect(glued.map((l) => `${l.file}:${l.line}`)).toEqual([]);
+  });
+
+  it("all translate in the interface", () => {
+    const known = new Set(ALL_SOURCE_TEXTS);
+    const missing = literals.filter((literal) => !literal.glued && !translates(literal.text, known));
+    const entries = [...new Set(missing.map((literal) => asEntry(literal.text)))];
+    if (entries.length > 0) {
+      console.log(`Native texts without a translation (add them to native/source.ts):\n${entries.join(",\n")},`);
+    }
+    expect(missing.map((l) => `${l.file}:${l.line} ${JSON.stringify(l.text)}`)).toEqual([]);
+  });
+});

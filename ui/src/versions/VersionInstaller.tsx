@@ -1,0 +1,372 @@
+import { useEffect, useRef, useState } from "preact/hooks";
+
+import { errorText, invoke, listen } from "../bridge";
+import { Modal } from "../controls/Modal";
+import { Select } from "../controls/Select";
+import { Toggle } from "../controls/Toggle";
+import type { ShellPage } from "../shell/pages";
+import { coreEvent, type CoreEventMessage, type Loader } from "../shell/types";
+import { translateNative } from "../texts/native_texts";
+import { markText, translate } from "../texts/translate";
+import { findInstalled, LOADERS, loaderVersions, shownLoaderVersion, type InstalledVersion, type LoaderVersionList } from "./installed";
+import { LoaderLogo } from "./LoaderLogo";
+
+export interface InstallJob {
+  mc: string;
+  progress: number | null;
+}
+
+interface ConsentPlan {
+  plan_id: string;
+  minecraft_version: string;
+  total_size: number;
+  mods: { title: string; version: string; filename: string; size: number; dependency?: boolean }[];
+  warnings?: string[];
+}
+
+// Fabric's add-ons offered with a version; their names are the mods' own.
+export const PERFORMANCE_ADDONS = [
+  { id: "sodium", name: "Sodium", description: markText("FPS artışı") },
+  { id: "lithium", name: "Lithium", description: markText("Oyun mantığı optimizasyonu") },
+  { id: "ferritecore", name: "FerriteCore", description: markText("Daha az RAM") },
+  { id: "iris", name: "Iris Shaders", description: markText("Shader desteği") },
+  { id: "immediatelyfast", name: "ImmediatelyFast", description: markText("Hızlı çizim") },
+  { id: "entityculling", name: "Entity Culling", description: markText("Görünmeyenleri gizler") },
+  { id: "modmenu", name: "Mod Menu", description: markText("Mod listesi menüsü") },
+  { id: "zoomify", name: "Zoomify", description: markText("Yakınlaştırma") },
+  { id: "continuity", name: "Continuity", description: markText("Bağlantılı dokular") },
+];
+
+const INSTALLER_RUN_LOADERS: readonly Loader[] = ["NeoForge", "Forge", "OptiFine"];
+
+interface InstallerProps extends Pick<ShellPage, "s" | "run" | "go"> {
+  mc: string;
+  supported: boolean;
+  installed: readonly InstalledVersion[];
+  working: boolean;
+  setWorking: (working: boolean) => void;
+  setJob: (job: InstallJob | null) => void;
+  readInstalled: () => Promise<void>;
+}
+
+const megabytes = (bytes: number, digits: number) => (bytes / 1048576).toFixed(digits);
+
+// Installs one game version, bare or with a loader (and for Fabric with approved add-ons), and
+// plays it once installed.
+export function VersionInstaller({ s, run, go, mc, supported, installed, working, setWorking, setJob, readInstalled }: InstallerProps) {
+  const [loader, setLoader] = useState<Loader>("Vanilla");
+  const [loaderVersion, setLoaderVersion] = useState("");
+  const [answer, setAnswer] = useState<LoaderVersionList | null>(null);
+  const [checking, setChecking] = useState(false);
+  const [loaderError, setLoaderError] = useState("");
+  const [retry, setRetry] = useState(0);
+  const [addons, setAddons] = useState<string[]>([]);
+  const [plan, setPlan] = useState<ConsentPlan | null>(null);
+  const [previewing, setPreviewing] = useState(false);
+  const [installing, setInstalling] = useState(false);
+  const [error, setError] = useState("");
+  const [progress, setProgress] = useState<number | null>(null);
+  const [status, setStatus] = useState("");
+  const playAfter = useRef(false);
+  const ours = useRef(false);
+  const alive = useRef(true);
+  useEffect(() => () => void (alive.current = false), []);
+
+  const queried: Loader = loader === "Vanilla" ? "Fabric" : loader;
+  useEffect(() => {
+    if (!supported) return;
+    let current = true;
+    setChecking(true);
+    setLoaderError("");
+    setAnswer(null);
+    loaderVersions(() => invoke<LoaderVersionList>("list_loader_versions", { minecraftVersion: mc, loader: queried }), queried, mc, retry > 0)
+      .then(
+        (list) => {
+          if (!current) return;
+          setAnswer(list);
+          setLoaderVersion(list.default_version ?? "");
+        },
+        (failure: unknown) => current && setLoaderError(errorText(failure)),
+      )
+      .finally(() => current && setChecking(false));
+    return () => void (current = false);
+  }, [mc, supported, retry, queried]);
+
+  useEffect(() => setWorking(previewing || installing), [previewing, installing]);
+
+  const loaderVersionOrNull = loader === "Vanilla" ? null : loaderVersion;
+  const entry = findInstalled(installed, mc, loader, loaderVersionOrNull);
+  const hasVersions = (answer?.versions.length ?? 0) > 0;
+  const loaderBlocked = loader !== "Vanilla" && (checking || loaderError !== "" || !hasVersions);
+  const locked = working || s.busy || s.load_failed || !supported;
+
+  const finishInstall = async (result: unknown) => {
+    ours.current = false;
+    setInstalling(false);
+    setJob(null);
+    const ok = typeof result === "object" && result !== null && "Ok" in result;
+    if (ok) setAddons([]);
+    else if (typeof result === "object" && result !== null && "Err" in result) setError(String((result as { Err: unknown }).Err));
+    await readInstalled();
+    if (ok && playAfter.current) {
+      playAfter.current = false;
+      try {
+        const list = await invoke<InstalledVersion[]>("list_installed_versions");
+        const made = findInstalled(list, mc, loader, loaderVersionOrNull);
+        if (made?.quick_id && (await run("select_quick", { id: made.quick_id }))) go("home");
+      } catch (failure) {
+        if (alive.current) setError(errorText(failure));
+      }
+    }
+  };
+
+  useEffect(() => {
+    if (!installing) return;
+    let unlisten: (() => void) | null = null;
+    let current = true;
+    listen<CoreEventMessage>(coreEvent, ({ payload }) => {
+      if (!ours.current) return;
+      const { kind, result } = payload.event;
+      if (kind === "status" && typeof result === "string") setStatus(result);
+      if (payload.progress && payload.progress.total > 0) {
+        const share = Math.min(1, Math.max(0, payload.progress.current / payload.progress.total));
+        setProgress(share);
+        setJob({ mc, progress: share });
+      }
+      if (kind === "finished") finishInstall(result);
+    }).then((stop) => (current ? (unlisten = stop) : stop()));
+    return () => {
+      current = false;
+      unlisten?.();
+    };
+  }, [installing]);
+
+  const install = async (chosenPlan: ConsentPlan | null) => {
+    if (working || s.busy || s.load_failed || !supported) return;
+    setPlan(null);
+    setInstalling(true);
+    ours.current = true;
+    setError("");
+    setProgress(null);
+    setStatus(markText("Sürüm kuruluyor…"));
+    setJob({ mc, progress: null });
+    const reply = await run("install_version", {
+      mc,
+      loader,
+      loaderVersion: loaderVersionOrNull,
+      planId: chosenPlan ? chosenPlan.plan_id : null,
+      confirmed: chosenPlan !== null,
+    });
+    if (!reply && ours.current) {
+      setInstalling(false);
+      ours.current = false;
+      setJob(null);
+    }
+  };
+
+  const onInstall = async () => {
+    if (locked) return;
+    setError("");
+    if (loader === "Fabric" && addons.length > 0) {
+      setPreviewing(true);
+      try {
+        const answerPlan = await invoke<ConsentPlan>("preview_performance_pack", { minecraftVersion: mc, mods: addons });
+        if (alive.current) setPlan(answerPlan);
+      } catch (failure) {
+        if (alive.current) setError(errorText(failure));
+      } finally {
+        if (alive.current) setPreviewing(false);
+      }
+      return;
+    }
+    install(null);
+  };
+
+  const onPlay = async () => {
+    if (entry?.quick_id) {
+      if (await run("select_quick", { id: entry.quick_id })) go("home");
+      return;
+    }
+    playAfter.current = true;
+    install(null);
+  };
+
+  const chooseLoader = (next: Loader) => {
+    if (next !== "Fabric") setAddons([]);
+    setError("");
+    setLoader(next);
+  };
+
+  const availability = !supported
+    ? translate("Bu Minecraft sürümü mevcut çekirdekte desteklenmiyor.")
+    : checking
+      ? translate("{name} uyumluluğu kontrol ediliyor…", { name: queried })
+      : loaderError
+        ? translate("{name} bilgisi alınamadı: {error}", { name: queried, error: loaderError })
+        : answer && !hasVersions
+          ? translate("{name} bu Minecraft sürümünü desteklemiyor.", { name: queried })
+          : "";
+  const alreadyInstalled = entry !== undefined && addons.length === 0;
+
+  return (
+    <div class="v-installer">
+      {availability && (loader !== "Vanilla" || !supported) && (
+        <p class="lbl" id="fabric-unavailable">
+          {availability}
+          {loaderError && (
+            <button type="button" class="btn" onClick={() => setRetry((count) => count + 1)}>
+              {translate("Yükleyici bilgisini yeniden al")}
+            </button>
+          )}
+        </p>
+      )}
+      <span class="lbl">{translate("MOD YÜKLEYİCİ")}</span>
+      <div class="loader-tiles" role="group" aria-label={translate("Mod yükleyici")}>
+        {LOADERS.map((candidate) => (
+          <button
+            type="button"
+            key={candidate}
+            class={candidate === loader ? "loader-tile v-loader-selected" : "loader-tile"}
+            aria-pressed={candidate === loader}
+            title={candidate}
+            data-loader={candidate}
+            disabled={working || (candidate !== "Vanilla" && !supported)}
+            onClick={() => chooseLoader(candidate)}
+          >
+            <LoaderLogo loader={candidate} size={22} />
+            <span translate={false}>{candidate}</span>
+          </button>
+        ))}
+      </div>
+      {loader !== "Vanilla" && hasVersions && (
+        <>
+          <span class="lbl">{translate("{name} SÜRÜMÜ", { name: loader.toLocaleUpperCase("en") })}</span>
+          <Select
+            id="fabric-loader-version"
+            aria-label={translate("{name} sürümü", { name: loader })}
+            value={loaderVersion}
+            disabled={working}
+            onChange={(event) => setLoaderVersion(event.target.value)}
+          >
+            <option value="" disabled>
+              {translate("Loader sürümü seç")}
+            </option>
+            {answer!.versions.map((candidate) => (
+              <option key={candidate.version} value={candidate.version}>
+                {shownLoaderVersion(candidate.version) + (candidate.stable ? translate(" · Kararlı") : translate(" · Deneysel"))}
+              </option>
+            ))}
+          </Select>
+        </>
+      )}
+      {loader === "Fabric" && (
+        <div class="v-addons">
+          <span class="lbl">
+            {translate("SÜRÜMLE BİRLİKTE KUR")} <small>{translate("İstediklerini işaretle")}</small>
+          </span>
+          <div class="addon-chips" role="group" aria-label={translate("Sürümle birlikte kur")}>
+            {PERFORMANCE_ADDONS.map((addon) => {
+              const on = addons.includes(addon.id);
+              return (
+                <label class={on ? "addon-chip on" : "addon-chip"} key={addon.id} title={translate(addon.description)}>
+                  <Toggle
+                    checked={on}
+                    disabled={working}
+                    aria-label={addon.name}
+                    onChange={() => {
+                      setAddons((chosen) => (on ? chosen.filter((id) => id !== addon.id) : [...chosen, addon.id]));
+                      setPlan(null);
+                      setError("");
+                    }}
+                  />
+                  <span translate={false}>{addon.name}</span>
+                </label>
+              );
+            })}
+          </div>
+          {addons.length > 0 && (
+            <p class="lbl">
+              {translate("Seçtiğin modlar ve gerekli bağımlılıkları Modrinth'ten bulunur. İndirmeden önce listeyi onayına sunacağız.")}
+            </p>
+          )}
+        </div>
+      )}
+      {INSTALLER_RUN_LOADERS.includes(loader) && (
+        <p class="lbl">{translate("Kurulum sırasında resmî kurulum adımları Java ile çalıştırılır; ilk kurulum birkaç dakika sürebilir.")}</p>
+      )}
+      <div class="actions v-install-actions">
+        <button
+          type="button"
+          id="version-install"
+          class="btn primary"
+          disabled={working || s.busy || !supported || alreadyInstalled || loaderBlocked}
+          onClick={onInstall}
+        >
+          {alreadyInstalled ? translate("Kuruldu ✓") : translate("Kur")}
+        </button>
+        {entry && (
+          <button type="button" class="btn v-add v-play" disabled={working || s.busy} onClick={onPlay}>
+            {translate("Oyna")}
+          </button>
+        )}
+      </div>
+      {(previewing || installing) && (
+        <div class="v-install-status" role="status">
+          <span>
+            {previewing
+              ? translate("Modrinth uyumluluğu ve bağımlılıklar kontrol ediliyor; henüz mod indirilmiyor.")
+              : translateNative(status || s.status)}
+          </span>
+          {installing && (
+            <>
+              <progress aria-label={translate("Sürüm indirme ilerlemesi")} max={1} value={progress ?? undefined} />
+              {progress !== null && <span>{`${Math.round(progress * 100)}%`}</span>}
+              <button type="button" class="btn" onClick={() => run("cancel_operation", {})}>
+                {translate("Kurulumu iptal et")}
+              </button>
+            </>
+          )}
+        </div>
+      )}
+      {error && (
+        <p class="lbl setting-warning" role="alert">
+          {translateNative(error)}
+        </p>
+      )}
+      {plan && (
+        <Modal title={translate("Mod indirmesini onayla")} titleId="mod-consent-title" class="v-consent" onClose={() => setPlan(null)}>
+          <p class="lbl">
+            {`Minecraft ${plan.minecraft_version} · Fabric · Modrinth`}
+            <br />
+            {`${plan.mods.length} ${translate("dosya ·")} ${megabytes(plan.total_size, 1)} MB`}
+          </p>
+          <ul class="v-consent-list">
+            {plan.mods.map((mod) => (
+              <li key={mod.filename}>
+                <strong>{mod.title}</strong>
+                <span>{mod.dependency ? mod.version + translate(" · Gerekli bağımlılık") : mod.version}</span>
+                <small>{`${mod.filename} · ${megabytes(mod.size, 2)} MB`}</small>
+              </li>
+            ))}
+          </ul>
+          {(plan.warnings ?? []).map((warning) => (
+            <p class="lbl setting-warning" key={warning}>
+              {translateNative(warning)}
+            </p>
+          ))}
+          <p class="lbl">
+            {translate("Bu dosyalar bu sürümün izole mods klasörüne indirilecek. SHA-1 / SHA-512 sağlama toplamları doğrulanacak.")}
+          </p>
+          <div class="actions">
+            <button type="button" class="btn" autoFocus onClick={() => setPlan(null)}>
+              {translate("İndirmeden vazgeç")}
+            </button>
+            <button type="button" class="btn primary" onClick={() => install(plan)}>
+              {translate("Onayla ve kur")}
+            </button>
+          </div>
+        </Modal>
+      )}
+    </div>
+  );
+}
