@@ -180,7 +180,7 @@ Result<BridgeEndpoint> open_bridge(BridgeServices services, const std::filesyste
 
 void start_bridge(BridgeServices services, const std::filesystem::path& data_dir) {
   if (auto opened = open_bridge(std::move(services), data_dir); !opened) {
-    std::fputs(fmt::format("ZClient köprüsü başlatılamadı: {}\n", opened.error().text()).c_str(), stderr);
+    fmt::print(stderr, "{}\n", fmt::format("ZClient köprüsü başlatılamadı: {}", opened.error().text()));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 namespace zenvar {
 namespace {
 
@@ -63,9 +65,9 @@ RgbaImage scale_to_fit(const RgbaImage& picture, std::uint32_t side) {
 
 Result<std::string> picture_for_game(std::string_view bytes, std::uint32_t side) {
   auto picture = decode_image(bytes);
-  if (!picture) return fail("Görsel çözülemedi.", picture.error());
+  if (!picture) return fail(fmt::format("Görsel çözülemedi: {}", picture.error().text()));
   auto png = encode_png(scale_to_fit(*picture, side));
-  if (!png) return fail("PNG yazılamadı.", png.error());
+  if (!png) return fail(fmt::format("PNG yazılamadı: {}", png.error().text()));
   return png;
 }
 

@@ -17,7 +17,7 @@ namespace zenvar {
 RgbaImage scale_to_fit(const RgbaImage& picture, std::uint32_t side);
 
 // Decoded, scaled to fit and encoded as PNG in turn; a picture that cannot be decoded fails
-// with "Görsel çözülemedi.".
+// with "Görsel çözülemedi: " and the decoder's complaint.
 Result<std::string> picture_for_game(std::string_view bytes, std::uint32_t side);
 
 }  // namespace zenvar

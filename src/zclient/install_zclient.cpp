@@ -22,8 +22,8 @@ namespace {
 
 constexpr std::string_view kClientModProfileName = "ZClient";
 
-void report_and_go_on(std::string_view prefix, const Status& outcome) {
-  if (!outcome) std::fputs(fmt::format("{}{}\n", prefix, outcome.error().text()).c_str(), stderr);
+void report_and_go_on(fmt::format_string<std::string> message, const Status& outcome) {
+  if (!outcome) fmt::print(stderr, "{}\n", fmt::format(message, outcome.error().text()));
 }
 
 // The client mod's game folder, refusing links on the way to its mods folder.
@@ -111,7 +111,7 @@ Status set_iris_aside(const std::filesystem::path& data_dir, const std::filesyst
   const ClientModState state = read_zclient_state(data_dir);
   if (const auto decision = state.performance.find(version);
       decision != state.performance.end() && decision->second == InstallDecision::Installed) {
-    report_and_go_on("Uyumlu Iris kurulamadı: ", install_iris(data_dir, version));
+    report_and_go_on("Uyumlu Iris kurulamadı: {}", install_iris(data_dir, version));
   }
   return {};
 }
@@ -198,8 +198,8 @@ Result<Profile> install_zclient(const std::filesystem::path& data_dir, const Ser
     return std::unexpected(aside.error());
   }
   if (Status synced = sync_zclient_performance_mods(data_dir, profile); !synced) return std::unexpected(synced.error());
-  report_and_go_on("ZClient sunucu listesi yazılamadı: ", write_zclient_servers(data_dir, servers));
-  report_and_go_on("ZClient destek bağlantıları yazılamadı: ", write_support_json(data_dir));
+  report_and_go_on("ZClient sunucu listesi yazılamadı: {}", write_zclient_servers(data_dir, servers));
+  report_and_go_on("ZClient destek bağlantıları yazılamadı: {}", write_support_json(data_dir));
   return profile;
 }
 

@@ -35,6 +35,11 @@ TEST(GamePicture, AWholeRoundTripGivesAPng) {
   EXPECT_EQ(back->width, 32U);
   EXPECT_EQ(back->height, 64U);
   EXPECT_FALSE(decode_image("GIF89a broken"));
+  // The decoder's complaint completes the sentence.
+  const auto broken = picture_for_game("GIF89a broken", 64);
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().text().starts_with("Görsel çözülemedi: ")) << broken.error().text();
+  EXPECT_GT(broken.error().text().size(), std::string_view("Görsel çözülemedi: ").size());
 }
 
 }  // namespace
