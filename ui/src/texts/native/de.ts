@@ -523,7 +523,7 @@ export const de: readonly string[] = [
   /* 520 */ "Die inkompatible Iris-Datei konnte nicht beiseitegelegt werden",
   /* 521 */ "ZClient ist für diese Minecraft-Version nicht bereit.",
   /* 522 */ "{name} ist für Minecraft {version} noch nicht erschienen.",
-  /* 523 */ "Iris {iris} und Sodium {sodium} sind in dieser Minecraft-Version nicht kompatibel.",
+  /* 523 */ "Iris {version} und Sodium {name} sind in dieser Minecraft-Version nicht kompatibel.",
   /* 524 */ "Für {name} wurde keine Datei zum Herunterladen gefunden.",
   /* 525 */ "{name} konnte nicht heruntergeladen werden",
   /* 526 */ "Die Sodium- und Lithium-Dateien konnten nicht entfernt werden",

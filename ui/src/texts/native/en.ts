@@ -523,7 +523,7 @@ export const en: readonly string[] = [
   /* 520 */ "The incompatible Iris file could not be set aside",
   /* 521 */ "ZClient is not ready for this Minecraft version.",
   /* 522 */ "{name} has not been released for Minecraft {version} yet.",
-  /* 523 */ "Iris {iris} and Sodium {sodium} are not compatible on this Minecraft version.",
+  /* 523 */ "Iris {version} and Sodium {name} are not compatible on this Minecraft version.",
   /* 524 */ "No file to download was found for {name}.",
   /* 525 */ "{name} could not be downloaded",
   /* 526 */ "The Sodium and Lithium files could not be removed",

@@ -523,7 +523,7 @@ export const es: readonly string[] = [
   /* 520 */ "No se pudo apartar el archivo de Iris incompatible",
   /* 521 */ "ZClient no está listo para esta versión de Minecraft.",
   /* 522 */ "{name} aún no se ha publicado para Minecraft {version}.",
-  /* 523 */ "Iris {iris} y Sodium {sodium} no son compatibles en esta versión de Minecraft.",
+  /* 523 */ "Iris {version} y Sodium {name} no son compatibles en esta versión de Minecraft.",
   /* 524 */ "No se encontró ningún archivo para descargar de {name}.",
   /* 525 */ "No se pudo descargar {name}",
   /* 526 */ "No se pudieron eliminar los archivos de Sodium y Lithium",

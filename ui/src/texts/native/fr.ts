@@ -523,7 +523,7 @@ export const fr: readonly string[] = [
   /* 520 */ "Impossible de mettre de côté le fichier Iris incompatible",
   /* 521 */ "ZClient n’est pas prêt pour cette version de Minecraft.",
   /* 522 */ "{name} n’est pas encore sorti pour Minecraft {version}.",
-  /* 523 */ "Iris {iris} et Sodium {sodium} ne sont pas compatibles sur cette version de Minecraft.",
+  /* 523 */ "Iris {version} et Sodium {name} ne sont pas compatibles sur cette version de Minecraft.",
   /* 524 */ "Aucun fichier à télécharger n’a été trouvé pour {name}.",
   /* 525 */ "Impossible de télécharger {name}",
   /* 526 */ "Impossible de supprimer les fichiers Sodium et Lithium",

@@ -523,7 +523,7 @@ export const hi: readonly string[] = [
   /* 520 */ "असंगत Iris फ़ाइल को अलग नहीं रखा जा सका",
   /* 521 */ "ZClient Minecraft के इस संस्करण के लिए तैयार नहीं है।",
   /* 522 */ "{name} अभी Minecraft {version} के लिए जारी नहीं हुआ है।",
-  /* 523 */ "इस Minecraft संस्करण में Iris {iris} और Sodium {sodium} संगत नहीं हैं।",
+  /* 523 */ "इस Minecraft संस्करण में Iris {version} और Sodium {name} संगत नहीं हैं।",
   /* 524 */ "{name} के लिए डाउनलोड करने योग्य कोई फ़ाइल नहीं मिली।",
   /* 525 */ "{name} डाउनलोड नहीं हो सका",
   /* 526 */ "Sodium और Lithium फ़ाइलें हटाई नहीं जा सकीं",

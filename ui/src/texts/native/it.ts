@@ -523,7 +523,7 @@ export const it: readonly string[] = [
   /* 520 */ "Impossibile mettere da parte il file di Iris incompatibile",
   /* 521 */ "ZClient non è pronto per questa versione di Minecraft.",
   /* 522 */ "{name} non è ancora uscito per Minecraft {version}.",
-  /* 523 */ "Iris {iris} e Sodium {sodium} non sono compatibili in questa versione di Minecraft.",
+  /* 523 */ "Iris {version} e Sodium {name} non sono compatibili in questa versione di Minecraft.",
   /* 524 */ "Nessun file da scaricare trovato per {name}.",
   /* 525 */ "Impossibile scaricare {name}",
   /* 526 */ "Impossibile rimuovere i file di Sodium e Lithium",

@@ -523,7 +523,7 @@ export const pl: readonly string[] = [
   /* 520 */ "Nie udało się odłożyć niezgodnego pliku Iris",
   /* 521 */ "ZClient nie jest gotowy dla tej wersji Minecrafta.",
   /* 522 */ "{name} nie został jeszcze wydany dla Minecrafta {version}.",
-  /* 523 */ "Iris {iris} i Sodium {sodium} nie są zgodne w tej wersji Minecrafta.",
+  /* 523 */ "Iris {version} i Sodium {name} nie są zgodne w tej wersji Minecrafta.",
   /* 524 */ "Nie znaleziono pliku do pobrania dla {name}.",
   /* 525 */ "Nie udało się pobrać {name}",
   /* 526 */ "Nie udało się usunąć plików Sodium i Lithium",

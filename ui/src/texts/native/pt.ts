@@ -523,7 +523,7 @@ export const pt: readonly string[] = [
   /* 520 */ "Não foi possível separar o arquivo incompatível do Iris",
   /* 521 */ "O ZClient não está pronto para esta versão do Minecraft.",
   /* 522 */ "{name} ainda não foi lançado para o Minecraft {version}.",
-  /* 523 */ "O Iris {iris} e o Sodium {sodium} não são compatíveis nesta versão do Minecraft.",
+  /* 523 */ "O Iris {version} e o Sodium {name} não são compatíveis nesta versão do Minecraft.",
   /* 524 */ "Nenhum arquivo para baixar foi encontrado para {name}.",
   /* 525 */ "Não foi possível baixar {name}",
   /* 526 */ "Não foi possível remover os arquivos do Sodium e do Lithium",

@@ -523,7 +523,7 @@ export const ru: readonly string[] = [
   /* 520 */ "Не удалось отложить несовместимый файл Iris",
   /* 521 */ "ZClient не готов для этой версии Minecraft.",
   /* 522 */ "{name} ещё не выпущен для Minecraft {version}.",
-  /* 523 */ "Iris {iris} и Sodium {sodium} несовместимы в этой версии Minecraft.",
+  /* 523 */ "Iris {version} и Sodium {name} несовместимы в этой версии Minecraft.",
   /* 524 */ "Для {name} не найден файл для загрузки.",
   /* 525 */ "Не удалось загрузить {name}",
   /* 526 */ "Не удалось удалить файлы Sodium и Lithium",

@@ -526,7 +526,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   /* 520 */ "Uyumsuz Iris dosyası kenara alınamadı",
   /* 521 */ "ZClient bu Minecraft sürümü için hazır değil.",
   /* 522 */ "{name}, Minecraft {version} için henüz yayımlanmadı.",
-  /* 523 */ "Iris {iris} ile Sodium {sodium} bu Minecraft sürümünde uyumlu değil.",
+  /* 523 */ "Iris {version} ile Sodium {name} bu Minecraft sürümünde uyumlu değil.",
   /* 524 */ "{name} için indirilecek dosya bulunamadı.",
   /* 525 */ "{name} indirilemedi",
   /* 526 */ "Sodium ve Lithium dosyaları kaldırılamadı",
