@@ -9,7 +9,8 @@
 
 #include "foundation/files.h"
 #include "foundation/text.h"
-#include "platform/file_links.h"
+#include "mods/mod_apply.h"
+#include "mods/mod_file_checks.h"
 #include "profiles/profile_folders.h"
 #include "records/json/document.h"
 #include "zclient/client_mod_jar.h"
@@ -26,12 +27,12 @@ void report_and_go_on(fmt::format_string<std::string> message, const Status& out
   if (!outcome) fmt::print(stderr, "{}\n", fmt::format(message, outcome.error().text()));
 }
 
-// The client mod's game folder, refusing links on the way to its mods folder.
+// The client mod's game folder after the mods' own link check, which refuses links at the data
+// folder, the game folder and its mods folder; the "zclient" folder between them is refused here.
 Result<std::filesystem::path> client_mod_game_folder(const std::filesystem::path& data_dir, const Profile& profile) {
-  const std::filesystem::path game_dir = profile_game_dir(data_dir, profile);
-  for (const auto& step : {data_dir, data_dir / "zclient", game_dir, game_dir / "mods"}) {
-    if (platform::is_link(step)) return fail(fmt::format("Bağlantı klasörleri kullanılamaz: {}", decode_lossy(step.string())));
-  }
+  auto game_dir = profile_mods_dir(data_dir, profile);
+  if (!game_dir) return game_dir;
+  if (Status refused = refuse_links(data_dir / "zclient"); !refused) return std::unexpected(refused.error());
   return game_dir;
 }
 

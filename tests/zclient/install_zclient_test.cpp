@@ -162,5 +162,20 @@ TEST_F(InstallZClient, AServerListThatCannotBeWrittenStillGivesTheProfile) {
   EXPECT_TRUE(install_zclient(data.path(), no_servers));
 }
 
+TEST_F(InstallZClient, ALinkOnTheWayToTheModsFolderIsRefusedAndNothingIsWrittenThroughIt) {
+  for (const std::filesystem::path linked : {"zclient", "zclient/game", "zclient/game/mods"}) {
+    testing::TempDir fresh;
+    testing::TempDir elsewhere;
+    std::filesystem::create_directories((fresh.path() / linked).parent_path());
+    std::filesystem::create_directory_symlink(elsewhere.path(), fresh.path() / linked);
+    auto profile = install_zclient(fresh.path(), no_servers);
+    ASSERT_FALSE(profile) << linked;
+    EXPECT_EQ(profile.error().text(), "Bağlantı dosyası veya klasörü reddedildi.") << linked;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(elsewhere.path())) {
+      EXPECT_FALSE(entry.is_regular_file()) << linked << ": " << entry.path();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zenvar
