@@ -4,27 +4,14 @@
 
 #include <future>
 
-#include "fake_bridge_core.h"
-#include "support/temp_dir.h"
-#include "zclient/bridge_routes.h"
+#include "bridge_route_fixture.h"
 
 namespace zenvar {
 namespace {
 
-class BridgeAccounts : public ::testing::Test {
+class BridgeAccounts : public testing::BridgeRouteFixture {
  protected:
-  BridgeAccounts() : context(std::make_shared<BridgeContext>()) {
-    context->services = testing::fake_bridge_services(core);
-    context->data_dir = data.path();
-  }
-  Result<nlohmann::json> call(std::string_view method, std::string_view path, const nlohmann::json& body = nullptr) {
-    return find_bridge_route(method, path)(*context, body);
-  }
   nlohmann::json status() { return *call("GET", "/v1/accounts/microsoft/status"); }
-
-  testing::TempDir data;
-  testing::FakeBridgeCore core;
-  std::shared_ptr<BridgeContext> context;
 };
 
 TEST_F(BridgeAccounts, ListAddAndSelectALocalAccount) {

@@ -2,29 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_bridge_core.h"
+#include "bridge_route_fixture.h"
 #include "foundation/base64.h"
-#include "support/temp_dir.h"
 #include "support/test_images.h"
 #include "zclient/game_picture.h"
 
 namespace zenvar {
 namespace {
 
-class BridgeRoutes : public ::testing::Test {
- protected:
-  BridgeRoutes() : context(std::make_shared<BridgeContext>()) {
-    context->services = testing::fake_bridge_services(core);
-    context->data_dir = data.path();
-  }
-  Result<nlohmann::json> call(std::string_view method, std::string_view path, const nlohmann::json& body = nullptr) {
-    return find_bridge_route(method, path)(*context, body);
-  }
-
-  testing::TempDir data;
-  testing::FakeBridgeCore core;
-  std::shared_ptr<BridgeContext> context;
-};
+using BridgeRoutes = testing::BridgeRouteFixture;
 
 TEST_F(BridgeRoutes, PingAndNews) {
   EXPECT_EQ(*call("GET", "/v1/ping"), (nlohmann::json{{"ok", true}}));
