@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/bridge_services.h"
 #include "app/test_modes.h"
 #include "app/window_app.h"
 #include "community/presence_state.h"
@@ -15,6 +16,7 @@
 #include "mods/performance_plan_store.h"
 #include "platforms/curseforge_keys.h"
 #include "records/appearance_store.h"
+#include "zclient/bridge_server.h"
 
 namespace zenvar {
 
@@ -29,12 +31,17 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
   set_presence_language(preferences.discord_language);
   auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours));
   if (!core) return std::unexpected(core.error());
+  auto core_service = std::make_shared<CoreService>(std::move(*core));
   ManagedStates states;
-  states.manage(std::move(*core));
+  states.manage_shared(core_service);
   states.manage(CurseForgeKeys{platform::make_secret_service_store()});
   states.manage(ModPlanStore{});
   states.manage(PerformancePlanStore{});
   states.emplace<ServerStore>();
+  start_bridge(launcher_bridge_services(core_service, BridgeSystem{.credentials = platform::make_secret_service_store(),
+                                                                     .opener = platform::system_opener(),
+                                                                     .data_dir = resolve_data_dir()}),
+               resolve_data_dir());
   return states;
 }
 

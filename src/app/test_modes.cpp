@@ -16,6 +16,7 @@
 #include "loaders/loader_dispatch.h"
 #include "loaders/loader_names.h"
 #include "profiles/migration.h"
+#include "zclient/install_zclient.h"
 
 namespace zenvar {
 namespace {
@@ -101,8 +102,14 @@ struct ModeRunner {
     if (!version) return std::unexpected(version.error());
     auto account = offline_player(kTestAccountName);
     if (!account) return std::unexpected(account.error());
-    // The client mod brings its own profile and loader; this build cannot install it yet.
-    return fail(std::string(kZClientNotAvailableText));
+    // Fabric must offer a stable loader for the version, although the client mod's profile then
+    // brings its own loader version.
+    if (auto loader = default_loader_version(Loader::Fabric, version->id, std::nullopt); !loader) {
+      return std::unexpected(loader.error());
+    }
+    auto profile = install_zclient(data_dir, launcher_server_list);
+    if (!profile) return std::unexpected(profile.error());
+    return launch(data_dir, test_state(std::move(*account), std::move(*profile)), std::move(*version), false, out);
   }
 
   Status operator()(const LoaderTest& mode) const {

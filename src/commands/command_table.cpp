@@ -21,6 +21,7 @@
 #include "commands/system_memory_command.h"
 #include "commands/unavailable_command.h"
 #include "commands/version_commands.h"
+#include "commands/zclient_commands.h"
 
 namespace zenvar {
 namespace {
@@ -117,12 +118,12 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"storage_usage", kAsync, storage_usage},
     {"system_memory", kSync, system_memory},
     {"zclient_install", kAsync, zclient_install},
-    {"zclient_performance", kAsync, unavailable_in_this_build},
-    {"zclient_performance_hide", kSync, unavailable_in_this_build},
-    {"zclient_performance_notice", kSync, unavailable_in_this_build},
+    {"zclient_performance", kAsync, zclient_performance},
+    {"zclient_performance_hide", kSync, zclient_performance_hide},
+    {"zclient_performance_notice", kSync, zclient_performance_notice},
     {"zclient_play", kAsync, zclient_play},
-    {"zclient_select_version", kSync, unavailable_in_this_build},
-    {"zclient_versions", kSync, unavailable_in_this_build},
+    {"zclient_select_version", kSync, zclient_select_version},
+    {"zclient_versions", kSync, zclient_versions},
 }};
 
 constexpr bool names_are_sorted_and_sized() {

@@ -25,6 +25,12 @@ class ManagedStates {
     values_.insert_or_assign(std::type_index(typeid(T)), std::make_shared<T>(std::move(value)));
   }
 
+  // The same for a value that others may hold too.
+  template <class T>
+  void manage_shared(std::shared_ptr<T> value) {
+    values_.insert_or_assign(std::type_index(typeid(T)), std::shared_ptr<void>(std::move(value)));
+  }
+
   // Registers a value of type T made in place from `arguments`, for a type that cannot move
   // (one holding its own locks); a value of that type registered before is replaced.
   template <class T, class... Arguments>

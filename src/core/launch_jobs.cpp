@@ -6,6 +6,7 @@
 #include <utility>
 #include <fmt/format.h>
 
+#include "community/server_list.h"
 #include "core/status_reporter.h"
 #include "foundation/clients.h"
 #include "game/game_files.h"
@@ -14,6 +15,7 @@
 #include "game/java_install.h"
 #include "game/launch.h"
 #include "loaders/loader_dispatch.h"
+#include "zclient/install_zclient.h"
 
 namespace zenvar {
 namespace {
@@ -33,6 +35,10 @@ event::Finished finished_with(const Status& outcome) {
 }
 
 }  // namespace
+
+std::vector<Server> launcher_server_list(const std::filesystem::path& data_dir) {
+  return load_servers(data_dir).servers;
+}
 
 Result<JavaStatus> java_status_for_version(const std::filesystem::path& data_dir, std::string_view java_path,
                                            const ManifestVersion& version) {
@@ -73,9 +79,14 @@ void java_worker(job::Java job) {
 
 void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> credentials) {
   if (job.zclient) {
-    // The client mod's installer is not part of this build; its own profile cannot be made.
-    job.events.send(event::Finished{std::unexpected(fmt::format("ZClient hazırlanamadı: {}", kZClientNotAvailableText))});
-    return;
+    // The client mod plays under its own profile, in its own game folder, whatever is selected.
+    auto profile = install_zclient(job.data_dir, launcher_server_list);
+    if (!profile) {
+      job.events.send(event::Finished{std::unexpected(fmt::format("ZClient hazırlanamadı: {}", profile.error().text()))});
+      return;
+    }
+    job.records.selected_profile = profile->id;
+    job.records.profiles = {std::move(*profile)};
   }
   auto java = java_status_for_version(job.data_dir, job.records.java_path, job.version);
   if (!java) {

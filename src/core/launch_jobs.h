@@ -12,11 +12,10 @@
 #include "foundation/error.h"
 #include "platform/credential_store.h"
 #include "records/java_status.h"
+#include "records/server_records.h"
 #include "records/services/version_manifest.h"
 
 namespace zenvar {
-
-inline constexpr std::string_view kZClientNotAvailableText = "ZClient bu derlemede henüz kurulamıyor.";
 
 // Which Java fits the version: its version file is fetched (and checked against the manifest's
 // digest) into <data>/minecraft/versions/<id>, its `javaVersion`.`majorVersion` read (8 when it
@@ -28,7 +27,11 @@ Result<JavaStatus> java_status_for_version(const std::filesystem::path& data_dir
 // (`java_installed`), even when one is found already.
 void java_worker(job::Java job);
 
-// Prepares and plays the version for the selected profile and account, or only installs it.
+// The launcher's server list as the client mod receives it.
+std::vector<Server> launcher_server_list(const std::filesystem::path& data_dir);
+
+// Prepares and plays the version for the selected profile and account, or only installs it; the
+// client mod is first installed or updated and then played under its own profile.
 // No Java of the needed major ends with `java_checked` carrying the missing status and no
 // `finished`; every other end is one `finished`. A Microsoft account's session is refreshed
 // with the sessions kept in `credentials`.

@@ -11,7 +11,8 @@
 #include "profiles/backups.h"
 #include "profiles/migration.h"
 #include "profiles/profile_folders.h"
-#include "records/client_mod_state.h"
+#include "zclient/edition_choice.h"
+#include "zclient/install_zclient.h"
 
 namespace zenvar {
 
@@ -69,16 +70,15 @@ Result<std::optional<std::filesystem::path>> SystemNeighbours::backup_profile_se
   return zenvar::backup_profile_settings(data_dir, profile);
 }
 
-std::string SystemNeighbours::zclient_selected_version(const std::filesystem::path&) {
-  // A recorded edition counts only while it is available, and the default edition is the only
-  // one available in this build: whatever the state file records, the answer is the default.
-  return std::string(kDefaultZClientEdition);
+std::string SystemNeighbours::zclient_selected_version(const std::filesystem::path& data_dir) {
+  return std::string(zenvar::zclient_selected_version(data_dir).minecraft);
 }
 
 std::optional<Uuid> SystemNeighbours::zclient_linked_profile(const std::filesystem::path& data_dir) {
-  const ClientModState state = read_zclient_state(data_dir);
-  if (state.profile == ZCLIENT_PROFILE_ID) return std::nullopt;
-  return state.profile;
+  // Only a profile the client mod made may leave the launcher's list; a player's own never does.
+  const auto linked = zenvar::zclient_linked_profile(data_dir);
+  if (!linked || !is_client_mod_made_profile(data_dir, *linked)) return std::nullopt;
+  return linked;
 }
 
 Status SystemNeighbours::open_folder(const std::filesystem::path& data_dir, const std::filesystem::path& folder) {

@@ -16,10 +16,6 @@
 
 namespace zenvar {
 
-// The client mod's edition a launch uses when its state file names no edition that is available:
-// the only edition available in this build.
-inline constexpr std::string_view kDefaultZClientEdition = "26.3";
-
 class SystemNeighbours final : public CoreNeighbours {
  public:
   // With the desktop's Secret Service as the credential store and the desktop's own opener.

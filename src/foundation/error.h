@@ -39,4 +39,10 @@ inline std::unexpected<Error> fail(std::string message, Error cause) {
   return std::unexpected(Error(std::move(message), std::move(cause)));
 }
 
+// Success for an empty error code, else the system's text.
+inline Status to_status(const std::error_code& code) {
+  if (code) return std::unexpected(Error::from_error_code(code));
+  return {};
+}
+
 }  // namespace zenvar

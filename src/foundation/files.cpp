@@ -19,6 +19,9 @@ namespace zenvar {
 namespace {
 
 constexpr std::string_view kUnsafeRelativePath = "Geçersiz indirme yolu";
+constexpr mode_t kPublicFileMode = 0666;  // narrowed by the umask
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kPrivateFolderMode = 0700;
 
 // A path as a message shows it.
 std::string shown(const std::filesystem::path& path) { return decode_lossy(path.native()); }
@@ -35,13 +38,38 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
 
 // Writes, syncs and closes the temporary file, then renames it over the target.
 Status write_and_publish(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                         std::string_view content) {
-  platform::UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+                         std::string_view content, mode_t mode) {
+  platform::UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
   if (file.get() < 0) return std::unexpected(Error::from_errno(errno));
+  if (mode != kPublicFileMode && ::fchmod(file.get(), mode) != 0) return std::unexpected(Error::from_errno(errno));
   if (auto written = write_all(file.get(), content); !written) return written;
   if (::fsync(file.get()) != 0) return std::unexpected(Error::from_errno(errno));
   if (const std::error_code closed = file.close()) return std::unexpected(Error::from_error_code(closed));
   if (::rename(temporary.c_str(), target.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  return {};
+}
+
+Status replace_with_temporary(const std::filesystem::path& target, std::string_view content, mode_t mode) {
+  const std::filesystem::path temporary = temporary_path_for(target);
+  Status result = write_and_publish(temporary, target, content, mode);
+  if (!result) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+  }
+  return result;
+}
+
+// Each missing folder of the path, outermost first, made readable by its owner only.
+Status create_private_folders(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) return {};
+  if (folder.has_parent_path() && folder.parent_path() != folder) {
+    if (auto parent = create_private_folders(folder.parent_path()); !parent) return parent;
+  }
+  if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+    return std::unexpected(Error::from_errno(errno));
+  }
   return {};
 }
 
@@ -97,13 +125,13 @@ Status create_folders(const std::filesystem::path& folder) {
 Status write_atomic(const std::filesystem::path& target, std::string_view content) {
   if (target.empty() || !target.has_relative_path()) return fail("Kayıt klasörü yok");
   if (auto created = create_folders(target.parent_path()); !created) return created;
-  const std::filesystem::path temporary = temporary_path_for(target);
-  Status result = write_and_publish(temporary, target, content);
-  if (!result) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-  }
-  return result;
+  return replace_with_temporary(target, content, kPublicFileMode);
+}
+
+Status write_atomic_private(const std::filesystem::path& target, std::string_view content) {
+  if (target.empty() || !target.has_relative_path()) return fail("Kayıt klasörü yok");
+  if (auto created = create_private_folders(target.parent_path()); !created) return created;
+  return replace_with_temporary(target, content, kPrivateFileMode);
 }
 
 Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::string_view relative) {

@@ -47,13 +47,15 @@ class EntryProcess : public ::testing::Test {
   testing::FakeServices& services() { return *services_; }
   fs::path data_dir() const { return data_.path() / "data"; }
 
-  platform::CapturedRun run(std::vector<std::string> arguments) {
+  platform::CapturedRun run(std::vector<std::string> arguments) { return run_against(*services_, std::move(arguments)); }
+
+  platform::CapturedRun run_against(const testing::FakeServices& mirror, std::vector<std::string> arguments) {
     const platform::ChildCommand command{
         .program = ZENVAR_LAUNCHER_EXECUTABLE,
         .arguments = std::move(arguments),
         .extra_environment = {{"ZENVARLAUNCHER_DATA_DIR", data_dir().string()},
-                              {"ZENVARLAUNCHER_TEST_CONNECT_TO", services_->connect_to()},
-                              {"ZENVARLAUNCHER_TEST_CA_FILE", services_->ca_file().string()},
+                              {"ZENVARLAUNCHER_TEST_CONNECT_TO", mirror.connect_to()},
+                              {"ZENVARLAUNCHER_TEST_CA_FILE", mirror.ca_file().string()},
                               // No desktop: a run that gets as far as the window stops there.
                               {"GDK_BACKEND", "x11"},
                               {"DISPLAY", ""}}};
@@ -220,6 +222,22 @@ TEST_F(EntryProcess, LoaderModesInstallTheLoaderAndPlayThroughIt) {
   ASSERT_EQ(optifine.exit, (platform::ExitStatus{.value = 0})) << optifine.standard_error;
   EXPECT_EQ(lines_of(optifine.standard_output).front(), "OptiFine HD_U+J3");
   EXPECT_NE(played_game_log(data_dir()).find("Loader entry: net.minecraft.launchwrapper.Launch"), std::string::npos);
+}
+
+// The client mod's mode plays its edition's release on Fabric, with the client mod's jar in the
+// client mod's own game folder and the game run from there.
+TEST_F(EntryProcess, TheClientModModeInstallsTheClientModAndPlaysIt) {
+  testing::TempDir work;
+  auto mirror = testing::FakeServices::start(work.path(), {.version_id = "26.3", .fabric_loader = "0.20.1"});
+  ASSERT_TRUE(mirror) << mirror.error().text();
+  const platform::CapturedRun ran = run_against(*mirror, {"--smoke-zclient"});
+  ASSERT_EQ(ran.exit, (platform::ExitStatus{.value = 0})) << ran.standard_error;
+  EXPECT_TRUE(has_line_starting(ran.standard_output, "Fabric hazırlanıyor…")) << ran.standard_output;
+  EXPECT_EQ(lines_of(ran.standard_output).back(), "Oyun kapandı. Yeniden oynamaya hazır.");
+  const fs::path game = data_dir() / "zclient" / "game";
+  EXPECT_TRUE(fs::exists(game / "mods" / "ZClient.jar"));
+  EXPECT_NE(testing::read_file_text(game / "zenvarlauncher-game.log").find("Loader entry: net.fabricmc.loader.impl.launch.knot.KnotClient"),
+            std::string::npos);
 }
 
 // Without arguments the launcher opens its window: without a desktop it cannot, and says so

@@ -27,11 +27,12 @@ std::string not_available(const std::string& command) {
 TEST(Dispatcher, SynchronousCommandsAnswerBeforeDispatchReturnsAndAsynchronousOnesLater) {
   AnswerBox box;
   auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr).value();
-  ASSERT_TRUE(dispatcher->dispatch(make_invocation("zclient_select_version", R"({"version":"26.3"})", box.resolver())));
+  // An edition the client mod does not know: refused without touching any file.
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("zclient_select_version", R"({"version":"1.19"})", box.resolver())));
   auto answers = box.answers();
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].thread, std::this_thread::get_id());
-  EXPECT_EQ(answers[0].failure(), not_available("zclient_select_version"));
+  EXPECT_EQ(answers[0].failure(), "ZClient bu Minecraft sürümünü desteklemiyor.");
 
   ASSERT_TRUE(dispatcher->dispatch(make_invocation("mods_search", "{}", box.resolver())));
   answers = box.wait_for(2);

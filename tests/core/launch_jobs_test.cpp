@@ -99,12 +99,26 @@ TEST_F(LaunchJobTest, AVersionFileThatCannotBeFetchedEndsTheLaunch) {
   EXPECT_TRUE(finished.result.error().starts_with("Sunucu HTTP 404")) << finished.result.error();
 }
 
-TEST_F(LaunchJobTest, AClientModLaunchFailsWhileTheClientModCannotBeInstalled) {
+TEST_F(LaunchJobTest, AClientModLaunchStopsWhenTheClientModCannotBeInstalled) {
+  testing::write_file(dir_ / "zclient.json", R"({"loader":"../x"})");
   const std::vector<Event> events = launch(serve_version_file(17), true);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(std::get<event::Finished>(events[0]).result.error(),
-            "ZClient hazırlanamadı: ZClient bu derlemede henüz kurulamıyor.");
+  EXPECT_EQ(std::get<event::Finished>(events[0]).result.error(), "ZClient hazırlanamadı: Fabric sürüm kimliği geçersiz.");
   EXPECT_TRUE(server_.requests().empty());
+}
+
+// The client mod's in-game server list is the launcher's own, from the data folder's cache.
+TEST_F(LaunchJobTest, AClientModLaunchPreparesItsGameFolderFirst) {
+  testing::write_file(dir_ / "servers-cache.json",
+                      R"({"version":2,"servers":[{"id":"a","name":"A","address":"Play.Example.org","country":"tr"}]})");
+  const std::vector<Event> events = launch(serve_version_file(99), true);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<event::JavaChecked>(events[0]));
+  EXPECT_TRUE(fs::exists(dir_ / "zclient" / "game" / "mods" / "ZClient.jar"));
+  const auto servers =
+      nlohmann::json::parse(testing::read_file_text(dir_ / "zclient" / "game" / "zclient" / "servers.json"));
+  ASSERT_EQ(servers["servers"].size(), 1u);
+  EXPECT_EQ(servers["servers"][0]["address"], "play.example.org");
 }
 
 TEST_F(LaunchJobTest, TheJavaJobChecksOrInstallsForTheVersionsMajor) {

@@ -49,6 +49,10 @@ TEST(SystemNeighboursTest, ReadsTheClientModsLinkedProfileAndSelectedEdition) {
   const TempDir dir;
   SystemNeighbours neighbours(platform::make_memory_credential_store());
   const Uuid linked = Uuid::random_v4();
+  const Uuid players_own = Uuid::random_v4();
+  // The client mod's older installations made a profile of its name; the player's is another.
+  ASSERT_TRUE(write_profile_marker(dir.path(), Profile{.id = linked, .name = "ZClient", .version = "1.20.1"}));
+  ASSERT_TRUE(write_profile_marker(dir.path(), Profile{.id = players_own, .name = "Benim", .version = "1.20.1"}));
   struct Case {
     const char* name;
     std::optional<ClientModState> state;  // none: no state file
@@ -59,6 +63,7 @@ TEST(SystemNeighboursTest, ReadsTheClientModsLinkedProfileAndSelectedEdition) {
       {"nothing linked", ClientModState{}, std::nullopt},
       {"a linked profile", ClientModState{.profile = linked, .minecraft = "1.20.1"}, linked},
       {"its own profile", ClientModState{.profile = ZCLIENT_PROFILE_ID}, std::nullopt},
+      {"a player's own profile is never dropped", ClientModState{.profile = players_own}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

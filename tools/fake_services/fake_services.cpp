@@ -190,6 +190,8 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
     serve_mod_sets(state->server);
     if (chosen.version_id == kFakeLoaderMinecraft) {
       if (auto served = serve_loader_services(state->server); !served) return std::unexpected(served.error());
+    } else if (auto served = serve_fabric_for(state->server, chosen.version_id, chosen.fabric_loader); !served) {
+      return std::unexpected(served.error());
     }
     state->accounts.emplace(state->server, FakePlayer{.skin = encode_png(64, 64, PngPixels::Rgb8)});
     auto community = CommunityServices::start(state->server);

@@ -5,8 +5,9 @@
 // (Linux natives among them), asset index, assets and a client jar (the stand-in game, which
 // opens no window, reports and exits 0), Adoptium's Java runtime API with GitHub's release
 // archives behind it, and, for the game version the loader files were built for, the mod-loader
-// services (loader_services.h). A runtime's bin/java answers "-version" as the Java it stands for and
-// hands every other run to a real Java of this machine, so a game launched with it really runs.
+// services (loader_services.h); for any other, Fabric alone. A runtime's bin/java answers
+// "-version" as the Java it stands for and hands every other run to a real Java of this machine,
+// so a game launched with it really runs.
 // The mod platforms, Modrinth and CurseForge, serve the projects of platform_services.h.
 // The account services answer for one player with a skin (see account_services.h): a Microsoft
 // sign-in with the client id kFakeMicrosoftClientId goes through, and the game then starts with
@@ -42,6 +43,8 @@ struct FakeServicesOptions {
   // The one release of the version list. Its file asks for Java 17, the JDK that Debian ships.
   std::string version_id = "1.21.4";
   int assets = 300;
+  // For a release other than the loader files' own, Fabric's one loader version offered for it.
+  std::string fabric_loader = "0.20.1";
   // The majors that the Java runtime API offers a runtime for.
   std::vector<std::uint32_t> java_majors{8, 16, 17, 21};
   // The Java that the runtimes' bin/java runs; when empty, the java beside this machine's javac

@@ -45,16 +45,16 @@ Status serve_site_files(FakeHttpsServer& server) {
   return {};
 }
 
-nlohmann::json loader_entry(std::string_view version, bool stable) {
+nlohmann::json loader_entry(std::string_view version, bool stable, std::string_view mc = kFakeLoaderMinecraft) {
   return {{"loader", {{"version", version}, {"stable", stable}, {"separator", "."}}},
-          {"intermediary", {{"version", kFakeLoaderMinecraft}, {"stable", true}}}};
+          {"intermediary", {{"version", mc}, {"stable", true}}}};
 }
 
 // A loader profile as the meta services give it: the loader's jar without a digest (its ".sha1"
 // companion gives one), the intermediary mappings with one.
 nlohmann::json loader_profile(std::string_view artifact, std::string_view version, std::string_view main_class,
-                              nlohmann::json libraries) {
-  const std::string mc(kFakeLoaderMinecraft);
+                              nlohmann::json libraries, std::string_view game = kFakeLoaderMinecraft) {
+  const std::string mc(game);
   return {{"id", std::string(artifact) + "-" + std::string(version) + "-" + mc},
           {"inheritsFrom", mc},
           {"type", "release"},
@@ -64,19 +64,22 @@ nlohmann::json loader_profile(std::string_view artifact, std::string_view versio
           {"libraries", std::move(libraries)}};
 }
 
-Result<nlohmann::json> intermediary_library() {
+Result<std::string> intermediary_jar() {
   const std::string mc(kFakeLoaderMinecraft);
-  auto jar = read_file(kSite / "hosts/maven.fabricmc.net/net/fabricmc/intermediary" / mc / ("intermediary-" + mc + ".jar"));
-  if (!jar) return std::unexpected(jar.error());
-  return nlohmann::json{{"name", "net.fabricmc:intermediary:" + mc},
+  return read_file(kSite / "hosts/maven.fabricmc.net/net/fabricmc/intermediary" / mc / ("intermediary-" + mc + ".jar"));
+}
+
+nlohmann::json intermediary_library(std::string_view mc, const std::string& jar) {
+  return nlohmann::json{{"name", "net.fabricmc:intermediary:" + std::string(mc)},
                         {"url", "https://maven.fabricmc.net/"},
-                        {"sha1", hex_digest(DigestAlgorithm::Sha1, *jar)}};
+                        {"sha1", hex_digest(DigestAlgorithm::Sha1, jar)}};
 }
 
 Status serve_fabric_family(FakeHttpsServer& server) {
   const std::string mc(kFakeLoaderMinecraft);
-  auto intermediary = intermediary_library();
-  if (!intermediary) return std::unexpected(intermediary.error());
+  auto jar = intermediary_jar();
+  if (!jar) return std::unexpected(jar.error());
+  const nlohmann::json intermediary = intermediary_library(mc, *jar);
   server.on(kFabricMeta, "/v2/versions/loader/" + mc,
             loader_json_answer({loader_entry("0.17.0-beta.1", false), loader_entry(kFakeFabricLoader, true),
                          loader_entry("0.16.9", true)}));
@@ -85,7 +88,7 @@ Status serve_fabric_family(FakeHttpsServer& server) {
                 "fabric-loader", kFakeFabricLoader, "net.fabricmc.loader.impl.launch.knot.KnotClient",
                 {{{"name", "net.fabricmc:fabric-loader:" + std::string(kFakeFabricLoader)},
                   {"url", "https://maven.fabricmc.net/"}},
-                 *intermediary})));
+                 intermediary})));
   server.on(kQuiltMeta, "/v3/versions/loader/" + mc,
             loader_json_answer({loader_entry("0.28.0-beta.2", true), loader_entry("0.26.4", false),
                          loader_entry(kFakeQuiltLoader, false)}));
@@ -94,9 +97,38 @@ Status serve_fabric_family(FakeHttpsServer& server) {
                 "quilt-loader", kFakeQuiltLoader, "org.quiltmc.loader.impl.launch.knot.KnotClient",
                 {{{"name", "org.quiltmc:quilt-loader:" + std::string(kFakeQuiltLoader)},
                   {"url", "https://maven.quiltmc.org/repository/release/"}},
-                 *intermediary})));
+                 intermediary})));
   return {};
 }
+
+}  // namespace
+
+Status serve_fabric_for(FakeHttpsServer& server, std::string_view minecraft, std::string_view loader) {
+  if (auto site = require_site(); !site) return site;
+  const std::string mc(minecraft);
+  const std::string version(loader);
+  auto intermediary = intermediary_jar();
+  if (!intermediary) return std::unexpected(intermediary.error());
+  auto loader_jar = read_file(kSite / "hosts/maven.fabricmc.net/net/fabricmc/fabric-loader" /
+                              std::string(kFakeFabricLoader) / ("fabric-loader-" + std::string(kFakeFabricLoader) + ".jar"));
+  if (!loader_jar) return std::unexpected(loader_jar.error());
+  const nlohmann::json intermediary_entry = intermediary_library(mc, *intermediary);
+  serve_with_digest(server, "maven.fabricmc.net", "/net/fabricmc/intermediary/" + mc + "/intermediary-" + mc + ".jar",
+                    std::move(*intermediary));
+  serve_with_digest(server, "maven.fabricmc.net",
+                    "/net/fabricmc/fabric-loader/" + version + "/fabric-loader-" + version + ".jar",
+                    std::move(*loader_jar));
+  server.on(kFabricMeta, "/v2/versions/loader/" + mc, loader_json_answer(nlohmann::json::array({loader_entry(version, true, mc)})));
+  server.on(kFabricMeta, "/v2/versions/loader/" + mc + "/" + version + "/profile/json",
+            loader_json_answer(loader_profile("fabric-loader", version, "net.fabricmc.loader.impl.launch.knot.KnotClient",
+                                              {{{"name", "net.fabricmc:fabric-loader:" + version},
+                                                {"url", "https://maven.fabricmc.net/"}},
+                                               intermediary_entry},
+                                              mc)));
+  return {};
+}
+
+namespace {
 
 void serve_forge_lists(FakeHttpsServer& server) {
   const std::string mc(kFakeLoaderMinecraft);

@@ -40,6 +40,10 @@ Result<std::string> fake_loader_client_jar();
 // Adds every loader route to the server; fails when the loader files were not built.
 Status serve_loader_services(FakeHttpsServer& server);
 
+// Fabric alone for another game version, `loader` its one stable loader version, served from the
+// same built files; fails when they were not built.
+Status serve_fabric_for(FakeHttpsServer& server, std::string_view minecraft, std::string_view loader);
+
 // Serves the bytes at an address's host and path, and their SHA-1 at the path + ".sha1".
 void serve_with_digest(FakeHttpsServer& server, std::string_view host, std::string_view path, std::string bytes);
 

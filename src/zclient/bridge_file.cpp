@@ -1,0 +1,53 @@
+#include "zclient/bridge_file.h"
+
+#include <fmt/format.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <system_error>
+
+#include "foundation/files.h"
+#include "zclient/editions.h"
+
+namespace zenvar {
+
+Result<std::string> make_bridge_token() {
+  std::array<unsigned char, 32> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    return fail("Rastgele köprü anahtarı üretilemedi.");
+  }
+  std::string token;
+  token.reserve(bytes.size() * 2);
+  for (const unsigned char byte : bytes) token += fmt::format("{:02x}", byte);
+  return token;
+}
+
+bool secrets_match(std::string_view presented, std::string_view expected) {
+  if (presented.size() != expected.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    difference |= static_cast<unsigned char>(presented[i] ^ expected[i]);
+  }
+  return difference == 0;
+}
+
+std::string bridge_file_text(std::uint16_t port, std::string_view token) {
+  return fmt::format(R"({{"port":{},"token":"{}"}})", port, token);
+}
+
+Status write_bridge_file(const std::filesystem::path& data_dir, std::uint16_t port, std::string_view token) {
+  const std::filesystem::path game_dir = zclient_game_dir(data_dir);
+  if (auto written = write_atomic_private(game_dir / "bridge.json", bridge_file_text(port, token)); !written) {
+    return written;
+  }
+  // Folders made earlier by other steps are narrowed too: the token must stay the owner's.
+  for (const auto& folder : {game_dir.parent_path(), game_dir}) {
+    std::error_code error;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                 error);
+    if (error) return std::unexpected(Error::from_error_code(error));
+  }
+  return {};
+}
+
+}  // namespace zenvar

@@ -1,0 +1,81 @@
+#include "fake_performance_mods.h"
+
+#include <zip.h>
+
+#include <stdexcept>
+
+#include "foundation/digest.h"
+#include "foundation/files.h"
+#include "support/temp_dir.h"
+
+namespace zenvar::testing {
+
+std::string fabric_mod_jar(const std::string& id, const std::string& version, const nlohmann::json& extra) {
+  nlohmann::json meta{{"schemaVersion", 1}, {"id", id}, {"version", version}};
+  if (extra.is_object()) meta.update(extra);
+  return jar_with_entry("fabric.mod.json", meta.dump());
+}
+
+std::string jar_with_entry(const std::string& name, const std::string& text) {
+  const TempDir folder;
+  const auto path = folder / "mod.jar";
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (archive == nullptr) throw std::runtime_error("zip_open");
+  zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
+  // A fixed time stamp, so the same entry always gives the same bytes.
+  const zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0 || zip_file_set_mtime(archive, zip_uint64_t(index), 946684800, 0) != 0 || zip_close(archive) != 0) {
+    throw std::runtime_error("zip write");
+  }
+  return read_file(path).value();
+}
+
+void FakePerformanceModrinth::set(const std::string& slug, std::vector<FakeModVersion> versions) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const FakeModVersion& v : versions) {
+    nlohmann::json files = nlohmann::json::array();
+    if (!v.jar.empty()) {
+      const std::string file_name = slug + "-" + v.version_number + ".jar";
+      const std::string path = "/data/" + slug + "/versions/" + v.id + "/" + file_name;
+      server_.on("cdn.modrinth.com", path, Answer{.body = v.jar});
+      files.push_back({{"filename", file_name},
+                       {"url", "https://cdn.modrinth.com" + path},
+                       {"size", v.jar.size()},
+                       {"primary", true},
+                       {"hashes", {{"sha1", hex_digest(DigestAlgorithm::Sha1, v.jar)},
+                                   {"sha512", hex_digest(DigestAlgorithm::Sha512, v.jar)}}}});
+    } else {
+      files.push_back({{"filename", slug + ".zip"},
+                       {"url", "https://cdn.modrinth.com/data/x.zip"},
+                       {"size", 1},
+                       {"hashes", {{"sha1", std::string(40, 'a')}}}});
+    }
+    nlohmann::json version{{"id", v.id},
+                           {"project_id", slug},
+                           {"version_number", v.version_number},
+                           {"version_type", v.version_type},
+                           {"date_published", "2026-01-01T00:00:00Z"},
+                           {"game_versions", {"26.3"}},
+                           {"loaders", {"fabric"}},
+                           {"files", files},
+                           {"dependencies", v.dependencies}};
+    server_.on("api.modrinth.com", "/v2/version/" + v.id, Answer{.body = version.dump()});
+    list.push_back(std::move(version));
+  }
+  server_.on("api.modrinth.com", "/v2/project/" + slug + "/version", Answer{.body = list.dump()});
+}
+
+void FakePerformanceModrinth::serve_complete_set() {
+  for (const std::string slug : {"lithium", "ferrite-core", "immediatelyfast", "krypton", "badoptimizations"}) {
+    set(slug, {FakeModVersion{.id = slug + "V1", .version_number = "1.0.0", .jar = fabric_mod_jar(slug, "1.0.0")}});
+  }
+  set("sodium", {FakeModVersion{.id = "SodiumV6", .version_number = "0.6.0", .jar = fabric_mod_jar("sodium", "0.6.0")}});
+  set("iris",
+      {FakeModVersion{.id = "IrisV18",
+                      .version_number = "1.8.0",
+                      .jar = fabric_mod_jar("iris", "1.8.0", {{"depends", {{"sodium", ">=0.6.0"}}}}),
+                      .dependencies = {{{"project_id", "AANobbMI"}, {"dependency_type", "required"}}}}});
+}
+
+}  // namespace zenvar::testing
