@@ -531,4 +531,8 @@ export const de: readonly string[] = [
   /* 528 */ "Ein kompatibles Iris konnte nicht installiert werden: {error}",
   /* 529 */ "Die Serverliste von ZClient konnte nicht geschrieben werden: {error}",
   /* 530 */ "Die Support-Links von ZClient konnten nicht geschrieben werden: {error}",
+  /* 531 */ "Ungültige CurseForge-ID.",
+  /* 532 */ "Das Profil konnte nicht erstellt werden.",
+  /* 533 */ "Das erstellte Profil wurde nicht gefunden.",
+  /* 534 */ "Das Fabric-Profil wurde erstellt ({name}), aber der Mod-Plan konnte nicht vorbereitet werden: {error}. Es wurde kein Mod heruntergeladen; du kannst für dasselbe Profil erneut einen Plan erstellen.",
 ];

@@ -531,4 +531,8 @@ export const en: readonly string[] = [
   /* 528 */ "A compatible Iris could not be installed: {error}",
   /* 529 */ "The ZClient server list could not be written: {error}",
   /* 530 */ "The ZClient support links could not be written: {error}",
+  /* 531 */ "Invalid CurseForge id.",
+  /* 532 */ "The profile could not be created.",
+  /* 533 */ "The created profile was not found.",
+  /* 534 */ "The Fabric profile was created ({name}), but the mod plan could not be prepared: {error}. No mod was downloaded; you can create a plan again for the same profile.",
 ];

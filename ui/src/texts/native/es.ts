@@ -531,4 +531,8 @@ export const es: readonly string[] = [
   /* 528 */ "No se pudo instalar una versión compatible de Iris: {error}",
   /* 529 */ "No se pudo escribir la lista de servidores de ZClient: {error}",
   /* 530 */ "No se pudieron escribir los enlaces de soporte de ZClient: {error}",
+  /* 531 */ "El identificador de CurseForge no es válido.",
+  /* 532 */ "No se pudo crear el perfil.",
+  /* 533 */ "No se encontró el perfil creado.",
+  /* 534 */ "Se creó el perfil de Fabric ({name}), pero no se pudo preparar el plan de mods: {error}. No se descargó ningún mod; puedes volver a crear un plan para el mismo perfil.",
 ];

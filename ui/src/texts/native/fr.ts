@@ -531,4 +531,8 @@ export const fr: readonly string[] = [
   /* 528 */ "Impossible d’installer une version compatible d’Iris : {error}",
   /* 529 */ "Impossible d’écrire la liste des serveurs de ZClient : {error}",
   /* 530 */ "Impossible d’écrire les liens d’assistance de ZClient : {error}",
+  /* 531 */ "Identifiant CurseForge non valide.",
+  /* 532 */ "Le profil n’a pas pu être créé.",
+  /* 533 */ "Le profil créé est introuvable.",
+  /* 534 */ "Le profil Fabric a été créé ({name}), mais le plan de mods n’a pas pu être préparé : {error}. Aucun mod n’a été téléchargé ; vous pouvez créer à nouveau un plan pour le même profil.",
 ];

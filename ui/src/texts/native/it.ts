@@ -531,4 +531,8 @@ export const it: readonly string[] = [
   /* 528 */ "Impossibile installare una versione compatibile di Iris: {error}",
   /* 529 */ "Impossibile scrivere l’elenco dei server di ZClient: {error}",
   /* 530 */ "Impossibile scrivere i link di supporto di ZClient: {error}",
+  /* 531 */ "ID CurseForge non valido.",
+  /* 532 */ "Impossibile creare il profilo.",
+  /* 533 */ "Il profilo creato non è stato trovato.",
+  /* 534 */ "Il profilo Fabric è stato creato ({name}), ma non è stato possibile preparare il piano di mod: {error}. Nessuna mod è stata scaricata; puoi creare di nuovo un piano per lo stesso profilo.",
 ];

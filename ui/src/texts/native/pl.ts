@@ -531,4 +531,8 @@ export const pl: readonly string[] = [
   /* 528 */ "Nie udało się zainstalować zgodnej wersji Iris: {error}",
   /* 529 */ "Nie udało się zapisać listy serwerów ZClient: {error}",
   /* 530 */ "Nie udało się zapisać linków pomocy ZClient: {error}",
+  /* 531 */ "Nieprawidłowy identyfikator CurseForge.",
+  /* 532 */ "Nie udało się utworzyć profilu.",
+  /* 533 */ "Nie znaleziono utworzonego profilu.",
+  /* 534 */ "Profil Fabric został utworzony ({name}), ale nie udało się przygotować planu modów: {error}. Nie pobrano żadnego moda; możesz ponownie utworzyć plan dla tego samego profilu.",
 ];

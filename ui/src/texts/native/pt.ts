@@ -531,4 +531,8 @@ export const pt: readonly string[] = [
   /* 528 */ "Não foi possível instalar uma versão compatível do Iris: {error}",
   /* 529 */ "Não foi possível gravar a lista de servidores do ZClient: {error}",
   /* 530 */ "Não foi possível gravar os links de suporte do ZClient: {error}",
+  /* 531 */ "O identificador do CurseForge é inválido.",
+  /* 532 */ "Não foi possível criar o perfil.",
+  /* 533 */ "O perfil criado não foi encontrado.",
+  /* 534 */ "O perfil Fabric foi criado ({name}), mas não foi possível preparar o plano de mods: {error}. Nenhum mod foi baixado; você pode criar um plano novamente para o mesmo perfil.",
 ];

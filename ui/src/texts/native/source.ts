@@ -534,4 +534,8 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   /* 528 */ "Uyumlu Iris kurulamadı: {error}",
   /* 529 */ "ZClient sunucu listesi yazılamadı: {error}",
   /* 530 */ "ZClient destek bağlantıları yazılamadı: {error}",
+  /* 531 */ "CurseForge kimliği geçersiz.",
+  /* 532 */ "Profil oluşturulamadı.",
+  /* 533 */ "Oluşturulan profil bulunamadı.",
+  /* 534 */ "Fabric profili oluşturuldu ({name}), ancak mod planı hazırlanamadı: {error}. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz.",
 ];
