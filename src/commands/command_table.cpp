@@ -24,7 +24,6 @@
 #include "commands/server_commands.h"
 #include "commands/storage_skin_commands.h"
 #include "commands/system_memory_command.h"
-#include "commands/unavailable_command.h"
 #include "commands/version_commands.h"
 #include "commands/zclient_commands.h"
 
@@ -34,8 +33,7 @@ namespace {
 constexpr CommandMode kSync = CommandMode::Sync;
 constexpr CommandMode kAsync = CommandMode::Async;
 
-// One entry per command. A command answered by unavailable_in_this_build gets its real handler
-// here when its subsystem joins the build.
+// One entry per command.
 constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"add_local_account", kAsync, add_local_account},
     {"backup_profile", kAsync, backup_profile},

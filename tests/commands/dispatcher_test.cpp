@@ -20,10 +20,6 @@ using testing::AnswerBox;
 using testing::make_invocation;
 using testing::QueueFixture;
 
-std::string not_available(const std::string& command) {
-  return command + " komutu bu derlemede henüz kullanılamıyor.";
-}
-
 TEST(Dispatcher, SynchronousCommandsAnswerBeforeDispatchReturnsAndAsynchronousOnesLater) {
   AnswerBox box;
   auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr).value();
