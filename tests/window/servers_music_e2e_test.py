@@ -57,25 +57,30 @@ def home_servers():
 
 
 class KeyringDaemon:
-    """An unlocked login keyring on the test's session bus, where the launcher keeps the music
-    service's sign-in."""
+    """An unlocked login keyring, in a home of its own, on the test's session bus: the launcher
+    keeps the music service's sign-in there."""
 
-    def __init__(self, environment):
-        self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
-                                        stdin=subprocess.PIPE, stdout=self.log, stderr=self.log, env=environment)
+    def __init__(self, home):
+        os.makedirs(home)
+        environment = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                           XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_CONFIG_HOME=os.path.join(home, "config"))
+        self.log = os.path.join(home, "keyring.log")
+        with open(self.log, "wb") as log:
+            self.process = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                                            stdin=subprocess.PIPE, stdout=log, stderr=log, env=environment)
         self.process.stdin.write(b"window-test-keyring")
         self.process.stdin.close()
         deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
+        while time.monotonic() < deadline and self.process.poll() is None:
             owned = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                                     "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
-                                   capture_output=True, text=True, env=environment)
+                                   capture_output=True, text=True)
             if "boolean true" in owned.stdout:
                 return
             time.sleep(0.05)
         self.stop()
-        raise RuntimeError("the keyring did not start")
+        with open(self.log, encoding="utf-8", errors="replace") as log:
+            raise RuntimeError(f"the keyring did not start: {log.read()}")
 
     def stop(self):
         if self.process.poll() is None:
@@ -91,22 +96,30 @@ class ServersAndMusic(unittest.TestCase):
         if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
             raise unittest.SkipTest("needs a session bus of its own: CTest runs it under dbus-run-session")
         cls.live, cls.silent, cls.broken = home_servers()
-        cls.game = GameServers(STATUS)
-        cls.folder = tempfile.TemporaryDirectory(prefix="zenvar-browser-")
+        cls.folder = tempfile.TemporaryDirectory(prefix="zenvar-music-", ignore_cleanup_errors=True)
         cls.browser_log = os.path.join(cls.folder.name, "opened.txt")
         # xdg-open hands web addresses to $BROWSER on a desktop it does not know.
         os.environ["BROWSER"] = os.path.join(os.path.dirname(os.path.abspath(__file__)), "music_service_browser.py")
         os.environ["ZENVAR_TEST_BROWSER_LOG"] = cls.browser_log
-        ports = {cls.live["id"]: cls.game.live.port, cls.silent["id"]: cls.game.silent.port, cls.broken["id"]: cls.game.broken.port}
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, server_ports=ports).__enter__()
-        cls.keyring = KeyringDaemon(cls.harness.environment)
+        cls.game = GameServers(STATUS)
+        cls.keyring = None
+        cls.harness = None
+        try:
+            cls.keyring = KeyringDaemon(os.path.join(cls.folder.name, "keyring-home"))
+            ports = {cls.live["id"]: cls.game.live.port, cls.silent["id"]: cls.game.silent.port, cls.broken["id"]: cls.game.broken.port}
+            cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, server_ports=ports).__enter__()
+        except BaseException:
+            cls.tearDownClass()
+            raise
         cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
         os.makedirs(OPTIONS.artifacts, exist_ok=True)
 
     @classmethod
     def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
-        cls.keyring.stop()
+        if cls.harness:
+            cls.harness.__exit__(None, None, None)
+        if cls.keyring:
+            cls.keyring.stop()
         cls.game.stop()
         cls.folder.cleanup()
 
@@ -226,6 +239,9 @@ class ServersAndMusic(unittest.TestCase):
         self.wait_for("document.querySelectorAll('.server-panel .server-row').length === 1 && "
                       "document.querySelector(arguments[0] + ' .server-fav') !== null", self.row(self.live))
         self.wait_for("document.querySelector(arguments[0])?.textContent.includes('7/20')", self.row(self.live))
+        # Folded to one line, the player leaves the panel in sight.
+        self.click('.music-player [aria-label="%s"]' % translate("Müzik çaları küçült", SECOND))
+        self.wait_for("document.querySelector('.music-player.compact') !== null")
         self.picture(f"home-{SECOND}")
         self.click(self.row(self.live) + " .server-main")
         self.wait_for("document.querySelector('.sbd-vote')?.disabled")
@@ -233,6 +249,7 @@ class ServersAndMusic(unittest.TestCase):
         self.assertEqual(self.text_of(".sbd-favourite"), translate("Favorilerde", SECOND))
         self.picture(f"browser-{SECOND}")
         self.click(".sb-close")
+        self.click('.music-player.compact .mp-compact-disc')
         # The player opens on the source chosen last, still signed in.
         self.wait_for("document.querySelector('.mp-spotify-now .mp-title') !== null", seconds=30)
         self.assertIn(translate("Bağlantıyı kes", SECOND), self.text_of(".mp-spotify-foot"))
