@@ -4,6 +4,7 @@ import { Icon } from "../controls/Icon";
 import { usePreferences } from "../preferences/context";
 import type { Music } from "../preferences/preferences";
 import { translate } from "../texts/translate";
+import { ControlButton } from "./ControlButton";
 import { useEngineState } from "./hooks";
 import { musicEngine } from "./music_engine";
 import { SeekBar } from "./SeekBar";
@@ -42,34 +43,23 @@ export function LauncherMusicTab() {
       </small>
       <SeekBar label={translate("Parça konumu")} time={engine.time} duration={engine.duration} onSeek={(seconds) => musicEngine.seek(seconds)} />
       <div class="mp-controls">
-        <button type="button" aria-label={translate("Karışık çal")} title={translate("Karışık çal")} aria-pressed={prefs.music.shuffle} onClick={() => set({ shuffle: !prefs.music.shuffle })}>
-          <Icon name="shuffle" />
-        </button>
-        <button type="button" aria-label={translate("Önceki parça")} title={translate("Önceki parça")} onClick={() => musicEngine.previous()}>
-          <Icon name="prev" />
-        </button>
-        <button
-          type="button"
+        <ControlButton label={translate("Karışık çal")} icon="shuffle" pressed={prefs.music.shuffle} onClick={() => set({ shuffle: !prefs.music.shuffle })} />
+        <ControlButton label={translate("Önceki parça")} icon="prev" onClick={() => musicEngine.previous()} />
+        <ControlButton
           class="mp-play"
-          aria-label={engine.playing ? translate("Duraklat") : translate("Oynat")}
-          title={engine.playing ? translate("Duraklat") : translate("Oynat")}
+          label={engine.playing ? translate("Duraklat") : translate("Oynat")}
+          icon={engine.playing ? "pause" : "play"}
           onClick={() => musicEngine.toggle()}
-        >
-          <Icon name={engine.playing ? "pause" : "play"} />
-        </button>
-        <button type="button" aria-label={translate("Sonraki parça")} title={translate("Sonraki parça")} onClick={() => musicEngine.next()}>
-          <Icon name="next" />
-        </button>
-        <button
-          type="button"
-          aria-label={translate("Parçayı tekrarla")}
-          title={translate("Parçayı tekrarla")}
-          aria-pressed={prefs.music.repeat === "one"}
+        />
+        <ControlButton label={translate("Sonraki parça")} icon="next" onClick={() => musicEngine.next()} />
+        <ControlButton
+          label={translate("Parçayı tekrarla")}
+          icon="repeat"
+          pressed={prefs.music.repeat === "one"}
           onClick={() => set({ repeat: prefs.music.repeat === "one" ? "all" : "one" })}
         >
-          <Icon name="repeat" />
           {prefs.music.repeat === "one" && <sup>1</sup>}
-        </button>
+        </ControlButton>
       </div>
       <VolumeControl volume={prefs.music.volume} muted={prefs.music.muted} onVolume={(volume) => set({ volume, muted: false })} onMute={() => set({ muted: !prefs.music.muted })} />
       <button type="button" class="mp-list-toggle" aria-expanded={listOpen} onClick={() => setListOpen(!listOpen)}>

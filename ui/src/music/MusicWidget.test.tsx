@@ -3,30 +3,19 @@ import { render } from "preact";
 import { useState } from "preact/hooks";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { answerNatively, stopAnsweringNatively, type NativeAnswer, type SentCommand } from "../bridge/test_native";
 import { PreferencesContext } from "../preferences/context";
 import { DEFAULT_PREFERENCES, type Preferences } from "../preferences/preferences";
 import { MusicButton } from "./MusicButton";
 import { MusicSettings } from "./MusicSettings";
 import { MusicWidget } from "./MusicWidget";
 
-type Host = { webkit?: unknown };
-const host = globalThis as Host;
 let root: HTMLElement;
-let sent: { cmd: string; args: Record<string, unknown> }[];
+let sent: SentCommand[];
 let latest: Preferences;
 
-function native(answers: Record<string, (args: Record<string, unknown>) => [boolean, unknown]>) {
-  sent = [];
-  host.webkit = {
-    messageHandlers: {
-      zenvar: {
-        postMessage: ({ cmd, args }: { cmd: string; args: Record<string, unknown> }) => {
-          sent.push({ cmd, args });
-          return Promise.resolve(JSON.stringify(answers[cmd]?.(args) ?? [false, `${cmd}?`]));
-        },
-      },
-    },
-  };
+function native(answers: Record<string, NativeAnswer>) {
+  sent = answerNatively(answers);
 }
 
 // The player with preferences that change as the player changes them.
@@ -66,7 +55,7 @@ beforeEach(() => {
 afterEach(() => {
   render(null, root);
   root.remove();
-  delete host.webkit;
+  stopAnsweringNatively();
 });
 
 describe("the music player", () => {

@@ -4,6 +4,7 @@ import { errorText, invoke } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
+import { ControlButton } from "./ControlButton";
 import { useSpotifySnapshot } from "./hooks";
 import type { NowPlaying, SpotifyStatus } from "./now_playing";
 import { SeekBar } from "./SeekBar";
@@ -73,32 +74,16 @@ function NowPlayingView({ now, syncedAt, control }: { now: NowPlaying; syncedAt:
       )}
       <SeekBar label={translate("Parça konumu")} time={progress / 1000} duration={now.duration_ms / 1000} onSeek={(seconds) => control("seek", Math.round(seconds * 1000))} />
       <div class="mp-controls">
-        <button type="button" aria-label={translate("Karışık çal")} title={translate("Karışık çal")} aria-pressed={now.shuffle} onClick={() => control("shuffle", now.shuffle ? 0 : 1)}>
-          <Icon name="shuffle" />
-        </button>
-        <button type="button" aria-label={translate("Önceki parça")} title={translate("Önceki parça")} onClick={() => control("previous")}>
-          <Icon name="prev" />
-        </button>
-        <button
-          type="button"
+        <ControlButton label={translate("Karışık çal")} icon="shuffle" pressed={now.shuffle} onClick={() => control("shuffle", now.shuffle ? 0 : 1)} />
+        <ControlButton label={translate("Önceki parça")} icon="prev" onClick={() => control("previous")} />
+        <ControlButton
           class="mp-play"
-          aria-label={now.is_playing ? translate("Duraklat") : translate("Oynat")}
-          title={now.is_playing ? translate("Duraklat") : translate("Oynat")}
+          label={now.is_playing ? translate("Duraklat") : translate("Oynat")}
+          icon={now.is_playing ? "pause" : "play"}
           onClick={() => control(now.is_playing ? "pause" : "play")}
-        >
-          <Icon name={now.is_playing ? "pause" : "play"} />
-        </button>
-        <button type="button" aria-label={translate("Sonraki parça")} title={translate("Sonraki parça")} onClick={() => control("next")}>
-          <Icon name="next" />
-        </button>
-        <button
-          type="button"
-          class="mp-open"
-          aria-label={translate("Spotify'da aç")}
-          title={translate("Spotify'da aç")}
-          disabled={!now.url}
-          onClick={() => now.url && control("open")}
-        >
+        />
+        <ControlButton label={translate("Sonraki parça")} icon="next" onClick={() => control("next")} />
+        <button type="button" class="mp-open" aria-label={translate("Spotify'da aç")} title={translate("Spotify'da aç")} disabled={!now.url} onClick={() => control("open")}>
           ↗
         </button>
       </div>

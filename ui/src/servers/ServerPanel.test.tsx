@@ -2,6 +2,7 @@
 import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { answerNatively, stopAnsweringNatively, type NativeAnswer, type SentCommand } from "../bridge/test_native";
 import { PreferencesContext, type PreferencesContextValue } from "../preferences/context";
 import { DEFAULT_PREFERENCES } from "../preferences/preferences";
 import { FIRST_START_STATE } from "../shell/test_state";
@@ -10,10 +11,8 @@ import { loadLanguage, setCurrentLanguage, translate } from "../texts/translate"
 import { ServerPanel } from "./ServerPanel";
 import type { Server, Vote } from "./types";
 
-type Host = { webkit?: unknown };
-const host = globalThis as Host;
 let root: HTMLElement;
-let sent: { cmd: string; args: Record<string, unknown> }[];
+let sent: SentCommand[];
 let votes: Record<string, Vote>;
 
 const server = (id: string, country: string, extra: Partial<Server> = {}): Server => ({
@@ -32,33 +31,19 @@ const server = (id: string, country: string, extra: Partial<Server> = {}): Serve
 });
 const SERVERS = [server("alpha", "us", { featured: true }), server("bravo", "gb"), server("charlie", "tr")];
 
-function native(pings: Record<string, () => [boolean, unknown]>) {
-  sent = [];
-  host.webkit = {
-    messageHandlers: {
-      zenvar: {
-        postMessage: ({ cmd, args }: { cmd: string; args: Record<string, unknown> }) => {
-          sent.push({ cmd, args });
-          const id = args.id as string;
-          const answers: Record<string, () => [boolean, unknown]> = {
-            servers_list: () => [true, { servers: SERVERS, source: "bundled" }],
-            servers_votes: () => [true, votes],
-            server_ping: pings[id] ?? (() => [false, "Sunucu adresi çözülemedi."]),
-            server_rate: () => {
-              const stars = args.stars as number;
-              votes[id] = { ...(votes[id] ?? { votes: 0 }), rating: stars === 0 ? null : stars };
-              return [true, votes[id]];
-            },
-            server_favorite: () => {
-              votes[id] = { ...(votes[id] ?? { votes: 0 }), favorite: args.favorite as boolean };
-              return [true, votes[id]];
-            },
-          };
-          return Promise.resolve(JSON.stringify(answers[cmd]?.() ?? [false, `${cmd}?`]));
-        },
-      },
-    },
+function native(pings: Record<string, NativeAnswer>) {
+  const vote = (args: Record<string, unknown>, change: Partial<Vote>): [boolean, unknown] => {
+    const id = args.id as string;
+    votes[id] = { ...(votes[id] ?? { votes: 0 }), ...change };
+    return [true, votes[id]];
   };
+  sent = answerNatively({
+    servers_list: () => [true, { servers: SERVERS, source: "bundled" }],
+    servers_votes: () => [true, votes],
+    server_ping: (args) => (pings[args.id as string] ?? (() => [false, "Sunucu adresi çözülemedi."]))(args),
+    server_rate: (args) => vote(args, { rating: args.stars === 0 ? null : (args.stars as number) }),
+    server_favorite: (args) => vote(args, { favorite: args.favorite as boolean }),
+  });
 }
 
 const account = { id: "acc", name: "Oyuncu", uuid: "u", kind: "Local" as const };
@@ -102,7 +87,7 @@ afterEach(() => {
   vi.useRealTimers();
   render(null, root);
   root.remove();
-  delete host.webkit;
+  stopAnsweringNatively();
   setCurrentLanguage("tr");
 });
 
