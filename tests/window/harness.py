@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import time
 
+from game_servers import write_loopback_server_list
 from webdriver import Driver
 
 
@@ -69,8 +70,9 @@ class WindowHarness:
     """A mirror, a temporary home and data folder, and a driver whose sessions start the
     launcher with --automation. Use as a context manager."""
 
-    def __init__(self, launcher, mirror_program, window_manager=True, home=None):
+    def __init__(self, launcher, mirror_program, window_manager=True, home=None, server_ports=None):
         self.launcher = launcher
+        self.server_ports = server_ports  # {server id: loopback port} for the status pings
         self.mirror_program = mirror_program
         self.with_window_manager = window_manager
         self.home = home  # a home (with the web view's caches) kept between harnesses, or a fresh one
@@ -83,12 +85,16 @@ class WindowHarness:
         self.mirror = Mirror(self.mirror_program, os.path.join(root, "mirror"))
         environment = dict(os.environ)
         environment.update(self.mirror.environment)
+        data = os.path.join(root, "launcher-data")
+        os.makedirs(data)
+        # The server panel pings the listed servers: all of them on loopback.
+        write_loopback_server_list(data, self.server_ports)
         environment.update({
             "HOME": home,
             "XDG_DATA_HOME": os.path.join(home, "data"),
             "XDG_CACHE_HOME": os.path.join(home, "cache"),
             "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            "ZENVARLAUNCHER_DATA_DIR": os.path.join(root, "launcher-data"),
+            "ZENVARLAUNCHER_DATA_DIR": data,
         })
         self.environment = environment
         self.driver = Driver(environment)

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "preact/hooks";
 
+import { ServerPanel } from "../servers/ServerPanel";
 import { JavaPanel } from "../settings/JavaPanel";
 import type { ShellPage } from "../shell/pages";
 import { formatLocale, translate } from "../texts/translate";
@@ -48,7 +49,7 @@ function useParallax(hero: { current: HTMLElement | null }) {
 }
 
 // The home page: the chosen game with its launch panel, the Java notice while Java is missing,
-// and the news.
+// and the news, with the community servers beside them.
 export function HomePage(shell: ShellPage) {
   const { s, homeMode } = shell;
   const hero = useRef<HTMLElement>(null);
@@ -86,6 +87,7 @@ export function HomePage(shell: ShellPage) {
         {s.java_status?.kind === "missing" && <JavaPanel s={s} run={shell.run} />}
         <NewsList news={shell.news} s={s} run={shell.run} />
       </div>
+      <ServerPanel s={s} run={shell.run} notice={shell.notice} />
     </div>
   );
 }

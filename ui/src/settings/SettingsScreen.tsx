@@ -9,6 +9,7 @@ import { StartupUiOptions } from "../appearance/StartupUiOptions";
 import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
+import { MusicSettings } from "../music/MusicSettings";
 import { usePreferences } from "../preferences/context";
 import { DEFAULT_PREFERENCES, type Preferences } from "../preferences/preferences";
 import type { ShellPage } from "../shell/pages";
@@ -195,6 +196,7 @@ export function SettingsScreen({ s, run, go }: Pick<ShellPage, "s" | "run" | "go
             ),
           },
         ]),
+    { id: "music", category: "general", icon: "music", title: markText("Müzik çalar"), description: markText("Launcher müziklerini ve sağ üstteki çaları yönet."), body: () => <MusicSettings /> },
     { id: "ambience", category: "general", icon: "volume", title: markText("Ses ve ambiyans"), description: markText("Launcher açıkken yağmur, rüzgâr, kuş ve ateş sesleri çal."), body: () => <AmbienceControls /> },
     {
       id: "motion",

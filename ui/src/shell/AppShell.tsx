@@ -10,6 +10,7 @@ import { useWindowFocus } from "../appearance/motion";
 import { ParticleField } from "../appearance/ParticleField";
 import { appWindow, errorText, insideDesktopWindow, invoke, listen, type Unlisten } from "../bridge";
 import { ClientFrame } from "../layout/ClientFrame";
+import { MusicWidget } from "../music/MusicWidget";
 import { Sidebar } from "../layout/Sidebar";
 import { TopBar } from "../layout/TopBar";
 import { ProfileWizard } from "../profiles/ProfileWizard";
@@ -301,6 +302,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
           }}
         />
       )}
+      <MusicWidget running={state?.running ?? false} />
       <Toast
         message={toast.message}
         visible={toast.visible}

@@ -1,5 +1,6 @@
 import { appWindow } from "../bridge";
 import { Icon } from "../controls/Icon";
+import { MusicButton } from "../music/MusicButton";
 import { translate } from "../texts/translate";
 
 // The frameless window's own title bar: the bar is the drag region, a double click on it
@@ -21,6 +22,7 @@ export function TitleBar({ clientMode, onFailure }: { clientMode: boolean; onFai
   return (
     <header class="title-bar" onMouseDown={startDragging}>
       <span class="title-bar-title">{clientMode ? "ZClient · ZenvarLauncher" : "ZenvarLauncher"}</span>
+      <MusicButton />
       <div class="window-buttons">
         {buttons.map((button) => (
           <button

@@ -72,6 +72,10 @@ afterEach(() => {
   delete host.webkit;
 });
 
+// The commands the shell sent, without those of the server panel and the music player.
+const OWN_REQUESTS_OF_PANELS = ["servers_list", "servers_votes", "server_ping", "spotify_status", "spotify_now_playing"];
+const shellCommands = () => native.commands().filter((name) => !OWN_REQUESTS_OF_PANELS.includes(name));
+
 describe("the shell's start", () => {
   it("asks for the state, then the catalog, the versions and the news, and checks Java once", async () => {
     start({});
@@ -82,8 +86,8 @@ describe("the shell's start", () => {
       "zenvarlauncher://catalog",
       "zenvarlauncher://core-event",
     ]);
-    // The home page's own request (its installed combinations) is left out: only the shell's.
-    const order = native.commands().filter((name) => !["read_appearance", "check_java", "list_installed_versions"].includes(name));
+    // The home page's and the music player's own requests are left out: only the shell's.
+    const order = shellCommands().filter((name) => !["read_appearance", "check_java", "list_installed_versions"].includes(name));
     expect(order).toEqual(["get_state", "list_version_catalog", "list_versions", "get_news"]);
     expect(native.commands().filter((name) => name === "check_java")).toHaveLength(1);
   });
@@ -93,7 +97,7 @@ describe("the shell's start", () => {
     start({ get_state: () => [true, { state: failed, news: null }] });
     await vi.waitFor(() => expect(root.querySelector("#pg")).not.toBeNull());
     await new Promise((resolve) => setTimeout(resolve, 20));
-    expect(native.commands()).toEqual(["read_appearance", "get_state"]);
+    expect(shellCommands()).toEqual(["read_appearance", "get_state"]);
   });
 });
 

@@ -1,0 +1,269 @@
+"""The server panel and the music player in the launcher's real window, driven through WebKit's
+WebDriver against the offline mirror: the built-in servers listed with the live status of three
+game servers on loopback (one answering, one silent, one broken), a vote and a favourite kept
+across a restart, the radio's coming-soon text, and the music service signed in through the
+system browser with what it plays and its controls. Leaves a picture of each screen in English
+and in German."""
+
+import argparse
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from game_servers import BUILTIN_LIST, GameServers, block_picture  # noqa: E402
+from harness import WindowHarness  # noqa: E402
+from texts import translate  # noqa: E402
+
+OPTIONS = None
+FIRST, SECOND = "en", "de"
+
+CALL = """
+const [name, args, done] = arguments;
+window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
+  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
+"""
+
+WAIT = """
+const [seconds, done] = [arguments[arguments.length - 2], arguments[arguments.length - 1]];
+const until = performance.now() + seconds * 1000;
+const poll = () => {
+  const value = (%s);
+  if (value || performance.now() > until) done(value); else requestAnimationFrame(poll);
+};
+poll();
+"""
+
+STATUS = {
+    "version": {"name": "Loopback 1.21.4", "protocol": 767},
+    "players": {"max": 20, "online": 7},
+    "description": {"text": "A server of the window test"},
+    "favicon": "data:image/png;base64," + base64.b64encode(block_picture()).decode(),
+}
+
+
+def home_servers():
+    """Three built-in servers of the first language's home countries (USA, Britain)."""
+    with open(BUILTIN_LIST, encoding="utf-8") as file:
+        servers = json.load(file)["servers"]
+    american = [server for server in servers if server["country"] == "us"]
+    british = [server for server in servers if server["country"] == "gb"]
+    return american[0], american[1], british[0]
+
+
+class KeyringDaemon:
+    """An unlocked login keyring, in a home of its own, on the test's session bus: the launcher
+    keeps the music service's sign-in there."""
+
+    def __init__(self, home):
+        os.makedirs(home)
+        environment = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                           XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_CONFIG_HOME=os.path.join(home, "config"))
+        self.log = os.path.join(home, "keyring.log")
+        with open(self.log, "wb") as log:
+            self.process = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                                            stdin=subprocess.PIPE, stdout=log, stderr=log, env=environment)
+        self.process.stdin.write(b"window-test-keyring")
+        self.process.stdin.close()
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and self.process.poll() is None:
+            owned = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"],
+                                   capture_output=True, text=True)
+            if "boolean true" in owned.stdout:
+                return
+            time.sleep(0.05)
+        self.stop()
+        with open(self.log, encoding="utf-8", errors="replace") as log:
+            raise RuntimeError(f"the keyring did not start: {log.read()}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+
+
+class ServersAndMusic(unittest.TestCase):
+    """One harness for two sessions: a first start in English, then a restart in German."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+            raise unittest.SkipTest("needs a session bus of its own: CTest runs it under dbus-run-session")
+        cls.live, cls.silent, cls.broken = home_servers()
+        cls.folder = tempfile.TemporaryDirectory(prefix="zenvar-music-", ignore_cleanup_errors=True)
+        cls.browser_log = os.path.join(cls.folder.name, "opened.txt")
+        # xdg-open hands web addresses to $BROWSER on a desktop it does not know.
+        os.environ["BROWSER"] = os.path.join(os.path.dirname(os.path.abspath(__file__)), "music_service_browser.py")
+        os.environ["ZENVAR_TEST_BROWSER_LOG"] = cls.browser_log
+        cls.game = GameServers(STATUS)
+        cls.keyring = None
+        cls.harness = None
+        try:
+            cls.keyring = KeyringDaemon(os.path.join(cls.folder.name, "keyring-home"))
+            ports = {cls.live["id"]: cls.game.live.port, cls.silent["id"]: cls.game.silent.port, cls.broken["id"]: cls.game.broken.port}
+            cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, server_ports=ports).__enter__()
+        except BaseException:
+            cls.tearDownClass()
+            raise
+        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
+        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.harness:
+            cls.harness.__exit__(None, None, None)
+        if cls.keyring:
+            cls.keyring.stop()
+        cls.game.stop()
+        cls.folder.cleanup()
+
+    def start(self):
+        type(self).session = self.harness.session()
+        self.wait_for("document.getElementById('pg') !== null || document.querySelector('.language-choice') !== null")
+
+    def call(self, name, args=None):
+        return self.session.execute_async(CALL, name, {} if args is None else args)
+
+    def run_script(self, script, *arguments):
+        return self.session.execute(script, *arguments)
+
+    def wait_for(self, expression, *arguments, seconds=20):
+        value = self.session.execute_async(WAIT % expression, *arguments, seconds)
+        self.assertTrue(value, f"never true: {expression} {arguments}")
+        return value
+
+    def click(self, selector):
+        self.wait_for("document.querySelector(arguments[0]) && !document.querySelector(arguments[0]).disabled", selector)
+        self.run_script("document.querySelector(arguments[0]).click()", selector)
+
+    def text_of(self, selector):
+        return self.run_script("return document.querySelector(arguments[0])?.textContent ?? null", selector)
+
+    def row(self, server):
+        return f'.server-panel .server-row[data-server="{server["id"]}"]'
+
+    def picture(self, name):
+        self.session.execute_async("document.fonts.ready.then(() => arguments[0]())")
+        self.wait_for("document.getAnimations().every(a => a.playState !== 'running' || "
+                      "a.effect.getComputedTiming().endTime === Infinity)")
+        self.session.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+        with open(os.path.join(OPTIONS.artifacts, f"servers-music-{name}.png"), "wb") as file:
+            file.write(self.session.screenshot())
+
+    def votes_file(self):
+        path = os.path.join(self.data, "server-votes.json")
+        if not os.path.exists(path):
+            return {}
+        with open(path, encoding="utf-8") as file:
+            return json.load(file)
+
+    def test_1_the_panel_lists_the_servers_with_their_live_status(self):
+        self.start()
+        self.click(f'[data-language="{FIRST}"]')
+        self.click(".language-continue")
+        self.wait_for("document.querySelector('.language-choice') === null && document.querySelector('.server-panel') !== null")
+        self.wait_for("document.querySelector(arguments[0])?.textContent.includes('7/20')", self.row(self.live))
+        offline = translate("Çevrimdışı", FIRST)
+        for server in (self.silent, self.broken):
+            self.wait_for("document.querySelector(arguments[0] + ' .player-count')?.textContent === arguments[1]",
+                          self.row(server), offline, seconds=30)
+            self.assertTrue(self.run_script("return document.querySelector(arguments[0] + ' .server-join').disabled", self.row(server)))
+        self.assertTrue(self.run_script("return document.querySelector(arguments[0] + ' img.server-icon')?.src.startsWith('data:image/png')",
+                                        self.row(self.live)))
+        self.assertEqual(self.text_of(".server-online"), translate("{count} çevrimiçi", FIRST).replace("{count}", "7"))
+        # Every built-in server is listed: the whole world shows them all.
+        with open(BUILTIN_LIST, encoding="utf-8") as file:
+            total = len(json.load(file)["servers"])
+        self.click('.server-panel [data-scope="all"]')
+        self.wait_for("document.querySelectorAll('.server-panel .server-row').length === arguments[0]", total)
+        self.click('.server-panel [data-scope="home"]')
+        self.wait_for("document.querySelectorAll('.server-panel .server-row').length < arguments[0]", total)
+        self.picture(f"home-{FIRST}")
+
+    def test_2_a_vote_and_a_favourite_are_kept(self):
+        self.click(self.row(self.live) + " .server-main")
+        self.wait_for("document.querySelector('.server-browser-detail')?.dataset.server === arguments[0]", self.live["id"])
+        self.wait_for("document.querySelector('.sbd-motd')?.textContent === 'A server of the window test'")
+        self.click(".sbd-vote")
+        self.wait_for("document.querySelector('.sbd-vote').disabled")
+        self.click(".sbd-favourite")
+        self.wait_for("document.querySelector('.sbd-favourite').getAttribute('aria-pressed') === 'true'")
+        record = self.votes_file()[self.live["id"]]
+        self.assertEqual((record["votes"], record["favorite"]), (1, True))
+        self.assertGreater(record["last_vote"], 0)
+        self.picture(f"browser-{FIRST}")
+        self.click(".sb-close")
+        self.wait_for("document.querySelector('.server-browser') === null")
+
+    def test_3_the_radio_says_its_tracks_are_coming(self):
+        self.wait_for("document.querySelector('.music-player .mp-empty')?.textContent.includes(arguments[0])",
+                      translate("Launcher müzikleri yakında", FIRST))
+        self.assertEqual(self.run_script("return document.querySelector('.window-music').getAttribute('aria-pressed')"), "true")
+        self.picture(f"radio-{FIRST}")
+
+    def test_4_the_music_service_signs_in_and_shows_what_plays(self):
+        self.click('.music-player [data-source="spotify"]')
+        self.click(".mp-spotify-login")
+        self.wait_for("document.querySelector('.mp-spotify-now') !== null", seconds=30)
+        with open(self.browser_log, encoding="utf-8") as file:
+            self.assertIn("https://accounts.spotify.com/authorize", file.read())
+        now = self.call("spotify_now_playing")[1]
+        self.wait_for("document.querySelector('.mp-spotify-now .mp-title')?.textContent === arguments[0]", now["title"])
+        self.assertIn(now["device"], self.text_of(".mp-spotify-now"))
+        self.assertIn(translate("Bağlantıyı kes", FIRST), self.text_of(".mp-spotify-foot"))
+        for label in ("Önceki parça", "Sonraki parça", "Karışık çal", "Spotify'da aç"):
+            self.assertIsNotNone(self.run_script("return document.querySelector(`.mp-spotify-now [aria-label=\"${arguments[0]}\"]`)",
+                                                 translate(label, FIRST)))
+        before = now["title"]
+        self.run_script("document.querySelector(`.mp-spotify-now [aria-label=\"${arguments[0]}\"]`).click()", translate("Sonraki parça", FIRST))
+        self.wait_for("document.querySelector('.mp-spotify-now .mp-title')?.textContent !== arguments[0]", before)
+        self.picture(f"spotify-{FIRST}")
+
+    def test_5_after_a_restart_in_german_the_vote_and_favourite_are_still_there(self):
+        self.session.delete()
+        path = os.path.join(self.data, "appearance.json")
+        with open(path, encoding="utf-8") as file:
+            preferences = json.load(file)
+        preferences["language"] = SECOND
+        with open(path, "w", encoding="utf-8") as file:
+            json.dump(preferences, file)
+        self.start()
+        self.wait_for("document.documentElement.lang === arguments[0] && document.querySelector('.server-panel') !== null", SECOND)
+        self.click('.server-panel [data-scope="fav"]')
+        self.wait_for("document.querySelectorAll('.server-panel .server-row').length === 1 && "
+                      "document.querySelector(arguments[0] + ' .server-fav') !== null", self.row(self.live))
+        self.wait_for("document.querySelector(arguments[0])?.textContent.includes('7/20')", self.row(self.live))
+        # Folded to one line, the player leaves the panel in sight.
+        self.click('.music-player [aria-label="%s"]' % translate("Müzik çaları küçült", SECOND))
+        self.wait_for("document.querySelector('.music-player.compact') !== null")
+        self.picture(f"home-{SECOND}")
+        self.click(self.row(self.live) + " .server-main")
+        self.wait_for("document.querySelector('.sbd-vote')?.disabled")
+        self.assertIn(translate("Oy verildi", SECOND), self.text_of(".sbd-vote"))
+        self.assertEqual(self.text_of(".sbd-favourite"), translate("Favorilerde", SECOND))
+        self.picture(f"browser-{SECOND}")
+        self.click(".sb-close")
+        self.click('.music-player.compact .mp-compact-disc')
+        # The player opens on the source chosen last, still signed in.
+        self.wait_for("document.querySelector('.mp-spotify-now .mp-title') !== null", seconds=30)
+        self.assertIn(translate("Bağlantıyı kes", SECOND), self.text_of(".mp-spotify-foot"))
+        self.picture(f"spotify-{SECOND}")
+        self.click('.music-player [data-source="launcher"]')
+        self.wait_for("document.querySelector('.music-player .mp-empty')?.textContent.includes(arguments[0])",
+                      translate("Launcher müzikleri yakında", SECOND))
+        self.picture(f"radio-{SECOND}")
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--launcher", required=True)
+    parser.add_argument("--mirror", required=True)
+    parser.add_argument("--artifacts", required=True)
+    OPTIONS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, failfast=True)

@@ -1,0 +1,233 @@
+import { createPortal } from "preact/compat";
+import { useEffect, useRef } from "preact/hooks";
+
+import { CountryFlag } from "../controls/CountryFlag";
+import { Icon } from "../controls/Icon";
+import { currentLanguage, formatLocale, translate } from "../texts/translate";
+import type { FilterControls } from "./ServerFilters";
+import { ServerFilters } from "./ServerFilters";
+import type { ServerActions } from "./ServerPanel";
+import { PlayerCount, ServerIcon } from "./ServerPieces";
+import { ServerSummary } from "./ServerRow";
+import { StarRating } from "./StarRating";
+import { cooldownParts, countryName, latencyClass, serverAddress, serverDescription, voteCooldown } from "./server_rules";
+import type { Server, ServerStatus, Vote } from "./types";
+
+interface ServerBrowserDialogProps {
+  servers: readonly Server[];
+  shown: readonly Server[];
+  home: readonly string[];
+  votes: Record<string, Vote>;
+  statuses: Record<string, ServerStatus>;
+  controls: FilterControls;
+  selection: string;
+  onSelect: (id: string) => void;
+  onClose: () => void;
+  ability: { possible: boolean; tooltip: string };
+  joinDisabled: (server: Server) => boolean;
+  actions: ServerActions;
+}
+
+function motdOf(status: ServerStatus | undefined): string {
+  if (!status) return translate("Kontrol ediliyor…");
+  if (!status.online) return translate("Çevrimdışı");
+  return status.motd || "—";
+}
+
+function ServerDetail({ server, status, vote, ability, joinDisabled, actions, toggleTag, selectedTags }: {
+  server: Server;
+  status?: ServerStatus;
+  vote?: Vote;
+  ability: { tooltip: string };
+  joinDisabled: boolean;
+  actions: ServerActions;
+  toggleTag: (tag: string) => void;
+  selectedTags: readonly string[];
+}) {
+  const locale = formatLocale();
+  const cooldown = voteCooldown(vote, Math.floor(Date.now() / 1000));
+  const fill = status?.online && status.max_players ? Math.min(100, ((status.players ?? 0) / status.max_players) * 100) : null;
+  const description = serverDescription(server, currentLanguage());
+  const favourite = vote?.favorite === true;
+  return (
+    <section class="server-browser-detail" data-server={server.id}>
+      <div class="sbd-head">
+        <ServerIcon server={server} status={status} />
+        <div>
+          <h3>
+            {server.name}
+            {server.sponsored && <span class="badge sponsor">{translate("SPONSOR")}</span>}
+          </h3>
+          <p class="sbd-address">
+            <code>{serverAddress(server)}</code>
+            <button type="button" class="btn sbd-copy" onClick={() => actions.copy(server)}>
+              {translate("Kopyala")}
+            </button>
+          </p>
+        </div>
+      </div>
+      <pre class="sbd-motd">{motdOf(status)}</pre>
+      <dl class="sbd-stats">
+        <div>
+          <dt>{translate("Oyuncular")}</dt>
+          <dd>
+            <PlayerCount status={status} />
+            {fill !== null && (
+              <span class="sbd-bar" aria-hidden="true">
+                <i style={{ width: `${fill}%` }} />
+              </span>
+            )}
+          </dd>
+        </div>
+        <div>
+          <dt>{translate("Gecikme")}</dt>
+          <dd>
+            {status?.latency_ms != null ? <span class={`latency ${latencyClass(status.latency_ms)}`}>{`${status.latency_ms.toLocaleString(locale)} ms`}</span> : "—"}
+          </dd>
+        </div>
+        <div>
+          <dt>{translate("Ülke")}</dt>
+          <dd>
+            <CountryFlag code={server.country} />
+            {countryName(server.country)}
+          </dd>
+        </div>
+        <div>
+          <dt>{translate("Sürümler")}</dt>
+          <dd>{status?.version || server.versions || "—"}</dd>
+        </div>
+      </dl>
+      <p class="sbd-description">{description || translate("Bu sunucu için açıklama yok.")}</p>
+      <div class="sbd-tags">
+        {server.tags.map((tag) => (
+          <button type="button" key={tag} class={selectedTags.includes(tag) ? "tag-chip on" : "tag-chip"} aria-pressed={selectedTags.includes(tag)} onClick={() => toggleTag(tag)}>
+            {tag}
+          </button>
+        ))}
+        {server.languages.map((language) => (
+          <span key={language} class="badge sbd-language">
+            {language.toLocaleUpperCase(locale)}
+          </span>
+        ))}
+      </div>
+      <div class="sbd-community">
+        <button
+          type="button"
+          class="btn sbd-vote"
+          disabled={cooldown > 0}
+          title={cooldown > 0 ? translate("Tekrar oy verebilmek için {hours} sa {minutes} dk bekle.", cooldownParts(cooldown)) : translate("Bu sunucuya oy ver")}
+          onClick={() => actions.vote(server)}
+        >
+          <Icon name="vote" />
+          {cooldown > 0 ? translate("Oy verildi") : translate("Oy ver")}
+          <small>{(vote?.votes ?? 0).toLocaleString(locale)}</small>
+        </button>
+        <StarRating rating={vote?.rating ?? 0} onRate={(stars) => actions.rate(server, stars)} />
+        <button type="button" class={favourite ? "btn sbd-favourite on" : "btn sbd-favourite"} aria-pressed={favourite} onClick={() => actions.favourite(server)}>
+          <Icon name="heart" />
+          {favourite ? translate("Favorilerde") : translate("Favorilere ekle")}
+        </button>
+      </div>
+      <p class="lbl sbd-note">
+        {translate(
+          "Oyların, puanların ve favorilerin şimdilik yalnızca bu bilgisayarda saklanır. ZenvarLauncher'ın ortak sunucu listesi açıldığında herkesin oylarıyla sıralama yapılacak.",
+        )}
+      </p>
+      <div class="sbd-actions">
+        <button type="button" class="btn primary sbd-join" disabled={joinDisabled} title={ability.tooltip} onClick={() => actions.join(server)}>
+          <Icon name="play" />
+          {translate("Sunucuya katıl")}
+        </button>
+        {server.website && (
+          <button type="button" class="btn sbd-website" onClick={() => actions.openLink(server, false)}>
+            {`${translate("Web sitesi")} ↗`}
+          </button>
+        )}
+        {server.discord && (
+          <button type="button" class="btn sbd-discord" onClick={() => actions.openLink(server, true)}>
+            Discord ↗
+          </button>
+        )}
+      </div>
+      <p class="lbl sbd-join-note">{ability.tooltip}</p>
+    </section>
+  );
+}
+
+// The large browser over the whole window: the wide filters, the shown servers and the detail of
+// the selected one.
+export function ServerBrowserDialog(props: ServerBrowserDialogProps) {
+  const { servers, shown, home, votes, statuses, controls, selection, onSelect, onClose } = props;
+  const closeButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    const before = document.activeElement as HTMLElement | null;
+    closeButton.current?.focus();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || document.querySelector(".ui-select-portal")) return;
+      event.preventDefault();
+      onClose();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      before?.focus?.();
+    };
+  }, []);
+  const selected = servers.find((server) => server.id === selection) ?? shown[0];
+  const choose = (event: KeyboardEvent, id: string) => {
+    if (event.key !== "Enter" && event.key !== " ") return;
+    event.preventDefault();
+    onSelect(id);
+  };
+  return createPortal(
+    <div class="server-browser-backdrop" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
+      <div class="server-browser" role="dialog" aria-modal="true" aria-label={translate("Sunucu tarayıcısı")}>
+        <header class="sb-head">
+          <div>
+            <h2>{translate("Sunucu tarayıcısı")}</h2>
+            <p class="lbl">{translate("{shown} / {total} sunucu gösteriliyor", { shown: shown.length, total: servers.length })}</p>
+          </div>
+          <button type="button" class="modal-close sb-close" ref={closeButton} aria-label={translate("Sunucu tarayıcısını kapat")} onClick={onClose}>
+            ×
+          </button>
+        </header>
+        <div class="sb-body">
+          <div class="sb-side">
+            <ServerFilters servers={servers} home={home} votes={votes} wide {...controls} />
+            <div class="sb-list" role="listbox" aria-label={translate("Sunucular")}>
+              {shown.length === 0 && <p class="empty">{translate("Bu filtrelerle sunucu bulunamadı.")}</p>}
+              {shown.map((server, index) => (
+                <div
+                  key={server.id}
+                  role="option"
+                  tabIndex={0}
+                  aria-selected={server.id === selected?.id}
+                  class={server.sponsored ? "server-row sponsored" : "server-row"}
+                  data-server={server.id}
+                  style={{ "--i": Math.min(index, 14) }}
+                  onClick={() => onSelect(server.id)}
+                  onKeyDown={(event) => choose(event, server.id)}
+                >
+                  <ServerSummary server={server} status={statuses[server.id]} favourite={votes[server.id]?.favorite === true} allTags />
+                </div>
+              ))}
+            </div>
+          </div>
+          {selected && (
+            <ServerDetail
+              server={selected}
+              status={statuses[selected.id]}
+              vote={votes[selected.id]}
+              ability={props.ability}
+              joinDisabled={props.joinDisabled(selected)}
+              actions={props.actions}
+              toggleTag={controls.toggleTag}
+              selectedTags={controls.filter.tags}
+            />
+          )}
+        </div>
+      </div>
+    </div>,
+    document.body,
+  );
+}

@@ -1,0 +1,142 @@
+// @vitest-environment happy-dom
+import { render } from "preact";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { answerNatively, stopAnsweringNatively, type NativeAnswer, type SentCommand } from "../bridge/test_native";
+import { PreferencesContext, type PreferencesContextValue } from "../preferences/context";
+import { DEFAULT_PREFERENCES } from "../preferences/preferences";
+import { FIRST_START_STATE } from "../shell/test_state";
+import type { AppState } from "../shell/types";
+import { loadLanguage, setCurrentLanguage, translate } from "../texts/translate";
+import { ServerPanel } from "./ServerPanel";
+import type { Server, Vote } from "./types";
+
+let root: HTMLElement;
+let sent: SentCommand[];
+let votes: Record<string, Vote>;
+
+const server = (id: string, country: string, extra: Partial<Server> = {}): Server => ({
+  id,
+  name: id.toUpperCase(),
+  address: "127.0.0.1",
+  port: 25000 + id.length,
+  country,
+  languages: ["en"],
+  tags: ["SMP"],
+  description: {},
+  versions: "1.21",
+  sponsored: false,
+  featured: false,
+  ...extra,
+});
+const SERVERS = [server("alpha", "us", { featured: true }), server("bravo", "gb"), server("charlie", "tr")];
+
+function native(pings: Record<string, NativeAnswer>) {
+  const vote = (args: Record<string, unknown>, change: Partial<Vote>): [boolean, unknown] => {
+    const id = args.id as string;
+    votes[id] = { ...(votes[id] ?? { votes: 0 }), ...change };
+    return [true, votes[id]];
+  };
+  sent = answerNatively({
+    servers_list: () => [true, { servers: SERVERS, source: "bundled" }],
+    servers_votes: () => [true, votes],
+    server_ping: (args) => (pings[args.id as string] ?? (() => [false, "Sunucu adresi çözülemedi."]))(args),
+    server_rate: (args) => vote(args, { rating: args.stars === 0 ? null : (args.stars as number) }),
+    server_favorite: (args) => vote(args, { favorite: args.favorite as boolean }),
+  });
+}
+
+const account = { id: "acc", name: "Oyuncu", uuid: "u", kind: "Local" as const };
+const quick = { id: "q", name: "Hızlı", kind: "Quick" as const, version: "1.21.4", loader: "Vanilla" as const, appearance: { description: "" } };
+const READY: AppState = { ...FIRST_START_STATE, accounts: [account], selected_account: "acc", quick_profile: quick };
+
+const PREFERENCES: PreferencesContextValue = {
+  prefs: DEFAULT_PREFERENCES,
+  update: () => undefined,
+  open: () => undefined,
+  preview: () => undefined,
+  error: "",
+  language: "en",
+  switchUi: () => undefined,
+};
+
+function show(s: AppState, notice = vi.fn()) {
+  render(
+    <PreferencesContext.Provider value={PREFERENCES}>
+      <ServerPanel s={s} run={async () => undefined} notice={notice} />
+    </PreferencesContext.Provider>,
+    root,
+  );
+  return notice;
+}
+
+const pinged = () => sent.filter((message) => message.cmd === "server_ping").map((message) => message.args.id);
+const row = (id: string) => root.querySelector(`.server-panel [data-server="${id}"]`)!;
+const detail = () => document.querySelector(".server-browser-detail")!;
+
+beforeEach(async () => {
+  localStorage.clear();
+  votes = {};
+  root = document.createElement("div");
+  document.body.appendChild(root);
+  await loadLanguage("en");
+  setCurrentLanguage("en");
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  render(null, root);
+  root.remove();
+  stopAnsweringNatively();
+  setCurrentLanguage("tr");
+});
+
+describe("the server panel", () => {
+  it("shows the home countries' servers with their live status, keeping a failed server checking and joinable", async () => {
+    native({ alpha: () => [true, { online: true, players: 12, max_players: 100, latency_ms: 42 }] });
+    show(READY);
+    await vi.waitFor(() => expect(root.querySelectorAll(".server-panel .server-row")).toHaveLength(2));
+    expect(root.querySelector('[data-scope="home"]')!.textContent).toContain("United States · United Kingdom");
+    await vi.waitFor(() => expect(row("alpha").textContent).toContain("12/100"));
+    expect(row("alpha").querySelector(".latency.good")!.textContent).toBe("42 ms");
+    expect(root.querySelector(".server-online")!.textContent).toContain("12");
+    expect(pinged().sort()).toEqual(["alpha", "bravo"]);
+    expect(row("bravo").querySelector(".player-count")!.textContent).toBe(translate("Kontrol ediliyor…"));
+    expect(row("bravo").querySelector<HTMLButtonElement>(".server-join")!.disabled).toBe(false);
+  });
+
+  it("sends no ping while the game runs and starts a pass as soon as it ends", async () => {
+    native({});
+    show({ ...READY, running: true });
+    await vi.waitFor(() => expect(root.querySelectorAll(".server-panel .server-row")).toHaveLength(2));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(pinged()).toEqual([]);
+    expect(row("alpha").querySelector<HTMLButtonElement>(".server-join")!.disabled).toBe(true);
+    show(READY);
+    await vi.waitFor(() => expect(pinged()).toHaveLength(2));
+  });
+
+  it("clears a rating by clicking its star again, and a favourite opens the favourites region", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2026-12-14T22:00:00Z"));
+    votes = { alpha: { votes: 1, last_vote: Math.floor(Date.now() / 1000) - 23 * 3600, rating: 3 } };
+    native({});
+    show(READY);
+    await vi.waitFor(() => expect(row("alpha")).not.toBeNull());
+    (row("alpha").querySelector(".server-main") as HTMLButtonElement).click();
+    await vi.waitFor(() => expect(detail()).not.toBeNull());
+    const vote = detail().querySelector<HTMLButtonElement>(".sbd-vote")!;
+    expect(vote.disabled).toBe(true);
+    expect(vote.title).toBe(translate("Tekrar oy verebilmek için {hours} sa {minutes} dk bekle.", { hours: 1, minutes: 0 }));
+    const stars = [...detail().querySelectorAll<HTMLButtonElement>(".star")];
+    expect(stars.map((star) => star.getAttribute("aria-checked"))).toEqual(["false", "false", "true", "false", "false"]);
+    stars[2].click();
+    await vi.waitFor(() => expect(detail().querySelectorAll('.star[aria-checked="true"]')).toHaveLength(0));
+    expect(sent.find((message) => message.cmd === "server_rate")!.args).toEqual({ id: "alpha", stars: 0 });
+    expect(root.querySelector('[data-scope="fav"]')).toBeNull();
+    detail().querySelector<HTMLButtonElement>(".sbd-favourite")!.click();
+    await vi.waitFor(() => expect(root.querySelector('.server-panel [data-scope="fav"]')).not.toBeNull());
+    expect(sent.find((message) => message.cmd === "server_favorite")!.args).toEqual({ id: "alpha", favorite: true });
+    expect(row("alpha").querySelector(".server-fav")).not.toBeNull();
+  });
+});
