@@ -21,6 +21,8 @@ EDITION = "26.3"
 PLAYER = "ClientTester"
 UNAVAILABLE = "komutu bu derlemede henüz kullanılamıyor."
 CLIENT_COMMANDS = ["zclient_versions", "zclient_select_version", "zclient_performance", "zclient_performance_notice"]
+# The steps that install, play or join need the client mod's commands.
+NEEDS_CLIENT_COMMANDS = ["test_3", "test_4", "test_6"]
 SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
 # The built-in servers that the mirror's game servers answer for (one of them never does).
 MIRROR_SERVERS = ["yildiz-ada", "kartaldunya", "sahin-kasaba", "firtinamc", "liman-krallik"]
@@ -128,7 +130,7 @@ class ClientMode(unittest.TestCase):
         return translate(source, type(self).language, **values)
 
     def setUp(self):
-        if self._testMethodName > "test_0" and getattr(type(self), "lacking", []):
+        if self._testMethodName[:6] in NEEDS_CLIENT_COMMANDS and getattr(type(self), "lacking", []):
             self.skipTest(f"this build lacks the commands {', '.join(type(self).lacking)}")
 
     def test_0_the_page_is_drawn(self):
@@ -234,7 +236,7 @@ class ClientMode(unittest.TestCase):
                     self.wait_for("document.querySelector('.zc-title h1')?.textContent !== ''")
                     if page == "servers":
                         self.wait_for("document.querySelector('.zc-sv-card') !== null")
-                    if page == "editions":
+                    if page == "editions" and not getattr(type(self), "lacking", []):
                         self.wait_for("document.querySelector('.zc-edition') !== null")
                     self.picture(page)
                 self.click(".zc-support-open")
