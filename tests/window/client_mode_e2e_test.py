@@ -9,12 +9,12 @@ import argparse
 import json
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness  # noqa: E402
 from texts import translate  # noqa: E402
+from walk import Walk  # noqa: E402
 
 OPTIONS = None
 EDITION = "26.3"
@@ -29,23 +29,6 @@ MIRROR_SERVERS = ["yildiz-ada", "kartaldunya", "sahin-kasaba", "firtinamc", "lim
 LIVE_SERVER = "yildiz-ada"
 PAGES = ["home", "servers", "editions", "modules", "account"]
 
-CALL = """
-const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
-  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
-"""
-
-WAIT = """
-const [seconds, done] = [arguments[arguments.length - 2], arguments[arguments.length - 1]];
-const until = performance.now() + seconds * 1000;
-const poll = () => {
-  const value = (%s);
-  if (value || performance.now() > until) done(value); else requestAnimationFrame(poll);
-};
-poll();
-"""
-
-
 def write_server_cache(data_dir):
     """Keeps the server list to the mirror's game servers, so that no status ping is aimed at
     a name outside the test: the launcher reads a cached list before its built-in one."""
@@ -57,7 +40,7 @@ def write_server_cache(data_dir):
         json.dump(builtin, file, ensure_ascii=False)
 
 
-class ClientMode(unittest.TestCase):
+class ClientMode(Walk):
     """One session walks the client mode, step by step, in order."""
 
     language = "en"
@@ -74,57 +57,18 @@ class ClientMode(unittest.TestCase):
     def tearDownClass(cls):
         cls.harness.__exit__(None, None, None)
 
-    def call(self, name, args=None):
-        return self.session.execute_async(CALL, name, {} if args is None else args)
-
-    def wait_for(self, expression, *arguments, seconds=30):
-        deadline = time.monotonic() + seconds
-        while True:
-            value = self.session.execute_async(WAIT % expression, *arguments, min(20, seconds))
-            if value or time.monotonic() > deadline:
-                break
-        self.assertTrue(value, f"never true: {expression} {arguments}")
-        return value
-
-    def click(self, selector):
-        self.wait_for("document.querySelector(arguments[0]) && !document.querySelector(arguments[0]).disabled", selector)
-        self.session.execute("document.querySelector(arguments[0]).click()", selector)
-
-    def type_into(self, selector, text):
+    def replace_text(self, selector, text):
         self.wait_for("document.querySelector(arguments[0]) !== null", selector)
         self.session.execute("const input = document.querySelector(arguments[0]); input.value = '';"
                              "input.dispatchEvent(new Event('input', {bubbles: true}))", selector)
-        element = self.session.command("POST", "/element", {"using": "css selector", "value": selector})
-        self.session.command("POST", f"/element/{next(iter(element.values()))}/value", {"text": text})
-
-    def text_of(self, selector):
-        return self.session.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector)
-
-    def state(self):
-        succeeded, reply = self.call("get_state")
-        self.assertIs(succeeded, True, reply)
-        return reply["state"]
-
-    def wait_for_status(self, status, seconds=60):
-        deadline = time.monotonic() + seconds
-        while True:
-            state = self.state()
-            if (state["status"] == status and not state["busy"]) or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
-        self.assertEqual((state["status"], state["busy"]), (status, False))
+        self.type_into(selector, text)
 
     def go(self, page):
         self.click(f'.zc-rail [data-p="{page}"]')
         self.wait_for("document.documentElement.dataset.page === arguments[0]", page)
 
     def picture(self, name):
-        self.session.execute_async("document.fonts.ready.then(() => arguments[0]())")
-        self.wait_for("document.getAnimations().every(a => a.playState !== 'running' || "
-                      "a.effect.getComputedTiming().endTime === Infinity)")
-        self.session.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
-        with open(os.path.join(OPTIONS.artifacts, f"client-{name}-{type(self).language}.png"), "wb") as file:
-            file.write(self.session.screenshot())
+        self.save_picture(os.path.join(OPTIONS.artifacts, f"client-{name}-{type(self).language}.png"))
 
     def t(self, source, **values):
         return translate(source, type(self).language, **values)
@@ -155,10 +99,10 @@ class ClientMode(unittest.TestCase):
 
     def test_2_a_local_player_is_made_on_the_account_page(self):
         self.go("account")
-        self.type_into('input[name="zc-player-name"]', "ab")
+        self.replace_text('input[name="zc-player-name"]', "ab")
         self.click(".zc-local-create")
         self.wait_for("document.getElementById('zc-account-error') !== null")
-        self.type_into('input[name="zc-player-name"]', f"  {PLAYER}  ")
+        self.replace_text('input[name="zc-player-name"]', f"  {PLAYER}  ")
         self.click(".zc-local-create")
         self.wait_for("document.querySelector('.zc-account.sel[data-account=\"' + arguments[0] + '\"]') !== null", PLAYER)
         self.assertEqual(self.text_of(".zc-acct-name"), PLAYER)

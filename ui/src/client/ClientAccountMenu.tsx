@@ -2,14 +2,12 @@ import { useEffect, useRef, useState } from "preact/hooks";
 
 import { waitsForMicrosoftSignIn } from "../accounts/account_rules";
 import type { PageKey, Run } from "../shell/pages";
-import type { Account, AppState } from "../shell/types";
-import { translateNative } from "../texts/native_texts";
+import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
+import { AccountButton, MicrosoftSignInWait } from "./AccountChoice";
 import { ClientIcon } from "./ClientIcon";
 import { useLocalAccountForm } from "./local_account";
 import { SkinHead } from "./SkinHead";
-
-const kindText = (account: Account) => (account.kind === "Local" ? translate("Yerel oyuncu hesabı") : translate("Microsoft hesabı"));
 
 // The account button of the client top bar and its menu: choose an account, sign in with
 // Microsoft, make a local player, or go to the account page.
@@ -52,26 +50,9 @@ export function ClientAccountMenu({ s, run, go }: { s: AppState; run: Run; go: (
             <>
               <h3>{translate("Hesapların")}</h3>
               <div class="zc-acct-list">
-                {s.accounts.map((account) => {
-                  const on = account.id === s.selected_account;
-                  return (
-                    <button
-                      key={account.id}
-                      type="button"
-                      class={on ? "zc-acct-item sel" : "zc-acct-item"}
-                      data-account={account.name}
-                      disabled={locked || on}
-                      onClick={() => run("select_account", { id: account.id })}
-                    >
-                      <SkinHead account={account} size={28} />
-                      <span>
-                        <b>{account.name}</b>
-                        <small>{kindText(account)}</small>
-                      </span>
-                      {on && <em>{translate("SEÇİLİ")}</em>}
-                    </button>
-                  );
-                })}
+                {s.accounts.map((account) => (
+                  <AccountButton key={account.id} account={account} selected={account.id === s.selected_account} locked={locked} run={run} class="zc-acct-item" headSize={28} />
+                ))}
               </div>
             </>
           )}
@@ -79,14 +60,7 @@ export function ClientAccountMenu({ s, run, go }: { s: AppState; run: Run; go: (
           <button type="button" class="btn primary zc-acct-microsoft" disabled={locked} onClick={() => run("microsoft_login", {})}>
             {translate("Microsoft ile giriş yap")}
           </button>
-          {signingIn && (
-            <div class="zc-ms-wait" role="region" aria-label={translate("Microsoft cihaz girişi")}>
-              <p role="status">{translateNative(s.status)}</p>
-              <button type="button" class="btn" onClick={() => run("cancel_operation", {})}>
-                {translate("Microsoft girişini iptal et")}
-              </button>
-            </div>
-          )}
+          <MicrosoftSignInWait s={s} run={run} />
           <form class="zc-acct-local" noValidate onSubmit={form.submit}>
             <label>
               <span>{translate("Yerel oyuncu")}</span>

@@ -1,10 +1,8 @@
 import { ProductMark } from "../appearance/ProductMark";
-import { waitsForMicrosoftSignIn } from "../accounts/account_rules";
 import type { ShellPage } from "../shell/pages";
-import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
+import { AccountButton, MicrosoftSignInWait } from "./AccountChoice";
 import { useLocalAccountForm } from "./local_account";
-import { SkinHead } from "./SkinHead";
 
 // The client's account page: the player's accounts to choose from, and the two ways to add one.
 export function ClientAccounts({ s, run }: Pick<ShellPage, "s" | "run">) {
@@ -22,26 +20,18 @@ export function ClientAccounts({ s, run }: Pick<ShellPage, "s" | "run">) {
           <p class="zc-servers-note">{translate("Nasıl oynamak istersin?")}</p>
         ) : (
           <div class="zc-account-grid">
-            {s.accounts.map((account) => {
-              const on = account.id === s.selected_account;
-              return (
-                <button
-                  key={account.id}
-                  type="button"
-                  class={on ? "zc-account sel" : "zc-account"}
-                  data-account={account.name}
-                  disabled={locked || on}
-                  onClick={() => run("select_account", { id: account.id })}
-                >
-                  <SkinHead account={account} size={40} />
-                  <span>
-                    <b>{account.name}</b>
-                    <small>{account.kind === "Local" ? translate("Yerel oyuncu hesabı") : translate("Microsoft hesabı")}</small>
-                  </span>
-                  <em>{on ? translate("SEÇİLİ") : translate("Seç")}</em>
-                </button>
-              );
-            })}
+            {s.accounts.map((account) => (
+              <AccountButton
+                key={account.id}
+                account={account}
+                selected={account.id === s.selected_account}
+                locked={locked}
+                run={run}
+                class="zc-account"
+                headSize={40}
+                offer={translate("Seç")}
+              />
+            ))}
           </div>
         )}
         {selected && (
@@ -58,14 +48,7 @@ export function ClientAccounts({ s, run }: Pick<ShellPage, "s" | "run">) {
           {translate("Microsoft ile giriş yap")}
         </button>
         <p class="zc-note">{translate("Parolan ZenvarLauncher'a girilmez.")}</p>
-        {waitsForMicrosoftSignIn(s) && (
-          <div class="zc-ms-wait" role="region" aria-label={translate("Microsoft cihaz girişi")}>
-            <p role="status">{translateNative(s.status)}</p>
-            <button type="button" class="btn" onClick={() => run("cancel_operation", {})}>
-              {translate("Microsoft girişini iptal et")}
-            </button>
-          </div>
-        )}
+        <MicrosoftSignInWait s={s} run={run} />
         <form class="zc-local-form" noValidate onSubmit={form.submit}>
           <h3>{translate("Yerel oyuncu")}</h3>
           <input

@@ -2,12 +2,13 @@ import type { JSX } from "preact";
 import { useRef } from "preact/hooks";
 
 import { ProductMark } from "../appearance/ProductMark";
+import { newsDate } from "../home/NewsList";
 import { CommunityLinks } from "../layout/CommunityLinks";
 import { usePreferences } from "../preferences/context";
 import type { ShellPage } from "../shell/pages";
 import type { NewsArticle } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
-import { formatLocale, translate } from "../texts/translate";
+import { translate } from "../texts/translate";
 import { ClientIcon } from "./ClientIcon";
 import { useSelectedEdition } from "./editions";
 import { PlayButton } from "./PlayButton";
@@ -35,10 +36,6 @@ export function stageOffset(x: number, y: number, rect: Pick<DOMRect, "left" | "
 
 function NewsColumn({ news, s, run }: Pick<ShellPage, "news" | "s" | "run">) {
   const open = (article: NewsArticle) => run("open_external", { url: article.url });
-  const date = (text: string) => {
-    const parsed = new Date(text);
-    return Number.isNaN(parsed.getTime()) ? text : parsed.toLocaleDateString(formatLocale());
-  };
   return (
     <section class="zc-news" aria-label={translate("Son haberler")}>
       <div class="zc-news-head">
@@ -70,7 +67,7 @@ function NewsColumn({ news, s, run }: Pick<ShellPage, "news" | "s" | "run">) {
             onKeyDown={(event) => event.key === "Enter" && open(article)}
           >
             <b lang="en">{article.title}</b>
-            <small>{date(article.date)}</small>
+            <small>{newsDate(article.date)}</small>
           </div>
         ))
       )}

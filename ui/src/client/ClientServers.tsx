@@ -9,9 +9,7 @@ import {
   COUNTRY_NAMES,
   homeCountries,
   latencyClass,
-  loadServers,
   loadVotes,
-  pingAll,
   serverAddress,
   sortServers,
   voteCooldown,
@@ -39,6 +37,7 @@ import {
   visibleTags,
   type ClientScope,
 } from "./client_servers";
+import { usePingedServers } from "./pinged_servers";
 import { canJoinServers, useServerJoin } from "./server_join";
 import { ServerIcon } from "./ServerIcon";
 
@@ -140,9 +139,7 @@ function ServerCommunity({ server, vote, setVote, notice }: CommunityProps) {
 export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | "notice">) {
   const { language } = usePreferences();
   const locale = formatLocale();
-  const [servers, setServers] = useState<Server[] | null>(null);
-  const [error, setError] = useState("");
-  const [statuses, setStatuses] = useState<Record<string, ServerStatus>>({});
+  const { servers, error, statuses } = usePingedServers((list) => list, PING_WORKERS);
   const [votes, setVotes] = useState<Record<string, Vote>>({});
   const [query, setQuery] = useState("");
   const [scope, setScope] = useState<ClientScope>(storedScope);
@@ -155,19 +152,6 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
   useEffect(() => {
     let current = true;
     loadVotes().then((found) => current && setVotes(found));
-    loadServers().then(
-      (list) => {
-        if (!current) return;
-        setServers(list);
-        pingAll(
-          list.map((server) => server.id),
-          PING_WORKERS,
-          (id, status) => setStatuses((known) => ({ ...known, [id]: status })),
-          () => !current,
-        );
-      },
-      (failure: unknown) => current && setError(translateNative(errorText(failure))),
-    );
     return () => {
       current = false;
     };

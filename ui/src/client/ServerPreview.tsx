@@ -1,14 +1,11 @@
-import { useEffect, useState } from "preact/hooks";
-
 import { CountryFlag } from "../controls/CountryFlag";
 import { usePreferences } from "../preferences/context";
-import { errorText } from "../bridge";
-import { homeCountries, latencyClass, loadServers, pingAll, serverRank, type Server, type ServerStatus } from "../servers/server_rules";
+import { homeCountries, latencyClass, serverRank, type Server, type ServerStatus } from "../servers/server_rules";
 import type { PageKey, Run } from "../shell/pages";
 import type { AppState } from "../shell/types";
-import { translateNative } from "../texts/native_texts";
 import { formatLocale, translate } from "../texts/translate";
 import { ClientIcon } from "./ClientIcon";
+import { usePingedServers } from "./pinged_servers";
 import { canJoinServers, useServerJoin } from "./server_join";
 import { ServerIcon } from "./ServerIcon";
 
@@ -41,31 +38,8 @@ function Players({ status }: { status: ServerStatus | undefined }) {
 // A few servers under the Play page's stage, each with its live status and a join button.
 export function ServerPreview({ s, run, go, notice }: { s: AppState; run: Run; go: (page: PageKey) => void; notice: (text: string) => void }) {
   const { language } = usePreferences();
-  const [servers, setServers] = useState<Server[] | null>(null);
-  const [error, setError] = useState("");
-  const [statuses, setStatuses] = useState<Record<string, ServerStatus>>({});
+  const { servers, error, statuses } = usePingedServers((list) => previewServers(list, homeCountries(language)), PING_WORKERS);
   const { joining, join } = useServerJoin(run, notice);
-
-  useEffect(() => {
-    let current = true;
-    loadServers().then(
-      (list) => {
-        if (!current) return;
-        const shown = previewServers(list, homeCountries(language));
-        setServers(shown);
-        pingAll(
-          shown.map((server) => server.id),
-          PING_WORKERS,
-          (id, status) => setStatuses((known) => ({ ...known, [id]: status })),
-          () => !current,
-        );
-      },
-      (failure: unknown) => current && setError(translateNative(errorText(failure))),
-    );
-    return () => {
-      current = false;
-    };
-  }, []);
 
   const joinable = canJoinServers(s) && joining === null;
   return (
