@@ -172,6 +172,7 @@ class ClientMode(Walk):
             with self.subTest(language=language):
                 if language != type(self).language:
                     self.go("settings")
+                    self.click('[data-category="general"]')
                     self.click(f'[data-language="{language}"]')
                     type(self).language = language
                     self.wait_for("document.querySelector('.zc-rail [data-p=\"home\"]')?.title === arguments[0]", self.t("Oyna"))

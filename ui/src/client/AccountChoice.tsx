@@ -27,7 +27,7 @@ export function AccountButton({ account, selected, locked, run, class: className
       onClick={() => run("select_account", { id: account.id })}
     >
       <SkinHead account={account} size={headSize} />
-      <span>
+      <span class="zc-acct-text">
         <b>{account.name}</b>
         <small>{account.kind === "Local" ? translate("Yerel oyuncu hesabı") : translate("Microsoft hesabı")}</small>
       </span>
