@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { render, type ComponentChildren } from "preact";
 import { act } from "preact/test-utils";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import * as bridge from "../bridge";
 import type { Run } from "../shell/pages";
@@ -88,6 +88,9 @@ async function client() {
     ...(await import("./ClientServers")),
   };
 }
+
+// The first load transforms every module, which can outlast a test's time on a busy machine.
+beforeAll(() => client(), 60_000);
 
 describe("playing through the performance question", () => {
   it("asks for an undecided ready edition: closing starts nothing, skipping records the choice and starts the game", async () => {
