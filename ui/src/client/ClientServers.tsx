@@ -5,46 +5,33 @@ import { errorText, invoke } from "../bridge";
 import { CountryFlag } from "../controls/CountryFlag";
 import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
-import {
-  COUNTRY_NAMES,
-  homeCountries,
-  latencyClass,
-  loadVotes,
-  serverAddress,
-  sortServers,
-  voteCooldown,
-  type Server,
-  type ServerSort,
-  type ServerStatus,
-  type Vote,
-} from "../servers/server_rules";
+import { inScope, latencyClass, serverAddress, sortServers, tagCounts, voteCooldown } from "../servers/server_rules";
+import type { Server, ServerSort, ServerStatus, Vote } from "../servers/types";
 import type { ShellPage } from "../shell/pages";
 import { translateNative } from "../texts/native_texts";
 import { formatLocale, translate } from "../texts/translate";
 import { ClientIcon } from "./ClientIcon";
 import {
   CLIENT_SORTS,
-  cooldownParts,
   countryCounts,
   describeServer,
   effectiveScope,
   filterServers,
-  inScope,
-  onlineTotal,
+  onlinePlayers,
   storedScope,
   storeScope,
-  tagCounts,
   visibleTags,
+  voteWait,
   type ClientScope,
 } from "./client_servers";
 import { usePingedServers } from "./pinged_servers";
+import { clientCountryName, languageHomeCountries, loadVotes } from "./server_list";
 import { canJoinServers, useServerJoin } from "./server_join";
 import { ServerIcon } from "./ServerIcon";
 
 const PING_WORKERS = 4;
 const STAGGER_LIMIT = 14;
 
-const countryName = (code: string) => (COUNTRY_NAMES[code] ? translate(COUNTRY_NAMES[code]) : code.toUpperCase());
 const number = (value: number) => value.toLocaleString(formatLocale());
 
 function RowPlayers({ status }: { status: ServerStatus | undefined }) {
@@ -97,7 +84,7 @@ function ServerCommunity({ server, vote, setVote, notice }: CommunityProps) {
         type="button"
         class="btn zc-sv-vote"
         disabled={cooldown > 0}
-        title={cooldown > 0 ? translate("Yeniden oy verebilmen için {h} sa {m} dk kaldı", cooldownParts(cooldown)) : translate("Bu sunucuya oy ver (günde bir kez)")}
+        title={cooldown > 0 ? translate("Yeniden oy verebilmen için {h} sa {m} dk kaldı", voteWait(cooldown)) : translate("Bu sunucuya oy ver (günde bir kez)")}
         onClick={() => send("server_vote", { id: server.id }, translate("{name} için oyun kaydedildi. Teşekkürler!", { name: server.name }))}
       >
         <ClientIcon name="vote" size={18} />
@@ -164,14 +151,14 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
   const setVote = (id: string, vote: Vote) => setVotes((known) => ({ ...known, [id]: vote }));
 
   const list = servers ?? [];
-  const home = homeCountries(language);
+  const home = languageHomeCountries(language);
   const scopeInForce = effectiveScope(scope, list, home);
-  const shown = sortServers(filterServers(list, { scope: scopeInForce, home, votes, tags, query, language, locale }), sort, statuses, votes, locale);
+  const shown = sortServers(filterServers(list, { scope: scopeInForce, home, votes, tags, query, language, locale }), sort, { home, votes, statuses, locale });
   const selected = shown.find((server) => server.id === chosen) ?? shown[0];
   const allTags = tagCounts(list.filter((server) => inScope(server, scopeInForce, home, votes)));
   const hiddenTags = allTags.length - visibleTags(allTags, tags, false).length;
   const favourites = list.filter((server) => votes[server.id]?.favorite === true).length;
-  const total = onlineTotal(statuses);
+  const total = onlinePlayers(statuses);
   const hasAccount = s.accounts.some((account) => account.id === s.selected_account);
   const joinable = canJoinServers(s) && joining === null;
   const toggleTag = (tag: string) => setTags((current) => (current.includes(tag) ? current.filter((entry) => entry !== tag) : [...current, tag]));
@@ -208,8 +195,8 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
           {favourites > 0 && (
             <RegionButton scope="fav" on={scopeInForce === "fav"} count={favourites} label={translate("Favoriler")} mark={<ClientIcon name="heart" size={18} />} onClick={() => chooseScope("fav")} />
           )}
-          {countryCounts(list).map(({ value: code, count }) => (
-            <RegionButton key={code} scope={code} on={scopeInForce === code} count={count} label={countryName(code)} mark={<CountryFlag code={code} />} onClick={() => chooseScope(code)} />
+          {countryCounts(list).map(({ country: code, count }) => (
+            <RegionButton key={code} scope={code} on={scopeInForce === code} count={count} label={clientCountryName(code)} mark={<CountryFlag code={code} />} onClick={() => chooseScope(code)} />
           ))}
         </div>
         <div class="zc-sv-tags-head">
@@ -221,9 +208,9 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
           )}
         </div>
         <div class="zc-chips">
-          {visibleTags(allTags, tags, tagsExpanded).map(({ value, count }) => (
-            <button key={value} type="button" class={tags.includes(value) ? "zc-chip on" : "zc-chip"} aria-pressed={tags.includes(value)} data-tag={value} onClick={() => toggleTag(value)}>
-              {value} <small>{number(count)}</small>
+          {visibleTags(allTags, tags, tagsExpanded).map(({ tag, count }) => (
+            <button key={tag} type="button" class={tags.includes(tag) ? "zc-chip on" : "zc-chip"} aria-pressed={tags.includes(tag)} data-tag={tag} onClick={() => toggleTag(tag)}>
+              {tag} <small>{number(count)}</small>
             </button>
           ))}
           {hiddenTags > 0 && (
@@ -374,7 +361,7 @@ function ServerDetail({ server, status, vote, setVote, notice, joinable, joining
         <div>
           <dt>{translate("Bölge")}</dt>
           <dd>
-            <CountryFlag code={server.country} /> {countryName(server.country)}
+            <CountryFlag code={server.country} /> {clientCountryName(server.country)}
           </dd>
         </div>
         <div>

@@ -1,4 +1,4 @@
-import type { Server, ServerStatus } from "../servers/server_rules";
+import type { Server, ServerStatus } from "../servers/types";
 
 // Only a picture carried in the status itself is shown: the page loads nothing from elsewhere.
 const isInlinePicture = (address: string | null | undefined): address is string => typeof address === "string" && address.startsWith("data:image/");

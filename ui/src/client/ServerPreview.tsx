@@ -1,11 +1,13 @@
 import { CountryFlag } from "../controls/CountryFlag";
 import { usePreferences } from "../preferences/context";
-import { homeCountries, latencyClass, serverRank, type Server, type ServerStatus } from "../servers/server_rules";
+import { latencyClass, sortServers } from "../servers/server_rules";
+import type { Server, ServerStatus } from "../servers/types";
 import type { PageKey, Run } from "../shell/pages";
 import type { AppState } from "../shell/types";
 import { formatLocale, translate } from "../texts/translate";
 import { ClientIcon } from "./ClientIcon";
 import { usePingedServers } from "./pinged_servers";
+import { languageHomeCountries } from "./server_list";
 import { canJoinServers, useServerJoin } from "./server_join";
 import { ServerIcon } from "./ServerIcon";
 
@@ -16,7 +18,8 @@ const PING_WORKERS = 3;
 // there), the promoted ones first.
 export function previewServers(servers: readonly Server[], home: readonly string[]): Server[] {
   const local = servers.filter((server) => home.includes(server.country));
-  return [...(local.length > 0 ? local : servers)].sort((a, b) => serverRank(b) - serverRank(a)).slice(0, SHOWN);
+  const candidates = local.length > 0 ? local : [...servers];
+  return sortServers(candidates, "featured", { home, votes: {}, statuses: {}, locale: "en" }).slice(0, SHOWN);
 }
 
 function Players({ status }: { status: ServerStatus | undefined }) {
@@ -38,7 +41,7 @@ function Players({ status }: { status: ServerStatus | undefined }) {
 // A few servers under the Play page's stage, each with its live status and a join button.
 export function ServerPreview({ s, run, go, notice }: { s: AppState; run: Run; go: (page: PageKey) => void; notice: (text: string) => void }) {
   const { language } = usePreferences();
-  const { servers, error, statuses } = usePingedServers((list) => previewServers(list, homeCountries(language)), PING_WORKERS);
+  const { servers, error, statuses } = usePingedServers((list) => previewServers(list, languageHomeCountries(language)), PING_WORKERS);
   const { joining, join } = useServerJoin(run, notice);
 
   const joinable = canJoinServers(s) && joining === null;

@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 
-import { sortServers, voteCooldown, type Server, type ServerStatus } from "../servers/server_rules";
+import { sortServers, tagCounts, voteCooldown } from "../servers/server_rules";
+import type { Server, ServerStatus } from "../servers/types";
 import type { AppState } from "../shell/types";
-import { cooldownParts, effectiveScope, filterServers, onlineTotal, tagCounts, visibleTags } from "./client_servers";
+import { countryCounts, effectiveScope, filterServers, onlinePlayers, visibleTags, voteWait } from "./client_servers";
 import { overlayStep } from "./launch_overlay_rules";
 import { shownModules } from "./modules_catalogue";
 import { faceRect, skinParts } from "./skin_avatar";
@@ -66,13 +67,14 @@ describe("the client's server filters", () => {
   });
 
   it("counts tags and shows the first twelve plus the selected ones", () => {
-    expect(tagCounts(list)).toEqual([
-      { value: "pvp", count: 3 },
-      { value: "survival", count: 3 },
-      { value: "skyblock", count: 1 },
+    expect(tagCounts(list).map((entry) => entry.tag)).toEqual(["pvp", "survival", "skyblock"]);
+    expect(countryCounts([...list, server("e", "at", [])])).toEqual([
+      { country: "de", count: 2 },
+      { country: "us", count: 2 },
+      { country: "at", count: 1 },
     ]);
-    const many = Array.from({ length: 15 }, (_, index) => ({ value: `t${String(index).padStart(2, "0")}`, count: 15 - index }));
-    expect(visibleTags(many, ["t14"], false).map((tag) => tag.value)).toEqual([...many.slice(0, 12), many[14]].map((tag) => tag.value));
+    const many = Array.from({ length: 15 }, (_, index) => ({ tag: `t${String(index).padStart(2, "0")}`, count: 15 - index }));
+    expect(visibleTags(many, ["t14"], false).map((entry) => entry.tag)).toEqual([...many.slice(0, 12), many[14]].map((entry) => entry.tag));
     expect(visibleTags(many, [], true)).toHaveLength(15);
   });
 
@@ -82,18 +84,18 @@ describe("the client's server filters", () => {
       b: { online: false, players: 99, max_players: null, version: null, motd: null, favicon: null, latency_ms: null },
       c: { online: true, players: 12, max_players: null, version: null, motd: null, favicon: null, latency_ms: 200 },
     };
-    expect(onlineTotal(statuses)).toBe(17);
-    expect(sortServers(list, "players", statuses, {}, "en").map((entry) => entry.id)).toEqual(["c", "a", "b", "d"]);
-    expect(sortServers(list, "featured", statuses, {}, "en")[0].id).toBe("a");
-    expect(sortServers(list, "latency", statuses, {}, "en").map((entry) => entry.id).slice(0, 2)).toEqual(["a", "c"]);
+    expect(onlinePlayers(statuses)).toBe(17);
+    const view = { home: [], votes: {}, statuses, locale: "en" };
+    expect(sortServers(list, "players", view).map((entry) => entry.id)).toEqual(["c", "a", "b", "d"]);
+    expect(sortServers(list, "featured", view)[0].id).toBe("a");
   });
 
   it("words the vote cool-down in whole hours and minutes taken upwards", () => {
     const now = 1_000_000;
     const cooldown = voteCooldown({ votes: 1, last_vote: now - 86_400 + 90 }, now);
     expect(cooldown).toBe(90);
-    expect(cooldownParts(cooldown)).toEqual({ h: 0, m: 2 });
-    expect(cooldownParts(3_600 + 61)).toEqual({ h: 1, m: 2 });
+    expect(voteWait(cooldown)).toEqual({ h: 0, m: 2 });
+    expect(voteWait(3_600 + 61)).toEqual({ h: 1, m: 2 });
     expect(voteCooldown({ votes: 1, last_vote: now - 90_000 }, now)).toBe(0);
   });
 });

@@ -1,6 +1,7 @@
 import type { LanguageCode } from "../texts/languages";
 import { markText } from "../texts/translate";
-import { serverDescription, type Server, type ServerSort, type ServerStatus, type Vote } from "../servers/server_rules";
+import { inScope, serverDescription } from "../servers/server_rules";
+import type { Server, ServerSort, ServerStatus, Vote } from "../servers/types";
 
 // The client Servers page's own rules: its scopes, countries, tags and search.
 
@@ -34,36 +35,21 @@ export function storeScope(scope: ClientScope): void {
   }
 }
 
-export function inScope(server: Server, scope: ClientScope, home: readonly string[], votes: Readonly<Record<string, Vote>>): boolean {
-  if (scope === "all") return true;
-  if (scope === "fav") return votes[server.id]?.favorite === true;
-  if (scope === "home") return home.includes(server.country);
-  return server.country === scope;
-}
-
 // The scope in force: the home scope of a language none of whose countries has a server is all.
 export function effectiveScope(scope: ClientScope, servers: readonly Server[], home: readonly string[]): ClientScope {
   return scope === "home" && !servers.some((server) => home.includes(server.country)) ? "all" : scope;
 }
 
-const byCountThenName = <T extends { count: number }>(name: (entry: T) => string) => (a: T, b: T) =>
-  b.count - a.count || (name(a) < name(b) ? -1 : name(a) > name(b) ? 1 : 0);
-
-function counted(values: readonly string[]): { value: string; count: number }[] {
+// Every country of the list with its number of servers, the largest first, then by code.
+export function countryCounts(servers: readonly Server[]): { country: string; count: number }[] {
   const counts = new Map<string, number>();
-  values.forEach((value) => counts.set(value, (counts.get(value) ?? 0) + 1));
-  return [...counts].map(([value, count]) => ({ value, count })).sort(byCountThenName((entry) => entry.value));
+  servers.forEach((server) => counts.set(server.country, (counts.get(server.country) ?? 0) + 1));
+  return [...counts].map(([country, count]) => ({ country, count })).sort((a, b) => b.count - a.count || (a.country < b.country ? -1 : 1));
 }
 
-// Every country of the list with its number of servers, the largest first.
-export const countryCounts = (servers: readonly Server[]) => counted(servers.map((server) => server.country));
-
-// The tags of the given servers with their counts, the commonest first.
-export const tagCounts = (servers: readonly Server[]) => counted(servers.flatMap((server) => server.tags));
-
 // The tag chips on show: all when expanded, else the first ones and any selected one.
-export function visibleTags(tags: readonly { value: string; count: number }[], selected: readonly string[], expanded: boolean) {
-  return expanded ? [...tags] : tags.filter((tag, index) => index < TAGS_SHOWN || selected.includes(tag.value));
+export function visibleTags(tags: readonly { tag: string; count: number }[], selected: readonly string[], expanded: boolean) {
+  return expanded ? [...tags] : tags.filter((entry, index) => index < TAGS_SHOWN || selected.includes(entry.tag));
 }
 
 // The description in the display language, falling back to any language the server has.
@@ -89,11 +75,11 @@ export function filterServers(
   );
 }
 
-// The players on every server that answered online.
-export const onlineTotal = (statuses: Readonly<Record<string, ServerStatus>>) =>
+// The players on the servers that answered online.
+export const onlinePlayers = (statuses: Readonly<Record<string, ServerStatus>>) =>
   Object.values(statuses).reduce((sum, status) => sum + (status.online ? (status.players ?? 0) : 0), 0);
 
-// The cool-down as whole hours and the rest in minutes, rounded up.
-export function cooldownParts(seconds: number): { h: number; m: number } {
+// The vote cool-down as whole hours and the rest in minutes, rounded up.
+export function voteWait(seconds: number): { h: number; m: number } {
   return { h: Math.floor(seconds / 3600), m: Math.ceil((seconds % 3600) / 60) };
 }

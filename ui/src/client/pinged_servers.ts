@@ -1,8 +1,9 @@
 import { useEffect, useState } from "preact/hooks";
 
 import { errorText } from "../bridge";
-import { loadServers, pingAll, type Server, type ServerStatus } from "../servers/server_rules";
+import type { Server, ServerStatus } from "../servers/types";
 import { translateNative } from "../texts/native_texts";
+import { loadServers, pingAll } from "./server_list";
 
 // The server list read once when shown, the chosen servers of it pinged once each with the given
 // number of workers; a failed ping counts as offline.

@@ -3,7 +3,7 @@ import { useState } from "preact/hooks";
 import type { Run } from "../shell/pages";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
-import type { Server } from "../servers/server_rules";
+import type { Server } from "../servers/types";
 import { dispatchClientLaunch } from "./launch_event";
 import { ensurePerformanceChoice } from "./performance_choice";
 

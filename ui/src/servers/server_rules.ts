@@ -1,59 +1,9 @@
-import { invoke } from "../bridge";
 import type { LanguageCode } from "../texts/languages";
-import { markText } from "../texts/translate";
+import { markText, translate } from "../texts/translate";
+import type { Scope, Server, ServerSort, ServerStatus, Vote } from "./types";
 
-// The community server list as the native side answers it, and the rules every server view
-// shares: countries, addresses, descriptions, latency classes, vote cool-downs and sorting.
-
-export interface Server {
-  id: string;
-  name: string;
-  address: string;
-  port?: number | null;
-  country: string;
-  languages: string[];
-  tags: string[];
-  description: Record<string, string>;
-  versions: string;
-  website?: string | null;
-  discord?: string | null;
-  sponsored: boolean;
-  featured: boolean;
-}
-
-export interface ServerStatus {
-  online: boolean;
-  players: number | null;
-  max_players: number | null;
-  version: string | null;
-  motd: string | null;
-  favicon: string | null;
-  latency_ms: number | null;
-}
-
-export interface Vote {
-  votes: number;
-  last_vote?: number;
-  rating?: number | null;
-  favorite?: boolean;
-}
-
-export type ServerSort = "featured" | "players" | "latency" | "votes" | "rating" | "name";
-
-export const OFFLINE_STATUS: ServerStatus = {
-  online: false,
-  players: null,
-  max_players: null,
-  version: null,
-  motd: null,
-  favicon: null,
-  latency_ms: null,
-};
-
-export const SERVER_LIST_FAILED = markText("Sunucu listesi alınamadı.");
-
-// The countries the interface names, by code.
-export const COUNTRY_NAMES: Record<string, string> = {
+// The countries the interface can name, in the order of its table.
+export const COUNTRIES: Record<string, string> = {
   tr: markText("Türkiye"),
   us: markText("ABD"),
   gb: markText("Birleşik Krallık"),
@@ -71,7 +21,8 @@ export const COUNTRY_NAMES: Record<string, string> = {
   pt: markText("Portekiz"),
 };
 
-const HOME_COUNTRIES: Partial<Record<LanguageCode, readonly string[]>> = {
+// The countries whose servers a player of each display language sees first.
+const HOME_COUNTRIES: Record<LanguageCode, string[]> = {
   tr: ["tr"],
   en: ["us", "gb"],
   de: ["de"],
@@ -84,110 +35,134 @@ const HOME_COUNTRIES: Partial<Record<LanguageCode, readonly string[]>> = {
   ru: ["ru"],
 };
 
-// The countries whose servers a player of the display language looks for first.
-export function homeCountries(language: LanguageCode): readonly string[] {
-  return HOME_COUNTRIES[language] ?? [];
+export const SORTS: readonly { value: ServerSort; text: string }[] = [
+  { value: "featured", text: markText("Önerilen") },
+  { value: "players", text: markText("En kalabalık") },
+  { value: "votes", text: markText("En çok oyladıklarım") },
+  { value: "rating", text: markText("En yüksek puanım") },
+  { value: "latency", text: markText("En düşük gecikme") },
+  { value: "name", text: markText("A–Z") },
+];
+
+export const VOTE_COOLDOWN_SECONDS = 86_400;
+
+export function countryName(code: string): string {
+  return code in COUNTRIES ? translate(COUNTRIES[code]) : code;
 }
 
-export const serverAddress = (server: Pick<Server, "address" | "port">) =>
-  server.port === undefined || server.port === null ? server.address : `${server.address}:${server.port}`;
-
-// The description in the display language, else English, else Turkish, else none.
-export function serverDescription(server: Pick<Server, "description">, language: LanguageCode): string {
-  const { description } = server;
-  return description?.[language] ?? description?.en ?? description?.tr ?? "";
+export function serverAddress(server: Server): string {
+  return server.port != null ? `${server.address}:${server.port}` : server.address;
 }
 
-export function latencyClass(milliseconds: number): "good" | "ok" | "bad" {
-  if (milliseconds < 70) return "good";
-  if (milliseconds < 160) return "ok";
-  return "bad";
+export function serverDescription(server: Server, language: LanguageCode): string {
+  return server.description[language] ?? server.description.en ?? server.description.tr ?? "";
 }
 
-const DAY_SECONDS = 86_400;
+export function latencyClass(ms: number): "good" | "ok" | "bad" {
+  return ms < 70 ? "good" : ms < 160 ? "ok" : "bad";
+}
 
-// Seconds until the player may vote for the server again.
+// Seconds until the server can be voted for again.
 export function voteCooldown(vote: Vote | undefined, nowSeconds: number): number {
-  if (!vote?.last_vote) return 0;
-  return Math.max(0, vote.last_vote + DAY_SECONDS - nowSeconds);
+  return vote?.last_vote ? Math.max(0, vote.last_vote + VOTE_COOLDOWN_SECONDS - nowSeconds) : 0;
 }
 
-export const serverRank = (server: Pick<Server, "sponsored" | "featured">) => (server.sponsored ? 2 : 0) + (server.featured ? 1 : 0);
+// The cooldown as whole hours and the whole minutes of the rest.
+export function cooldownParts(seconds: number): { hours: number; minutes: number } {
+  return { hours: Math.floor(seconds / 3600), minutes: Math.floor((seconds % 3600) / 60) };
+}
 
-const playersOf = (status: ServerStatus | undefined) => (status?.online ? (status.players ?? 0) : -1);
-const latencyOf = (status: ServerStatus | undefined) => status?.latency_ms ?? Number.MAX_SAFE_INTEGER;
+// The home countries of a language that have at least one server in the list.
+export function homeCountries(language: LanguageCode, servers: readonly Server[]): string[] {
+  return HOME_COUNTRIES[language].filter((code) => servers.some((server) => server.country === code));
+}
 
-// The servers in the chosen order; the list given is left as it is.
-export function sortServers(
-  servers: readonly Server[],
-  sort: ServerSort,
-  statuses: Readonly<Record<string, ServerStatus>>,
-  votes: Readonly<Record<string, Vote>>,
-  locale: string,
-): Server[] {
-  const players = (server: Server) => playersOf(statuses[server.id]);
+// A status answer is taken only when it says whether the server is online.
+export function acceptedStatus(value: unknown): ServerStatus | null {
+  return typeof value === "object" && value !== null && typeof (value as ServerStatus).online === "boolean" ? (value as ServerStatus) : null;
+}
+
+// The vote records of a votes answer: the values that are objects with a numeric count.
+export function acceptedVotes(value: unknown): Record<string, Vote> {
+  const votes: Record<string, Vote> = {};
+  if (typeof value !== "object" || value === null) return votes;
+  for (const [id, vote] of Object.entries(value)) {
+    if (typeof vote === "object" && vote !== null && typeof (vote as Vote).votes === "number") votes[id] = vote as Vote;
+  }
+  return votes;
+}
+
+export function inScope(server: Server, scope: Scope, home: readonly string[], votes: Record<string, Vote>): boolean {
+  if (scope === "all") return true;
+  if (scope === "fav") return votes[server.id]?.favorite === true;
+  if (scope === "home") return home.length > 0 ? home.includes(server.country) : server.featured;
+  return server.country === scope;
+}
+
+export interface ServerFilter {
+  scope: Scope;
+  tags: readonly string[];
+  query: string;
+  sort: ServerSort;
+}
+
+export interface ServerView {
+  home: readonly string[];
+  votes: Record<string, Vote>;
+  statuses: Record<string, ServerStatus>;
+  locale: string;
+}
+
+// The shown servers in their order. A query searches every scope.
+export function visibleServers(servers: readonly Server[], filter: ServerFilter, view: ServerView): Server[] {
+  const query = filter.query.trim().toLocaleLowerCase(view.locale);
+  const shown = servers.filter((server) => {
+    if (query === "" && !inScope(server, filter.scope, view.home, view.votes)) return false;
+    if (filter.tags.length > 0 && !server.tags.some((tag) => filter.tags.includes(tag))) return false;
+    if (query === "") return true;
+    const text = [server.name, server.address, server.tags.join(" "), countryName(server.country)].join(" ").toLocaleLowerCase(view.locale);
+    return text.includes(query);
+  });
+  return sortServers(shown, filter.sort, view);
+}
+
+export function sortServers(servers: Server[], sort: ServerSort, view: ServerView): Server[] {
+  const players = (server: Server) => {
+    const status = view.statuses[server.id];
+    return status?.online ? (status.players ?? 0) : -1;
+  };
+  const latency = (server: Server) => view.statuses[server.id]?.latency_ms ?? Number.MAX_SAFE_INTEGER;
+  const rank = (server: Server) => (server.sponsored ? 2 : 0) + (server.featured ? 1 : 0);
+  const votes = (server: Server) => view.votes[server.id]?.votes ?? 0;
+  const rating = (server: Server) => view.votes[server.id]?.rating ?? 0;
   const byPlayers = (a: Server, b: Server) => players(b) - players(a);
-  const compare: Record<ServerSort, (a: Server, b: Server) => number> = {
-    featured: (a, b) => serverRank(b) - serverRank(a) || byPlayers(a, b),
+  const orders: Record<ServerSort, (a: Server, b: Server) => number> = {
+    featured: (a, b) => rank(b) - rank(a) || byPlayers(a, b),
     players: byPlayers,
-    votes: (a, b) => (votes[b.id]?.votes ?? 0) - (votes[a.id]?.votes ?? 0) || byPlayers(a, b),
-    rating: (a, b) => (votes[b.id]?.rating ?? 0) - (votes[a.id]?.rating ?? 0) || byPlayers(a, b),
-    latency: (a, b) => latencyOf(statuses[a.id]) - latencyOf(statuses[b.id]),
-    name: (a, b) => a.name.localeCompare(b.name, locale),
+    votes: (a, b) => votes(b) - votes(a) || byPlayers(a, b),
+    rating: (a, b) => rating(b) - rating(a) || byPlayers(a, b),
+    latency: (a, b) => latency(a) - latency(b),
+    name: (a, b) => a.name.localeCompare(b.name, view.locale),
   };
-  return [...servers].sort(compare[sort]);
+  return [...servers].sort(orders[sort]);
 }
 
-// Reads the server list; an answer without a server array counts as a failure.
-export async function loadServers(): Promise<Server[]> {
-  const answer = await invoke<{ servers?: unknown }>("servers_list", {});
-  if (!answer || !Array.isArray(answer.servers)) throw SERVER_LIST_FAILED;
-  return answer.servers as Server[];
+// Every tag of the list with its count, the most used first, then by name.
+export function tagCounts(servers: readonly Server[]): { tag: string; count: number }[] {
+  const counts = new Map<string, number>();
+  for (const server of servers) for (const tag of server.tags) counts.set(tag, (counts.get(tag) ?? 0) + 1);
+  return [...counts].map(([tag, count]) => ({ tag, count })).sort((a, b) => b.count - a.count || (a.tag < b.tag ? -1 : a.tag > b.tag ? 1 : 0));
 }
 
-// The stored votes, keeping only the records that hold a vote count; a failure gives none.
-export async function loadVotes(): Promise<Record<string, Vote>> {
-  try {
-    const answer = await invoke<Record<string, unknown>>("servers_votes", {});
-    return acceptedVotes(answer);
-  } catch {
-    return {};
-  }
+// The sum of the players of every stored status.
+export function onlineTotal(statuses: Record<string, ServerStatus>): number {
+  return Object.values(statuses).reduce((sum, status) => sum + (status.players ?? 0), 0);
 }
 
-export function acceptedVotes(answer: unknown): Record<string, Vote> {
-  if (typeof answer !== "object" || answer === null) return {};
-  return Object.fromEntries(
-    Object.entries(answer).filter(
-      (entry): entry is [string, Vote] => typeof entry[1] === "object" && entry[1] !== null && typeof (entry[1] as Vote).votes === "number",
-    ),
-  );
-}
-
-// One server's status; a failed ping, or an answer without an online flag, reads as offline.
-export async function pingServer(id: string): Promise<ServerStatus> {
-  try {
-    const status = await invoke<ServerStatus>("server_ping", { id });
-    return typeof status?.online === "boolean" ? status : OFFLINE_STATUS;
-  } catch {
-    return OFFLINE_STATUS;
-  }
-}
-
-// Pings every id once with the given number of workers sharing one queue, handing each status
-// over as it comes; stops taking ids once cancelled.
-export async function pingAll(
-  ids: readonly string[],
-  workers: number,
-  onStatus: (id: string, status: ServerStatus) => void,
-  cancelled: () => boolean = () => false,
-): Promise<void> {
-  const queue = [...ids];
-  const worker = async () => {
-    for (let id = queue.shift(); id !== undefined && !cancelled(); id = queue.shift()) {
-      const status = await pingServer(id);
-      if (!cancelled()) onStatus(id, status);
-    }
-  };
-  await Promise.all(Array.from({ length: Math.min(workers, ids.length) }, worker));
+// The servers pinged together: the shown ones' ids, sorted and joined.
+export function pingKey(servers: readonly Server[]): string {
+  return servers
+    .map((server) => server.id)
+    .sort()
+    .join(",");
 }
