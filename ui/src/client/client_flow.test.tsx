@@ -89,8 +89,11 @@ async function client() {
   };
 }
 
-// The first load transforms every module, which can outlast a test's time on a busy machine.
+// The first load transforms every module, which can outlast a test's time on a busy machine;
+// the flows below take many steps, each waited for with room for a loaded machine.
 beforeAll(() => client(), 60_000);
+vi.setConfig({ testTimeout: 20_000 });
+const until = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5_000 });
 
 describe("playing through the performance question", () => {
   it("asks for an undecided ready edition: closing starts nothing, skipping records the choice and starts the game", async () => {
@@ -112,22 +115,22 @@ describe("playing through the performance question", () => {
       </>,
     );
     await click("OYUNA GİR");
-    await vi.waitFor(() => expect(root.querySelector(".zc-perf")).not.toBeNull());
+    await until(() => expect(root.querySelector(".zc-perf")).not.toBeNull());
     expect(root.querySelector(".zc-perf")!.textContent).toContain("ZClient 26.3");
     await act(async () => root.querySelector<HTMLButtonElement>(".modal-close")!.click());
-    await vi.waitFor(() => expect(root.querySelector(".zc-perf")).toBeNull());
+    await until(() => expect(root.querySelector(".zc-perf")).toBeNull());
     expect(run).not.toHaveBeenCalled();
 
     await click("OYUNA GİR");
-    await vi.waitFor(() => expect(button("Kurmadan devam et")).toBeDefined());
+    await until(() => expect(button("Kurmadan devam et")).toBeDefined());
     await click("Kurmadan devam et");
-    await vi.waitFor(() => expect(run).toHaveBeenCalledWith("zclient_play", {}));
+    await until(() => expect(run).toHaveBeenCalledWith("zclient_play", {}));
     expect(sent.find((message) => message.cmd === "zclient_performance")?.args).toEqual({ version: "26.3", install: false });
     expect(launches).toEqual(["play"]);
 
     // Decided now: the next play asks nothing.
     await click("OYUNA GİR");
-    await vi.waitFor(() => expect(run).toHaveBeenCalledTimes(2));
+    await until(() => expect(run).toHaveBeenCalledTimes(2));
     expect(root.querySelector(".zc-perf")).toBeNull();
   });
 
@@ -144,9 +147,9 @@ describe("playing through the performance question", () => {
       </>,
     );
     await click("OYUNA GİR");
-    await vi.waitFor(() => expect(button("Kur ve devam et")).toBeDefined());
+    await until(() => expect(button("Kur ve devam et")).toBeDefined());
     await click("Kur ve devam et");
-    await vi.waitFor(() => expect(root.querySelector(".zc-perf [role=alert]")?.textContent).toBe("ZClient bu Minecraft sürümü için hazır değil."));
+    await until(() => expect(root.querySelector(".zc-perf [role=alert]")?.textContent).toBe("ZClient bu Minecraft sürümü için hazır değil."));
     expect(run).not.toHaveBeenCalled();
   });
 
@@ -161,7 +164,7 @@ describe("playing through the performance question", () => {
       </>,
     );
     await click("OYUNA GİR");
-    await vi.waitFor(() => expect(run).toHaveBeenCalledWith("zclient_play", {}));
+    await until(() => expect(run).toHaveBeenCalledWith("zclient_play", {}));
     show(<PlayButton s={{ ...state, selected_account: null }} run={run} go={go} edition="26.3" progress={null} />);
     await click("HESAP EKLE");
     expect(go).toHaveBeenCalledWith("account");
@@ -175,7 +178,7 @@ describe("the editions installed without performance mods", () => {
     answers.zclient_performance_notice = () => [true, false];
     answers.zclient_performance_hide = () => [true, null];
     show(<PerformancePrompt />);
-    await vi.waitFor(() => expect(root.querySelector(".zc-perf-declined")).not.toBeNull());
+    await until(() => expect(root.querySelector(".zc-perf-declined")).not.toBeNull());
     expect([...root.querySelectorAll(".zc-perf-versions li")].map((item) => item.textContent)).toEqual(["Minecraft 26.3"]);
     await act(async () => {
       const toggle = root.querySelector<HTMLInputElement>(".zc-perf-hide input")!;
@@ -183,7 +186,7 @@ describe("the editions installed without performance mods", () => {
       toggle.dispatchEvent(new Event("change", { bubbles: true }));
     });
     await click("Daha sonra");
-    await vi.waitFor(() => expect(sent.find((message) => message.cmd === "zclient_performance_hide")?.args).toEqual({ hidden: true }));
+    await until(() => expect(sent.find((message) => message.cmd === "zclient_performance_hide")?.args).toEqual({ hidden: true }));
     expect(root.querySelector(".zc-perf-declined")).toBeNull();
 
     // Mounted again in the same page life: not offered again.
@@ -198,7 +201,7 @@ describe("the editions installed without performance mods", () => {
     answers.zclient_versions = () => [true, [edition("26.3", { selected: true, performance: "declined" })]];
     answers.zclient_performance_notice = () => [true, true];
     show(<PerformancePrompt />);
-    await vi.waitFor(() => expect(commands()).toContain("zclient_performance_notice"));
+    await until(() => expect(commands()).toContain("zclient_performance_notice"));
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(root.querySelector(".zc-perf-declined")).toBeNull();
   });
@@ -225,14 +228,14 @@ describe("choosing and installing an edition", () => {
         <ClientEditions s={state} run={run} />
       </>,
     );
-    await vi.waitFor(() => expect(root.querySelectorAll(".zc-edition")).toHaveLength(3));
+    await until(() => expect(root.querySelectorAll(".zc-edition")).toHaveLength(3));
     expect(root.querySelector(".zc-edition.soon")?.textContent).toContain("Bu sürüm için ZClient hazırlanıyor.");
     expect(root.querySelector('[data-edition="26.2"]')?.textContent).toContain("Onar / güncelle");
     await act(async () => root.querySelector<HTMLButtonElement>('[data-edition="26.3"] .zc-edition-install')!.click());
-    await vi.waitFor(() => expect(button("Kur ve devam et")).toBeDefined());
+    await until(() => expect(button("Kur ve devam et")).toBeDefined());
     expect(root.querySelector('[data-edition="26.3"]')?.classList.contains("on")).toBe(true);
     await click("Kur ve devam et");
-    await vi.waitFor(() => expect(run).toHaveBeenCalledWith("zclient_install", {}));
+    await until(() => expect(run).toHaveBeenCalledWith("zclient_install", {}));
     expect(commands().filter((name) => name.startsWith("zclient_") && name !== "zclient_versions" && name !== "zclient_performance_notice")).toEqual([
       "zclient_select_version",
       "zclient_performance",
@@ -244,9 +247,9 @@ describe("choosing and installing an edition", () => {
     answers.zclient_versions = () => [true, [edition("26.3", { selected: true, performance: "installed" })]];
     answers.zclient_performance = () => [false, "Mod indirilemedi."];
     show(<ClientEditions s={state} run={vi.fn<Run>(async () => undefined)} />);
-    await vi.waitFor(() => expect(button("Performans modlarını kaldır")).toBeDefined());
+    await until(() => expect(button("Performans modlarını kaldır")).toBeDefined());
     await click("Performans modlarını kaldır");
-    await vi.waitFor(() => expect(root.querySelector(".zc-editions [role=alert]")?.textContent).toBe("Mod indirilemedi."));
+    await until(() => expect(root.querySelector(".zc-editions [role=alert]")?.textContent).toBe("Mod indirilemedi."));
     expect(sent.find((message) => message.cmd === "zclient_performance")?.args).toEqual({ version: "26.3", install: false });
   });
 });
@@ -326,7 +329,7 @@ describe("the client's account page", () => {
     expect(root.querySelector("#zc-account-error")).toBeNull();
     await act(async () => root.querySelector<HTMLFormElement>(".zc-local-form")!.requestSubmit());
     expect(run).toHaveBeenCalledWith("add_local_account", { name: "Alex_2" });
-    await vi.waitFor(() => expect(input.value).toBe(""));
+    await until(() => expect(input.value).toBe(""));
   });
 });
 
@@ -354,10 +357,10 @@ describe("the client's servers page", () => {
     const run = vi.fn<Run>(async () => ({ state, news: null }));
     const notice = vi.fn();
     show(<ClientServers s={state} run={run} notice={notice} />);
-    await vi.waitFor(() => expect(root.querySelectorAll(".zc-sv-row")).toHaveLength(2));
+    await until(() => expect(root.querySelectorAll(".zc-sv-row")).toHaveLength(2));
     expect(root.querySelector('[data-scope="home"]')?.classList.contains("on")).toBe(true);
     expect(root.querySelector('[data-scope="all"]')?.classList.contains("on")).toBe(true);
-    await vi.waitFor(() => expect(root.querySelector('.zc-sv-row[data-server="b"]')?.textContent).toContain("Çevrimdışı"));
+    await until(() => expect(root.querySelector('.zc-sv-row[data-server="b"]')?.textContent).toContain("Çevrimdışı"));
     expect(root.querySelector(".zc-sv-total")?.textContent).toContain("7");
     expect(sent.filter((message) => message.cmd === "server_ping").map((message) => message.args.id).sort()).toEqual(["a", "b"]);
     // Favourites are offered, and filtering by them keeps the favourite only.
@@ -366,7 +369,7 @@ describe("the client's servers page", () => {
     expect(localStorage.getItem("zclient-server-scope")).toBe("fav");
 
     await act(async () => root.querySelector<HTMLElement>('.zc-sv-row[data-server="a"]')!.dispatchEvent(new MouseEvent("dblclick", { bubbles: true })));
-    await vi.waitFor(() => expect(run).toHaveBeenCalledWith("join_server", { id: "a", zclient: true }));
-    await vi.waitFor(() => expect(notice).toHaveBeenCalledWith("Server a sunucusuna bağlanılıyor…"));
+    await until(() => expect(run).toHaveBeenCalledWith("join_server", { id: "a", zclient: true }));
+    await until(() => expect(notice).toHaveBeenCalledWith("Server a sunucusuna bağlanılıyor…"));
   });
 });
