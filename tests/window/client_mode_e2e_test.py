@@ -164,8 +164,11 @@ class ClientMode(Walk):
         self.click(".zc-sv-join")
         self.wait_for("document.querySelector('.zc-launch-overlay[data-kind=\"play\"]') !== null")
         self.wait_for_status("Oyun kapandı. Yeniden oynamaya hazır.", seconds=240)
-        with open(os.path.join(self.data, "zclient", "game", "zenvarlauncher-game.log"), encoding="utf-8") as file:
-            self.assertIn("--quickPlayMultiplayer", file.read())
+        # The game was started in the client's folder, told to join the server.
+        with open(os.path.join(self.data, "zclient", "game", "arguments.txt"), encoding="utf-8") as file:
+            arguments = file.read().split("\n")
+        join = next(name for name in ("--quickPlayMultiplayer", "--server") if name in arguments)
+        self.assertTrue(arguments[arguments.index(join) + 1].startswith("play.yildiz-ada.example.org"), arguments)
 
     def test_7_every_client_page_in_two_languages(self):
         for language in ["en", "de"]:
