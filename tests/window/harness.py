@@ -28,8 +28,8 @@ def wait_until_ended(pid, limit=10.0):
 class Mirror:
     """tools/fake_services serving on 127.0.0.1 until stopped."""
 
-    def __init__(self, program, folder):
-        self.process = subprocess.Popen([program, folder], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    def __init__(self, program, folder, arguments=()):
+        self.process = subprocess.Popen([program, folder, *arguments], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.environment = {}
         for line in self.process.stdout:
             if line.startswith("export "):
@@ -70,10 +70,12 @@ class WindowHarness:
     """A mirror, a temporary home and data folder, and a driver whose sessions start the
     launcher with --automation. Use as a context manager."""
 
-    def __init__(self, launcher, mirror_program, window_manager=True, home=None, server_ports=None):
+    def __init__(self, launcher, mirror_program, window_manager=True, home=None, server_ports=None,
+                 mirror_arguments=()):
         self.launcher = launcher
         self.server_ports = server_ports  # {server id: loopback port} for the status pings
         self.mirror_program = mirror_program
+        self.mirror_arguments = mirror_arguments  # passed to the mirror after its folder
         self.with_window_manager = window_manager
         self.home = home  # a home (with the web view's caches) kept between harnesses, or a fresh one
 
@@ -82,7 +84,7 @@ class WindowHarness:
         root = self.folder.name
         home = self.home or os.path.join(root, "home")
         self.window_manager = WindowManager(root) if self.with_window_manager else None
-        self.mirror = Mirror(self.mirror_program, os.path.join(root, "mirror"))
+        self.mirror = Mirror(self.mirror_program, os.path.join(root, "mirror"), self.mirror_arguments)
         environment = dict(os.environ)
         environment.update(self.mirror.environment)
         data = os.path.join(root, "launcher-data")

@@ -14,6 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness  # noqa: E402
 from texts import translate  # noqa: E402
+from walk import Walk  # noqa: E402
 
 OPTIONS = None
 LANGUAGE = "en"
@@ -32,25 +33,7 @@ STEP_COMMANDS = {
     "test_8": ["storage_usage"],
 }
 
-CALL = """
-const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
-  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
-"""
-
-# Waits (at most the given seconds) until the expression is true, and gives its last value.
-WAIT = """
-const [seconds, done] = [arguments[arguments.length - 2], arguments[arguments.length - 1]];
-const until = performance.now() + seconds * 1000;
-const poll = () => {
-  const value = (%s);
-  if (value || performance.now() > until) done(value); else requestAnimationFrame(poll);
-};
-poll();
-"""
-
-
-class Road(unittest.TestCase):
+class Road(Walk):
     """One session walks the whole road, step by step, in order."""
 
     @classmethod
@@ -64,58 +47,12 @@ class Road(unittest.TestCase):
     def tearDownClass(cls):
         cls.harness.__exit__(None, None, None)
 
-    def call(self, name, args=None):
-        return self.session.execute_async(CALL, name, {} if args is None else args)
-
-    def wait_for(self, expression, *arguments, seconds=30):
-        # Long waits (a download, a game) are asked for in rounds, each within the driver's
-        # script time limit.
-        deadline = time.monotonic() + seconds
-        while True:
-            value = self.session.execute_async(WAIT % expression, *arguments, min(20, seconds))
-            if value or time.monotonic() > deadline:
-                break
-        self.assertTrue(value, f"never true: {expression} {arguments}")
-        return value
-
-    def click(self, selector):
-        self.wait_for("document.querySelector(arguments[0]) && !document.querySelector(arguments[0]).disabled", selector)
-        self.session.execute("document.querySelector(arguments[0]).click()", selector)
-
-    def type_into(self, selector, text):
-        self.wait_for("document.querySelector(arguments[0]) !== null", selector)
-        element = self.session.command("POST", "/element", {"using": "css selector", "value": selector})
-        element_id = next(iter(element.values()))
-        self.session.command("POST", f"/element/{element_id}/value", {"text": text})
-
-    def text_of(self, selector):
-        return self.session.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector)
-
-    def state(self):
-        succeeded, reply = self.call("get_state")
-        self.assertIs(succeeded, True, reply)
-        return reply["state"]
-
-    def wait_for_status(self, status, seconds=60):
-        deadline = time.monotonic() + seconds
-        while True:
-            state = self.state()
-            if (state["status"] == status and not state["busy"]) or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
-        self.assertEqual((state["status"], state["busy"]), (status, False))
-
     def go(self, page):
         self.click(f'[data-p="{page}"]')
         self.wait_for("document.documentElement.dataset.page === arguments[0]", page)
 
     def picture(self, name):
-        # Taken once the fonts are there and the page's entrance animations have ended.
-        self.session.execute_async("document.fonts.ready.then(() => arguments[0]())")
-        self.wait_for("document.getAnimations().every(a => a.playState !== 'running' || "
-                      "a.effect.getComputedTiming().endTime === Infinity)")
-        with open(os.path.join(OPTIONS.artifacts, f"screen-{name}.png"), "wb") as file:
-            file.write(self.session.screenshot())
+        self.save_picture(os.path.join(OPTIONS.artifacts, f"screen-{name}.png"))
 
     def t(self, source, **values):
         return translate(source, LANGUAGE, **values)

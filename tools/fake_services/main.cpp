@@ -1,9 +1,9 @@
-// zenvar-fake-services <folder>: serves the offline mirror of the official services on
-// 127.0.0.1, building what it needs in the folder. Prints the environment settings that point a
-// test-hooks build of the launcher at it (two, and a third for the game servers' name server when
-// dnsmasq is there), in the shell's export form, then a line starting with "ready"; serves until
-// its standard input closes or it is sent SIGINT or SIGTERM, then prints how many requests it
-// served.
+// zenvar-fake-services <folder> [release]: serves the offline mirror of the official services on
+// 127.0.0.1, building what it needs in the folder; the version list's one release is the given
+// one (1.21.4 by default). Prints the environment settings that point a test-hooks build of the
+// launcher at it (two, and a third for the game servers' name server when dnsmasq is there), in
+// the shell's export form, then a line starting with "ready"; serves until its standard input
+// closes or it is sent SIGINT or SIGTERM, then prints how many requests it served.
 
 #include <pthread.h>
 #include <signal.h>
@@ -27,8 +27,8 @@ std::string shell_quoted(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zenvar-fake-services <folder>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: zenvar-fake-services <folder> [release]\n");
     return 2;
   }
   // Blocked before any thread starts, so every thread inherits the mask and only sigwait below
@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  auto services = zenvar::testing::FakeServices::start(argv[1]);
+  zenvar::testing::FakeServicesOptions options;
+  if (argc == 3) options.version_id = argv[2];
+  auto services = zenvar::testing::FakeServices::start(argv[1], options);
   if (!services) {
     std::fprintf(stderr, "zenvar-fake-services: %s\n", services.error().text().c_str());
     return 1;

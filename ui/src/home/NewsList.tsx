@@ -4,14 +4,16 @@ import { formatLocale, translate } from "../texts/translate";
 
 const SHOWN = 6;
 
+// An article's date in the display language's form; a date that does not parse as it came.
+export function newsDate(text: string): string {
+  const parsed = new Date(text);
+  return Number.isNaN(parsed.getTime()) ? text : parsed.toLocaleDateString(formatLocale());
+}
+
 // The latest official news as cards; their titles and pictures are shown as the source gives
 // them, as text and as a background picture only.
 export function NewsList({ news, s, run }: { news: readonly NewsArticle[]; s: AppState; run: Run }) {
   const open = (article: NewsArticle) => run("open_external", { url: article.url });
-  const date = (text: string) => {
-    const parsed = new Date(text);
-    return Number.isNaN(parsed.getTime()) ? text : parsed.toLocaleDateString(formatLocale());
-  };
   return (
     <section class="news">
       <h2>
@@ -44,7 +46,7 @@ export function NewsList({ news, s, run }: { news: readonly NewsArticle[]; s: Ap
               onClick={() => open(article)}
               onKeyDown={(event) => event.key === "Enter" && open(article)}
             >
-              <small>{`MINECRAFT · ${date(article.date)}`}</small>
+              <small>{`MINECRAFT · ${newsDate(article.date)}`}</small>
               <b>{article.title}</b>
               <span>{translate("Haberi oku →")}</span>
             </div>

@@ -1,4 +1,4 @@
-import type { JSX } from "preact";
+import type { ComponentChildren, JSX } from "preact";
 
 import { systemWantsReducedMotion } from "../appearance/motion";
 import { Icon } from "../controls/Icon";
@@ -12,6 +12,7 @@ interface NavListProps {
   page: PageKey;
   go: (page: PageKey) => void;
   buttonClass?: string;
+  icon?: (entry: NavEntry) => ComponentChildren;
 }
 
 // A ripple from the point pressed, removed when its animation ends.
@@ -27,7 +28,7 @@ function ripple(event: PointerEvent) {
 }
 
 // A list of page buttons with an indicator beside the current one.
-export function NavList({ id, entries, page, go, buttonClass = "nav" }: NavListProps) {
+export function NavList({ id, entries, page, go, buttonClass = "nav", icon = (entry) => <Icon name={entry.icon} /> }: NavListProps) {
   const { prefs } = usePreferences();
   const index = entries.findIndex((entry) => entry.key === page);
   const indicator = { "--idx": Math.max(index, 0), opacity: index < 0 ? 0 : 1 } as JSX.CSSProperties;
@@ -47,9 +48,7 @@ export function NavList({ id, entries, page, go, buttonClass = "nav" }: NavListP
             onPointerDown={(event) => prefs.animations && !systemWantsReducedMotion() && ripple(event)}
             onClick={() => go(entry.key)}
           >
-            <span class="tile">
-              <Icon name={entry.icon} />
-            </span>
+            <span class="tile">{icon(entry)}</span>
             <span class="t">{label}</span>
           </button>
         );

@@ -9,7 +9,7 @@ import { ambienceEngine } from "../appearance/ambience";
 import { useWindowFocus } from "../appearance/motion";
 import { ParticleField } from "../appearance/ParticleField";
 import { appWindow, errorText, insideDesktopWindow, invoke, listen, type Unlisten } from "../bridge";
-import { ClientFrame } from "../layout/ClientFrame";
+import { ClientShell } from "../client/ClientShell";
 import { MusicWidget } from "../music/MusicWidget";
 import { Sidebar } from "../layout/Sidebar";
 import { TopBar } from "../layout/TopBar";
@@ -263,9 +263,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     />
   );
   const layout = clientMode ? (
-    <ClientFrame page={page} go={go} mainRef={main} statusStrip={statusStrip}>
+    <ClientShell s={state} run={run} page={page} go={go} mainRef={main} statusStrip={statusStrip}>
       {content ?? skeleton}
-    </ClientFrame>
+    </ClientShell>
   ) : (
     <>
       <div class="glow g1" aria-hidden="true" />

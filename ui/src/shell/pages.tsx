@@ -2,6 +2,11 @@ import type { ComponentChildren } from "preact";
 
 import { AccountsScreen } from "../accounts/AccountsScreen";
 import { ActivityPage } from "../activity/ActivityPage";
+import { ClientAccounts } from "../client/ClientAccounts";
+import { ClientEditions } from "../client/ClientEditions";
+import { ClientHome } from "../client/ClientHome";
+import { ClientModules } from "../client/ClientModules";
+import { ClientServers } from "../client/ClientServers";
 import { HomePage } from "../home/HomePage";
 import { ProfilesScreen } from "../profiles/ProfilesScreen";
 import { SettingsScreen } from "../settings/SettingsScreen";
@@ -47,7 +52,13 @@ export const LAUNCHER_SCREENS: Partial<Record<PageKey, PageScreen>> = {
 };
 
 export const CLIENT_SCREENS: Partial<Record<PageKey, PageScreen>> = {
+  home: (shell) => <ClientHome {...shell} />,
+  servers: (shell) => <ClientServers {...shell} />,
+  editions: (shell) => <ClientEditions {...shell} />,
+  modules: () => <ClientModules />,
+  account: (shell) => <ClientAccounts {...shell} />,
   activity: (shell) => <ActivityPage log={shell.log} />,
+  settings: (shell) => <SettingsScreen {...shell} />,
 };
 
 // The title and subtitle the top bars show for each page.

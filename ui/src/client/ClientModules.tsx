@@ -1,0 +1,78 @@
+import type { JSX } from "preact";
+import { useState } from "preact/hooks";
+
+import { formatLocale, translate } from "../texts/translate";
+import { ClientIcon } from "./ClientIcon";
+import { MODULE_CATEGORIES, shownModules, type ModuleCategory } from "./modules_catalogue";
+
+const STAGGER_LIMIT = 18;
+
+const categoryText = (key: ModuleCategory | "all") => {
+  const category = MODULE_CATEGORIES.find((entry) => entry.key === key)!;
+  return category.translated ? translate(category.text) : category.text;
+};
+
+// The catalogue of the client's in-game modules, by category and name. Nothing here changes
+// the game: modules are switched inside it.
+export function ClientModules() {
+  const [category, setCategory] = useState<ModuleCategory | "all">("all");
+  const [query, setQuery] = useState("");
+  const modules = shownModules(category, query, formatLocale());
+  return (
+    <div class="zc-modules">
+      <div class="zc-banner">
+        <ClientIcon name="modules" size={34} />
+        <div>
+          <h2>{translate("ZClient oyunun içinde")}</h2>
+          <p>{translate("Oyundayken Sağ Shift ile ZClient menüsünü aç; modülleri oradan açıp kapatabilir, HUD'u düzenleyebilirsin.")}</p>
+        </div>
+      </div>
+      <div class="zc-modules-bar">
+        <div class="zc-chips" role="tablist" aria-label={translate("Modüller")}>
+          {MODULE_CATEGORIES.map(({ key }) => (
+            <button
+              key={key}
+              type="button"
+              role="tab"
+              class={key === category ? "zc-chip on" : "zc-chip"}
+              aria-selected={key === category}
+              data-cat={key}
+              onClick={() => setCategory(key)}
+            >
+              {categoryText(key)}
+            </button>
+          ))}
+        </div>
+        <label class="zc-search">
+          <ClientIcon name="search" size={18} />
+          <input
+            type="search"
+            placeholder={translate("Modül ara…")}
+            aria-label={translate("Modül ara…")}
+            value={query}
+            onInput={(event) => setQuery(event.currentTarget.value)}
+          />
+        </label>
+      </div>
+      {modules.length === 0 ? (
+        <p class="zc-servers-note">{translate("Aramanla eşleşen modül bulunamadı.")}</p>
+      ) : (
+        <div class="zc-module-grid">
+          {modules.map((module, index) => (
+            <article
+              key={module.name}
+              class={module.ready ? "zc-module ready" : "zc-module"}
+              data-cat={module.category}
+              style={{ "--i": Math.min(index, STAGGER_LIMIT) } as JSX.CSSProperties}
+            >
+              <small>{categoryText(module.category)}</small>
+              <ClientIcon name={module.icon} size={28} />
+              <b translate={false}>{module.name}</b>
+              <em>{module.ready ? translate("Hazır") : translate("Yakında")}</em>
+            </article>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}

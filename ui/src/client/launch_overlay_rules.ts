@@ -1,0 +1,16 @@
+import type { AppState } from "../shell/types";
+import type { ClientLaunchKind } from "./launch_event";
+
+export const OVERLAY_TICK_MS = 500;
+export const DONE_SHOWN_MS = 1_600;
+export const RUNNING_LIMIT_MS = 90_000;
+export const IDLE_GRACE_MS = 2_500;
+
+// What the launch overlay does at a moment: the game is ready ("done", it closes a little
+// later), it is no longer needed ("close"), or it keeps waiting.
+export function overlayStep(kind: ClientLaunchKind, elapsedMs: number, state: Pick<AppState, "busy" | "running" | "game_ready">): "done" | "close" | "wait" {
+  if (kind === "play" && state.running && state.game_ready) return "done";
+  if (kind === "play" && state.running && elapsedMs > RUNNING_LIMIT_MS) return "close";
+  if (!state.busy && !state.running && elapsedMs >= IDLE_GRACE_MS) return "close";
+  return "wait";
+}
