@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from game_servers import BUILTIN_LIST, GameServers, block_picture  # noqa: E402
 from harness import WindowHarness  # noqa: E402
 from texts import translate  # noqa: E402
+from webdriver import WAIT_UNTIL  # noqa: E402
 
 OPTIONS = None
 FIRST, SECOND = "en", "de"
@@ -29,15 +30,6 @@ window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
   .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
 """
 
-WAIT = """
-const [seconds, done] = [arguments[arguments.length - 2], arguments[arguments.length - 1]];
-const until = performance.now() + seconds * 1000;
-const poll = () => {
-  const value = (%s);
-  if (value || performance.now() > until) done(value); else requestAnimationFrame(poll);
-};
-poll();
-"""
 
 STATUS = {
     "version": {"name": "Loopback 1.21.4", "protocol": 767},
@@ -134,7 +126,7 @@ class ServersAndMusic(unittest.TestCase):
         return self.session.execute(script, *arguments)
 
     def wait_for(self, expression, *arguments, seconds=20):
-        value = self.session.execute_async(WAIT % expression, *arguments, seconds)
+        value = self.session.execute_async(WAIT_UNTIL % expression, *arguments, seconds)
         self.assertTrue(value, f"never true: {expression} {arguments}")
         return value
 

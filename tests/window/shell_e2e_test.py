@@ -13,7 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, wait_until_ended  # noqa: E402
 from texts import LANGUAGES, entries_in, foreign_texts, native_text, translate  # noqa: E402
-from webdriver import WebDriverError  # noqa: E402
+from webdriver import WAIT_UNTIL, WebDriverError  # noqa: E402
 
 OPTIONS = None
 
@@ -25,15 +25,6 @@ window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
 """
 
 # Waits (at most ten seconds) until the expression is true, and gives its last value.
-WAIT = """
-const done = arguments[arguments.length - 1];
-const until = performance.now() + 10000;
-const poll = () => {
-  const value = (%s);
-  if (value || performance.now() > until) done(value); else requestAnimationFrame(poll);
-};
-poll();
-"""
 
 # Every text a person can see that is written in a language: visible text nodes, and the labels
 # and titles of visible elements.
@@ -73,7 +64,7 @@ class ShellSession:
         return self.session.execute_async(CALL, name, {} if args is None else args)
 
     def wait_for(self, expression, *arguments):
-        value = self.session.execute_async(WAIT % expression, *arguments)
+        value = self.session.execute_async(WAIT_UNTIL % expression, *arguments, 10)
         self.test.assertTrue(value, f"never true: {expression} {arguments}")
         return value
 

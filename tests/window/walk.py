@@ -4,6 +4,8 @@ to the native side, waits on the page, clicks, typing, the core's state and pict
 import time
 import unittest
 
+from webdriver import WAIT_UNTIL
+
 CALL = """
 const [name, args, done] = arguments;
 window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
@@ -11,15 +13,6 @@ window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
 """
 
 # Waits (at most the given seconds) until the expression is true, and gives its last value.
-WAIT = """
-const [seconds, done] = [arguments[arguments.length - 2], arguments[arguments.length - 1]];
-const until = performance.now() + seconds * 1000;
-const poll = () => {
-  const value = (%s);
-  if (value || performance.now() > until) done(value); else requestAnimationFrame(poll);
-};
-poll();
-"""
 
 
 class Walk(unittest.TestCase):
@@ -33,7 +26,7 @@ class Walk(unittest.TestCase):
         # script time limit.
         deadline = time.monotonic() + seconds
         while True:
-            value = self.session.execute_async(WAIT % expression, *arguments, min(20, seconds))
+            value = self.session.execute_async(WAIT_UNTIL % expression, *arguments, min(20, seconds))
             if value or time.monotonic() > deadline:
                 break
         self.assertTrue(value, f"never true: {expression} {arguments}")

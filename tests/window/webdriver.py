@@ -15,6 +15,21 @@ class WebDriverError(Exception):
     pass
 
 
+# An asynchronous script that polls a JavaScript expression (formatted in with %) until it is true
+# or the seconds given as the script's last argument have passed, and answers its last value. It
+# polls on a timer, not on display frames: a minimised page draws no frames, so a wait for
+# `document.hidden` would otherwise never answer.
+WAIT_UNTIL = """
+const [seconds, done] = [arguments[arguments.length - 2], arguments[arguments.length - 1]];
+const until = performance.now() + seconds * 1000;
+const poll = () => {
+  const value = (%s);
+  if (value || performance.now() > until) done(value); else setTimeout(poll, 20);
+};
+poll();
+"""
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))

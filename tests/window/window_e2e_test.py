@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, wait_until_ended  # noqa: E402
 from texts import translate  # noqa: E402
-from webdriver import WebDriverError  # noqa: E402
+from webdriver import WAIT_UNTIL, WebDriverError  # noqa: E402
 
 OPTIONS = None
 
@@ -26,15 +26,6 @@ window.webkit.messageHandlers.zenvar.postMessage(args === 'bytes' ? {cmd: name, 
 
 # Waits (at most ten seconds) until the expression is true, and gives its last value. The
 # expression is part of the script: the page's policy forbids eval.
-WAIT = """
-const done = arguments[0];
-const until = performance.now() + 10000;
-const poll = () => {
-  const value = (%s);
-  if (value || performance.now() > until) done(value); else requestAnimationFrame(poll);
-};
-poll();
-"""
 
 # Xvfb's screen: larger than the window, so that the window manager leaves its size alone.
 SCREEN = (1920, 1080)
@@ -65,7 +56,7 @@ class LauncherWindow(unittest.TestCase):
         return self.session.execute_async(CALL, name, {} if args is None else args)
 
     def wait_for(self, expression):
-        value = self.session.execute_async(WAIT % expression)
+        value = self.session.execute_async(WAIT_UNTIL % expression, 10)
         self.assertTrue(value, f"never true: {expression}")
         return value
 
