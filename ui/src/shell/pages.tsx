@@ -2,6 +2,7 @@ import type { ComponentChildren } from "preact";
 
 import { AccountsScreen } from "../accounts/AccountsScreen";
 import { ActivityPage } from "../activity/ActivityPage";
+import { DiscoverScreen } from "../discover/DiscoverScreen";
 import { HomePage } from "../home/HomePage";
 import { ProfilesScreen } from "../profiles/ProfilesScreen";
 import { SettingsScreen } from "../settings/SettingsScreen";
@@ -39,6 +40,7 @@ type PageScreen = (shell: ShellPage) => ComponentChildren;
 export const LAUNCHER_SCREENS: Partial<Record<PageKey, PageScreen>> = {
   home: (shell) => <HomePage {...shell} />,
   versions: (shell) => <VersionsScreen {...shell} />,
+  mods: (shell) => <DiscoverScreen {...shell} />,
   profiles: (shell) => <ProfilesScreen {...shell} />,
   account: (shell) => <AccountsScreen {...shell} />,
   folder: (shell) => <GameFilesScreen {...shell} />,
