@@ -7,7 +7,7 @@ import type { AppState, Profile } from "../shell/types";
 import { markText, translate } from "../texts/translate";
 import { curseForgeReleaseKind, findProfile, type PackKind } from "./discover_rules";
 import { commandError } from "./mod_jobs";
-import { ProfileOptions } from "./ModrinthParts";
+import { profileOptions } from "./ModrinthParts";
 import type { ContentVersion, CurseForgeFile } from "./types";
 
 interface ContentInstallProps {
@@ -112,7 +112,7 @@ export function ContentInstallDialog({ s, kind, hit, close, notice, source = "mo
       <label>
         <span class="lbl">{translate("Hedef profil")}</span>
         <Select value={target ?? ""} disabled={installing} aria-label={translate("Hedef profil")} onChange={(event) => setTarget(event.target.value || null)}>
-          <ProfileOptions profiles={profiles} />
+          {profileOptions(profiles)}
         </Select>
       </label>
       {profiles.length === 0 && <p class="mod-warning">{translate("Önce bir sürüm veya profil oluştur.")}</p>}

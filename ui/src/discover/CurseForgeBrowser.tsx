@@ -22,7 +22,7 @@ import {
 } from "./discover_rules";
 import { ExternalLinkDialog, PictureViewer, type Picture } from "./DiscoverDialogs";
 import { commandError } from "./mod_jobs";
-import { formatNumber, ProfileOptions } from "./ModrinthParts";
+import { formatNumber, profileOptions } from "./ModrinthParts";
 import { SourceMark } from "./SourceMark";
 import type { CurseForgeFile, CurseForgeRow, ModList } from "./types";
 
@@ -392,7 +392,7 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
                 <option value="" disabled>
                   {translate("Modlu profil seç")}
                 </option>
-                <ProfileOptions profiles={modProfiles(s)} />
+                {profileOptions(modProfiles(s))}
               </Select>
             )}
           </div>

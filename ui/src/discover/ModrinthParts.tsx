@@ -197,20 +197,13 @@ export function profileLabel(profile: Profile): string {
   return `${profile.name} · ${profile.version} · ${profile.loader === "Vanilla" || profile.loader === "None" ? "Vanilla" : profile.loader}`;
 }
 
-// An entry of the profile lists, with the profile's icon beside its name.
-function ProfileOption({ profile }: { profile: Profile }) {
-  const icon = <img class="mod-profile-icon" src={profileImageSource(profile.appearance.icon, "icon")} alt="" />;
-  return createElement("option", { value: profile.id, icon } as JSX.HTMLAttributes<HTMLOptionElement>, profileLabel(profile));
-}
-
-export function ProfileOptions({ profiles }: { profiles: readonly Profile[] }) {
-  return (
-    <>
-      {profiles.map((profile) => (
-        <ProfileOption key={profile.id} profile={profile} />
-      ))}
-    </>
-  );
+// The entries of a profile list, each with the profile's icon beside its name. They are plain
+// option elements, which is what the list control reads.
+export function profileOptions(profiles: readonly Profile[]) {
+  return profiles.map((profile) => {
+    const icon = <img class="mod-profile-icon" src={profileImageSource(profile.appearance.icon, "icon")} alt="" />;
+    return createElement("option", { key: profile.id, value: profile.id, icon } as JSX.HTMLAttributes<HTMLOptionElement>, profileLabel(profile));
+  });
 }
 
 export function FilterColumn(
@@ -237,9 +230,7 @@ export function FilterColumn(
         <span class="lbl">{translate("Hedef profil")}</span>
         <Select value={props.target ?? ""} disabled={props.targetLocked} aria-label={translate("Hedef profil")} onChange={(event) => props.chooseTarget(event.target.value)}>
           <option value="">{translate("Profil seç")}</option>
-          {customProfiles(s).map((profile) => (
-            <ProfileOption key={profile.id} profile={profile} />
-          ))}
+          {profileOptions(customProfiles(s))}
         </Select>
       </label>
       <p class="lbl mod-hint">{hint}</p>

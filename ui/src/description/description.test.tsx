@@ -1,8 +1,30 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from "vitest";
+import { render } from "preact";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { allowedLink, isAllowedImageUrl, videoPageFor } from "./addresses";
+import { fetchImageQueued, pictureAddress } from "./image_queue";
+import ModContent from "./ModContent";
 import { sanitiseDescription } from "./sanitise";
+
+// Picture requests wait here until a test answers them.
+const pending = vi.hoisted(() => [] as { url: string; answer: (value: unknown) => void; fail: (error: unknown) => void }[]);
+
+vi.mock("../bridge", () => ({
+  invoke: (command: string, args: { url: string }) =>
+    command === "mods_fetch_image"
+      ? new Promise((answer, fail) => pending.push({ url: args.url, answer, fail }))
+      : Promise.reject(`unexpected ${command}`),
+}));
+
+// Every observed picture counts as near the view at once.
+class NearObserver {
+  constructor(private readonly near: (entries: { isIntersecting: boolean }[]) => void) {}
+  observe() {
+    this.near([{ isIntersecting: true }]);
+  }
+  disconnect() {}
+}
 
 function html(text: string): string {
   const box = document.createElement("div");
@@ -111,5 +133,84 @@ describe("a sanitised description", () => {
     const root = sanitiseDescription("<div><tr><td>cell</td></tr></div>");
     expect(root.querySelector("td, tr")).toBeNull();
     expect(root.textContent).toBe("cell");
+  });
+});
+
+describe("the picture queue", () => {
+  beforeEach(() => pending.splice(0));
+
+  it("runs at most three requests at once and starts the next as one ends", async () => {
+    const results = Array.from({ length: 12 }, (_, index) => fetchImageQueued(`https://cdn.modrinth.com/${index}.png`).catch(() => null));
+    await Promise.resolve();
+    expect(pending.map((request) => request.url)).toEqual([0, 1, 2].map((index) => `https://cdn.modrinth.com/${index}.png`));
+    pending[0].answer({ mime: "image/png", data: "AAAA" });
+    await vi.waitFor(() => expect(pending).toHaveLength(4));
+    pending[1].fail("Görsel çok büyük.");
+    await vi.waitFor(() => expect(pending).toHaveLength(5));
+    expect(pending[4].url).toBe("https://cdn.modrinth.com/4.png");
+    for (let index = 2; index < 12; index += 1) {
+      await vi.waitFor(() => expect(pending.length).toBeGreaterThan(index));
+      pending[index].answer({ mime: "image/png", data: "AAAA" });
+    }
+    expect(await results[11]).toEqual({ mime: "image/png", data: "AAAA" });
+  });
+
+  it.each([
+    [{ mime: "image/png", data: "iVBORw==" }, "data:image/png;base64,iVBORw=="],
+    [{ mime: "image/svg+xml", data: "PHN2Zz4=" }, null],
+    [{ mime: "text/html", data: "PHA+" }, null],
+    [{ mime: "image/gif", data: "not base64!" }, null],
+    [{ mime: "image/jpeg", data: "abc" }, null],
+  ])("answer %o is shown as %s", (image, address) => expect(pictureAddress(image)).toBe(address));
+});
+
+describe("a drawn description", () => {
+  let root: HTMLElement;
+  beforeEach(() => {
+    pending.splice(0);
+    (globalThis as { IntersectionObserver?: unknown }).IntersectionObserver = NearObserver;
+    root = document.createElement("div");
+    document.body.appendChild(root);
+  });
+  afterEach(() => {
+    render(null, root);
+    root.remove();
+  });
+
+  it("asks before opening links, fetches pictures natively and frames tables", async () => {
+    const open = vi.fn();
+    const enlarge = vi.fn();
+    const text = [
+      "[Sayfa](https://modrinth.com/mod/a) [Dış](https://evil.example/) <script>window.hacked = 1</script>",
+      "",
+      '<img src="https://cdn.modrinth.com/a.png" alt="Ekran"> <img src="https://evil.example/t.png">',
+      "",
+      "| a |\n|---|\n| 1 |",
+    ].join("\n");
+    render(<ModContent text={text} open={open} enlarge={enlarge} />, root);
+    const content = root.querySelector(".mod-content.rich-content")!;
+    const link = content.querySelector<HTMLButtonElement>("button.mod-link")!;
+    expect(link.textContent).toBe("Sayfa ↗");
+    link.click();
+    expect(open).toHaveBeenCalledWith("https://modrinth.com/mod/a");
+    expect([...content.querySelectorAll("span")].some((span) => span.textContent === "Dış")).toBe(true);
+    expect(content.querySelector("script, a")).toBeNull();
+    expect(content.querySelector(".image-blocked")?.textContent).toBe("Görsel güvenlik nedeniyle engellendi");
+    expect(content.querySelector("div.markdown-table > table")).not.toBeNull();
+
+    await vi.waitFor(() => expect(pending.map((request) => request.url)).toEqual(["https://cdn.modrinth.com/a.png"]));
+    pending[0].answer({ mime: "image/png", data: "iVBORw==" });
+    await vi.waitFor(() => expect(content.querySelector("img")).not.toBeNull());
+    const picture = content.querySelector("img")!;
+    expect(picture.getAttribute("src")).toBe("data:image/png;base64,iVBORw==");
+    picture.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+    expect(enlarge).toHaveBeenCalledWith("https://cdn.modrinth.com/a.png", "Ekran");
+  });
+
+  it("shows a picture of the wrong type as unavailable", async () => {
+    render(<ModContent text={'<img src="https://i.imgur.com/x.png">'} open={vi.fn()} enlarge={vi.fn()} />, root);
+    await vi.waitFor(() => expect(pending).toHaveLength(1));
+    pending[0].answer({ mime: "text/html", data: "PHA+" });
+    await vi.waitFor(() => expect(root.querySelector(".image-unavailable")?.textContent).toBe("Görsel yüklenemedi"));
   });
 });
