@@ -113,7 +113,7 @@ class Discover(unittest.TestCase):
         # Taken once the fonts are there, the pictures have arrived and the entrance animations
         # have ended.
         self.session.execute_async("document.fonts.ready.then(() => arguments[0]())")
-        self.wait_for("document.querySelectorAll('.image-skeleton[aria-label]').length === 0", seconds=10)
+        self.session.execute_async(WAIT % "document.querySelectorAll('.image-skeleton[aria-label]').length === 0", 5)
         self.wait_for("document.getAnimations().every(a => a.playState !== 'running' || "
                       "a.effect.getComputedTiming().endTime === Infinity)")
         self.session.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")

@@ -7,6 +7,7 @@ import { ContentInstallDialog } from "./ContentInstallDialog";
 import { CurseForgeBrowser } from "./CurseForgeBrowser";
 import {
   categoryCountSearch,
+  containsTurkish,
   findProfile,
   isModCapable,
   MODRINTH_CATEGORIES,
@@ -92,10 +93,11 @@ export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
   const [contentHit, setContentHit] = useState<{ kind: PackKind; hit: ModrinthHit } | null>(null);
 
   const targetProfile = findProfile(s, target);
-  const chooseTarget = (id: string) => {
+  // A chosen target also chooses its game version; a profile just made is not in the state this
+  // page was drawn with yet, so its version comes with it.
+  const chooseTarget = (id: string, version = findProfile(s, id)?.version) => {
     setTarget(id || null);
-    const profile = findProfile(s, id);
-    if (profile) setGameVersion(profile.version);
+    if (version) setGameVersion(version);
   };
 
   const jobs = useModJobs({
@@ -209,7 +211,7 @@ export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
   const shownResults = installedTab
     ? installedCards.filter(
         (card) =>
-          card.title.toLocaleLowerCase("tr").includes(query.toLocaleLowerCase("tr")) &&
+          containsTurkish(card.title, query) &&
           (categories.length === 0 || card.categories.some((category) => categories.includes(category))),
       )
     : results;

@@ -12,7 +12,7 @@ interface WizardProps {
   s: AppState;
   jobs: ModJobs;
   target: string | null;
-  chooseTarget: (id: string) => void;
+  chooseTarget: (id: string, version?: string) => void;
   retryAll: () => void;
 }
 

@@ -305,6 +305,27 @@ describe("the mod install wizard", () => {
     expect(notices).toEqual(["İşlem iptal edildi."]);
   });
 
+  it("makes a Fabric profile for the mod and goes on with it as the target", async () => {
+    const made = profile("made-1", "Fabric", "1.20.1", "Yeni");
+    bridge.answers.mods_create_fabric_profile = () => ({ ...plan, profile: made.id, mc: "1.20.1" });
+    bridge.answers.get_state = () => ({ ...state, profiles: [...state.profiles, made] });
+    const onState = await throughToConsent();
+    const wizard = () => root.querySelector(".mod-wizard")!;
+    buttonByText("Yeni profil oluştur", wizard()).click();
+    await settle();
+    expect(buttonByText("Fabric profili oluştur", wizard()).disabled).toBe(true);
+    const name = wizard().querySelector<HTMLInputElement>(".mod-new-profile input[type=text]")!;
+    name.value = "Yeni";
+    name.dispatchEvent(new Event("input", { bubbles: true }));
+    await settle();
+    buttonByText("Fabric profili oluştur", wizard()).click();
+    await settle();
+    expect(sentArgs("mods_create_fabric_profile")).toEqual([{ name: "Yeni", versionId: "1.21.4", projects: ["lith"] }]);
+    expect(onState).toHaveBeenCalledWith({ ...state, profiles: [...state.profiles, made] });
+    expect(wizard().querySelector('[data-step="1"]')).not.toBeNull();
+    expect(sentArgs("mods_versions").at(-1)).toEqual({ id: made.id, project: "lith", includeIncompatible: false });
+  });
+
   it("shows a refused plan in place and keeps the step", async () => {
     bridge.answers.mods_plan = () => {
       throw "Mod planı bulunamadı veya kullanılmış.";

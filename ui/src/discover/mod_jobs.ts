@@ -38,7 +38,7 @@ interface ModJobsContext {
   onState: (state: AppState) => void;
   notice: (text: string) => void;
   target: string | null;
-  chooseTarget: (id: string) => void;
+  chooseTarget: (id: string, version?: string) => void;
   retry: number;
   // A finished job changed the mods of this profile.
   modsChanged: (profile: string) => void;
@@ -177,7 +177,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
         projects: [project.project_id],
       });
       onState(await invoke<AppState>("get_state"));
-      chooseTarget(created.profile);
+      chooseTarget(created.profile, created.mc);
       setForm((shown) => ({ ...shown, open: false }));
       setStep(1);
     });
