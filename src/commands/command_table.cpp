@@ -5,10 +5,15 @@
 #include <cstring>
 
 #include "commands/appearance_commands.h"
+#include "commands/content_commands.h"
 #include "commands/core_request_commands.h"
+#include "commands/curseforge_browse_commands.h"
 #include "commands/curseforge_key_commands.h"
 #include "commands/curseforge_plan_commands.h"
 #include "commands/mod_commands.h"
+#include "commands/mod_profile_creation_command.h"
+#include "commands/mod_version_commands.h"
+#include "commands/modrinth_browse_commands.h"
 #include "commands/performance_pack_commands.h"
 #include "commands/loader_commands.h"
 #include "commands/music_commands.h"
@@ -35,23 +40,23 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"backup_profile", kAsync, backup_profile},
     {"cancel_operation", kAsync, cancel_operation},
     {"check_java", kAsync, check_java},
-    {"content_install", kAsync, unavailable_in_this_build},
-    {"content_installed", kAsync, unavailable_in_this_build},
-    {"content_versions", kAsync, unavailable_in_this_build},
-    {"content_worlds", kAsync, unavailable_in_this_build},
+    {"content_install", kAsync, content_install},
+    {"content_installed", kAsync, content_installed},
+    {"content_versions", kAsync, content_versions},
+    {"content_worlds", kAsync, content_worlds},
     {"copy_profile", kAsync, copy_profile},
     {"create_configured_profile", kAsync, create_configured_profile},
     {"create_profile", kAsync, create_profile},
     {"create_wizard_profile", kAsync, create_wizard_profile},
-    {"curseforge_categories", kAsync, unavailable_in_this_build},
+    {"curseforge_categories", kAsync, curseforge_categories},
     {"curseforge_clear_key", kSync, curseforge_clear_key},
-    {"curseforge_content_install", kAsync, unavailable_in_this_build},
-    {"curseforge_files", kAsync, unavailable_in_this_build},
+    {"curseforge_content_install", kAsync, curseforge_content_install},
+    {"curseforge_files", kAsync, curseforge_files},
     {"curseforge_install", kAsync, curseforge_install},
     {"curseforge_key_status", kSync, curseforge_key_status},
     {"curseforge_plan", kAsync, curseforge_plan},
-    {"curseforge_project", kAsync, unavailable_in_this_build},
-    {"curseforge_search", kAsync, unavailable_in_this_build},
+    {"curseforge_project", kAsync, curseforge_project},
+    {"curseforge_search", kAsync, curseforge_search},
     {"curseforge_set_key", kAsync, curseforge_set_key},
     {"get_news", kAsync, get_news},
     {"get_state", kAsync, get_state},
@@ -69,18 +74,18 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"list_version_catalog", kAsync, list_version_catalog},
     {"list_versions", kAsync, list_versions},
     {"microsoft_login", kAsync, microsoft_login},
-    {"mods_check_updates", kAsync, unavailable_in_this_build},
-    {"mods_create_fabric_profile", kAsync, unavailable_in_this_build},
-    {"mods_fetch_image", kAsync, unavailable_in_this_build},
+    {"mods_check_updates", kAsync, mods_check_updates},
+    {"mods_create_fabric_profile", kAsync, mods_create_fabric_profile},
+    {"mods_fetch_image", kAsync, mods_fetch_image},
     {"mods_install", kAsync, mods_install},
     {"mods_list", kAsync, mods_list},
     {"mods_plan", kAsync, mods_plan},
-    {"mods_project", kAsync, unavailable_in_this_build},
+    {"mods_project", kAsync, mods_project},
     {"mods_removal_plan", kAsync, mods_removal_plan},
     {"mods_remove", kAsync, mods_remove},
-    {"mods_search", kAsync, unavailable_in_this_build},
+    {"mods_search", kAsync, mods_search},
     {"mods_set_enabled", kAsync, mods_set_enabled},
-    {"mods_versions", kAsync, unavailable_in_this_build},
+    {"mods_versions", kAsync, mods_versions},
     {"open_external", kAsync, open_external},
     {"open_folder", kAsync, open_folder},
     {"player_skin", kAsync, player_skin},

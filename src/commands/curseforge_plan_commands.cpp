@@ -10,6 +10,7 @@
 #include "mods/mod_apply.h"
 #include "mods/mod_plan_store.h"
 #include "platforms/curseforge_keys.h"
+#include "platforms/curseforge_projects.h"
 
 namespace zenvar {
 
@@ -26,6 +27,9 @@ CommandTask curseforge_plan(CommandCall call) {
   if (!project) co_return answer_failure(project.error());
   const Result<std::optional<std::uint32_t>> file = call.argument<std::optional<std::uint32_t>>("file");
   if (!file) co_return answer_failure(file.error());
+  for (const std::uint32_t named : {*project, file->value_or(*project)}) {
+    if (Status checked = check_curseforge_id(named); !checked) co_return answer_failure(checked.error());
+  }
   const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), *id);
   if (!profile) co_return answer_failure(profile.error());
   BlockingWork<ModPlan> work = [keys = *keys, profile = *profile, project = *project,

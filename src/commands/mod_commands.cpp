@@ -12,6 +12,8 @@
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_plan_store.h"
 #include "mods/mod_removal.h"
+#include "platforms/modrinth_api.h"
+#include "profiles/profile_folders.h"
 #include "records/json/document.h"
 #include "records/mods_progress.h"
 
@@ -36,17 +38,9 @@ Result<Profile> mod_profile_from(const CoreResult& snapshot, const Uuid& id) {
   if (!snapshot) return fail(snapshot.error());
   const AppState& state = snapshot->state;
   if (state.busy || state.running || state.load_failed) return fail("Önce devam eden işlemi veya oyunu kapatın.");
-  std::optional<Profile> found;
-  for (const Profile& profile : state.profiles) {
-    if (profile.id == id) {
-      found = profile;
-      break;
-    }
-  }
-  if (!found && state.quick_profile && state.quick_profile->id == id) found = state.quick_profile;
-  if (!found) return fail("Profil bulunamadı.");
-  if (!loader_takes_mods(found->loader)) return fail(std::string(kNoModLoaderMessage));
-  return *found;
+  Result<Profile> found = find_profile_by_id(state, id);
+  if (found && !loader_takes_mods(found->loader)) return fail(std::string(kNoModLoaderMessage));
+  return found;
 }
 
 void emit_mods_progress(EventEmitter* app, const ModsProgress& progress) {
@@ -155,6 +149,7 @@ CommandTask mods_remove(CommandCall call) {
   const Result<bool> confirmed = call.argument<bool>("confirmed");
   if (!confirmed) co_return answer_failure(confirmed.error());
   if (!*confirmed) co_return answer_failure("Mod kaldırmak için açık onay gerekli.");
+  if (Status checked = check_modrinth_id(*project); !checked) co_return answer_failure(checked.error());
   ModJobProcedure job = game_dir_job([project = std::move(*project), with = *dependencies](const auto& game_dir) {
     return remove_mods(game_dir, project, with);
   });
@@ -172,6 +167,7 @@ CommandTask mods_set_enabled(CommandCall call) {
   if (!project) co_return answer_failure(project.error());
   const Result<bool> enabled = call.argument<bool>("enabled");
   if (!enabled) co_return answer_failure(enabled.error());
+  if (Status checked = check_modrinth_id(*project); !checked) co_return answer_failure(checked.error());
   ModJobProcedure job = game_dir_job([project = std::move(*project), on = *enabled](const auto& game_dir) {
     return set_mod_enabled(game_dir, project, on);
   });

@@ -32,7 +32,7 @@ constexpr std::uint32_t kModClass = 6;
 constexpr std::uint32_t kRequired = 3;
 constexpr std::uint32_t kIncompatible = 5;
 
-std::string cf_id(std::uint32_t number) { return "cf-" + std::to_string(number); }
+std::string cf_id(std::uint32_t number) { return std::string(kCurseForgeEntryPrefix) + std::to_string(number); }
 
 bool is_hex40(std::string_view text) { return text.size() == 40 && std::ranges::all_of(text, is_ascii_hex_digit); }
 
@@ -95,6 +95,9 @@ Result<ModrinthFile> curseforge_plan_entry(std::string_view name, const CfFile& 
 
 Result<ModPlan> plan_curseforge_install(const CurseForgeKeys& keys, const Profile& profile, const fs::path& game_dir,
                                         std::uint32_t project, std::optional<std::uint32_t> file) {
+  for (const std::uint32_t id : {project, file.value_or(project)}) {
+    if (auto checked = check_curseforge_id(id); !checked) return std::unexpected(checked.error());
+  }
   if (!loader_takes_mods(profile.loader)) return fail(std::string(kNoModLoaderMessage));
   auto snapshot = read_mod_manifest(game_dir);
   if (!snapshot) return std::unexpected(snapshot.error());
@@ -188,6 +191,9 @@ Status run_curseforge_install(const fs::path& data_dir, const Profile& profile, 
 Result<ModrinthFile> install_curseforge_file(const CurseForgeKeys& keys, const fs::path& data_dir, const Profile& profile,
                                              ContentKind kind, std::uint32_t project, std::uint32_t file,
                                              const std::optional<std::string>& world) {
+  for (const std::uint32_t id : {project, file}) {
+    if (auto checked = check_curseforge_id(id); !checked) return std::unexpected(checked.error());
+  }
   auto class_id = curseforge_class_id(content_kind_text(kind));
   if (!class_id) return std::unexpected(class_id.error());
   auto page = project_page(keys, project, *class_id, "Paket");

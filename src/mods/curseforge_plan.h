@@ -22,6 +22,10 @@
 
 namespace zenvar {
 
+// The manifest marks a CurseForge project's entry with this prefix before the project number;
+// such an entry is never looked up at Modrinth.
+inline constexpr std::string_view kCurseForgeEntryPrefix = "cf-";
+
 // The download record of a CurseForge file, refused with a text naming the project when the
 // launcher could not fetch or verify it.
 Result<ModrinthFile> curseforge_plan_entry(std::string_view name, const CfFile& file,

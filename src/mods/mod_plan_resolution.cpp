@@ -160,11 +160,22 @@ Status resolve_mod_dependencies(const ModrinthVersion& version, const Profile& p
   return {};
 }
 
+Status check_mod_selection(const std::vector<std::string>& selections) {
+  if (selections.empty() || selections.size() > kMaxSelections) return fail("1–32 mod seçin.");
+  for (const std::string& selection : selections) {
+    if (auto checked = check_modrinth_id(selection); !checked) return checked;
+  }
+  return {};
+}
+
 Result<ModPlan> resolve_mod_plan(const Profile& profile, const std::filesystem::path& game_dir,
                                  const std::vector<std::string>& selections,
                                  const std::optional<std::string>& version_id) {
   if (!loader_takes_mods(profile.loader)) return fail(std::string(kNoModLoaderMessage));
-  if (selections.empty() || selections.size() > kMaxSelections) return fail("1–32 mod seçin.");
+  if (auto checked = check_mod_selection(selections); !checked) return std::unexpected(checked.error());
+  if (version_id) {
+    if (auto checked = check_modrinth_id(*version_id); !checked) return std::unexpected(checked.error());
+  }
   auto installed = validate_mod_manifest(game_dir);
   if (!installed) return std::unexpected(installed.error());
   for (const InstalledModEntry& entry : *installed) {
@@ -176,7 +187,6 @@ Result<ModPlan> resolve_mod_plan(const Profile& profile, const std::filesystem::
   plan.warnings.push_back("Manifestte olmayan harici modların uyumluluğu otomatik belirlenemez.");
   PlannedSet planned;
   for (const std::string& selection : selections) {
-    if (auto checked = check_modrinth_id(selection); !checked) return std::unexpected(checked.error());
     auto versions = fetch_mod_project(selection);
     if (!versions) return std::unexpected(versions.error());
     const auto fitting =

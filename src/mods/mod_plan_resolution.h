@@ -29,6 +29,10 @@ Result<ModPlan> resolve_mod_plan(const Profile& profile, const std::filesystem::
                                  const std::vector<std::string>& selections,
                                  const std::optional<std::string>& version_id);
 
+// The projects a user selected for one install: 1 to 32 ("1–32 mod seçin."), each a Modrinth id
+// ("Modrinth kimliği geçersiz."). Checked before anything is asked of Modrinth.
+Status check_mod_selection(const std::vector<std::string>& selections);
+
 // Adds the version and what it requires to the planned set, with the warnings that arise.
 Status resolve_mod_dependencies(const ModrinthVersion& version, const Profile& profile,
                                 const std::vector<InstalledModEntry>& installed, PlannedSet& planned,

@@ -103,7 +103,9 @@ Result<std::vector<ContentVersionEntry>> list_content_versions(ContentKind kind,
 Result<std::string> install_modrinth_content(const fs::path& data_dir, const Profile& profile, ContentKind kind,
                                              std::string_view project, std::string_view version_id,
                                              const std::optional<std::string>& world) {
-  if (auto checked = check_modrinth_id(version_id); !checked) return std::unexpected(checked.error());
+  for (const std::string_view id : {project, version_id}) {
+    if (auto checked = check_modrinth_id(id); !checked) return std::unexpected(checked.error());
+  }
   auto answer = modrinth_get("version/" + std::string(version_id), {});
   if (!answer) return std::unexpected(answer.error());
   auto version = read_modrinth_version(*answer);

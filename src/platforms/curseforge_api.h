@@ -20,6 +20,10 @@ inline constexpr std::size_t kMaxCurseForgeAnswerBytes = 8 * 1024 * 1024;
 // CurseForge's game id of Minecraft, carried by every query that names a game.
 inline constexpr std::uint32_t kMinecraftGameId = 432;
 
+// CurseForge serves no item past the first 10,000 of a listing or a search: a page whose index
+// plus size passes this is never asked for.
+inline constexpr std::uint64_t kCurseForgeResultWindow = 10'000;
+
 // One GET of `path` (relative to the API base) with the key and the pairs, its answer parsed as
 // JSON; no cache, no redirect followed. Failures: "CurseForge adresi reddedildi." (a path that
 // leaves the API host), "CurseForge bağlantısı kurulamadı" (with the client's error as cause),

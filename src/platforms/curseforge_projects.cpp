@@ -10,8 +10,6 @@ namespace zenvar {
 namespace {
 
 constexpr std::uint32_t kPageSize = 50;
-// CurseForge serves no result past the 10,000th of a listing.
-constexpr std::uint64_t kResultWindow = 10'000;
 
 nlohmann::json data_of(nlohmann::json answer) {
   if (!answer.is_object()) return nullptr;
@@ -52,7 +50,13 @@ std::optional<std::string> listing_loader_type(Loader loader) {
 
 }  // namespace
 
+Status check_curseforge_id(std::uint32_t id) {
+  if (id == 0) return fail("CurseForge kimliği geçersiz.");
+  return {};
+}
+
 Result<nlohmann::json> fetch_curseforge_project(const CurseForgeKeys& keys, std::uint32_t project) {
+  if (auto checked = check_curseforge_id(project); !checked) return std::unexpected(checked.error());
   const std::string path = "mods/" + std::to_string(project);
   auto answer = curseforge_get(keys, path, {});
   if (!answer) return std::unexpected(answer.error());
@@ -64,6 +68,9 @@ Result<nlohmann::json> fetch_curseforge_project(const CurseForgeKeys& keys, std:
 }
 
 Result<CfFile> fetch_curseforge_file(const CurseForgeKeys& keys, std::uint32_t project, std::uint32_t file) {
+  for (const std::uint32_t id : {project, file}) {
+    if (auto checked = check_curseforge_id(id); !checked) return std::unexpected(checked.error());
+  }
   auto answer = curseforge_get(keys, "mods/" + std::to_string(project) + "/files/" + std::to_string(file), {});
   if (!answer) return std::unexpected(answer.error());
   auto read = read_cf_file(data_of(std::move(*answer)));
@@ -74,6 +81,7 @@ Result<CfFile> fetch_curseforge_file(const CurseForgeKeys& keys, std::uint32_t p
 
 Result<std::vector<CfFile>> list_curseforge_files(const CurseForgeKeys& keys, std::uint32_t project,
                                                   std::string_view game_version, std::optional<Loader> loader) {
+  if (auto checked = check_curseforge_id(project); !checked) return std::unexpected(checked.error());
   if (auto checked = check_curseforge_game_version(game_version); !checked) return std::unexpected(checked.error());
   std::span<const std::string_view> names;  // none: no loader condition
   QueryPairs query{{"gameVersion", std::string(game_version)}, {"pageSize", std::to_string(kPageSize)}};
@@ -94,7 +102,7 @@ Result<std::vector<CfFile>> list_curseforge_files(const CurseForgeKeys& keys, st
     auto page = read_cf_files(data_of(std::move(*answer)));
     if (!page) return std::unexpected(page.error());
     index += page->size();
-    const bool last = page->empty() || !total || index >= *total || index + kPageSize > kResultWindow;
+    const bool last = page->empty() || !total || index >= *total || index + kPageSize > kCurseForgeResultWindow;
     std::ranges::move(*page, std::back_inserter(files));
     if (last) break;
   }

@@ -18,6 +18,10 @@
 
 namespace zenvar {
 
+// A CurseForge project or file id is a positive number; 0 fails with "CurseForge kimliği
+// geçersiz." before anything is sent.
+Status check_curseforge_id(std::uint32_t id);
+
 // The project page: {"project": the project's data, "description": its description's data, or
 // null when that read failed}. A project of another game fails with "Bu içerik Minecraft için
 // değil.".

@@ -71,7 +71,8 @@ Status check_curseforge_game_version(std::string_view game_version) {
 
 Result<nlohmann::json> search_curseforge(const CurseForgeKeys& keys, const CfSearch& search) {
   if (count_scalar_values(search.query) > kMaxQueryCharacters || search.page_size < 1 ||
-      search.page_size > kMaxPageSize || search.index > kMaxIndex) {
+      search.page_size > kMaxPageSize || search.index > kMaxIndex ||
+      std::uint64_t{search.index} + search.page_size > kCurseForgeResultWindow) {
     return fail("Arama sınırları geçersiz.");
   }
   const auto sort = std::ranges::find(kCurseForgeSorts, search.sort, &Sort::name);

@@ -67,6 +67,15 @@ std::vector<std::string> RecordingEmitter::events() {
   return names;
 }
 
+std::vector<std::string> RecordingEmitter::payloads(std::string_view event) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> found;
+  for (const auto& [name, payload] : events_) {
+    if (name == event) found.push_back(payload);
+  }
+  return found;
+}
+
 std::string RecordingEmitter::wait_for(std::string_view event) {
   std::unique_lock lock(mutex_);
   const auto named = [&] { return std::ranges::find(events_, event, &std::pair<std::string, std::string>::first); };

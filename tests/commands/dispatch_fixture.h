@@ -60,6 +60,8 @@ class RecordingEmitter final : public EventEmitter {
  public:
   void emit(std::string_view event, std::string payload) override;
   std::vector<std::string> events();
+  // The payloads of every event of that name, in the order emitted.
+  std::vector<std::string> payloads(std::string_view event);
   // Waits (without a limit) for the first event of that name and gives its payload.
   std::string wait_for(std::string_view event);
 

@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 
-#include "../platforms/platform_fixture.h"
-#include "commands/dispatch_fixture.h"
-#include "commands/dispatcher.h"
-#include "fake_services/mod_sets.h"
-#include "mods/mod_plan_store.h"
-#include "mods/performance_plan_store.h"
+#include "commands/platform_command_fixture.h"
 
 namespace zenvar {
 namespace {
@@ -19,74 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The dispatcher with both plan stores over a bare core queue that the test answers: snapshots
-// with one Fabric profile, and mod jobs carried out at once on the test's thread as the core's
-// job worker would.
-class ModCommandsTest : public testing::PlatformFixture {
- protected:
-  ModCommandsTest() {
-    testing::serve_mod_sets(server_);
-    fs::create_directories(data_);
-    auto [service, queue] = make_core_queue();
-    receiver_.emplace(std::move(queue));
-    ManagedStates states;
-    states.manage(std::move(service));
-    states.manage(ModPlanStore{});
-    states.manage(PerformancePlanStore{});
-    states.manage(CurseForgeKeys{credentials_, ""});
-    dispatcher_ = make_command_dispatcher(std::move(states), emitter_).value();
-    fabric_ = profile("1.20.1", Loader::Fabric);
-    state_.profiles = {fabric_, profile_with("1.20.1", Loader::Vanilla)};
-    state_.versions = {ManifestVersion{.id = "1.21.1"}};
-  }
-
-  Profile profile_with(std::string version, Loader loader) const {
-    Profile other = profile(std::move(version), loader);
-    other.id = Uuid::random_v4();
-    return other;
-  }
-
-  // Dispatches the command, answers every core request it sends, and gives its answer.
-  testing::RecordedAnswer call(const std::string& command, const json& arguments) {
-    const std::size_t before = answers_.answers().size();
-    EXPECT_TRUE(dispatcher_->dispatch(testing::make_invocation(command, arguments.dump(), answers_.resolver())));
-    for (;;) {
-      if (answers_.answers().size() > before) return answers_.answers().back();
-      auto received = receiver_->receive_for(std::chrono::milliseconds(20));
-      auto* request = std::get_if<CoreRequest>(&received);
-      if (request == nullptr) continue;
-      if (auto* job = std::get_if<command::ModJob>(&request->command)) {
-        const auto cancel = make_cancel_flag();
-        job_outcomes_.push_back(job->job(data_, fabric_, cancel, [this](const std::string& text) { statuses_.push_back(text); }));
-      }
-      (void)std::move(request->reply).send(StateReply{.state = state_, .news = std::nullopt});
-    }
-  }
-
-  json ok(const std::string& command, const json& arguments) {
-    const testing::RecordedAnswer answer = call(command, arguments);
-    EXPECT_TRUE(answer.succeeded) << command << ": " << answer.failure();
-    return answer.succeeded ? json::parse(answer.json) : json();
-  }
-
-  std::string failure(const std::string& command, const json& arguments) {
-    const testing::RecordedAnswer answer = call(command, arguments);
-    EXPECT_FALSE(answer.succeeded) << command;
-    return answer.failure();
-  }
-
-  fs::path mods_dir() const { return data_ / "instances" / fabric_.id.to_string() / "mods"; }
-
-  testing::ScopedEnv data_dir_{"ZENVARLAUNCHER_DATA_DIR", data_.string()};
-  std::optional<CoreQueueReceiver> receiver_;
-  std::shared_ptr<testing::RecordingEmitter> emitter_ = std::make_shared<testing::RecordingEmitter>();
-  std::unique_ptr<CommandDispatcher> dispatcher_;
-  testing::AnswerBox answers_;
-  AppState state_;
-  Profile fabric_;
-  std::vector<Status> job_outcomes_;
-  std::vector<std::string> statuses_;
-};
+using ModCommandsTest = testing::PlatformCommandsTest;
 
 TEST_F(ModCommandsTest, PlanInstallListDisableAndRemoveThroughTheCommands) {
   const std::string id = fabric_.id.to_string();
@@ -136,6 +65,51 @@ TEST_F(ModCommandsTest, CurseForgeModIsPlannedAndInstalledAsAModJob) {
   ASSERT_TRUE(job_outcomes_.back()) << job_outcomes_.back().error().text();
   EXPECT_EQ(testing::PlatformFixture::folder_names(mods_dir()),
             (std::vector<std::string>{"firefly-paths-cf-2.0.0.jar", "lantern-lib-cf-1.0.0.jar"}));
+
+  // One status per file as its download starts; progress after every chunk, each file ending
+  // whole and the last event at the plan's total.
+  EXPECT_EQ(statuses_, (std::vector<std::string>{"CurseForge'dan indiriliyor: firefly-paths-cf-2.0.0.jar",
+                                                 "CurseForge'dan indiriliyor: lantern-lib-cf-1.0.0.jar"}));
+  const std::vector<std::string> payloads = emitter_->payloads("zenvarlauncher://mods-progress");
+  ASSERT_GE(payloads.size(), 2u);
+  std::uint64_t completed = 0;
+  std::map<std::string, json> last_of_file;
+  for (const std::string& payload : payloads) {
+    const json progress = json::parse(payload);
+    EXPECT_EQ(progress["profile_id"], id);
+    EXPECT_EQ(progress["total_bytes"], plan["total_bytes"]);
+    EXPECT_GE(progress["completed_bytes"].get<std::uint64_t>(), completed);
+    EXPECT_LE(progress["file_bytes"].get<std::uint64_t>(), progress["file_total"].get<std::uint64_t>());
+    completed = progress["completed_bytes"].get<std::uint64_t>();
+    last_of_file[progress["filename"].get<std::string>()] = progress;
+  }
+  ASSERT_EQ(last_of_file.size(), 2u);
+  for (const auto& [name, progress] : last_of_file) EXPECT_EQ(progress["file_bytes"], progress["file_total"]) << name;
+  EXPECT_EQ(completed, plan["total_bytes"].get<std::uint64_t>());
+}
+
+TEST_F(ModCommandsTest, IdsThatCannotNameAProjectAreRefusedBeforeAnythingIsAsked) {
+  store_user_key(testing::kFakeCurseForgeKey);
+  const std::string id = fabric_.id.to_string();
+  struct Case {
+    std::string command;
+    json arguments;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"curseforge_plan", {{"id", id}, {"project", 0}, {"file", nullptr}}, "CurseForge kimliği geçersiz."},
+      {"curseforge_plan", {{"id", id}, {"project", 238002}, {"file", 0}}, "CurseForge kimliği geçersiz."},
+      {"mods_plan", {{"id", id}, {"projects", {"lantern-lib"}}, {"versionId", "LnLb120F/../x"}}, "Modrinth kimliği geçersiz."},
+      {"mods_remove", {{"id", id}, {"project", "../mods"}, {"removeDependencies", false}, {"confirmed", true}},
+       "Modrinth kimliği geçersiz."},
+      {"mods_set_enabled", {{"id", id}, {"project", ""}, {"enabled", false}}, "Modrinth kimliği geçersiz."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.arguments.dump());
+    EXPECT_EQ(failure(c.command, c.arguments), c.text);
+  }
+  EXPECT_TRUE(server_.requests().empty());
+  EXPECT_TRUE(job_outcomes_.empty());  // no job reached the core
 }
 
 TEST_F(ModCommandsTest, PerformancePackPreviewIsStoredForConsent) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_game.h"
+#include "fake_services/discover_services.h"
 #include "fake_services/mod_sets.h"
 #include "fake_services/community_services.h"
 #include "fake_services/loader_services.h"
@@ -188,6 +189,7 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
     for (const std::uint32_t major : chosen.java_majors) serve_java(state->server, major, chosen.real_java, arch);
     serve_mod_platforms(state->server);
     serve_mod_sets(state->server);
+    serve_discover_services(state->server);
     if (chosen.version_id == kFakeLoaderMinecraft) {
       if (auto served = serve_loader_services(state->server); !served) return std::unexpected(served.error());
     }

@@ -321,6 +321,8 @@ std::string facet_project_type(const RecordedRequest& request) {
   return "mod";
 }
 
+}  // namespace
+
 Answer modrinth_search(const RecordedRequest& request) {
   const std::string type = facet_project_type(request);
   const std::uint64_t offset = query_number(request, "offset", 0);
@@ -334,6 +336,8 @@ Answer modrinth_search(const RecordedRequest& request) {
   }
   return json_answer({{"hits", hits}, {"offset", offset}, {"limit", limit}, {"total_hits", total}});
 }
+
+namespace {
 
 void serve_modrinth(FakeHttpsServer& server) {
   server.on(kModrinthApi, "/v2/search", modrinth_search);

@@ -73,6 +73,9 @@ struct FakePlatformFile {
 // A file of either platform by its file name; none for a name the fakes do not serve.
 std::optional<FakePlatformFile> fake_platform_file(std::string_view name);
 
+// Modrinth's answer to a search of the projects above (their hits, as Modrinth pages them).
+Answer modrinth_search(const RecordedRequest& request);
+
 // Adds the routes of both platforms to the server.
 void serve_mod_platforms(FakeHttpsServer& server);
 

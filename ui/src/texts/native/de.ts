@@ -502,4 +502,8 @@ export const de: readonly string[] = [
   /* 499 */ "Der Mod-Plan fehlt oder wurde bereits verwendet; lade die Liste neu.",
   /* 500 */ "Der Mod-Plan ist abgelaufen; lade die Liste neu.",
   /* 501 */ "Der bestätigte Mod-Plan gehört zu einer anderen Minecraft-Version.",
+  /* 502 */ "Ungültige CurseForge-ID.",
+  /* 503 */ "Das Profil konnte nicht erstellt werden.",
+  /* 504 */ "Das erstellte Profil wurde nicht gefunden.",
+  /* 505 */ "Das Fabric-Profil wurde erstellt ({name}), aber der Mod-Plan konnte nicht vorbereitet werden: {error}. Es wurde kein Mod heruntergeladen; du kannst für dasselbe Profil erneut einen Plan erstellen.",
 ];

@@ -502,4 +502,8 @@ export const en: readonly string[] = [
   /* 499 */ "The mod plan does not exist or has already been used; fetch the list again.",
   /* 500 */ "The mod plan has expired; fetch the list again.",
   /* 501 */ "The confirmed mod plan belongs to a different Minecraft version.",
+  /* 502 */ "Invalid CurseForge id.",
+  /* 503 */ "The profile could not be created.",
+  /* 504 */ "The created profile was not found.",
+  /* 505 */ "The Fabric profile was created ({name}), but the mod plan could not be prepared: {error}. No mod was downloaded; you can create a plan again for the same profile.",
 ];

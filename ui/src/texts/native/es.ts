@@ -502,4 +502,8 @@ export const es: readonly string[] = [
   /* 499 */ "No hay plan de mods o ya se usó; vuelve a cargar la lista.",
   /* 500 */ "El plan de mods caducó; vuelve a cargar la lista.",
   /* 501 */ "El plan de mods aprobado corresponde a otra versión de Minecraft.",
+  /* 502 */ "El identificador de CurseForge no es válido.",
+  /* 503 */ "No se pudo crear el perfil.",
+  /* 504 */ "No se encontró el perfil creado.",
+  /* 505 */ "Se creó el perfil de Fabric ({name}), pero no se pudo preparar el plan de mods: {error}. No se descargó ningún mod; puedes volver a crear un plan para el mismo perfil.",
 ];

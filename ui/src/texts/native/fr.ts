@@ -502,4 +502,8 @@ export const fr: readonly string[] = [
   /* 499 */ "Le plan de mods n’existe pas ou a déjà été utilisé ; récupère à nouveau la liste.",
   /* 500 */ "Le plan de mods a expiré ; récupère à nouveau la liste.",
   /* 501 */ "Le plan de mods confirmé concerne une autre version de Minecraft.",
+  /* 502 */ "Identifiant CurseForge non valide.",
+  /* 503 */ "Le profil n’a pas pu être créé.",
+  /* 504 */ "Le profil créé est introuvable.",
+  /* 505 */ "Le profil Fabric a été créé ({name}), mais le plan de mods n’a pas pu être préparé : {error}. Aucun mod n’a été téléchargé ; vous pouvez créer à nouveau un plan pour le même profil.",
 ];

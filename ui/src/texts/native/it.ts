@@ -502,4 +502,8 @@ export const it: readonly string[] = [
   /* 499 */ "Il piano di mod non esiste o è già stato usato; ricarica l’elenco.",
   /* 500 */ "Il piano di mod è scaduto; ricarica l’elenco.",
   /* 501 */ "Il piano di mod confermato appartiene a un’altra versione di Minecraft.",
+  /* 502 */ "ID CurseForge non valido.",
+  /* 503 */ "Impossibile creare il profilo.",
+  /* 504 */ "Il profilo creato non è stato trovato.",
+  /* 505 */ "Il profilo Fabric è stato creato ({name}), ma non è stato possibile preparare il piano di mod: {error}. Nessuna mod è stata scaricata; puoi creare di nuovo un piano per lo stesso profilo.",
 ];

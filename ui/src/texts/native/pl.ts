@@ -502,4 +502,8 @@ export const pl: readonly string[] = [
   /* 499 */ "Brak planu modów lub został już użyty; pobierz listę ponownie.",
   /* 500 */ "Plan modów wygasł; pobierz listę ponownie.",
   /* 501 */ "Zatwierdzony plan modów dotyczy innej wersji Minecrafta.",
+  /* 502 */ "Nieprawidłowy identyfikator CurseForge.",
+  /* 503 */ "Nie udało się utworzyć profilu.",
+  /* 504 */ "Nie znaleziono utworzonego profilu.",
+  /* 505 */ "Profil Fabric został utworzony ({name}), ale nie udało się przygotować planu modów: {error}. Nie pobrano żadnego moda; możesz ponownie utworzyć plan dla tego samego profilu.",
 ];

@@ -502,4 +502,8 @@ export const pt: readonly string[] = [
   /* 499 */ "O plano de mods não existe ou já foi usado; obtenha a lista novamente.",
   /* 500 */ "O plano de mods expirou; obtenha a lista novamente.",
   /* 501 */ "O plano de mods confirmado pertence a outra versão do Minecraft.",
+  /* 502 */ "O identificador do CurseForge é inválido.",
+  /* 503 */ "Não foi possível criar o perfil.",
+  /* 504 */ "O perfil criado não foi encontrado.",
+  /* 505 */ "O perfil Fabric foi criado ({name}), mas não foi possível preparar o plano de mods: {error}. Nenhum mod foi baixado; você pode criar um plano novamente para o mesmo perfil.",
 ];

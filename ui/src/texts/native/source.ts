@@ -505,4 +505,8 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   /* 499 */ "Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.",
   /* 500 */ "Mod planının süresi doldu; listeyi yeniden alın.",
   /* 501 */ "Onaylanan mod planı farklı bir Minecraft sürümüne ait.",
+  /* 502 */ "CurseForge kimliği geçersiz.",
+  /* 503 */ "Profil oluşturulamadı.",
+  /* 504 */ "Oluşturulan profil bulunamadı.",
+  /* 505 */ "Fabric profili oluşturuldu ({name}), ancak mod planı hazırlanamadı: {error}. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz.",
 ];
