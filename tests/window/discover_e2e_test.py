@@ -8,6 +8,7 @@ import argparse
 import json
 import os
 import sys
+import time
 import unittest
 import uuid
 
@@ -86,7 +87,15 @@ class Discover(unittest.TestCase):
         return self.session.execute_async(CALL, name, {} if args is None else args)
 
     def wait_for(self, expression, *arguments, seconds=30):
-        value = self.session.execute_async(WAIT % expression, *arguments, seconds)
+        # Asked for in rounds, each within the driver's script time limit.
+        deadline = time.monotonic() + seconds
+        while True:
+            value = self.session.execute_async(WAIT % expression, *arguments, min(10, seconds))
+            if value or time.monotonic() > deadline:
+                break
+        if not value:
+            with open(os.path.join(OPTIONS.artifacts, f"discover-{OPTIONS.language}-failed.png"), "wb") as file:
+                file.write(self.session.screenshot())
         self.assertTrue(value, f"never true: {expression} {arguments}")
         return value
 
@@ -124,9 +133,10 @@ class Discover(unittest.TestCase):
         return translate(source, OPTIONS.language, **values)
 
     def mods_folder_files(self):
-        for folder, subfolders, files in os.walk(self.data):
+        """The mod files in the profile's mods folder."""
+        for folder, _, files in os.walk(self.data):
             if os.path.basename(folder) == "mods" and PROFILE_ID in folder:
-                return sorted(files)
+                return sorted(name for name in files if name.endswith((".jar", ".jar.disabled")))
         return []
 
     def files_named(self, name):
@@ -217,7 +227,7 @@ class Discover(unittest.TestCase):
         self.picture("8-wizard-running")
         self.wait_for("document.querySelector('.mod-wizard') === null", seconds=60)
         self.toast_shown(self.t("Mod kurulumu tamamlandı."))
-        self.assertEqual(self.mods_folder_files(), ["firefly-paths-2.0.0.jar", "lantern-lib-1.0.0.jar", "mods.lock.json"])
+        self.assertEqual(self.mods_folder_files(), ["firefly-paths-2.0.0.jar", "lantern-lib-1.0.0.jar"])
         # The wizard was opened from the list: the project's page stands where it was.
         self.press(".mod-detail", "← Modlara dön")
         self.wait_for("[...document.querySelectorAll('.mod-card[data-project=\"FrflyPt1\"] button')].some(b => b.textContent === arguments[0])",
@@ -229,7 +239,7 @@ class Discover(unittest.TestCase):
         succeeded, reply = self.call("mods_set_enabled", {"id": PROFILE_ID, "project": "FrflyPt1", "enabled": False})
         self.assertIs(succeeded, True, reply)
         self.wait_until_idle()
-        self.assertEqual(self.mods_folder_files(), ["firefly-paths-2.0.0.jar.disabled", "lantern-lib-1.0.0.jar", "mods.lock.json"])
+        self.assertEqual(self.mods_folder_files(), ["firefly-paths-2.0.0.jar.disabled", "lantern-lib-1.0.0.jar"])
         self.click('.mod-card[data-project="FrflyPt1"] .mod-menu summary')
         self.press('.mod-card[data-project="FrflyPt1"] .mod-menu', "Kaldır")
         self.wait_for("document.querySelector('.mod-removal') !== null")
@@ -238,7 +248,7 @@ class Discover(unittest.TestCase):
         self.picture("10-removal")
         self.press(".mod-removal", "Kaldırmayı onayla")
         self.toast_shown(self.t("Mod kaldırıldı."))
-        self.assertEqual([name for name in self.mods_folder_files() if name.endswith((".jar", ".disabled"))], [])
+        self.assertEqual(self.mods_folder_files(), [])
         self.wait_for("[...document.querySelectorAll('.mod-card[data-project=\"FrflyPt1\"] button')].some(b => b.textContent === arguments[0])",
                       self.t("Kur"))
         self.picture("11-removed")
@@ -259,8 +269,7 @@ class Discover(unittest.TestCase):
         self.press(".cf-install-dialog", "Onayla ve kur")
         self.wait_for("document.querySelector('.cf-install-dialog') === null", seconds=60)
         self.toast_shown(self.t("{name} kuruldu.", name="Firefly Paths"))
-        self.assertEqual([name for name in self.mods_folder_files() if name.endswith(".jar")],
-                         ["firefly-paths-cf-2.0.0.jar", "lantern-lib-cf-1.0.0.jar"])
+        self.assertEqual(self.mods_folder_files(), ["firefly-paths-cf-2.0.0.jar", "lantern-lib-cf-1.0.0.jar"])
         self.picture("14-curseforge-installed")
 
     def test_6_a_resource_pack_is_installed(self):

@@ -212,7 +212,7 @@ export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
     ? installedCards.filter(
         (card) =>
           containsTurkish(card.title, query) &&
-          (categories.length === 0 || card.categories.some((category) => categories.includes(category))),
+          (categories.length === 0 || (card.categories ?? []).some((category) => categories.includes(category))),
       )
     : results;
 

@@ -299,8 +299,10 @@ export function FilterColumn(
 }
 
 function ResultCard({ hit, index, action, view }: { hit: ModrinthHit; index: number; action: InstallAction; view: (hit: ModrinthHit) => void }) {
-  const loaders = hit.categories.filter((category) => LOADER_CATEGORIES.includes(category));
-  const others = hit.categories.filter((category) => !LOADER_CATEGORIES.includes(category)).slice(0, 5);
+  // Only the id and title are sure to be there; the rest may be missing from a hit.
+  const categories = hit.categories ?? [];
+  const loaders = categories.filter((category) => LOADER_CATEGORIES.includes(category));
+  const others = categories.filter((category) => !LOADER_CATEGORIES.includes(category)).slice(0, 5);
   const style = { animationDelay: `${Math.min(index, 8) * 35}ms` } as JSX.CSSProperties;
   return (
     <article class="glass mod-card" style={style} data-project={hit.project_id}>
@@ -327,9 +329,9 @@ function ResultCard({ hit, index, action, view }: { hit: ModrinthHit; index: num
         ))}
       </div>
       <div class="mod-stats">
-        <span title={translate("İndirme")}>↓ {formatNumber(hit.downloads)}</span>
+        <span title={translate("İndirme")}>↓ {formatNumber(hit.downloads ?? 0)}</span>
         {typeof hit.follows === "number" && <span title={translate("Takipçi")}>♡ {formatNumber(hit.follows)}</span>}
-        <span title={translate("Son güncelleme")}>◷ {hit.date_modified.slice(0, 10)}</span>
+        <span title={translate("Son güncelleme")}>◷ {(hit.date_modified ?? "").slice(0, 10)}</span>
       </div>
       <div class="actions">
         <button type="button" class="btn" onClick={() => view(hit)}>

@@ -119,14 +119,14 @@ export function ProjectPage({ hit, retry, retryAll, targetProfile, action, close
         {project.icon_url && <ProxiedImage src={project.icon_url} className="mod-icon big" silent />}
         <h3>{project.title}</h3>
         <p>
-          {formatNumber(project.downloads ?? hit.downloads)} {translate("indirme")}
+          {formatNumber(project.downloads ?? hit.downloads ?? 0)} {translate("indirme")}
         </p>
         <p class="lbl">
           {translate("Modlar şuraya kurulacak:")} {targetProfile?.name ?? translate("Profil seçilmedi")}
         </p>
         <InstallButton hit={hit} action={action} />
         <h4>{translate("Desteklenen sürümler / yükleyiciler")}</h4>
-        <p class="lbl">{(project.game_versions ?? hit.versions).join(", ")}</p>
+        <p class="lbl">{(project.game_versions ?? hit.versions ?? []).join(", ")}</p>
         <p class="lbl">{(project.loaders?.length ? project.loaders : ["fabric"]).join(", ")}</p>
         <h4>{translate("Yaratıcılar")}</h4>
         <ul class="mod-creators">

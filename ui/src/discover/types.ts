@@ -3,14 +3,14 @@
 export interface ModrinthHit {
   project_id: string;
   title: string;
-  description: string;
+  description?: string;
   icon_url?: string | null;
-  author: string;
-  downloads: number;
+  author?: string;
+  downloads?: number;
   follows?: number;
-  date_modified: string;
-  categories: string[];
-  versions: string[];
+  date_modified?: string;
+  categories?: string[];
+  versions?: string[];
 }
 
 export interface ModrinthSearchAnswer {
