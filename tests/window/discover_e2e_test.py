@@ -14,6 +14,7 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness  # noqa: E402
+from keyring import PrivateKeyring  # noqa: E402
 from texts import translate  # noqa: E402
 
 OPTIONS = None
@@ -71,6 +72,9 @@ class Discover(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        # The CurseForge key goes to the system's credential store: a private one here.
+        cls.keyring = PrivateKeyring().__enter__()
+        os.environ.update(cls.keyring.environment)
         cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
         cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
         os.makedirs(cls.data, exist_ok=True)
@@ -82,6 +86,7 @@ class Discover(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.harness.__exit__(None, None, None)
+        cls.keyring.__exit__(None, None, None)
 
     def call(self, name, args=None):
         return self.session.execute_async(CALL, name, {} if args is None else args)
@@ -277,7 +282,7 @@ class Discover(unittest.TestCase):
         self.press(".mod-view-tabs", "Kaynak paketleri")
         self.wait_for("document.querySelector('.mod-card[data-project=\"MossTns1\"]') !== null")
         self.press('.mod-card[data-project="MossTns1"]', "Kur")
-        self.wait_for("document.querySelector('.content-install-dialog .ui-select-label')?.textContent.startsWith('1.0')")
+        self.wait_for("[...document.querySelectorAll('.content-install-dialog .ui-select-label')].some(e => e.textContent.startsWith('1.0'))")
         self.picture("15-resource-pack")
         self.press(".content-install-dialog", "Kur")
         self.wait_for("document.querySelector('.content-install-dialog') === null", seconds=60)
