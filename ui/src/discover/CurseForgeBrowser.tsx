@@ -17,10 +17,12 @@ import {
   curseForgeTotal,
   customProfiles,
   isModCapable,
+  megabytes,
   releaseVersions,
   type ContentKindKey,
 } from "./discover_rules";
 import { ExternalLinkDialog, PictureViewer, type Picture } from "./DiscoverDialogs";
+import { useDebounced } from "./job_events";
 import { commandError } from "./mod_jobs";
 import { formatNumber, profileOptions } from "./ModrinthParts";
 import { SourceMark } from "./SourceMark";
@@ -38,17 +40,13 @@ const SEARCH_PAUSE_MS = 350;
 const TABS = [markText("Açıklama"), markText("Galeri"), markText("Dosyalar")] as const;
 type Tab = (typeof TABS)[number];
 
-export function compactNumber(value: number): string {
+function compactNumber(value: number): string {
   return new Intl.NumberFormat(formatLocale(), { notation: "compact", maximumFractionDigits: 1 }).format(value);
 }
 
-export function formatDate(text: string): string {
+function formatDate(text: string): string {
   const date = new Date(text);
   return Number.isNaN(date.getTime()) ? text : date.toLocaleDateString(formatLocale());
-}
-
-export function fileMegabytes(bytes: number): string {
-  return (bytes / 1_048_576).toLocaleString(formatLocale(), { maximumFractionDigits: 1 });
 }
 
 function modProfiles(state: AppState): Profile[] {
@@ -129,10 +127,9 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
   }, [target, managedReads]);
 
   const targetProfile = modProfiles(s).find((profile) => profile.id === target) ?? null;
-  useEffect(() => {
-    if (!usable) return;
-    let current = true;
-    const timer = setTimeout(() => {
+  useDebounced(
+    (current) => {
+      if (!usable) return;
       setLoading(true);
       const search = {
         kind,
@@ -148,20 +145,18 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
       invoke<{ data?: CurseForgeRow[]; pagination?: { totalCount?: number } }>("curseforge_search", { search })
         .then(
           (answer) => {
-            if (!current) return;
+            if (!current()) return;
             setRows(Array.isArray(answer.data) ? answer.data : []);
             setTotal(curseForgeTotal(answer.pagination?.totalCount));
             setError(null);
           },
-          (failure: unknown) => current && setError(commandError(failure)),
+          (failure: unknown) => current() && setError(commandError(failure)),
         )
-        .finally(() => current && setLoading(false));
-    }, SEARCH_PAUSE_MS);
-    return () => {
-      current = false;
-      clearTimeout(timer);
-    };
-  }, [kind, query, sort, gameVersion, category, index, keySource, target]);
+        .finally(() => current() && setLoading(false));
+    },
+    SEARCH_PAUSE_MS,
+    [kind, query, sort, gameVersion, category, index, keySource, target],
+  );
 
   const openDetail = (row: CurseForgeRow) => {
     setDetail({ row, description: "" });
@@ -317,7 +312,7 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
                   </span>
                   <span>{file.displayName}</span>
                   <span class="lbl">{formatDate(file.fileDate)}</span>
-                  <span class="lbl">{fileMegabytes(file.fileLength)} MB</span>
+                  <span class="lbl">{megabytes(file.fileLength, 0, 1)} MB</span>
                 </div>
               ))
             )}

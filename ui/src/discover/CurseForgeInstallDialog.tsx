@@ -1,13 +1,15 @@
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
-import { invoke, listen } from "../bridge";
+import { invoke } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
-import { coreEvent, type AppState, type CoreEventMessage, type Profile, type StateReply } from "../shell/types";
+import type { AppState, Profile, StateReply } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
-import { formatLocale, translate } from "../texts/translate";
-import { commandError, modsProgressEvent } from "./mod_jobs";
-import type { CurseForgeRow, ModPlan, ModsProgress } from "./types";
+import { translate } from "../texts/translate";
+import { megabytes } from "./discover_rules";
+import { useJobEvents } from "./job_events";
+import { commandError } from "./mod_jobs";
+import type { CurseForgeRow, ModPlan } from "./types";
 
 interface CurseForgeInstallProps {
   s: AppState;
@@ -28,10 +30,6 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
   const [checking, setChecking] = useState(false);
   const [installing, setInstalling] = useState(false);
   const [completed, setCompleted] = useState(0);
-  // The event handlers read the latest values, not those of the render that subscribed them.
-  const latest = useRef({ installing, target, notice, close });
-  latest.current = { installing, target, notice, close };
-
   useEffect(() => {
     if (!target) return;
     let current = true;
@@ -49,41 +47,26 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
     };
   }, [target]);
 
-  useEffect(() => {
-    let active = true;
-    const ends: (() => void)[] = [];
-    const follow = async () => {
-      const endProgress = await listen<ModsProgress>(modsProgressEvent, ({ payload }) => {
-        if (latest.current.installing && payload.profile_id === latest.current.target) setCompleted(payload.completed_bytes);
-      });
-      if (!active) return endProgress();
-      ends.push(endProgress);
-      const endCore = await listen<CoreEventMessage>(coreEvent, ({ payload }) => {
-        if (!latest.current.installing || payload.event.kind !== "finished") return;
-        latest.current.installing = false;
+  useJobEvents(
+    {
+      progress: (payload) => {
+        if (installing && payload.profile_id === target) setCompleted(payload.completed_bytes);
+      },
+      finished: (failure) => {
+        if (!installing) return;
         setInstalling(false);
-        const result = payload.event.result;
-        if (result && typeof result === "object" && "Err" in result) {
-          setError(translateNative(result.Err));
-          return;
-        }
-        latest.current.notice(translate("{name} kuruldu.", { name: row.name }));
-        latest.current.close();
-      });
-      if (!active) return endCore();
-      ends.push(endCore);
-    };
-    follow().catch((failure: unknown) => active && setError(commandError(failure)));
-    return () => {
-      active = false;
-      ends.forEach((end) => end());
-    };
-  }, [target]);
+        if (failure !== null) return setError(failure);
+        notice(translate("{name} kuruldu.", { name: row.name }));
+        close();
+      },
+      failed: (failure) => setError(commandError(failure)),
+    },
+    [target],
+  );
 
   const install = async () => {
     if (!plan || !target) return;
     setInstalling(true);
-    latest.current.installing = true;
     setCompleted(0);
     setError(null);
     try {
@@ -96,7 +79,6 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
   };
 
   const nothingToGet = plan !== null && plan.entries.length === 0;
-  const megabytes = plan ? (plan.total_bytes / 1_048_576).toLocaleString(formatLocale(), { maximumFractionDigits: 1 }) : "";
   return (
     <Modal title={translate("{name} kur", { name: row.name })} locked={installing} onClose={close} class="cf-install-dialog">
       <label>
@@ -134,7 +116,7 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
             </p>
           ))}
           <p class="lbl">
-            {megabytes} {translate("MB indirilecek")} · {translate("SHA-1 özetleri doğrulanacak.")}
+            {megabytes(plan.total_bytes, 0, 1)} {translate("MB indirilecek")} · {translate("SHA-1 özetleri doğrulanacak.")}
           </p>
         </>
       )}

@@ -17,6 +17,7 @@ import {
   type PackKind,
 } from "./discover_rules";
 import { ExternalLinkDialog, PictureViewer, type Picture } from "./DiscoverDialogs";
+import { useDebounced } from "./job_events";
 import { JobPanel, ModInstallWizard, RemovalDialog } from "./ModInstallWizard";
 import { commandError, useModJobs } from "./mod_jobs";
 import { FilterColumn, KindTabs, ModrinthPager, ResultCards, SearchBar, type InstallAction } from "./ModrinthParts";
@@ -36,19 +37,6 @@ type Source = "modrinth" | "curseforge";
 
 const SEARCH_PAUSE_MS = 350;
 const COUNT_PAUSE_MS = 450;
-
-// Runs the request a pause after the last change of its inputs; a newer change cancels it and
-// the answer of a superseded request is dropped.
-function useDebounced(run: (current: () => boolean) => void, pause: number, inputs: unknown[]) {
-  useEffect(() => {
-    let current = true;
-    const timer = setTimeout(() => run(() => current), pause);
-    return () => {
-      current = false;
-      clearTimeout(timer);
-    };
-  }, inputs);
-}
 
 // A hit as the installed tab shows it, built from the project's own record.
 function hitFromDetail(projectId: string, detail: ProjectDetail): ModrinthHit {

@@ -4,8 +4,8 @@ import { Toggle } from "../controls/Toggle";
 import { WIZARD_NAME_LIMIT } from "../profiles/profile_rules";
 import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
-import { formatLocale, translate } from "../texts/translate";
-import { containsTurkish, customProfiles, findProfile, profileFits, planMegabytes } from "./discover_rules";
+import { translate } from "../texts/translate";
+import { containsTurkish, customProfiles, findProfile, megabytes, profileFits } from "./discover_rules";
 import { WIZARD_HEADINGS, type ModJobs } from "./mod_jobs";
 
 interface WizardProps {
@@ -153,7 +153,6 @@ function VersionStep({ jobs }: WizardProps) {
 function PlanStep({ s, jobs }: WizardProps) {
   const plan = jobs.plan;
   if (!plan) return null;
-  const megabytes = planMegabytes(plan.total_bytes).toLocaleString(formatLocale(), { minimumFractionDigits: 2, maximumFractionDigits: 2 });
   return (
     <div class="mod-wizard-step" data-step="2">
       <p>
@@ -177,7 +176,7 @@ function PlanStep({ s, jobs }: WizardProps) {
         </p>
       ))}
       <p class="mod-plan-size">
-        {megabytes} {translate("MB indirilecek")}
+        {megabytes(plan.total_bytes, 2, 2)} {translate("MB indirilecek")}
       </p>
       <div class="actions">
         <BackButton jobs={jobs} />

@@ -1,12 +1,11 @@
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
-import { errorText, invoke, listen } from "../bridge";
-import { coreEvent, type AppState, type CoreEventMessage, type StateReply } from "../shell/types";
+import { errorText, invoke } from "../bridge";
+import type { AppState, StateReply } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
+import { useJobEvents } from "./job_events";
 import type { ModPlan, ModrinthHit, ModsProgress, VersionChoice } from "./types";
-
-export const modsProgressEvent = "zenvarlauncher://mods-progress";
 
 export type WizardStep = 0 | 1 | 2 | 3 | 4;
 
@@ -71,47 +70,28 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
 
   const locked = working || jobRunning || s.busy || s.running || s.load_failed;
 
-  // The event handlers read the latest record and callbacks, not the ones of their first render.
-  const latest = useRef({ job, notice, modsChanged });
-  latest.current = { job, notice, modsChanged };
-
-  useEffect(() => {
-    let active = true;
-    const ends: (() => void)[] = [];
-    const follow = async () => {
-      const endProgress = await listen<ModsProgress>(modsProgressEvent, ({ payload }) => {
-        if (latest.current.job && payload.profile_id === latest.current.job.profile) setProgress(payload);
-      });
-      if (!active) return endProgress();
-      ends.push(endProgress);
-      const endCore = await listen<CoreEventMessage>(coreEvent, ({ payload }) => {
-        const record = latest.current.job;
-        if (!record || payload.event.kind !== "finished") return;
-        setJob(null);
-        setJobRunning(false);
-        setWorking(false);
-        const result = payload.event.result;
-        if (result && typeof result === "object" && "Err" in result) {
-          const text = translateNative(result.Err);
-          setError(text);
-          latest.current.notice(text);
-          setStep(4);
-          return;
-        }
-        setStep(null);
-        setRemoval(null);
-        latest.current.notice(translate(record.action === "remove" ? "Mod kaldırıldı." : "Mod kurulumu tamamlandı."));
-        latest.current.modsChanged(record.profile);
-      });
-      if (!active) return endCore();
-      ends.push(endCore);
-    };
-    follow().catch((failure: unknown) => active && subscriptionFailed(translate("İlerleme olayları dinlenemedi: ") + commandError(failure)));
-    return () => {
-      active = false;
-      ends.forEach((end) => end());
-    };
-  }, []);
+  useJobEvents({
+    progress: (payload) => {
+      if (job && payload.profile_id === job.profile) setProgress(payload);
+    },
+    finished: (failure) => {
+      if (!job) return;
+      setJob(null);
+      setJobRunning(false);
+      setWorking(false);
+      if (failure !== null) {
+        setError(failure);
+        notice(failure);
+        setStep(4);
+        return;
+      }
+      setStep(null);
+      setRemoval(null);
+      notice(translate(job.action === "remove" ? "Mod kaldırıldı." : "Mod kurulumu tamamlandı."));
+      modsChanged(job.profile);
+    },
+    failed: (failure) => subscriptionFailed(translate("İlerleme olayları dinlenemedi: ") + commandError(failure)),
+  });
 
   // Every wizard action: working while it runs, its failure shown in the wizard and as a notice.
   const guard = async (action: () => Promise<void>) => {
