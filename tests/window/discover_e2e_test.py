@@ -75,7 +75,11 @@ class Discover(unittest.TestCase):
         # The CurseForge key goes to the system's credential store: a private one here.
         cls.keyring = PrivateKeyring().__enter__()
         os.environ.update(cls.keyring.environment)
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
+        try:
+            cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
+        except BaseException:
+            cls.keyring.__exit__(None, None, None)
+            raise
         cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
         os.makedirs(cls.data, exist_ok=True)
         with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
