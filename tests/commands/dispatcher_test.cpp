@@ -36,7 +36,8 @@ TEST(Dispatcher, SynchronousCommandsAnswerBeforeDispatchReturnsAndAsynchronousOn
   ASSERT_TRUE(dispatcher->dispatch(make_invocation("mods_search", "{}", box.resolver())));
   answers = box.wait_for(2);
   EXPECT_NE(answers[1].thread, std::this_thread::get_id());
-  EXPECT_EQ(answers[1].failure(), not_available("mods_search"));
+  EXPECT_EQ(answers[1].failure(),
+            "invalid args `search` for command `mods_search`: command mods_search missing required key search");
 
   ASSERT_TRUE(dispatcher->dispatch(make_invocation("system_memory", "{}", box.resolver())));
   answers = box.answers();

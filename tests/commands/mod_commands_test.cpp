@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "commands/platform_command_fixture.h"
 
@@ -31,6 +32,17 @@ TEST_F(ModCommandsTest, PlanInstallListDisableAndRemoveThroughTheCommands) {
   const auto events = emitter_->events();
   ASSERT_FALSE(events.empty());
   EXPECT_NE(events.back().find("zenvarlauncher://mods-progress"), std::string::npos);
+  // Each file reports itself whole once its checksums match; the last report is the plan's total.
+  std::set<std::string> whole;
+  json last;
+  for (const std::string& payload : emitter_->payloads("zenvarlauncher://mods-progress")) {
+    last = json::parse(payload);
+    EXPECT_EQ(last["profile_id"], id);
+    if (last["file_bytes"] == last["file_total"]) whole.insert(last["filename"].get<std::string>());
+  }
+  EXPECT_EQ(whole.size(), 3u);
+  EXPECT_EQ(last["completed_bytes"], plan["total_bytes"]);
+  EXPECT_EQ(statuses_.front().rfind("Mod indiriliyor: ", 0), 0u);
 
   const json listed = ok("mods_list", {{"id", id}});
   EXPECT_EQ(listed["managed"].size(), 3u);

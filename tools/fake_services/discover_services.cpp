@@ -59,6 +59,10 @@ json thorn_hit() {
           {"author", "bramble-folk"},
           {"project_type", "mod"},
           {"downloads", 5100},
+          {"follows", 310},
+          {"date_modified", "2024-09-09T10:00:00Z"},
+          {"categories", json::array({"decoration", "fabric"})},
+          {"versions", json::array({"1.20.1"})},
           {"icon_url", kThornBloomIcon},
           {"description", "Climbing vines, with a description that tries every trick."}};
 }

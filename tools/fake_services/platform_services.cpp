@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/url.h"
+#include "support/test_images.h"
 
 namespace zenvar::testing {
 namespace {
@@ -300,8 +301,18 @@ json modrinth_project_json(const ModrinthProjectEntry& project) {
 }
 
 json modrinth_hit_json(const ModrinthProjectEntry& project) {
-  return {{"project_id", project.id}, {"slug", project.slug},     {"title", project.title},
-          {"author", project.author},  {"project_type", project.type}, {"downloads", 4200},
+  const json page = modrinth_project_json(project);
+  return {{"project_id", project.id},
+          {"slug", project.slug},
+          {"title", project.title},
+          {"author", project.author},
+          {"project_type", project.type},
+          {"downloads", 4200},
+          {"follows", 120},
+          {"date_modified", project.versions.back().date},
+          {"categories", page["categories"]},
+          {"versions", page["game_versions"]},
+          {"icon_url", nullptr},
           {"description", project.title + ", a project of the offline mirror."}};
 }
 
@@ -393,6 +404,11 @@ json curseforge_file_json(const CurseForgeProjectEntry& project, const CurseForg
           {"dependencies", dependencies}};
 }
 
+// Every CurseForge project has a logo on CurseForge's picture host, served as a PNG.
+std::string curseforge_logo_url(const CurseForgeProjectEntry& project) {
+  return "https://media.forgecdn.net/avatars/thumbnails/" + std::to_string(project.id) + "/logo.png";
+}
+
 json curseforge_project_json(const CurseForgeProjectEntry& project) {
   json latest = json::array();
   for (const CurseForgeFileEntry& file : project.files) latest.push_back(curseforge_file_json(project, file));
@@ -403,6 +419,11 @@ json curseforge_project_json(const CurseForgeProjectEntry& project) {
           {"summary", project.name + ", a project of the offline mirror."},
           {"classId", project.class_id},
           {"downloadCount", 4200},
+          {"dateModified", project.files.back().date},
+          {"authors", json::array({{{"name", "ember-works"}}})},
+          {"categories", json::array({{{"id", project.class_id * 10 + 1}, {"name", "Utility"}}})},
+          {"logo", {{"thumbnailUrl", curseforge_logo_url(project)}}},
+          {"screenshots", json::array()},
           {"latestFiles", latest}};
 }
 
@@ -474,7 +495,9 @@ void serve_curseforge(FakeHttpsServer& server) {
   std::array<std::string, 4> hostile;
   for (std::size_t i = 0; i < hostile.size(); ++i) hostile[i] = "/v1/mods/" + std::to_string(kCurseForgeHostileProjects[i]);
   serve_hostile_answers(server, kCurseForgeApi, hostile);
+  const Answer logo{.headers = {{"Content-Type", "image/png"}}, .body = encode_png(64, 64, PngPixels::Rgb8)};
   for (const CurseForgeProjectEntry& project : curseforge_projects()) {
+    server.on("media.forgecdn.net", Url::parse(curseforge_logo_url(project))->path(), logo);
     const std::string base = "mods/" + std::to_string(project.id);
     serve_curseforge_answer(server, base, {{"data", curseforge_project_json(project)}});
     serve_curseforge_answer(server, base + "/description", {{"data", "<p>" + project.name + " is made up for tests.</p>"}});

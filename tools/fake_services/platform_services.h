@@ -38,7 +38,8 @@
 // 1.20.1. The API addresses of kModrinthHostileProjects and kCurseForgeHostileProjects answer, in
 // this order, 429 with "Retry-After: 30", an HTML page, a body cut short and 50 MiB of bytes.
 //
-// Searches answer the projects of the asked type or class; CurseForge answers only requests that
+// CurseForge projects carry a logo on media.forgecdn.net (a PNG, served). Searches answer the
+// projects of the asked type or class; CurseForge answers only requests that
 // carry kFakeCurseForgeKey, every other key gets 403. A file's bytes are the pattern of its seed
 // (fake_https_server.h), so a test knows what a download must yield.
 
