@@ -15,11 +15,21 @@ function sources(folder: string): string[] {
   });
 }
 
+// Markup from outside is parsed in one place only: the description sanitiser, into a document
+// that is never shown, whose tree it cleans before anything of it is drawn.
+const markupParsers = [/DOMParser/, /parseFromString/, /createContextualFragment/, /srcdoc/];
+const sanitiser = join(__dirname, "description", "sanitise.ts");
+
 describe("interface sources", () => {
   it("never insert markup from a string", () => {
     const offenders = sources(__dirname).filter((path) =>
       markupWriters.some((pattern) => pattern.test(readFileSync(path, "utf8"))),
     );
     expect(offenders).toEqual([]);
+  });
+
+  it("parse outside markup only in the description sanitiser", () => {
+    const parsers = sources(__dirname).filter((path) => markupParsers.some((pattern) => pattern.test(readFileSync(path, "utf8"))));
+    expect(parsers).toEqual([sanitiser]);
   });
 });

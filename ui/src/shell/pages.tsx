@@ -7,6 +7,7 @@ import { ClientEditions } from "../client/ClientEditions";
 import { ClientHome } from "../client/ClientHome";
 import { ClientModules } from "../client/ClientModules";
 import { ClientServers } from "../client/ClientServers";
+import { DiscoverScreen } from "../discover/DiscoverScreen";
 import { HomePage } from "../home/HomePage";
 import { ProfilesScreen } from "../profiles/ProfilesScreen";
 import { SettingsScreen } from "../settings/SettingsScreen";
@@ -44,6 +45,7 @@ type PageScreen = (shell: ShellPage) => ComponentChildren;
 export const LAUNCHER_SCREENS: Partial<Record<PageKey, PageScreen>> = {
   home: (shell) => <HomePage {...shell} />,
   versions: (shell) => <VersionsScreen {...shell} />,
+  mods: (shell) => <DiscoverScreen {...shell} />,
   profiles: (shell) => <ProfilesScreen {...shell} />,
   account: (shell) => <AccountsScreen {...shell} />,
   folder: (shell) => <GameFilesScreen {...shell} />,

@@ -1,0 +1,316 @@
+import { useEffect, useRef, useState } from "preact/hooks";
+
+import { invoke } from "../bridge";
+import type { AppState } from "../shell/types";
+import { translate } from "../texts/translate";
+import { ContentInstallDialog } from "./ContentInstallDialog";
+import { CurseForgeBrowser } from "./CurseForgeBrowser";
+import {
+  categoryCountSearch,
+  containsTurkish,
+  findProfile,
+  isModCapable,
+  MODRINTH_CATEGORIES,
+  modrinthSearch,
+  type ContentKindKey,
+  type ModrinthFilters,
+  type PackKind,
+} from "./discover_rules";
+import { ExternalLinkDialog, PictureViewer, type Picture } from "./DiscoverDialogs";
+import { useDebounced } from "./job_events";
+import { JobPanel, ModInstallWizard, RemovalDialog } from "./ModInstallWizard";
+import { commandError, useModJobs } from "./mod_jobs";
+import { FilterColumn, KindTabs, ModrinthPager, ResultCards, SearchBar, type InstallAction } from "./ModrinthParts";
+import { ProjectPage } from "./ProjectPage";
+import { SourceMark } from "./SourceMark";
+import "./discover.css";
+import type { InstalledMod, ModList, ModrinthHit, ModrinthSearchAnswer, ProjectDetail } from "./types";
+
+export interface DiscoverProps {
+  s: AppState;
+  onState: (state: AppState) => void;
+  notice: (text: string) => void;
+  goSettings: () => void;
+}
+
+type Source = "modrinth" | "curseforge";
+
+const SEARCH_PAUSE_MS = 350;
+const COUNT_PAUSE_MS = 450;
+
+// A hit as the installed tab shows it, built from the project's own record.
+function hitFromDetail(projectId: string, detail: ProjectDetail): ModrinthHit {
+  const { project, creators } = detail;
+  return {
+    project_id: projectId,
+    title: project.title,
+    description: project.description,
+    icon_url: project.icon_url,
+    downloads: project.downloads ?? 0,
+    follows: project.followers,
+    date_modified: project.updated ?? "",
+    author: creators.map((creator) => creator.user?.username ?? "").join(", "),
+    categories: project.categories ?? [],
+    versions: project.game_versions ?? [],
+  };
+}
+
+export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
+  const [source, setSource] = useState<Source>("modrinth");
+  const [kind, setKind] = useState<ContentKindKey>("mod");
+  const [query, setQuery] = useState("");
+  const [sort, setSort] = useState("downloads");
+  const [categories, setCategories] = useState<string[]>([]);
+  const [environment, setEnvironment] = useState("client");
+  const [loaderFilter, setLoaderFilter] = useState(true);
+  const [counts, setCounts] = useState<Record<string, number>>({});
+  const [target, setTarget] = useState<string | null>(s.selected_profile);
+  const [gameVersion, setGameVersion] = useState(() => findProfile(s, s.selected_profile)?.version ?? "");
+  const [offset, setOffset] = useState(0);
+  const [retry, setRetry] = useState(0);
+  const [results, setResults] = useState<ModrinthHit[]>([]);
+  const [total, setTotal] = useState(0);
+  const [loading, setLoading] = useState(true);
+  const [searchError, setSearchError] = useState<string | null>(null);
+  const [openProject, setOpenProject] = useState<ModrinthHit | null>(null);
+  const [installedTab, setInstalledTab] = useState(false);
+  const [managed, setManaged] = useState<InstalledMod[]>([]);
+  const [managedReads, setManagedReads] = useState(0);
+  const [picture, setPicture] = useState<Picture | null>(null);
+  const [pendingLink, setPendingLink] = useState<string | null>(null);
+  const [contentHit, setContentHit] = useState<{ kind: PackKind; hit: ModrinthHit } | null>(null);
+
+  const targetProfile = findProfile(s, target);
+  // A chosen target also chooses its game version; a profile just made is not in the state this
+  // page was drawn with yet, so its version comes with it.
+  const chooseTarget = (id: string, version = findProfile(s, id)?.version) => {
+    setTarget(id || null);
+    if (version) setGameVersion(version);
+  };
+
+  const jobs = useModJobs({
+    s,
+    onState,
+    notice,
+    target,
+    chooseTarget,
+    retry,
+    modsChanged: () => setManagedReads((reads) => reads + 1),
+    subscriptionFailed: setSearchError,
+  });
+
+  const filters: ModrinthFilters = { kind, query, sort, categories, environment, loaderFilter, gameVersion, offset, target: targetProfile };
+
+  // The managed mods of the target: read while the core is idle, kept while it is busy.
+  const targetRef = useRef(target);
+  targetRef.current = target;
+  useEffect(() => {
+    if (!isModCapable(targetProfile)) return setManaged([]);
+    if (s.busy) return;
+    const asked = target;
+    invoke<ModList>("mods_list", { id: asked }).then(
+      (list) => targetRef.current === asked && setManaged(list.managed),
+      () => targetRef.current === asked && setManaged([]),
+    );
+  }, [target, s.busy, managedReads]);
+
+  useDebounced(
+    (current) => {
+      if (installedTab) return;
+      setLoading(true);
+      invoke<ModrinthSearchAnswer>("mods_search", { search: modrinthSearch(filters) })
+        .then(
+          (answer) => {
+            if (!current()) return;
+            setResults(Array.isArray(answer.hits) ? answer.hits : []);
+            setTotal(typeof answer.total_hits === "number" ? answer.total_hits : 0);
+            setSearchError(null);
+          },
+          (failure: unknown) => current() && setSearchError(commandError(failure)),
+        )
+        .finally(() => current() && setLoading(false));
+    },
+    SEARCH_PAUSE_MS,
+    [query, sort, categories.join(","), environment, gameVersion, offset, kind, loaderFilter, installedTab, retry],
+  );
+
+  useDebounced(
+    (current) => {
+      setCounts({});
+      for (const category of MODRINTH_CATEGORIES[kind]) {
+        invoke<ModrinthSearchAnswer>("mods_search", { search: categoryCountSearch(filters, category) }).then(
+          (answer) => {
+            if (current() && typeof answer.total_hits === "number" && Number.isFinite(answer.total_hits)) {
+              setCounts((shown) => ({ ...shown, [category]: answer.total_hits as number }));
+            }
+          },
+          () => undefined,
+        );
+      }
+    },
+    COUNT_PAUSE_MS,
+    [query, gameVersion, environment, loaderFilter, kind],
+  );
+
+  // The installed tab: a card for every managed mod, from the mod's own project record.
+  const [installedCards, setInstalledCards] = useState<ModrinthHit[]>([]);
+  useEffect(() => {
+    if (!installedTab) return;
+    let current = true;
+    setLoading(true);
+    Promise.all(managed.map((entry) => invoke<ProjectDetail>("mods_project", { project: entry.project_id }).then((detail) => hitFromDetail(entry.project_id, detail))))
+      .then(
+        (cards) => current && (setInstalledCards(cards), setSearchError(null)),
+        (failure: unknown) => current && setSearchError(commandError(failure)),
+      )
+      .finally(() => current && setLoading(false));
+    return () => {
+      current = false;
+    };
+  }, [installedTab, managed, target, retry]);
+
+  const changeKind = (next: ContentKindKey) => {
+    setKind(next);
+    setInstalledTab(false);
+    setOpenProject(null);
+    setCategories([]);
+    setOffset(0);
+  };
+  const refilter = <T,>(set: (value: T) => void) => (value: T) => {
+    set(value);
+    setOffset(0);
+  };
+
+  const installedIds = new Set(managed.map((entry) => entry.project_id));
+  const startInstall = (hit: ModrinthHit, version = "") => {
+    setOpenProject(hit);
+    if (kind === "mod") jobs.open(hit, version);
+    else if (kind !== "modpack") setContentHit({ kind, hit });
+  };
+  const installAction: InstallAction = {
+    kind,
+    locked: jobs.locked,
+    installingProject: jobs.jobRunning && jobs.job?.action === "install" ? (jobs.job.project ?? null) : null,
+    installed: (id) => kind === "mod" && installedIds.has(id),
+    install: startInstall,
+    remove: (id) => jobs.askRemoval(id),
+  };
+
+  const shownResults = installedTab
+    ? installedCards.filter(
+        (card) =>
+          containsTurkish(card.title, query) &&
+          (categories.length === 0 || (card.categories ?? []).some((category) => categories.includes(category))),
+      )
+    : results;
+
+  const chooseSource = (next: Source) => {
+    setSource(next);
+    if (next === "curseforge") setOpenProject(null);
+  };
+  const sourceName = source === "modrinth" ? "Modrinth" : "CurseForge";
+  const retryAll = () => setRetry((count) => count + 1);
+
+  return (
+    <section class="mods-page">
+      <div class="mod-sources">
+        {(["modrinth", "curseforge"] as const).map((choice) => (
+          <button key={choice} type="button" class={source === choice ? "btn on" : "btn"} aria-pressed={source === choice} onClick={() => chooseSource(choice)}>
+            <SourceMark source={choice} size={18} />
+            {choice === "modrinth" ? "Modrinth" : "CurseForge"}
+          </button>
+        ))}
+        <span class="lbl mod-source-note">{translate("{name} ile resmi bir bağlantımız yoktur.", { name: sourceName })}</span>
+      </div>
+      {source === "curseforge" ? (
+        <CurseForgeBrowser s={s} onState={onState} notice={notice} />
+      ) : openProject && jobs.step === null ? (
+        <ProjectPage
+          key={openProject.project_id}
+          hit={openProject}
+          s={s}
+          retry={retry}
+          retryAll={retryAll}
+          targetProfile={targetProfile}
+          action={installAction}
+          close={() => setOpenProject(null)}
+          openLink={setPendingLink}
+          enlarge={(src, alt) => setPicture({ src, alt })}
+        />
+      ) : (
+        <>
+          <KindTabs
+            kind={kind}
+            changeKind={changeKind}
+            installedTab={installedTab}
+            installedCount={managed.length}
+            toggleInstalled={(on) => {
+              setInstalledTab(on);
+              if (on) setOpenProject(null);
+            }}
+          />
+          <div class="mod-layout">
+            <FilterColumn
+              s={s}
+              kind={kind}
+              target={target}
+              targetProfile={targetProfile}
+              chooseTarget={chooseTarget}
+              targetLocked={jobs.jobRunning}
+              categories={categories}
+              setCategories={refilter(setCategories)}
+              counts={counts}
+              loaderFilter={loaderFilter}
+              setLoaderFilter={refilter(setLoaderFilter)}
+              environment={environment}
+              setEnvironment={refilter(setEnvironment)}
+              gameVersion={gameVersion}
+              setGameVersion={refilter(setGameVersion)}
+            />
+            <div class="mod-results">
+              <SearchBar
+                kind={kind}
+                query={query}
+                setQuery={refilter(setQuery)}
+                sort={sort}
+                setSort={refilter(setSort)}
+                categories={categories}
+                setCategories={refilter(setCategories)}
+                loaderFilter={loaderFilter}
+                setLoaderFilter={refilter(setLoaderFilter)}
+                gameVersion={gameVersion}
+                setGameVersion={refilter(setGameVersion)}
+                environment={environment}
+                setEnvironment={refilter(setEnvironment)}
+              />
+              <ResultCards
+                loading={loading}
+                error={searchError}
+                retry={retryAll}
+                results={shownResults}
+                action={installAction}
+                view={setOpenProject}
+              />
+              {!installedTab && <ModrinthPager offset={offset} total={total} loading={loading} setOffset={setOffset} />}
+              <JobPanel jobs={jobs} />
+            </div>
+          </div>
+        </>
+      )}
+      {source === "modrinth" && openProject && jobs.step === null && <JobPanel jobs={jobs} />}
+      <ModInstallWizard s={s} jobs={jobs} target={target} chooseTarget={chooseTarget} retryAll={retryAll} />
+      <RemovalDialog jobs={jobs} />
+      {contentHit && (
+        <ContentInstallDialog
+          s={s}
+          kind={contentHit.kind}
+          hit={{ project_id: contentHit.hit.project_id, title: contentHit.hit.title }}
+          close={() => setContentHit(null)}
+          notice={notice}
+        />
+      )}
+      {pendingLink && <ExternalLinkDialog link={pendingLink} notice={notice} close={() => setPendingLink(null)} />}
+      {picture && <PictureViewer picture={picture} close={() => setPicture(null)} />}
+    </section>
+  );
+}

@@ -1,0 +1,267 @@
+import { useEffect, useState } from "preact/hooks";
+
+import { errorText, invoke } from "../bridge";
+import type { AppState, StateReply } from "../shell/types";
+import { translateNative } from "../texts/native_texts";
+import { markText, translate } from "../texts/translate";
+import { useJobEvents } from "./job_events";
+import type { ModPlan, ModrinthHit, ModsProgress, VersionChoice } from "./types";
+
+export type WizardStep = 0 | 1 | 2 | 3 | 4;
+
+interface JobRecord {
+  profile: string;
+  action: "install" | "remove";
+  project?: string;
+}
+
+export interface Removal {
+  project: string;
+  entries: { project_id: string; filename: string }[];
+}
+
+export interface NewProfileForm {
+  open: boolean;
+  name: string;
+  version: string;
+}
+
+const NO_PROGRESS: ModsProgress = { profile_id: "", filename: "", completed_bytes: 0, total_bytes: 0 };
+
+export function commandError(error: unknown): string {
+  return translateNative(errorText(error));
+}
+
+interface ModJobsContext {
+  s: AppState;
+  onState: (state: AppState) => void;
+  notice: (text: string) => void;
+  target: string | null;
+  chooseTarget: (id: string, version?: string) => void;
+  retry: number;
+  // A finished job changed the mods of this profile.
+  modsChanged: (profile: string) => void;
+  // The progress events cannot be followed.
+  subscriptionFailed: (text: string) => void;
+}
+
+function firstRelease(state: AppState): string {
+  return state.versions.find((version) => version.type === "release")?.id ?? "";
+}
+
+// The Modrinth install wizard, the removal and the one mod job the page follows at a time.
+export function useModJobs({ s, onState, notice, target, chooseTarget, retry, modsChanged, subscriptionFailed }: ModJobsContext) {
+  const [step, setStep] = useState<WizardStep | null>(null);
+  const [project, setProject] = useState<ModrinthHit | null>(null);
+  const [profileSearch, setProfileSearch] = useState("");
+  const [form, setForm] = useState<NewProfileForm>({ open: false, name: "", version: "" });
+  const [choice, setChoice] = useState<VersionChoice | null>(null);
+  const [chosenVersion, setChosenVersion] = useState("");
+  const [includeIncompatible, setIncludeIncompatible] = useState(false);
+  const [plan, setPlan] = useState<ModPlan | null>(null);
+  const [acknowledged, setAcknowledged] = useState(false);
+  const [working, setWorking] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [removal, setRemoval] = useState<Removal | null>(null);
+  const [removeDependencies, setRemoveDependencies] = useState(false);
+  const [job, setJob] = useState<JobRecord | null>(null);
+  const [jobRunning, setJobRunning] = useState(false);
+  const [progress, setProgress] = useState<ModsProgress>(NO_PROGRESS);
+
+  const locked = working || jobRunning || s.busy || s.running || s.load_failed;
+
+  useJobEvents({
+    progress: (payload) => {
+      if (job && payload.profile_id === job.profile) setProgress(payload);
+    },
+    finished: (failure) => {
+      if (!job) return;
+      setJob(null);
+      setJobRunning(false);
+      setWorking(false);
+      if (failure !== null) {
+        setError(failure);
+        notice(failure);
+        setStep(4);
+        return;
+      }
+      setStep(null);
+      setRemoval(null);
+      notice(translate(job.action === "remove" ? "Mod kaldırıldı." : "Mod kurulumu tamamlandı."));
+      modsChanged(job.profile);
+    },
+    failed: (failure) => subscriptionFailed(translate("İlerleme olayları dinlenemedi: ") + commandError(failure)),
+  });
+
+  // Every wizard action: working while it runs, its failure shown in the wizard and as a notice.
+  const guard = async (action: () => Promise<void>) => {
+    setWorking(true);
+    setError(null);
+    try {
+      await action();
+    } catch (failure) {
+      const text = commandError(failure);
+      setError(text);
+      notice(text);
+    } finally {
+      setWorking(false);
+    }
+  };
+
+  const open = (hit: ModrinthHit, version = "") => {
+    setProject(hit);
+    setStep(0);
+    setError(null);
+    setForm({ open: false, name: "", version: firstRelease(s) });
+    setProfileSearch("");
+    setPlan(null);
+    setAcknowledged(false);
+    setChosenVersion(version);
+  };
+
+  const close = () => {
+    if (!jobRunning) setStep(null);
+  };
+
+  // The versions of the project for the target, read whenever the version step is shown anew.
+  useEffect(() => {
+    if (step !== 1 || !project || !target) return;
+    let current = true;
+    setWorking(true);
+    invoke<VersionChoice>("mods_versions", { id: target, project: project.project_id, includeIncompatible })
+      .then(
+        (answer) => {
+          if (!current) return;
+          setChoice(answer);
+          setChosenVersion((chosen) => (answer.compatible.some((version) => version.id === chosen) ? chosen : (answer.recommended ?? "")));
+        },
+        (failure: unknown) => {
+          if (!current) return;
+          const text = commandError(failure);
+          setError(text);
+          notice(text);
+        },
+      )
+      .finally(() => current && setWorking(false));
+    return () => {
+      current = false;
+    };
+  }, [step === 1, target, project?.project_id, includeIncompatible, retry]);
+
+  const createProfile = () =>
+    guard(async () => {
+      if (!project) return;
+      const created = await invoke<ModPlan>("mods_create_fabric_profile", {
+        name: form.name,
+        versionId: form.version,
+        projects: [project.project_id],
+      });
+      onState(await invoke<AppState>("get_state"));
+      chooseTarget(created.profile, created.mc);
+      setForm((shown) => ({ ...shown, open: false }));
+      setStep(1);
+    });
+
+  const reviewPlan = () =>
+    guard(async () => {
+      if (!project || !target) return;
+      setPlan(await invoke<ModPlan>("mods_plan", { id: target, projects: [project.project_id], versionId: chosenVersion }));
+      setStep(2);
+    });
+
+  const install = () =>
+    guard(async () => {
+      if (!plan || !project) return;
+      setJob({ profile: plan.profile, action: "install", project: project.project_id });
+      setJobRunning(true);
+      setProgress({ profile_id: plan.profile, filename: translate("Hazırlanıyor…"), completed_bytes: 0, total_bytes: plan.total_bytes });
+      setStep(4);
+      try {
+        const reply = await invoke<StateReply>("mods_install", { id: plan.profile, planId: plan.id, confirmed: true });
+        onState(reply.state);
+      } catch (failure) {
+        setJob(null);
+        setJobRunning(false);
+        throw failure;
+      }
+    });
+
+  const askRemoval = (projectId: string) =>
+    guard(async () => {
+      if (!target) return;
+      const entries = await invoke<Removal["entries"]>("mods_removal_plan", { id: target, project: projectId });
+      setRemoval({ project: projectId, entries });
+      setRemoveDependencies(false);
+    });
+
+  const remove = () =>
+    guard(async () => {
+      if (!removal || !target) return;
+      setJob({ profile: target, action: "remove" });
+      setJobRunning(true);
+      setProgress(NO_PROGRESS);
+      try {
+        const reply = await invoke<StateReply>("mods_remove", { id: target, project: removal.project, removeDependencies, confirmed: true });
+        onState(reply.state);
+        setRemoval(null);
+      } catch (failure) {
+        setJob(null);
+        setJobRunning(false);
+        throw failure;
+      }
+    });
+
+  const cancel = async () => {
+    try {
+      const reply = await invoke<StateReply>("cancel_operation");
+      onState(reply.state);
+    } catch (failure) {
+      notice(commandError(failure));
+    }
+  };
+
+  return {
+    step,
+    setStep,
+    project,
+    profileSearch,
+    setProfileSearch,
+    form,
+    setForm,
+    choice,
+    chosenVersion,
+    setChosenVersion,
+    includeIncompatible,
+    setIncludeIncompatible,
+    plan,
+    acknowledged,
+    setAcknowledged,
+    working,
+    error,
+    removal,
+    setRemoval,
+    removeDependencies,
+    setRemoveDependencies,
+    job,
+    jobRunning,
+    progress,
+    locked,
+    open,
+    close,
+    createProfile,
+    reviewPlan,
+    install,
+    askRemoval,
+    remove,
+    cancel,
+  };
+}
+
+export type ModJobs = ReturnType<typeof useModJobs>;
+
+export const WIZARD_HEADINGS = [
+  markText("1 · Hedef profil"),
+  markText("2 · Sürüm seçimi"),
+  markText("3 · Kurulum planı"),
+  markText("4 · Üçüncü taraf içerik"),
+] as const;
