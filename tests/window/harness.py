@@ -20,7 +20,7 @@ def wait_until_ended(pid, limit=10.0):
             with open(f"/proc/{pid}/stat") as stat:
                 if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
                     return
-        except FileNotFoundError:
+        except (FileNotFoundError, ProcessLookupError):  # it ended while being read
             return
         time.sleep(0.02)
 

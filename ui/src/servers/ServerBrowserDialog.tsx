@@ -7,7 +7,7 @@ import { currentLanguage, formatLocale, translate } from "../texts/translate";
 import type { FilterControls } from "./ServerFilters";
 import { ServerFilters } from "./ServerFilters";
 import type { ServerActions } from "./ServerPanel";
-import { PlayerCount, ServerIcon } from "./ServerPieces";
+import { PlayerCount, ServerIcon } from "./ServerMarks";
 import { ServerSummary } from "./ServerRow";
 import { StarRating } from "./StarRating";
 import { cooldownParts, countryName, latencyClass, serverAddress, serverDescription, voteCooldown } from "./server_rules";

@@ -12,7 +12,7 @@ import { storedScope, storeScope } from "./scope";
 import { ServerBrowserDialog } from "./ServerBrowserDialog";
 import type { FilterControls } from "./ServerFilters";
 import { ServerFilters } from "./ServerFilters";
-import { ServerMascot } from "./ServerPieces";
+import { ServerMascot } from "./ServerMarks";
 import { ServerRow } from "./ServerRow";
 import { acceptedVotes, homeCountries, onlineTotal, pingKey, serverAddress, visibleServers } from "./server_rules";
 import type { Scope, Server, ServerSort, ServerStatus, Vote } from "./types";

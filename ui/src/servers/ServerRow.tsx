@@ -1,6 +1,6 @@
 import { Icon } from "../controls/Icon";
 import { formatLocale, translate } from "../texts/translate";
-import { PlayerCount, RegionFlag, ServerIcon } from "./ServerPieces";
+import { PlayerCount, RegionFlag, ServerIcon } from "./ServerMarks";
 import { latencyClass } from "./server_rules";
 import type { Server, ServerStatus } from "./types";
 

@@ -166,3 +166,10 @@ export function pingKey(servers: readonly Server[]): string {
     .sort()
     .join(",");
 }
+
+// A server's own picture, only when its status carries it inline: the page loads nothing from
+// elsewhere.
+export function inlineFavicon(status: ServerStatus | undefined): string | null {
+  const favicon = status?.favicon;
+  return typeof favicon === "string" && favicon.startsWith("data:image/") ? favicon : null;
+}

@@ -5,7 +5,7 @@ import type { AppState } from "../shell/types";
 import { loadLanguage, setCurrentLanguage } from "../texts/translate";
 import { joinAbility } from "./join";
 import { startPingPass } from "./ping_pass";
-import { acceptedStatus, acceptedVotes, cooldownParts, homeCountries, serverAddress, serverDescription, tagCounts, visibleServers, voteCooldown, type ServerFilter } from "./server_rules";
+import { acceptedStatus, acceptedVotes, cooldownParts, homeCountries, inlineFavicon, serverAddress, serverDescription, tagCounts, visibleServers, voteCooldown, type ServerFilter } from "./server_rules";
 import type { Server, ServerStatus, Vote } from "./types";
 
 const server = (id: string, country: string, extra: Partial<Server> = {}): Server => ({
@@ -152,5 +152,17 @@ describe("a ping pass", () => {
     pending.get("g")!.resolve({ online: false });
     await Promise.resolve();
     expect(received).toHaveLength(1);
+  });
+});
+
+describe("a server's own picture", () => {
+  it.each([
+    ["data:image/png;base64,iVBORw0KGgo=", "data:image/png;base64,iVBORw0KGgo="],
+    ["https://tracker.example.net/icon.png", null],
+    ["//tracker.example.net/icon.png", null],
+    ["javascript:alert(1)", null],
+    [null, null],
+  ])("%s is shown as %s", (favicon, shown) => {
+    expect(inlineFavicon({ ...status(1), favicon })).toBe(shown);
   });
 });

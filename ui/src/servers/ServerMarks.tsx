@@ -2,11 +2,12 @@ import { useRef, useState } from "preact/hooks";
 
 import { CountryFlag } from "../controls/CountryFlag";
 import { formatLocale, translate } from "../texts/translate";
-import { countryName } from "./server_rules";
+import { countryName, inlineFavicon } from "./server_rules";
 import type { Server, ServerStatus } from "./types";
 
 export function ServerIcon({ server, status }: { server: Server; status?: ServerStatus }) {
-  if (status?.favicon) return <img class="server-icon" src={status.favicon} alt="" />;
+  const favicon = inlineFavicon(status);
+  if (favicon) return <img class="server-icon" src={favicon} alt="" />;
   return (
     <span class="server-icon server-initials" aria-hidden="true">
       {server.name.slice(0, 2).toLocaleUpperCase(formatLocale())}
