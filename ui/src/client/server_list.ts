@@ -1,4 +1,5 @@
 import { invoke } from "../bridge";
+import { drainPingQueue } from "../servers/ping_pass";
 import { acceptedStatus, acceptedVotes, COUNTRIES, countryName, homeCountries } from "../servers/server_rules";
 import type { Server, ServerStatus, Vote } from "../servers/types";
 import type { LanguageCode } from "../texts/languages";
@@ -48,18 +49,15 @@ async function pingServer(id: string): Promise<ServerStatus> {
 
 // Pings every id once with the given number of workers sharing one queue, handing each status
 // over as it comes; stops taking ids once cancelled.
-export async function pingAll(
+export function pingAll(
   ids: readonly string[],
   workers: number,
   onStatus: (id: string, status: ServerStatus) => void,
   cancelled: () => boolean = () => false,
 ): Promise<void> {
-  const queue = [...ids];
-  const worker = async () => {
-    for (let id = queue.shift(); id !== undefined && !cancelled(); id = queue.shift()) {
-      const status = await pingServer(id);
-      if (!cancelled()) onStatus(id, status);
-    }
+  const pingOne = async (id: string) => {
+    const status = await pingServer(id);
+    if (!cancelled()) onStatus(id, status);
   };
-  await Promise.all(Array.from({ length: Math.min(workers, ids.length) }, worker));
+  return drainPingQueue(ids, workers, pingOne, cancelled);
 }
