@@ -109,12 +109,12 @@ Result<RgbaImage> decode_gif(std::string_view bytes) {
   GifSource source{bytes};
   int error = 0;
   GifFileType* gif = DGifOpen(&source, read_gif_bytes, &error);
-  if (gif == nullptr) return fail(std::string("GIF: ") + GifErrorString(error));
+  if (gif == nullptr) return fail(gif_error_text(error));
   std::unique_ptr<GifFileType, void (*)(GifFileType*)> closer(gif, [](GifFileType* file) {
     int ignored = 0;
     DGifCloseFile(file, &ignored);
   });
-  if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) return fail(std::string("GIF: ") + GifErrorString(gif->Error));
+  if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) return fail(gif_error_text(gif->Error));
   const SavedImage& frame = gif->SavedImages[0];
   const ColorMapObject* colours = frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : gif->SColorMap;
   if (colours == nullptr) return fail("GIF: renk tablosu yok");

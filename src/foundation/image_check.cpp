@@ -175,7 +175,7 @@ Result<ImageSize> read_gif_size(std::string_view bytes) {
   MemorySource source{byte_pointer(bytes), bytes.size(), 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&source, gif_read_from_memory, &error);
-  if (gif == nullptr) return fail(std::string("GIF: ") + GifErrorString(error));
+  if (gif == nullptr) return fail(gif_error_text(error));
   const ImageSize size{static_cast<std::uint32_t>(gif->SWidth), static_cast<std::uint32_t>(gif->SHeight)};
   DGifCloseFile(gif, &error);
   return size;
@@ -190,6 +190,12 @@ Result<ImageFormat> detect_image_format(std::string_view bytes) {
   if (starts_with_at(bytes, 0, "RIFF") && starts_with_at(bytes, 8, "WEBP")) return ImageFormat::WebP;
   if (starts_with_at(bytes, 0, "BM")) return ImageFormat::Bmp;
   return fail("görsel biçimi belirlenemedi");
+}
+
+std::string gif_error_text(int code) {
+  const char* text = GifErrorString(code);
+  if (text == nullptr) return "GIF görseli okunamadı.";
+  return std::string("GIF: ") + text;
 }
 
 std::optional<std::string_view> image_media_type(ImageFormat format) {

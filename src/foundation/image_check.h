@@ -41,6 +41,10 @@ std::optional<std::string_view> image_media_type(ImageFormat format);
 // the library's error.
 Result<ImageSize> read_image_size(ImageFormat format, std::string_view bytes);
 
+// "GIF: " and giflib's text for one of its error codes, or our own text for a code giflib has
+// none for (it fails on some frames without setting a code at all).
+std::string gif_error_text(int code);
+
 // A check of a downloaded picture: given the normalised declared content type and the body, it
 // gives the media type to keep, or the reason for refusing the picture.
 using ImageCheck = Result<std::string> (*)(std::string_view content_type, std::string_view body);

@@ -37,4 +37,32 @@ std::string encode_png(std::uint32_t width, std::uint32_t height, PngPixels pixe
   return out;
 }
 
+namespace {
+
+void append_little_endian(std::string& out, std::uint16_t value) {
+  out.push_back(static_cast<char>(value & 0xff));
+  out.push_back(static_cast<char>(value >> 8));
+}
+
+}  // namespace
+
+std::string gif_describing(std::uint16_t width, std::uint16_t height, const std::vector<GifFrame>& frames) {
+  std::string out = "GIF89a";
+  append_little_endian(out, width);
+  append_little_endian(out, height);
+  out += std::string("\x80\x00\x00", 3);                  // a global table of two colours
+  out += std::string("\x00\x00\x00\xff\xff\xff", 6);  // black, white
+  for (const GifFrame& frame : frames) {
+    out.push_back(',');
+    append_little_endian(out, frame.left);
+    append_little_endian(out, frame.top);
+    append_little_endian(out, frame.width);
+    append_little_endian(out, frame.height);
+    out.push_back('\0');                                                       // no local table
+    out += std::string("\x02\x08\x84\x8f\xa9\xcb\xed\x0f\xa3\x9c\x00", 11);  // code size 2, one block
+  }
+  out.push_back(';');
+  return out;
+}
+
 }  // namespace zenvar::testing

@@ -535,4 +535,5 @@ export const de: readonly string[] = [
   /* 532 */ "Das Profil konnte nicht erstellt werden.",
   /* 533 */ "Das erstellte Profil wurde nicht gefunden.",
   /* 534 */ "Das Fabric-Profil wurde erstellt ({name}), aber der Mod-Plan konnte nicht vorbereitet werden: {error}. Es wurde kein Mod heruntergeladen; du kannst für dasselbe Profil erneut einen Plan erstellen.",
+  /* 535 */ "Das GIF-Bild konnte nicht gelesen werden.",
 ];

@@ -535,4 +535,5 @@ export const en: readonly string[] = [
   /* 532 */ "The profile could not be created.",
   /* 533 */ "The created profile was not found.",
   /* 534 */ "The Fabric profile was created ({name}), but the mod plan could not be prepared: {error}. No mod was downloaded; you can create a plan again for the same profile.",
+  /* 535 */ "The GIF image could not be read.",
 ];

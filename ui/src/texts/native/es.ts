@@ -535,4 +535,5 @@ export const es: readonly string[] = [
   /* 532 */ "No se pudo crear el perfil.",
   /* 533 */ "No se encontró el perfil creado.",
   /* 534 */ "Se creó el perfil de Fabric ({name}), pero no se pudo preparar el plan de mods: {error}. No se descargó ningún mod; puedes volver a crear un plan para el mismo perfil.",
+  /* 535 */ "No se pudo leer la imagen GIF.",
 ];

@@ -535,4 +535,5 @@ export const it: readonly string[] = [
   /* 532 */ "Impossibile creare il profilo.",
   /* 533 */ "Il profilo creato non è stato trovato.",
   /* 534 */ "Il profilo Fabric è stato creato ({name}), ma non è stato possibile preparare il piano di mod: {error}. Nessuna mod è stata scaricata; puoi creare di nuovo un piano per lo stesso profilo.",
+  /* 535 */ "Impossibile leggere l’immagine GIF.",
 ];

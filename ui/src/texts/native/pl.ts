@@ -535,4 +535,5 @@ export const pl: readonly string[] = [
   /* 532 */ "Nie udało się utworzyć profilu.",
   /* 533 */ "Nie znaleziono utworzonego profilu.",
   /* 534 */ "Profil Fabric został utworzony ({name}), ale nie udało się przygotować planu modów: {error}. Nie pobrano żadnego moda; możesz ponownie utworzyć plan dla tego samego profilu.",
+  /* 535 */ "Nie udało się odczytać obrazu GIF.",
 ];

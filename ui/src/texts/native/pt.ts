@@ -535,4 +535,5 @@ export const pt: readonly string[] = [
   /* 532 */ "Não foi possível criar o perfil.",
   /* 533 */ "O perfil criado não foi encontrado.",
   /* 534 */ "O perfil Fabric foi criado ({name}), mas não foi possível preparar o plano de mods: {error}. Nenhum mod foi baixado; você pode criar um plano novamente para o mesmo perfil.",
+  /* 535 */ "Não foi possível ler a imagem GIF.",
 ];

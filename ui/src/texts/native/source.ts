@@ -538,4 +538,5 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   /* 532 */ "Profil oluşturulamadı.",
   /* 533 */ "Oluşturulan profil bulunamadı.",
   /* 534 */ "Fabric profili oluşturuldu ({name}), ancak mod planı hazırlanamadı: {error}. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz.",
+  /* 535 */ "GIF görseli okunamadı.",
 ];
