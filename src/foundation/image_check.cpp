@@ -192,6 +192,16 @@ Result<ImageFormat> detect_image_format(std::string_view bytes) {
   return fail("görsel biçimi belirlenemedi");
 }
 
+bool within_image_limits(ImageSize size) {
+  return size.width > 0 && size.height > 0 && size.width <= kMaxImageSide && size.height <= kMaxImageSide &&
+         std::uint64_t{size.width} * size.height <= kMaxImagePixels;
+}
+
+Status check_image_resolution(ImageSize size) {
+  if (!within_image_limits(size)) return fail(std::string(kResolutionExceeded));
+  return {};
+}
+
 std::string gif_error_text(int code) {
   const char* text = GifErrorString(code);
   if (text == nullptr) return "GIF görseli okunamadı.";
@@ -251,11 +261,7 @@ Result<std::string> check_image(std::string_view content_type, std::string_view 
   if (!media_type || *media_type != content_type) return fail(std::string(kImageTypeRefused));
   auto size = read_image_size(*format, body);
   if (!size) return std::unexpected(std::move(size.error()));
-  const std::uint64_t pixels = std::uint64_t{size->width} * size->height;
-  if (size->width == 0 || size->height == 0 || size->width > kMaxImageSide || size->height > kMaxImageSide ||
-      pixels > kMaxImagePixels) {
-    return fail(std::string(kResolutionExceeded));
-  }
+  if (Status fits = check_image_resolution(*size); !fits) return std::unexpected(std::move(fits.error()));
   return std::string(content_type);
 }
 

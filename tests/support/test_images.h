@@ -13,6 +13,24 @@ enum class PngPixels { Grey1, Grey8, Rgb8 };
 std::string encode_png(std::uint32_t width, std::uint32_t height, PngPixels pixels = PngPixels::Grey1,
                        bool interlaced = false);
 
+// A PNG whose header claims the given size; its pixels are never there.
+std::string png_claiming(std::uint32_t width, std::uint32_t height);
+
+// A real GIF written by giflib: `frames` frames covering the canvas, each in 256 greys, the grey
+// of pixel (x, y) in frame f being gif_grey(x, y, f); rows interlaced when asked.
+std::string encode_gif(std::uint16_t width, std::uint16_t height, int frames = 1, bool interlaced = false);
+inline std::uint8_t gif_grey(std::uint32_t x, std::uint32_t y, int frame) {
+  return static_cast<std::uint8_t>(x * 7 + y * 13 + static_cast<std::uint32_t>(frame) * 31);
+}
+
+// How a test JPEG is stored: in one scan, progressively as libjpeg does by default (ten scans), or
+// with one scan for the DC coefficients and one for each AC coefficient of each component (190).
+enum class JpegScans { One, Progressive, EveryCoefficient };
+std::string encode_jpeg(std::uint32_t width, std::uint32_t height, JpegScans scans = JpegScans::One);
+
+// A lossless WebP written by libwebp.
+std::string encode_webp(std::uint32_t width, std::uint32_t height);
+
 // The place and size of one frame of a GIF, as its image descriptor states them.
 struct GifFrame {
   std::uint16_t left = 0;

@@ -536,4 +536,6 @@ export const de: readonly string[] = [
   /* 533 */ "Das erstellte Profil wurde nicht gefunden.",
   /* 534 */ "Das Fabric-Profil wurde erstellt ({name}), aber der Mod-Plan konnte nicht vorbereitet werden: {error}. Es wurde kein Mod heruntergeladen; du kannst für dasselbe Profil erneut einen Plan erstellen.",
   /* 535 */ "Das GIF-Bild konnte nicht gelesen werden.",
+  /* 536 */ "Ein GIF-Einzelbild ragt über die Grenzen des Bildes hinaus.",
+  /* 537 */ "Das JPEG-Bild hat zu viele Scans.",
 ];

@@ -536,4 +536,6 @@ export const en: readonly string[] = [
   /* 533 */ "The created profile was not found.",
   /* 534 */ "The Fabric profile was created ({name}), but the mod plan could not be prepared: {error}. No mod was downloaded; you can create a plan again for the same profile.",
   /* 535 */ "The GIF image could not be read.",
+  /* 536 */ "A GIF frame extends beyond the picture's bounds.",
+  /* 537 */ "The JPEG image has too many scans.",
 ];

@@ -536,4 +536,6 @@ export const es: readonly string[] = [
   /* 533 */ "No se encontró el perfil creado.",
   /* 534 */ "Se creó el perfil de Fabric ({name}), pero no se pudo preparar el plan de mods: {error}. No se descargó ningún mod; puedes volver a crear un plan para el mismo perfil.",
   /* 535 */ "No se pudo leer la imagen GIF.",
+  /* 536 */ "Un fotograma del GIF sobrepasa los límites de la imagen.",
+  /* 537 */ "La imagen JPEG tiene demasiados barridos.",
 ];

@@ -536,4 +536,6 @@ export const fr: readonly string[] = [
   /* 533 */ "Le profil créé est introuvable.",
   /* 534 */ "Le profil Fabric a été créé ({name}), mais le plan de mods n’a pas pu être préparé : {error}. Aucun mod n’a été téléchargé ; vous pouvez créer à nouveau un plan pour le même profil.",
   /* 535 */ "L’image GIF n’a pas pu être lue.",
+  /* 536 */ "Une image du GIF dépasse les limites de l’image.",
+  /* 537 */ "L’image JPEG comporte trop de passes.",
 ];

@@ -536,4 +536,6 @@ export const it: readonly string[] = [
   /* 533 */ "Il profilo creato non è stato trovato.",
   /* 534 */ "Il profilo Fabric è stato creato ({name}), ma non è stato possibile preparare il piano di mod: {error}. Nessuna mod è stata scaricata; puoi creare di nuovo un piano per lo stesso profilo.",
   /* 535 */ "Impossibile leggere l’immagine GIF.",
+  /* 536 */ "Un fotogramma della GIF supera i limiti dell’immagine.",
+  /* 537 */ "L’immagine JPEG ha troppe scansioni.",
 ];

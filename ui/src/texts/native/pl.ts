@@ -536,4 +536,6 @@ export const pl: readonly string[] = [
   /* 533 */ "Nie znaleziono utworzonego profilu.",
   /* 534 */ "Profil Fabric został utworzony ({name}), ale nie udało się przygotować planu modów: {error}. Nie pobrano żadnego moda; możesz ponownie utworzyć plan dla tego samego profilu.",
   /* 535 */ "Nie udało się odczytać obrazu GIF.",
+  /* 536 */ "Klatka GIF wykracza poza granice obrazu.",
+  /* 537 */ "Obraz JPEG ma zbyt wiele skanów.",
 ];

@@ -536,4 +536,6 @@ export const pt: readonly string[] = [
   /* 533 */ "O perfil criado não foi encontrado.",
   /* 534 */ "O perfil Fabric foi criado ({name}), mas não foi possível preparar o plano de mods: {error}. Nenhum mod foi baixado; você pode criar um plano novamente para o mesmo perfil.",
   /* 535 */ "Não foi possível ler a imagem GIF.",
+  /* 536 */ "Um quadro do GIF ultrapassa os limites da imagem.",
+  /* 537 */ "A imagem JPEG tem varreduras demais.",
 ];

@@ -539,4 +539,6 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   /* 533 */ "Oluşturulan profil bulunamadı.",
   /* 534 */ "Fabric profili oluşturuldu ({name}), ancak mod planı hazırlanamadı: {error}. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz.",
   /* 535 */ "GIF görseli okunamadı.",
+  /* 536 */ "GIF karesi görselin sınırlarını aşıyor.",
+  /* 537 */ "JPEG görselinde çok fazla tarama var.",
 ];
