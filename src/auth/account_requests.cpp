@@ -12,19 +12,23 @@ namespace {
 constexpr std::string_view kLastRead = "; last read: ";
 constexpr std::string_view kPosition = " at line ";
 
-Result<HttpClient> client_with(std::chrono::seconds connect, std::chrono::seconds total) {
+Result<HttpClient> client_with(std::chrono::seconds connect, std::chrono::seconds total, RedirectPolicy redirects) {
   HttpClientConfig config;
   config.connect_timeout = connect;
   config.total_timeout = total;
-  config.redirect_policy = any_https_redirect_policy();
+  config.redirect_policy = std::move(redirects);
   return HttpClient::create(std::move(config));
 }
 
 }  // namespace
 
-Result<HttpClient> account_http_client() { return client_with(std::chrono::seconds(20), std::chrono::seconds(300)); }
+Result<HttpClient> account_http_client() {
+  return client_with(std::chrono::seconds(20), std::chrono::seconds(300), any_https_redirect_policy());
+}
 
-Result<HttpClient> skin_http_client() { return client_with(std::chrono::seconds(6), std::chrono::seconds(12)); }
+Result<HttpClient> skin_http_client(RedirectPolicy redirects) {
+  return client_with(std::chrono::seconds(6), std::chrono::seconds(12), std::move(redirects));
+}
 
 Result<nlohmann::json> read_answer_json(std::string_view body) {
   auto value = json::parse_value(body);

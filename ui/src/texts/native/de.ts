@@ -538,4 +538,5 @@ export const de: readonly string[] = [
   /* 535 */ "Das GIF-Bild konnte nicht gelesen werden.",
   /* 536 */ "Ein GIF-Einzelbild ragt über die Grenzen des Bildes hinaus.",
   /* 537 */ "Das JPEG-Bild hat zu viele Scans.",
+  /* 538 */ "Die Skin-Weiterleitung wurde abgelehnt.",
 ];

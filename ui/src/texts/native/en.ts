@@ -538,4 +538,5 @@ export const en: readonly string[] = [
   /* 535 */ "The GIF image could not be read.",
   /* 536 */ "A GIF frame extends beyond the picture's bounds.",
   /* 537 */ "The JPEG image has too many scans.",
+  /* 538 */ "The skin redirect was refused.",
 ];

@@ -538,4 +538,5 @@ export const es: readonly string[] = [
   /* 535 */ "No se pudo leer la imagen GIF.",
   /* 536 */ "Un fotograma del GIF sobrepasa los límites de la imagen.",
   /* 537 */ "La imagen JPEG tiene demasiados barridos.",
+  /* 538 */ "Se rechazó la redirección del skin.",
 ];

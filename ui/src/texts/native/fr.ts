@@ -538,4 +538,5 @@ export const fr: readonly string[] = [
   /* 535 */ "L’image GIF n’a pas pu être lue.",
   /* 536 */ "Une image du GIF dépasse les limites de l’image.",
   /* 537 */ "L’image JPEG comporte trop de passes.",
+  /* 538 */ "La redirection du skin a été refusée.",
 ];

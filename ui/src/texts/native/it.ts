@@ -538,4 +538,5 @@ export const it: readonly string[] = [
   /* 535 */ "Impossibile leggere l’immagine GIF.",
   /* 536 */ "Un fotogramma della GIF supera i limiti dell’immagine.",
   /* 537 */ "L’immagine JPEG ha troppe scansioni.",
+  /* 538 */ "Il reindirizzamento della skin è stato rifiutato.",
 ];

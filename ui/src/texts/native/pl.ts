@@ -538,4 +538,5 @@ export const pl: readonly string[] = [
   /* 535 */ "Nie udało się odczytać obrazu GIF.",
   /* 536 */ "Klatka GIF wykracza poza granice obrazu.",
   /* 537 */ "Obraz JPEG ma zbyt wiele skanów.",
+  /* 538 */ "Przekierowanie skina zostało odrzucone.",
 ];

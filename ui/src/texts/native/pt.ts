@@ -538,4 +538,5 @@ export const pt: readonly string[] = [
   /* 535 */ "Não foi possível ler a imagem GIF.",
   /* 536 */ "Um quadro do GIF ultrapassa os limites da imagem.",
   /* 537 */ "A imagem JPEG tem varreduras demais.",
+  /* 538 */ "O redirecionamento da skin foi recusado.",
 ];

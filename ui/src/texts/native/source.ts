@@ -541,4 +541,5 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   /* 535 */ "GIF görseli okunamadı.",
   /* 536 */ "GIF karesi görselin sınırlarını aşıyor.",
   /* 537 */ "JPEG görselinde çok fazla tarama var.",
+  /* 538 */ "Skin yönlendirmesi reddedildi.",
 ];
