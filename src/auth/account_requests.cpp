@@ -8,10 +8,6 @@
 namespace zenvar {
 namespace {
 
-// nlohmann's descriptions end with the text it last read, which may be a piece of a token.
-constexpr std::string_view kLastRead = "; last read: ";
-constexpr std::string_view kPosition = " at line ";
-
 Result<HttpClient> client_with(std::chrono::seconds connect, std::chrono::seconds total, RedirectPolicy redirects) {
   HttpClientConfig config;
   config.connect_timeout = connect;
@@ -30,17 +26,7 @@ Result<HttpClient> skin_http_client(RedirectPolicy redirects) {
   return client_with(std::chrono::seconds(6), std::chrono::seconds(12), std::move(redirects));
 }
 
-Result<nlohmann::json> read_answer_json(std::string_view body) {
-  auto value = json::parse_value(body);
-  if (value) return value;
-  std::string text = value.error().text();
-  const std::size_t quoted = text.find(kLastRead);
-  if (quoted != std::string::npos) {
-    const std::size_t position = text.rfind(kPosition);
-    text.erase(quoted, position == std::string::npos || position < quoted ? std::string::npos : position - quoted);
-  }
-  return fail(std::move(text));
-}
+Result<nlohmann::json> read_answer_json(std::string_view body) { return json::parse_value(body); }
 
 Result<std::string> string_member(const nlohmann::json& answer, std::string_view key) {
   if (answer.is_object()) {

@@ -25,7 +25,7 @@ Result<HttpClient> account_http_client();
 Result<HttpClient> skin_http_client(RedirectPolicy redirects);
 
 // The body as one JSON value. A failure is the JSON reader's description of the fault and where
-// it stands, without the piece of the body the reader last saw.
+// it stands, which never quotes the body.
 Result<nlohmann::json> read_answer_json(std::string_view body);
 
 // The member's text; "Giriş yanıtında <key> alanı eksik." when the answer is no object, or the

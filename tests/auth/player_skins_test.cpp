@@ -165,7 +165,7 @@ TEST_F(PlayerSkinTest, BadAnswersFailWithTheirTextAndCacheNothing) {
        "Sunucu HTTP 500 Internal Server Error yanıtı verdi (https://api.mojang.com/users/profiles/minecraft/Alex)"},
       {"a profile answer that is no JSON",
        [&] { server_.on("api.mojang.com", profile_path, Answer{.body = "<html>"}); },
-       "Mojang yanıtı okunamadı: syntax error while parsing value - invalid literal at line 1 column 1"},
+       "Mojang yanıtı okunamadı: JSON söz dizimi hatası (satır 1, sütun 1)"},
       {"textures that are no Base64",
        [&] { server_.on("sessionserver.mojang.com", session_path, session_with(skin_at("x"), false)); },
        "Skin verisi çözülemedi: "},

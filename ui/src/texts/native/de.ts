@@ -539,4 +539,11 @@ export const de: readonly string[] = [
   /* 536 */ "Ein GIF-Einzelbild ragt über die Grenzen des Bildes hinaus.",
   /* 537 */ "Das JPEG-Bild hat zu viele Scans.",
   /* 538 */ "Die Skin-Weiterleitung wurde abgelehnt.",
+  /* 539 */ "JSON-Syntaxfehler (Zeile {line}, Spalte {column})",
+  /* 540 */ "Der JSON-Text bricht vorzeitig ab (Zeile {line}, Spalte {column})",
+  /* 541 */ "Eine JSON-Zahl liegt außerhalb des zulässigen Bereichs (Zeile {line}, Spalte {column})",
+  /* 542 */ "JSON-Syntaxfehler",
+  /* 543 */ "Der JSON-Text bricht vorzeitig ab",
+  /* 544 */ "Eine JSON-Zahl liegt außerhalb des zulässigen Bereichs",
+  /* 545 */ "Der JSON-Text beginnt mit einer Byte-Reihenfolge-Markierung",
 ];

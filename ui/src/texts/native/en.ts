@@ -539,4 +539,11 @@ export const en: readonly string[] = [
   /* 536 */ "A GIF frame extends beyond the picture's bounds.",
   /* 537 */ "The JPEG image has too many scans.",
   /* 538 */ "The skin redirect was refused.",
+  /* 539 */ "JSON syntax error (line {line}, column {column})",
+  /* 540 */ "The JSON text is cut short (line {line}, column {column})",
+  /* 541 */ "A JSON number is out of range (line {line}, column {column})",
+  /* 542 */ "JSON syntax error",
+  /* 543 */ "The JSON text is cut short",
+  /* 544 */ "A JSON number is out of range",
+  /* 545 */ "The JSON text starts with a byte-order mark",
 ];

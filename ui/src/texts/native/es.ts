@@ -539,4 +539,11 @@ export const es: readonly string[] = [
   /* 536 */ "Un fotograma del GIF sobrepasa los límites de la imagen.",
   /* 537 */ "La imagen JPEG tiene demasiados barridos.",
   /* 538 */ "Se rechazó la redirección del skin.",
+  /* 539 */ "Error de sintaxis JSON (línea {line}, columna {column})",
+  /* 540 */ "El texto JSON está cortado (línea {line}, columna {column})",
+  /* 541 */ "Un número JSON está fuera de rango (línea {line}, columna {column})",
+  /* 542 */ "Error de sintaxis JSON",
+  /* 543 */ "El texto JSON está cortado",
+  /* 544 */ "Un número JSON está fuera de rango",
+  /* 545 */ "El texto JSON empieza con una marca de orden de bytes",
 ];

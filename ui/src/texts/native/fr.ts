@@ -539,4 +539,11 @@ export const fr: readonly string[] = [
   /* 536 */ "Une image du GIF dépasse les limites de l’image.",
   /* 537 */ "L’image JPEG comporte trop de passes.",
   /* 538 */ "La redirection du skin a été refusée.",
+  /* 539 */ "Erreur de syntaxe JSON (ligne {line}, colonne {column})",
+  /* 540 */ "Le texte JSON est tronqué (ligne {line}, colonne {column})",
+  /* 541 */ "Un nombre JSON est hors limites (ligne {line}, colonne {column})",
+  /* 542 */ "Erreur de syntaxe JSON",
+  /* 543 */ "Le texte JSON est tronqué",
+  /* 544 */ "Un nombre JSON est hors limites",
+  /* 545 */ "Le texte JSON commence par une marque d’ordre des octets",
 ];

@@ -539,4 +539,11 @@ export const it: readonly string[] = [
   /* 536 */ "Un fotogramma della GIF supera i limiti dell’immagine.",
   /* 537 */ "L’immagine JPEG ha troppe scansioni.",
   /* 538 */ "Il reindirizzamento della skin è stato rifiutato.",
+  /* 539 */ "Errore di sintassi JSON (riga {line}, colonna {column})",
+  /* 540 */ "Il testo JSON è troncato (riga {line}, colonna {column})",
+  /* 541 */ "Un numero JSON è fuori intervallo (riga {line}, colonna {column})",
+  /* 542 */ "Errore di sintassi JSON",
+  /* 543 */ "Il testo JSON è troncato",
+  /* 544 */ "Un numero JSON è fuori intervallo",
+  /* 545 */ "Il testo JSON inizia con un indicatore di ordine dei byte",
 ];

@@ -539,4 +539,11 @@ export const pl: readonly string[] = [
   /* 536 */ "Klatka GIF wykracza poza granice obrazu.",
   /* 537 */ "Obraz JPEG ma zbyt wiele skanów.",
   /* 538 */ "Przekierowanie skina zostało odrzucone.",
+  /* 539 */ "Błąd składni JSON (wiersz {line}, kolumna {column})",
+  /* 540 */ "Tekst JSON jest urwany (wiersz {line}, kolumna {column})",
+  /* 541 */ "Liczba JSON jest poza zakresem (wiersz {line}, kolumna {column})",
+  /* 542 */ "Błąd składni JSON",
+  /* 543 */ "Tekst JSON jest urwany",
+  /* 544 */ "Liczba JSON jest poza zakresem",
+  /* 545 */ "Tekst JSON zaczyna się od znacznika kolejności bajtów",
 ];

@@ -539,4 +539,11 @@ export const pt: readonly string[] = [
   /* 536 */ "Um quadro do GIF ultrapassa os limites da imagem.",
   /* 537 */ "A imagem JPEG tem varreduras demais.",
   /* 538 */ "O redirecionamento da skin foi recusado.",
+  /* 539 */ "Erro de sintaxe JSON (linha {line}, coluna {column})",
+  /* 540 */ "O texto JSON está cortado (linha {line}, coluna {column})",
+  /* 541 */ "Um número JSON está fora do intervalo (linha {line}, coluna {column})",
+  /* 542 */ "Erro de sintaxe JSON",
+  /* 543 */ "O texto JSON está cortado",
+  /* 544 */ "Um número JSON está fora do intervalo",
+  /* 545 */ "O texto JSON começa com uma marca de ordem de bytes",
 ];

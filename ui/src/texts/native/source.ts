@@ -542,4 +542,11 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   /* 536 */ "GIF karesi görselin sınırlarını aşıyor.",
   /* 537 */ "JPEG görselinde çok fazla tarama var.",
   /* 538 */ "Skin yönlendirmesi reddedildi.",
+  /* 539 */ "JSON söz dizimi hatası (satır {line}, sütun {column})",
+  /* 540 */ "JSON metni yarıda kesilmiş (satır {line}, sütun {column})",
+  /* 541 */ "JSON sayısı sınırların dışında (satır {line}, sütun {column})",
+  /* 542 */ "JSON söz dizimi hatası",
+  /* 543 */ "JSON metni yarıda kesilmiş",
+  /* 544 */ "JSON sayısı sınırların dışında",
+  /* 545 */ "JSON metninin başında bayt sırası işareti var",
 ];
