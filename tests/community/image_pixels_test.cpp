@@ -44,7 +44,7 @@ TEST(ImagePixels, HostilePicturesAreRefusedBeforeTheirPixels) {
       {"a PNG header claiming 20,000²", testing::png_claiming(20000, 20000), std::string(kResolution)},
       {"a PNG header claiming 4,096 × 4,097", testing::png_claiming(4096, 4097), std::string(kResolution)},
       {"a truncated JPEG", cut(jpeg, jpeg.size() / 2), "JPEG: Premature end of JPEG file"},
-      {"a JPEG of 190 scans", testing::encode_jpeg(64, 64, testing::JpegScans::EveryCoefficient),
+      {"a JPEG of 127 scans", testing::encode_jpeg(64, 64, testing::JpegScans::EveryCoefficient),
        "JPEG görselinde çok fazla tarama var."},
       {"a WebP with garbage after its header", webp_with_garbage_after_its_header(), "WebP görseli çözülemedi."},
   };

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -100,28 +101,25 @@ std::string encode_jpeg(std::uint32_t width, std::uint32_t height, JpegScans sca
   jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = width;
   info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
   jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 10, TRUE);
   std::vector<jpeg_scan_info> script;
   if (scans == JpegScans::Progressive) jpeg_simple_progression(&info);
   if (scans == JpegScans::EveryCoefficient) {
-    script.push_back(jpeg_scan_info{3, {0, 1, 2, 0}, 0, 0, 0, 0});
-    for (int component = 0; component < 3; ++component) {
-      for (int coefficient = 1; coefficient < 64; ++coefficient) {
-        script.push_back(jpeg_scan_info{1, {component, 0, 0, 0}, coefficient, coefficient, 0, 0});
-      }
+    script.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    for (int coefficient = 1; coefficient < 64; ++coefficient) {
+      script.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, coefficient, coefficient, 0, 1});
+      script.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, coefficient, coefficient, 1, 0});
     }
     info.scan_info = script.data();
     info.num_scans = static_cast<int>(script.size());
   }
   jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
-  while (info.next_scanline < height) {
-    for (std::size_t x = 0; x < row.size(); ++x) row[x] = static_cast<JSAMPLE>((x + info.next_scanline) % 251);
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
+  std::vector<JSAMPLE> row(width, 128);
+  JSAMPROW rows[] = {row.data()};
+  while (info.next_scanline < height) jpeg_write_scanlines(&info, rows, 1);
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
   std::string out(reinterpret_cast<const char*>(buffer), size);
@@ -130,13 +128,24 @@ std::string encode_jpeg(std::uint32_t width, std::uint32_t height, JpegScans sca
 }
 
 std::string encode_webp(std::uint32_t width, std::uint32_t height) {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 255);
-  for (std::size_t index = 0; index < pixels.size(); index += 4) pixels[index] = static_cast<std::uint8_t>(index % 251);
-  std::uint8_t* encoded = nullptr;
-  const std::size_t size = WebPEncodeLosslessRGBA(pixels.data(), static_cast<int>(width), static_cast<int>(height),
-                                                  static_cast<int>(width * 4), &encoded);
-  std::string out(reinterpret_cast<const char*>(encoded), size);
-  WebPFree(encoded);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.method = 0;
+  config.quality = 0;
+  WebPPicture picture;
+  WebPPictureInit(&picture);
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  WebPPictureAlloc(&picture);
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  const bool encoded = WebPEncode(&config, &picture) != 0;
+  std::string out(reinterpret_cast<const char*>(writer.mem), writer.size);
+  WebPPictureFree(&picture);
+  WebPMemoryWriterClear(&writer);
+  if (!encoded) throw std::runtime_error("the test WebP could not be written");
   return out;
 }
 

@@ -23,12 +23,14 @@ inline std::uint8_t gif_grey(std::uint32_t x, std::uint32_t y, int frame) {
   return static_cast<std::uint8_t>(x * 7 + y * 13 + static_cast<std::uint32_t>(frame) * 31);
 }
 
-// How a test JPEG is stored: in one scan, progressively as libjpeg does by default (ten scans), or
-// with one scan for the DC coefficients and one for each AC coefficient of each component (190).
+// How a test JPEG is stored: in one scan, progressively as libjpeg does by default (six scans for
+// grey), or with a scan for the DC coefficients and two for each AC coefficient, its high bits
+// and then its last bit (127 scans).
 enum class JpegScans { One, Progressive, EveryCoefficient };
+// A plain grey JPEG of low quality, quick to write at any size.
 std::string encode_jpeg(std::uint32_t width, std::uint32_t height, JpegScans scans = JpegScans::One);
 
-// A lossless WebP written by libwebp.
+// A plain WebP written by libwebp with its fastest, smallest settings.
 std::string encode_webp(std::uint32_t width, std::uint32_t height);
 
 // The place and size of one frame of a GIF, as its image descriptor states them.
