@@ -92,24 +92,24 @@ Result<Listener> bind_loopback() {
 
 nlohmann::json error_body(std::string_view text) { return nlohmann::json{{"error", text}}; }
 
-// The threads that answer requests once they have arrived: one is made when none is free and
-// kept for the next request, so at most one thread per connection slot is ever made.
+// The threads that answer requests once they have arrived: a thread is made only when every
+// thread has a job, and is kept for the next; there are never more threads than jobs at once.
 class Workers : public std::enable_shared_from_this<Workers> {
  public:
-  // False when no thread is free and none could be made; the job is dropped then.
+  // False when every thread is busy and no thread could be made; the job is dropped then.
   bool run(std::move_only_function<void()> job) {
     const std::scoped_lock guard(lock_);
-    if (idle_ > 0) {
-      --idle_;
-      jobs_.push_back(std::move(job));
+    jobs_.push_back(std::move(job));
+    if (++working_ <= threads_) {
       wake_.notify_one();
       return true;
     }
-    jobs_.push_back(std::move(job));
     try {
       std::thread([self = shared_from_this()] { self->work(); }).detach();
+      ++threads_;
     } catch (const std::system_error&) {
       jobs_.pop_back();
+      --working_;
       return false;
     }
     return true;
@@ -126,14 +126,15 @@ class Workers : public std::enable_shared_from_this<Workers> {
       job();
       job = nullptr;
       guard.lock();
-      ++idle_;
+      --working_;
     }
   }
 
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<std::move_only_function<void()>> jobs_;
-  std::size_t idle_ = 0;
+  std::size_t working_ = 0;  // jobs waiting or running
+  std::size_t threads_ = 0;
 };
 
 struct Shared {
