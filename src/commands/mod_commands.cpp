@@ -11,6 +11,7 @@
 #include "mods/mod_manifest_file.h"
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_plan_store.h"
+#include "mods/mod_recovery.h"
 #include "mods/mod_removal.h"
 #include "platforms/modrinth_api.h"
 #include "profiles/profile_folders.h"
@@ -57,6 +58,7 @@ CommandTask mods_list(CommandCall call) {
   BlockingWork<std::string> work = [profile = *profile]() -> Result<std::string> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
+    if (auto settled = settled_mod_manifest(*game_dir); !settled) return std::unexpected(settled.error());
     auto list = scan_mods_folder(*game_dir);
     if (!list) return std::unexpected(list.error());
     return write_mod_list(*list);

@@ -14,6 +14,7 @@
 #include "mods/mod_apply.h"
 #include "mods/mod_manifest_file.h"
 #include "mods/mod_plan_resolution.h"
+#include "mods/mod_recovery.h"
 #include "platforms/content_folders.h"
 #include "platforms/curseforge_api.h"
 #include "platforms/curseforge_download.h"
@@ -99,10 +100,10 @@ Result<ModPlan> plan_curseforge_install(const CurseForgeKeys& keys, const Profil
     if (auto checked = check_curseforge_id(id); !checked) return std::unexpected(checked.error());
   }
   if (!loader_takes_mods(profile.loader)) return fail(std::string(kNoModLoaderMessage));
+  auto installed = settled_mod_manifest(game_dir);
+  if (!installed) return std::unexpected(installed.error());
   auto snapshot = read_mod_manifest(game_dir);
   if (!snapshot) return std::unexpected(snapshot.error());
-  auto installed = validate_mod_manifest(game_dir);
-  if (!installed) return std::unexpected(installed.error());
   ModPlan plan;
   plan.id = Uuid::random_v4();
   plan.profile = profile.id;

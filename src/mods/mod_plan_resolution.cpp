@@ -9,6 +9,7 @@
 #include "foundation/text.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
+#include "mods/mod_recovery.h"
 #include "platforms/modrinth_api.h"
 #include "platforms/modrinth_file_check.h"
 #include "platforms/modrinth_projects.h"
@@ -176,7 +177,7 @@ Result<ModPlan> resolve_mod_plan(const Profile& profile, const std::filesystem::
   if (version_id) {
     if (auto checked = check_modrinth_id(*version_id); !checked) return std::unexpected(checked.error());
   }
-  auto installed = validate_mod_manifest(game_dir);
+  auto installed = settled_mod_manifest(game_dir);
   if (!installed) return std::unexpected(installed.error());
   for (const InstalledModEntry& entry : *installed) {
     if (auto verified = verify_mod_hash(disabled_name(game_dir, entry), entry.sha512, entry.sha1); !verified) {

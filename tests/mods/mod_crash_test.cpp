@@ -1,16 +1,20 @@
-// A launcher killed in the middle of an install, or one whose disk fills up, must leave a mods
-// folder and a manifest that agree: the old set of mods or the new one, never a mixture. The
-// install runs in a child process, which is killed at chosen moments.
+// A launcher killed in the middle of an install, a removal or a switch of a mod, or one whose disk
+// fills up, must leave a mods folder and a manifest that agree: the old set of mods or the new
+// one, never a mixture. The change runs in a child process, which is killed at chosen moments.
 
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -21,6 +25,7 @@
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_recovery.h"
 #include "mods_fixture.h"
+#include "support/syscall_refusal.h"
 
 namespace zenvar {
 namespace {
@@ -133,6 +138,133 @@ TEST_F(ModCrashTest, AKilledOrFailedApplyLeavesTheOldOrTheNewSet) {
       EXPECT_NE(ended, 100) << moment.moment;  // an install that reported success left the new set
     }
   }
+}
+
+// Runs the change in a child that the kernel kills when it makes the system call (none: never);
+// gives the signal that ended the child, or 100 + its exit code.
+int change_killed_at(std::optional<long> call, const std::function<Status()>& change) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (call && !testing::refuse_syscalls({{*call, testing::kKillAtCall, {}}})) ::_exit(2);
+    ::_exit(change() ? 0 : 1);
+  }
+  int wait_status = 0;
+  ::waitpid(child, &wait_status, 0);
+  return WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 100 + WEXITSTATUS(wait_status);
+}
+
+class ModSwitchCrashTest : public testing::ModsFixture {
+ protected:
+  // The manifest's mods by project, with whether each is enabled; its file names must be exactly
+  // the mods folder's, and every file must still match its digest.
+  std::map<std::string, bool> settled_state(const std::string& moment) {
+    const auto entries = settled_mod_manifest(game_dir());
+    EXPECT_TRUE(entries) << moment << ": " << entries.error().text();
+    if (!entries) return {};
+    std::map<std::string, bool> state;
+    std::vector<std::string> named;
+    for (const InstalledModEntry& entry : *entries) {
+      state[entry.project_id] = entry.enabled;
+      named.push_back(disabled_name(game_dir(), entry).filename().string());
+      EXPECT_TRUE(verify_mod_hash(disabled_name(game_dir(), entry), entry.sha512, entry.sha1)) << moment;
+    }
+    std::ranges::sort(named);
+    EXPECT_EQ(mods_names(), named) << moment;
+    for (const std::string& name : folder_names(game_dir())) EXPECT_FALSE(name.starts_with(".mods-")) << moment << name;
+    return state;
+  }
+
+  // Every mod operation works on what the killed change left.
+  void expect_usable(const std::string& moment) {
+    const auto state = settled_state(moment);
+    if (state.contains("FrflyPt1")) {
+      EXPECT_TRUE(set_mod_enabled(game_dir(), "FrflyPt1", false)) << moment;
+      EXPECT_TRUE(set_mod_enabled(game_dir(), "FrflyPt1", true)) << moment;
+    }
+    const auto planned = resolve_mod_plan(fabric_profile(), game_dir(), {"glowworm-hud"}, std::nullopt);
+    EXPECT_TRUE(planned) << moment << ": " << planned.error().text();
+    if (state.contains("FrflyPt1")) {
+      EXPECT_TRUE(remove_mods(game_dir(), "FrflyPt1", true)) << moment;
+    }
+    settled_state(moment);
+  }
+
+  void install_firefly() {
+    const ModPlan plan = resolve_mod_plan(fabric_profile(), game_dir(), {"firefly-paths"}, std::nullopt).value();
+    ASSERT_TRUE(apply_mod_plan(data_, fabric_profile(), plan, cancel_, status_, no_progress_));
+  }
+};
+
+TEST_F(ModSwitchCrashTest, AKilledSwitchOrRemovalLeavesTheOldOrTheNewStateAndAUsableProfile) {
+  using State = std::map<std::string, bool>;
+  const State enabled{{"FrflyPt1", true}, {"LntrnLb1", true}};
+  const State disabled{{"FrflyPt1", false}, {"LntrnLb1", true}};
+  const State removed{};
+  const auto disable = [this] { return set_mod_enabled(game_dir(), "FrflyPt1", false); };
+  const auto enable = [this] { return set_mod_enabled(game_dir(), "FrflyPt1", true); };
+  const auto remove = [this] { return remove_mods(game_dir(), "FrflyPt1", true); };
+  const struct {
+    std::string moment;
+    bool start_disabled;
+    std::function<Status()> change;
+    std::optional<long> call;
+    State before;
+    State after;
+  } moments[] = {
+      {"disable, before the new name", false, disable, SYS_link, enabled, disabled},
+      {"disable, before the manifest", false, disable, SYS_rename, enabled, disabled},
+      {"disable, before the old name goes", false, disable, SYS_unlink, enabled, disabled},
+      {"disable, to the end", false, disable, std::nullopt, enabled, disabled},
+      {"enable, before the new name", true, enable, SYS_link, disabled, enabled},
+      {"enable, before the manifest", true, enable, SYS_rename, disabled, enabled},
+      {"enable, before the old name goes", true, enable, SYS_unlink, disabled, enabled},
+      {"remove, before the staging folder", false, remove, SYS_mkdir, enabled, removed},
+      {"remove, before the first move", false, remove, SYS_renameat2, enabled, removed},
+      {"remove, before the manifest", false, remove, SYS_rename, enabled, removed},
+      {"remove, before the files are deleted", false, remove, SYS_unlink, enabled, removed},
+      {"remove, before the staging folder goes", false, remove, SYS_rmdir, enabled, removed},
+      {"remove, to the end", false, remove, std::nullopt, enabled, removed},
+  };
+  for (const auto& moment : moments) {
+    install_firefly();
+    if (moment.start_disabled) {
+      ASSERT_TRUE(set_mod_enabled(game_dir(), "FrflyPt1", false));
+    }
+    const int ended = change_killed_at(moment.call, moment.change);
+    EXPECT_EQ(ended, moment.call ? SIGSYS : 100) << moment.moment;
+    const State state = settled_state(moment.moment);
+    EXPECT_TRUE(state == moment.before || state == moment.after) << moment.moment;
+    if (!moment.call) {
+      EXPECT_EQ(state, moment.after) << moment.moment;
+    }
+    expect_usable(moment.moment);
+  }
+}
+
+// The state an earlier launcher left when it was stopped between renaming a mod and writing the
+// manifest: the manifest names the file under the other of its two names.
+TEST_F(ModSwitchCrashTest, AModFoundUnderItsOtherNameTakesTheManifestsNameAgain) {
+  for (const bool manifest_enabled : {true, false}) {
+    install_firefly();
+    if (!manifest_enabled) {
+      ASSERT_TRUE(set_mod_enabled(game_dir(), "FrflyPt1", false));
+    }
+    const fs::path named = mods_dir() / (manifest_enabled ? "firefly-paths-2.0.0.jar" : "firefly-paths-2.0.0.jar.disabled");
+    const fs::path other = mods_dir() / (manifest_enabled ? "firefly-paths-2.0.0.jar.disabled" : "firefly-paths-2.0.0.jar");
+    fs::rename(named, other);
+    // Planning checks every installed file first.
+    const auto planned = resolve_mod_plan(fabric_profile(), game_dir(), {"lantern-lib"}, std::nullopt);
+    EXPECT_TRUE(planned) << planned.error().text();
+    EXPECT_TRUE(fs::exists(named));
+    EXPECT_FALSE(fs::exists(other));
+    expect_usable(manifest_enabled ? "listed as enabled" : "listed as disabled");
+  }
+  // A file under the other name that is not the mod any more is left alone.
+  install_firefly();
+  fs::remove(mods_dir() / "firefly-paths-2.0.0.jar");
+  testing::write_file(mods_dir() / "firefly-paths-2.0.0.jar.disabled", "someone else's");
+  EXPECT_FALSE(set_mod_enabled(game_dir(), "FrflyPt1", false));
+  EXPECT_EQ(testing::read_file_text(mods_dir() / "firefly-paths-2.0.0.jar.disabled"), "someone else's");
 }
 
 }  // namespace
