@@ -88,9 +88,9 @@ Result<ModrinthFile> curseforge_plan_entry(std::string_view name, const CfFile& 
                       .hashes = {.sha1 = ascii_lower(sha1->value), .sha512 = std::nullopt}};
   ModrinthFile judged = record;
   judged.url = "https://cdn.modrinth.com/validated";
-  if (auto checked = check_modrinth_file(judged, endings); !checked) {
-    return fail(fmt::format("{}: dosya adı güvenli değil.", name), checked.error());
-  }
+  // The digest and the size passed above, so only the name can be refused here; the check's own
+  // text would say the same again.
+  if (!check_modrinth_file(judged, endings)) return fail(fmt::format("{}: dosya adı güvenli değil.", name));
   return record;
 }
 

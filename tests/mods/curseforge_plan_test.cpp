@@ -62,7 +62,7 @@ TEST_F(CurseForgePlanTest, RefusesWhatCannotBeInstalled) {
   file.download_url = "https://edge.forgecdn.net/files/1/2/a.jar";
   EXPECT_EQ(curseforge_plan_entry("X", file, kModFileEndings)->hashes.sha1, std::string(40, 'a'));
   file.file_name = "a b.jar";
-  EXPECT_EQ(curseforge_plan_entry("X", file, kModFileEndings).error().text(), "X: dosya adı güvenli değil.: Mod dosya adı güvenli değil.");
+  EXPECT_EQ(curseforge_plan_entry("X", file, kModFileEndings).error().text(), "X: dosya adı güvenli değil.");
   file.hashes = {{.value = std::string(40, 'a'), .algo = 2}};
   EXPECT_EQ(curseforge_plan_entry("X", file, kModFileEndings).error().text(), "X: SHA-1 özeti eksik.");
 }
