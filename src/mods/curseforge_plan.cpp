@@ -16,6 +16,7 @@
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_recovery.h"
 #include "platforms/content_folders.h"
+#include "platforms/content_install.h"
 #include "platforms/curseforge_api.h"
 #include "platforms/curseforge_download.h"
 #include "platforms/curseforge_projects.h"
@@ -213,16 +214,15 @@ Result<ModrinthFile> install_curseforge_file(const CurseForgeKeys& keys, const f
   fs::create_directories(*folder, error);
   if (error) return std::unexpected(Error::from_error_code(error));
   const fs::path target = *folder / record->filename;
-  if (!fs::exists(fs::symlink_status(target, error))) {
+  const auto wanted = [&](const fs::path& existing) {
+    return same_file_content(existing, *record->hashes.sha1, DigestAlgorithm::Sha1);
+  };
+  const auto download = [&] {
     const std::atomic<bool> never_cancelled{false};
-    if (auto downloaded = download_curseforge_file(*record, target, never_cancelled); !downloaded) {
-      return std::unexpected(downloaded.error());
-    }
-    return record;
-  }
-  auto present = file_digest(target, DigestAlgorithm::Sha1);
-  if (present && equals_ignoring_ascii_case(*present, *record->hashes.sha1)) return record;
-  return fail(fmt::format("Aynı adlı farklı bir dosya zaten var: {}", record->filename));
+    return download_curseforge_file(*record, target, never_cancelled);
+  };
+  if (auto installed = install_pack_file(target, wanted, download); !installed) return std::unexpected(installed.error());
+  return record;
 }
 
 }  // namespace zenvar

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "mods/mod_manifest_file.h"
 #include "platforms/modrinth_file_check.h"
 #include "mods_fixture.h"
@@ -79,6 +81,23 @@ TEST_F(CurseForgePlanTest, APackFileIsInstalledOnceAndNeverOverwritten) {
   testing::write_file(target, "mine");
   EXPECT_EQ(install_curseforge_file(keys_, data_, vanilla, ContentKind::ResourcePack, 238010, 4700101, std::nullopt).error().text(),
             "Aynı adlı farklı bir dosya zaten var: moss-tones-cf-1.0.zip");
+
+  // Four installs at once: one downloads, the others find its file.
+  fs::remove(target);
+  const auto pack = testing::fake_platform_file("moss-tones-cf-1.0.zip").value();
+  server_.on("edge.forgecdn.net", Url::parse(pack.url)->path(),
+             testing::Answer{.body = testing::Body::pattern(pack.size, pack.seed), .piece_size = 16 * 1024,
+                             .pause = std::chrono::milliseconds(20)});
+  std::vector<Result<ModrinthFile>> results(4, ModrinthFile{});
+  std::vector<std::thread> installs;
+  for (auto& result : results) {
+    installs.emplace_back([&] {
+      result = install_curseforge_file(keys_, data_, vanilla, ContentKind::ResourcePack, 238010, 4700101, std::nullopt);
+    });
+  }
+  for (std::thread& install : installs) install.join();
+  for (const auto& result : results) EXPECT_EQ(result ? result->filename : result.error().text(), "moss-tones-cf-1.0.zip");
+  EXPECT_EQ(testing::read_file_text(target), pack.bytes());
   EXPECT_EQ(install_curseforge_file(keys_, data_, vanilla, ContentKind::Shader, 238010, 4700101, std::nullopt).error().text(),
             "Proje bu içerik türünde değil.");
 }
