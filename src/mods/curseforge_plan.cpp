@@ -1,7 +1,6 @@
 #include "mods/curseforge_plan.h"
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <set>
 #include <system_error>
@@ -11,6 +10,7 @@
 
 #include "foundation/digest.h"
 #include "foundation/text.h"
+#include "mods/duplicate_mods.h"
 #include "mods/mod_apply.h"
 #include "mods/mod_manifest_file.h"
 #include "mods/mod_plan_resolution.h"
@@ -38,14 +38,10 @@ std::string cf_id(std::uint32_t number) { return std::string(kCurseForgeEntryPre
 
 bool is_hex40(std::string_view text) { return text.size() == 40 && std::ranges::all_of(text, is_ascii_hex_digit); }
 
-std::uint64_t unix_seconds() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return since.count() < 0 ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
-}
-
 // The project's "data", its name (or the fallback) and whether its class is the one asked for.
 struct ProjectPage {
   std::string name;
+  std::string slug;
   bool of_class = false;
 };
 
@@ -54,9 +50,10 @@ Result<ProjectPage> project_page(const CurseForgeKeys& keys, std::uint32_t proje
   auto answer = curseforge_get(keys, "mods/" + std::to_string(project), {});
   if (!answer) return std::unexpected(answer.error());
   const nlohmann::json data = answer->contains("data") ? (*answer)["data"] : nlohmann::json();
-  ProjectPage page{.name = std::string(fallback_name), .of_class = false};
+  ProjectPage page{.name = std::string(fallback_name), .slug = {}, .of_class = false};
   if (data.is_object()) {
     if (data.contains("name") && data["name"].is_string()) page.name = data["name"].get<std::string>();
+    if (data.contains("slug") && data["slug"].is_string()) page.slug = data["slug"].get<std::string>();
     page.of_class = data.contains("classId") && data["classId"].is_number_unsigned() &&
                     data["classId"].get<std::uint64_t>() == class_id;
   }
@@ -117,6 +114,8 @@ Result<ModPlan> plan_curseforge_install(const CurseForgeKeys& keys, const Profil
     std::uint32_t project = 0;
     bool requested = false;
   };
+  auto present = folder_mod_ids(mods_folder(game_dir));
+  if (!present) return std::unexpected(present.error());
   std::deque<Item> queue{{file, project, true}};
   std::set<std::uint32_t> visited;
   while (!queue.empty()) {
@@ -151,6 +150,7 @@ Result<ModPlan> plan_curseforge_install(const CurseForgeKeys& keys, const Profil
     if (chosen.release_type != 1) {
       plan.warnings.push_back(fmt::format("{}: kararlı olmayan sürüm ({})", page->name, chosen.display_name));
     }
+    if (auto warning = duplicate_mod_warning(page->slug, *present)) plan.warnings.push_back(std::move(*warning));
     auto record = curseforge_plan_entry(page->name, chosen, kModFileEndings);
     if (!record) return std::unexpected(record.error());
     InstalledModEntry entry{.project_id = id,
@@ -158,7 +158,7 @@ Result<ModPlan> plan_curseforge_install(const CurseForgeKeys& keys, const Profil
                             .filename = chosen.file_name,
                             .sha512 = std::nullopt,
                             .sha1 = record->hashes.sha1,
-                            .installed_at = unix_seconds(),
+                            .installed_at = manifest_time_now(),
                             .user_selected = item.requested,
                             .enabled = true,
                             .requires_ = {},

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "foundation/text.h"
+#include "mods/duplicate_mods.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
 #include "mods/mod_recovery.h"
@@ -236,6 +237,15 @@ Result<ModPlan> resolve_mod_plan(const Profile& profile, const std::filesystem::
     plan.files.push_back(std::move(mod.file));
   }
   if (plan.total_bytes > kMaxModPlanBytes) return fail("Toplu kurulum 512 MB sınırını aşıyor.");
+  auto present = folder_mod_ids(mods_folder(game_dir));
+  if (!present) return std::unexpected(present.error());
+  for (const InstalledModEntry& entry : plan.entries) {
+    if (present->empty()) break;
+    // Only a warning hangs on the slug, so a failed look-up leaves the plan as it is.
+    const auto slug = fetch_project_slug(entry.project_id);
+    if (!slug) continue;
+    if (auto warning = duplicate_mod_warning(*slug, *present)) plan.warnings.push_back(std::move(*warning));
+  }
   return plan;
 }
 
