@@ -24,6 +24,10 @@
 #include "mods/mod_manifest_file.h"
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_recovery.h"
+#include "mods/performance_install.h"
+#include "mods/performance_pack.h"
+#include "foundation/path_claims.h"
+#include "profiles/profile_folders.h"
 #include "mods_fixture.h"
 #include "support/syscall_refusal.h"
 
@@ -265,6 +269,103 @@ TEST_F(ModSwitchCrashTest, AModFoundUnderItsOtherNameTakesTheManifestsNameAgain)
   testing::write_file(mods_dir() / "firefly-paths-2.0.0.jar.disabled", "someone else's");
   EXPECT_FALSE(set_mod_enabled(game_dir(), "FrflyPt1", false));
   EXPECT_EQ(testing::read_file_text(mods_dir() / "firefly-paths-2.0.0.jar.disabled"), "someone else's");
+}
+
+class PackCrashTest : public testing::ModsFixture {
+ protected:
+  PackCrashTest() { fs::create_directories(data_); }
+
+  fs::path instance(const Profile& profile) const { return data_ / "instances" / profile.id.to_string(); }
+  std::vector<std::string> staging_names() const { return folder_names(data_ / ".install-staging"); }
+
+  const std::string version_{testing::kPerformancePackGameVersion};
+  const PerformancePlan plan_ = default_performance_selection(version_).value();
+  const std::vector<std::string> pack_files_{"ferritecore-7.0.1-fabric.jar", "lithium-fabric-0.14.1.jar",
+                                             "sodium-fabric-0.6.1.jar"};
+};
+
+// A pack install killed part way, or one whose new profile was never recorded, leaves staging
+// and a profile folder that nothing lists; the next pack install starts by removing them.
+TEST_F(PackCrashTest, WhatAKilledPackInstallLeftGoesAtTheNextOne) {
+  const Profile fresh = fabric_profile(version_);
+  const struct {
+    std::string moment;
+    std::optional<long> call;
+  } moments[] = {
+      {"before a download takes its name", SYS_rename},
+      {"before the staging folder becomes the profile", SYS_renameat2},
+      {"after the install, before the profile was recorded", std::nullopt},
+  };
+  for (const auto& moment : moments) {
+    const int ended = change_killed_at(moment.call, [&] { return install_performance_pack(data_, fresh, plan_, cancel_, {}); });
+    EXPECT_EQ(ended, moment.call ? SIGSYS : 100) << moment.moment;
+    EXPECT_FALSE(staging_names().empty() && folder_names(data_ / "instances").empty()) << moment.moment;
+    remove_pack_leftovers(data_, {});
+    EXPECT_TRUE(staging_names().empty()) << moment.moment;
+    EXPECT_TRUE(folder_names(data_ / "instances").empty()) << moment.moment;
+    const Status again = install_performance_pack(data_, fresh, plan_, cancel_, {});
+    EXPECT_TRUE(again) << moment.moment << ": " << again.error().text();
+    EXPECT_EQ(folder_names(instance(fresh) / "mods"), pack_files_) << moment.moment;
+    fs::remove_all(instance(fresh));
+  }
+}
+
+TEST_F(PackCrashTest, AKilledAdditionToAProfileLeavesItsOldOrNewModsAndNothingElse) {
+  const Profile target = fabric_profile(version_);
+  const struct {
+    std::string moment;
+    std::optional<long> call;
+  } moments[] = {
+      {"before the staging folder moves", SYS_renameat2},
+      {"before the first link", SYS_link},
+      {"before the staged files are deleted", SYS_unlink},
+      {"before the staging folder goes", SYS_rmdir},
+      {"to the end", std::nullopt},
+  };
+  for (const auto& moment : moments) {
+    testing::write_file(instance(target) / "mods" / "mine.jar", "mine");
+    const int ended = change_killed_at(moment.call, [&] { return add_performance_pack(data_, target, plan_, cancel_, {}); });
+    EXPECT_EQ(ended, moment.call ? SIGSYS : 100) << moment.moment;
+    remove_pack_leftovers(data_, {target.id});
+    EXPECT_TRUE(staging_names().empty()) << moment.moment;
+    EXPECT_EQ(folder_names(data_ / "instances"), std::vector<std::string>{target.id.to_string()}) << moment.moment;
+    const auto entries = settled_mod_manifest(instance(target)).value();
+    std::vector<std::string> expected{"mine.jar"};
+    if (!entries.empty()) expected = {"ferritecore-7.0.1-fabric.jar", "lithium-fabric-0.14.1.jar", "mine.jar", "sodium-fabric-0.6.1.jar"};
+    EXPECT_TRUE(entries.empty() || entries.size() == 3u) << moment.moment;
+    EXPECT_EQ(folder_names(instance(target) / "mods"), expected) << moment.moment;
+    for (const std::string& name : folder_names(instance(target))) EXPECT_FALSE(name.starts_with(".mods-")) << moment.moment;
+
+    const Status again = add_performance_pack(data_, target, plan_, cancel_, {});
+    EXPECT_TRUE(again) << moment.moment << ": " << again.error().text();
+    EXPECT_EQ(validate_mod_manifest(instance(target))->size(), 3u) << moment.moment;
+    fs::remove_all(instance(target));
+  }
+}
+
+TEST_F(PackCrashTest, TheLeftoverCleanUpKeepsWhatIsNotAPackInstallsOwn) {
+  const auto folder = [&](const std::string& name) { return data_ / "instances" / name; };
+  const std::string listed = Uuid::random_v4().to_string();
+  const std::string played = Uuid::random_v4().to_string();
+  const std::string marked = Uuid::random_v4().to_string();
+  const std::string orphan = Uuid::random_v4().to_string();
+  for (const std::string& name : {listed, played, marked, orphan, std::string("not-a-profile")}) {
+    testing::write_file(folder(name) / "mods" / "sodium.jar", "jar");
+  }
+  testing::write_file(folder(played) / "saves" / "World" / "level.dat", "a world");
+  testing::write_file(folder(marked) / kProfileMarkerName, "{}");
+  fs::create_directories(folder(orphan) / "config");
+  testing::write_file(folder(orphan) / ".zenvarlauncher-mods.json", "[]");
+  testing::write_file(data_ / ".install-staging" / "running" / "mods" / "x.part", "x");
+  testing::write_file(data_ / ".install-staging" / "stopped" / "mods" / "x.part", "x");
+  {
+    const PathClaim running = claim_path(data_ / ".install-staging" / "running");
+    remove_pack_leftovers(data_, {Uuid::parse(listed).value()});
+  }
+  EXPECT_EQ(staging_names(), std::vector<std::string>{"running"});
+  std::vector<std::string> kept{listed, played, marked, "not-a-profile"};
+  std::ranges::sort(kept);
+  EXPECT_EQ(folder_names(data_ / "instances"), kept);
 }
 
 }  // namespace
