@@ -7,6 +7,7 @@
 #include "mods/mod_manifest_file.h"
 #include "platforms/modrinth_file_check.h"
 #include "mods_fixture.h"
+#include "support/mod_jars.h"
 
 namespace zenvar {
 namespace {
@@ -36,6 +37,16 @@ TEST_F(CurseForgePlanTest, AModWithItsRequiredDependencyIsPlannedAndInstalledThr
   const ModPlan again = plan_curseforge_install(keys_, fabric_profile(), game_dir(), 238001, std::nullopt).value();
   EXPECT_TRUE(again.entries.empty());
   EXPECT_EQ(again.promote, std::vector<std::string>{"cf-238001"});
+}
+
+TEST_F(CurseForgePlanTest, APlanWarnsWhenTheModIsThereFromModrinth) {
+  const auto entry =
+      testing::write_managed_mod(game_dir(), "LntrnLb1", "lantern-lib-1.0.0.jar", testing::fabric_mod_jar("lantern_lib", "1.0.0"));
+  ASSERT_TRUE(write_mod_manifest(game_dir(), {entry}));
+  const ModPlan plan = plan_curseforge_install(keys_, fabric_profile(), game_dir(), 238001, std::nullopt).value();
+  EXPECT_EQ(plan.warnings,
+            std::vector<std::string>{
+                "lantern-lib: aynı mod profilde başka bir dosyada var (lantern-lib-1.0.0.jar); ikinci kopya kurulmaz."});
 }
 
 TEST_F(CurseForgePlanTest, RefusesWhatCannotBeInstalled) {
