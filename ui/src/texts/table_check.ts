@@ -36,3 +36,20 @@ export function tableProblems(sources: readonly string[], tables: Record<string,
   }
   return problems;
 }
+
+// A language's catalog: each Turkish source text mapped to its translation.
+export type Catalog = Readonly<Record<string, string>>;
+
+function byCodeUnits(a: string, b: string): number {
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// A catalog file as it is kept: one entry per line, sorted by key (by UTF-16 code units, so the
+// order is the same on every machine), two blanks of indent, a line break at the end. Insertions
+// from different branches land in different places and merge without conflict.
+export function formatCatalog(catalog: Catalog): string {
+  const lines = Object.keys(catalog)
+    .sort(byCodeUnits)
+    .map((key) => `  ${JSON.stringify(key)}: ${JSON.stringify(catalog[key])}`);
+  return `{\n${lines.join(",\n")}\n}\n`;
+}
