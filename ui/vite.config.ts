@@ -42,6 +42,9 @@ const developmentPolicy = [
 export default defineConfig({
   plugins: [translationCatalogs()],
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
+  // The catalogs become `JSON.parse` of one string: quicker to transform and to load than an
+  // object literal of a thousand entries.
+  json: { namedExports: false, stringify: true },
   build: {
     // The built folder becomes the executable's asset set (tools/embed_assets); the launcher
     // compresses it itself.
