@@ -446,6 +446,8 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Profil plan hazırlandıktan sonra değişmiş.",
   "Mod listesi değişti; planı yeniden oluşturun.",
   "Dosya zaten var; harici modun üzerine yazılmaz.",
+  "Aynı mod iki kez kurulamaz: {file} ile {path} aynı mod kimliğini ({name}) taşıyor.",
+  "{name}: aynı mod profilde başka bir dosyada var ({file}); ikinci kopya kurulmaz.",
   "Mod hash uyuşmazlığı; dosya korundu.",
   "Bağlantı dosyası veya klasörü reddedildi.",
   "Mod boyutu sınırı aşıldı.",
