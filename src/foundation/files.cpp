@@ -122,6 +122,14 @@ Status create_folders(const std::filesystem::path& folder) {
   return {};
 }
 
+std::vector<std::filesystem::directory_entry> folder_entries(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::directory_entry> entries;
+  std::error_code error;
+  std::filesystem::directory_iterator items(folder, error);
+  for (; !error && items != std::filesystem::directory_iterator(); items.increment(error)) entries.push_back(*items);
+  return entries;
+}
+
 Status write_atomic(const std::filesystem::path& target, std::string_view content) {
   if (target.empty() || !target.has_relative_path()) return fail("Kayıt klasörü yok");
   if (auto created = create_folders(target.parent_path()); !created) return created;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ Status write_all(int fd, std::string_view content);
 
 // Creates a folder and its missing ancestors; an existing folder is fine.
 Status create_folders(const std::filesystem::path& folder);
+
+// A folder's entries in listing order; nothing when it cannot be read.
+std::vector<std::filesystem::directory_entry> folder_entries(const std::filesystem::path& folder);
 
 // The base folder with a relative path from outside appended, or "Geçersiz indirme yolu" when
 // the path could leave the base: a backslash or colon anywhere, a root, or a "." (leading)

@@ -242,19 +242,10 @@ bool carries_profile_marker(const fs::path& folder) {
          fs::exists(fs::symlink_status(folder / kOlderProfileMarkerName, error));
 }
 
-// The entries of a folder; empty when it cannot be listed.
-std::vector<fs::directory_entry> listed_entries(const fs::path& folder) {
-  std::vector<fs::directory_entry> entries;
-  std::error_code error;
-  fs::directory_iterator items(folder, error);
-  for (; !error && items != fs::directory_iterator(); items.increment(error)) entries.push_back(*items);
-  return entries;
-}
-
 }  // namespace
 
 void remove_pack_leftovers(const fs::path& data_dir, const std::vector<Uuid>& listed_profiles) {
-  for (const fs::directory_entry& staged : listed_entries(data_dir / ".install-staging")) {
+  for (const fs::directory_entry& staged : folder_entries(data_dir / ".install-staging")) {
     if (path_claimed(staged.path())) continue;
     std::error_code ignored;
     // A link goes itself; what it points to is not the launcher's.
@@ -264,7 +255,7 @@ void remove_pack_leftovers(const fs::path& data_dir, const std::vector<Uuid>& li
       fs::remove_all(staged.path(), ignored);
     }
   }
-  for (const fs::directory_entry& instance : listed_entries(data_dir / "instances")) {
+  for (const fs::directory_entry& instance : folder_entries(data_dir / "instances")) {
     const fs::path& folder = instance.path();
     const auto id = Uuid::parse(folder.filename().string());
     std::error_code kind_error;

@@ -271,6 +271,12 @@ TEST_F(ModSwitchCrashTest, AModFoundUnderItsOtherNameTakesTheManifestsNameAgain)
   EXPECT_EQ(testing::read_file_text(mods_dir() / "firefly-paths-2.0.0.jar.disabled"), "someone else's");
 }
 
+// A moment to kill a change at: the system call it is about to make, or none (it runs to its end).
+struct KillMoment {
+  std::string moment;
+  std::optional<long> call;
+};
+
 class PackCrashTest : public testing::ModsFixture {
  protected:
   PackCrashTest() { fs::create_directories(data_); }
@@ -288,10 +294,7 @@ class PackCrashTest : public testing::ModsFixture {
 // and a profile folder that nothing lists; the next pack install starts by removing them.
 TEST_F(PackCrashTest, WhatAKilledPackInstallLeftGoesAtTheNextOne) {
   const Profile fresh = fabric_profile(version_);
-  const struct {
-    std::string moment;
-    std::optional<long> call;
-  } moments[] = {
+  const KillMoment moments[] = {
       {"before a download takes its name", SYS_rename},
       {"before the staging folder becomes the profile", SYS_renameat2},
       {"after the install, before the profile was recorded", std::nullopt},
@@ -312,10 +315,7 @@ TEST_F(PackCrashTest, WhatAKilledPackInstallLeftGoesAtTheNextOne) {
 
 TEST_F(PackCrashTest, AKilledAdditionToAProfileLeavesItsOldOrNewModsAndNothingElse) {
   const Profile target = fabric_profile(version_);
-  const struct {
-    std::string moment;
-    std::optional<long> call;
-  } moments[] = {
+  const KillMoment moments[] = {
       {"before the staging folder moves", SYS_renameat2},
       {"before the first link", SYS_link},
       {"before the staged files are deleted", SYS_unlink},
