@@ -188,15 +188,14 @@ Result<std::vector<ReceiptFile>> finish_list(FileList files, const std::filesyst
   return files.take_sorted();
 }
 
-// The receipt's bytes, written only when the file does not hold them already.
+// The receipt, written only when the file does not hold its bytes already.
 Status write_receipt(const std::filesystem::path& data_dir, const Combination& combination,
                      const ManifestVersion& manifest_entry, std::vector<ReceiptFile> files) {
   auto receipt_path = installation_path(combination, data_dir);
   if (!receipt_path) return std::unexpected(receipt_path.error());
   const std::string text =
       serialize_install_receipt(InstallReceipt{combination, ascii_lower(manifest_entry.sha1), std::move(files)});
-  if (auto existing = read_file(*receipt_path); existing && *existing == text) return {};
-  return write_atomic(*receipt_path, text);
+  return write_atomic_when_changed(*receipt_path, text);
 }
 
 bool is_regular(const std::filesystem::path& path) {
