@@ -174,7 +174,9 @@ Result<AssetsReady> download_assets(const AssetPhaseInput& input) {
   }
   auto text = read_file(*index_file);
   if (!text) return std::unexpected(text.error());
-  auto index = json::parse_value(*text);
+  // Mojang's answer, read like the other services' answers (one parse, no token list: an index
+  // lists thousands of objects).
+  auto index = parse_service_json(*text);
   if (!index) return std::unexpected(index.error());
   auto hashes = object_hashes(*index);
   if (!hashes) return std::unexpected(hashes.error());

@@ -179,16 +179,22 @@ void RememberingVerifiedFiles::record_verified(const std::filesystem::path& file
   remember(file, digest);
 }
 
+RememberingVerifiedFiles::Shard& RememberingVerifiedFiles::shard_of(const std::string& path) const {
+  return shards_[std::hash<std::string>{}(path) % kShards];
+}
+
 bool RememberingVerifiedFiles::checked(const std::filesystem::path& file, std::string_view digest) const {
-  std::lock_guard lock(mutex_);
-  const auto found = checked_.find(file.native());
-  return found != checked_.end() && equals_ignoring_ascii_case(found->second, digest);
+  Shard& shard = shard_of(file.native());
+  std::lock_guard lock(shard.mutex);
+  const auto found = shard.checked.find(file.native());
+  return found != shard.checked.end() && equals_ignoring_ascii_case(found->second, digest);
 }
 
 void RememberingVerifiedFiles::remember(const std::filesystem::path& file, std::string_view digest) const {
   std::string lower = ascii_lower(digest);
-  std::lock_guard lock(mutex_);
-  checked_.insert_or_assign(file.native(), std::move(lower));
+  Shard& shard = shard_of(file.native());
+  std::lock_guard lock(shard.mutex);
+  shard.checked.insert_or_assign(file.native(), std::move(lower));
 }
 
 VerifiedStoreRegistry& verified_stores() {

@@ -12,6 +12,7 @@
 // into a store's root rename their files into place without a sync of their own, and nothing
 // they wrote is recorded on disk before it is durable.
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -99,9 +100,17 @@ class RememberingVerifiedFiles final : public VerifiedFiles {
  private:
   void remember(const std::filesystem::path& file, std::string_view digest) const;
 
+  // The eight workers of a launch remember at once: the paths are spread over shards, each
+  // with its own lock.
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::string> checked;  // path → digest in lower case
+  };
+  static constexpr std::size_t kShards = 32;
+  Shard& shard_of(const std::string& path) const;
+
   VerifiedFiles& store_;
-  mutable std::mutex mutex_;
-  mutable std::unordered_map<std::string, std::string> checked_;  // path → digest in lower case
+  mutable std::array<Shard, kShards> shards_;
 };
 
 // The process-wide registry.
