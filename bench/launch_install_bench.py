@@ -170,9 +170,10 @@ def start_up(launcher):
     runs = []
     for _ in range(5):
         start = time.monotonic()
-        process = subprocess.run([launcher, "--smoke-launch"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        runs.append({"wall": time.monotonic() - start})
-        assert process.returncode != 0
+        process = subprocess.Popen([launcher, "--smoke-launch"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(process.pid, 0)
+        runs.append({"wall": time.monotonic() - start, "cpu": usage.ru_utime + usage.ru_stime})
+        assert os.waitstatus_to_exitcode(status) != 0
     return best(runs)
 
 
@@ -200,9 +201,10 @@ def measure_launch_and_install(args, report):
                                           capture_output=True, text=True).stdout)
         program = start_up(args.launcher)
         report["warm"] = {"installed_files": floor["files"], "launcher": warm, "stat_floor": floor["best"],
-                          "start_up": program["wall"],
+                          "start_up": program,
                           "ratio_to_stat_floor": warm["wall"] / floor["best"],
-                          "ratio_to_stat_floor_net_of_start_up": (warm["wall"] - program["wall"]) / floor["best"]}
+                          "ratio_to_stat_floor_net_of_start_up": (warm["wall"] - program["wall"]) / floor["best"],
+                          "cpu_net_of_start_up": warm["cpu"] - program["cpu"]}
     finally:
         mirror.stop()
         shutil.rmtree(work, ignore_errors=True)
