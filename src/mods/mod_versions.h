@@ -44,5 +44,8 @@ Result<std::vector<ModUpdate>> check_mod_updates(const std::filesystem::path& ga
 std::string write_mod_version_choice(const ModVersionChoice& choice);
 std::string write_mod_updates(const std::vector<ModUpdate>& updates);
 json::Value write_json(const ModUpdate& value);
+json::Value write_json(const ModVersionChoice& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModUpdate>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModVersionChoice>);
 
 }  // namespace zenvar

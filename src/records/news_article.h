@@ -23,5 +23,7 @@ std::string write_cached_image(const CachedImage& image);
 
 json::Value write_json(const NewsArticle& value);
 json::Value write_json(const CachedImage& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<NewsArticle>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CachedImage>);
 
 }  // namespace zenvar

@@ -14,12 +14,12 @@ import { SettingsScreen } from "../settings/SettingsScreen";
 import { GameFilesScreen } from "../storage/GameFilesScreen";
 import { VersionsScreen } from "../versions/VersionsScreen";
 import { markText } from "../texts/translate";
-import type { AppState, NewsArticle, StateReply } from "./types";
+import type { AppState, NewsArticle, Run } from "./types";
 
 export type PageKey = "home" | "versions" | "mods" | "profiles" | "account" | "folder" | "activity" | "settings" | "modules" | "servers" | "editions";
 export type HomeMode = "quick" | "profile";
 
-export type Run = (command: string, args?: Record<string, unknown>) => Promise<StateReply | undefined>;
+export type { Run };
 
 // What the shell hands to a page: the state and its commands, and the shell's own records.
 export interface ShellPage {
