@@ -82,12 +82,4 @@ json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModVersionCho
   return json::describe_record<ModVersionChoice>(describer);
 }
 
-std::string write_mod_version_choice(const ModVersionChoice& choice) {
-  return json::dump(json::write_record(choice), json::Form::Compact);
-}
-
-std::string write_mod_updates(const std::vector<ModUpdate>& updates) {
-  return json::dump(json::write_json(updates), json::Form::Compact);
-}
-
 }  // namespace zenvar

@@ -33,6 +33,4 @@ json::ShapeRef describe_json(json::Describer& describer, json::Tag<CachedImage>)
   return json::describe_record<CachedImage>(describer);
 }
 
-std::string write_cached_image(const CachedImage& image) { return json::write_text(image); }
-
 }  // namespace zenvar
