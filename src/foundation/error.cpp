@@ -8,22 +8,22 @@ namespace {
 
 // The system's own texts of these are English and say nothing of what to do; what a player can
 // act on is named in Turkish.
-constexpr std::pair<int, std::string_view> kCommonSystemFailures[] = {
-    {ENOSPC, "Diskte yer kalmadı"},
-    {EDQUOT, "Diskte yer kalmadı"},
-    {EACCES, "Erişim izni yok"},
-    {EPERM, "Erişim izni yok"},
-    {EROFS, "Dosya sistemi salt okunur"},
-    {EFBIG, "Dosya boyutu sınırı aşıldı"},
-    {EMFILE, "Açık dosya sınırına ulaşıldı"},
-    {ENFILE, "Açık dosya sınırına ulaşıldı"},
+constexpr std::pair<int, CommonSystemFailure> kCommonSystemFailures[] = {
+    {ENOSPC, {"Diskte yer kalmadı.", "Diskte yer kalmadı: {}"}},
+    {EDQUOT, {"Diskte yer kalmadı.", "Diskte yer kalmadı: {}"}},
+    {EACCES, {"Erişim izni yok.", "Erişim izni yok: {}"}},
+    {EPERM, {"Erişim izni yok.", "Erişim izni yok: {}"}},
+    {EROFS, {"Dosya sistemi salt okunur.", "Dosya sistemi salt okunur: {}"}},
+    {EFBIG, {"Dosya boyutu sınırı aşıldı.", "Dosya boyutu sınırı aşıldı: {}"}},
+    {EMFILE, {"Açık dosya sınırına ulaşıldı.", "Açık dosya sınırına ulaşıldı: {}"}},
+    {ENFILE, {"Açık dosya sınırına ulaşıldı.", "Açık dosya sınırına ulaşıldı: {}"}},
 };
 
 }  // namespace
 
-std::optional<std::string_view> common_system_failure_text(int error_number) {
-  for (const auto& [number, text] : kCommonSystemFailures) {
-    if (number == error_number) return text;
+std::optional<CommonSystemFailure> common_system_failure(int error_number) {
+  for (const auto& [number, failure] : kCommonSystemFailures) {
+    if (number == error_number) return failure;
   }
   return std::nullopt;
 }
@@ -48,12 +48,12 @@ std::string Error::text() const {
 }
 
 Error Error::from_errno(int error_number) {
-  if (const auto text = common_system_failure_text(error_number)) return Error(std::string(*text) + ".");
+  if (const auto failure = common_system_failure(error_number)) return Error(std::string(failure->text));
   return Error(std::generic_category().message(error_number));
 }
 
 Error Error::from_error_code(const std::error_code& code) {
-  if (const auto text = common_system_failure_text(system_error_number(code))) return Error(std::string(*text) + ".");
+  if (const auto failure = common_system_failure(system_error_number(code))) return Error(std::string(failure->text));
   return Error(code.message());
 }
 

@@ -22,7 +22,7 @@ class Error {
 
   // The text of a failure the operating system reports by an error number or code: for the
   // common failures a player can act on, a Turkish text of their own (see
-  // common_system_failure_text); for any other, the system's own text.
+  // common_system_failure); for any other, the system's own text.
   static Error from_errno(int error_number);
   static Error from_error_code(const std::error_code& code);
 
@@ -33,10 +33,14 @@ class Error {
   std::shared_ptr<const Error> cause_;
 };
 
-// The Turkish text of a common system failure: no space left (or no quota), no permission, a
+// The Turkish texts of a common system failure: no space left (or no quota), no permission, a
 // read-only file system, a file larger than the file system or a limit allows, too many open
 // files. None for any other error number.
-std::optional<std::string_view> common_system_failure_text(int error_number);
+struct CommonSystemFailure {
+  std::string_view text;         // on its own
+  std::string_view naming_path;  // a format with one "{}", where the path goes
+};
+std::optional<CommonSystemFailure> common_system_failure(int error_number);
 
 // The error number of a code of the system's or the generic category; 0 for any other category.
 int system_error_number(const std::error_code& code);

@@ -103,12 +103,14 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t max
 }
 
 Error file_error(int error_number, const std::filesystem::path& path) {
-  if (const auto text = common_system_failure_text(error_number)) return Error(fmt::format("{}: {}", *text, shown(path)));
+  if (const auto failure = common_system_failure(error_number)) {
+    return Error(fmt::format(fmt::runtime(failure->naming_path), shown(path)));
+  }
   return Error::from_errno(error_number);
 }
 
 Error file_error(const std::error_code& code, const std::filesystem::path& path) {
-  if (const int number = system_error_number(code); common_system_failure_text(number)) return file_error(number, path);
+  if (const int number = system_error_number(code); common_system_failure(number)) return file_error(number, path);
   return Error::from_error_code(code);
 }
 

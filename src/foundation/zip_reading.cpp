@@ -21,7 +21,7 @@ Error zip_archive_error(zip_t* archive, const std::filesystem::path& path) {
   zip_error_t* error = zip_get_error(archive);
   if (zip_error_system_type(error) == ZIP_ET_SYS) {
     const int number = zip_error_code_system(error);
-    if (common_system_failure_text(number)) return file_error(number, path);
+    if (common_system_failure(number)) return file_error(number, path);
   }
   return Error(zip_error_strerror(error));
 }

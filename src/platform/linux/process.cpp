@@ -54,13 +54,16 @@ struct ChildSetup {
   std::atomic<int> failure{0};
 };
 
-[[noreturn]] void child_failed(ChildSetup& setup) {
+// The functions below run on the child's own small stack, which the launcher unmaps once the
+// child has started; they never return, so the address checker's marks for their frames would
+// stay behind on memory a later mapping reuses: they are left out of its instrumentation.
+[[noreturn, gnu::no_sanitize_address]] void child_failed(ChildSetup& setup) {
   setup.failure.store(errno != 0 ? errno : EINVAL);
   ::_exit(127);
 }
 
 // Every descriptor from `lowest` up; the child's table is its own, so the launcher keeps its.
-void close_descriptors_from(int lowest, int limit) {
+[[gnu::no_sanitize_address]] void close_descriptors_from(int lowest, int limit) {
   if (::syscall(SYS_close_range, static_cast<unsigned>(lowest), ~0U, 0U) == 0) return;
   for (int fd = lowest; fd < limit; ++fd) ::close(fd);
 }
@@ -68,7 +71,7 @@ void close_descriptors_from(int lowest, int limit) {
 // The child, from its start to the program: default signal handling with nothing blocked, the
 // parent-death signal when asked for, a session, the working folder, the standard files, no other
 // descriptor of the launcher.
-int run_child(void* data) {
+[[gnu::no_sanitize_address]] int run_child(void* data) {
   ChildSetup& setup = *static_cast<ChildSetup*>(data);
   // No handler of the launcher may run here, and the program must not inherit an ignored signal.
   struct sigaction default_action {};
