@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <future>
+#include <system_error>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -47,6 +50,32 @@ Result<ManifestVersion> official_version(const std::filesystem::path& data_dir, 
   return *found;
 }
 
+// The version's entry and, when it came from the cached version list, the request for the list
+// that runs beside the launch and confirms it (launch.h). Without a cached entry the list is
+// asked for first.
+struct OfficialVersion {
+  ManifestVersion entry;
+  std::function<Result<ManifestVersion>()> confirm;
+};
+
+Result<OfficialVersion> official_version_beside_launch(const std::filesystem::path& data_dir, std::string_view id) {
+  if (auto cached = find_manifest_version(data_dir); cached && *cached) {
+    const auto found = std::ranges::find(**cached, id, &ManifestVersion::id);
+    if (found != (*cached)->end()) {
+      try {
+        auto pending = std::make_shared<std::future<Result<ManifestVersion>>>(std::async(
+            std::launch::async, [data_dir, id = std::string(id)] { return official_version(data_dir, id); }));
+        return OfficialVersion{*found, [pending] { return pending->get(); }};
+      } catch (const std::system_error&) {
+        // No thread to be had: the list first, as without a cache.
+      }
+    }
+  }
+  auto fresh = official_version(data_dir, id);
+  if (!fresh) return std::unexpected(fresh.error());
+  return OfficialVersion{std::move(*fresh), nullptr};
+}
+
 Profile test_profile(std::string_view name, std::string version, Loader loader,
                      std::optional<std::string> loader_version) {
   return Profile{.appearance = {},
@@ -69,7 +98,8 @@ State test_state(Account account, Profile profile) {
 }
 
 Status launch(const std::filesystem::path& data_dir, State state, ManifestVersion version, bool install_only,
-              const std::shared_ptr<std::atomic<bool>>& cancel, std::ostream& out) {
+              const std::shared_ptr<std::atomic<bool>>& cancel, std::ostream& out,
+              std::function<Result<ManifestVersion>()> confirm_version = nullptr) {
   const LoaderDispatch loaders;
   const LaunchRequest request{.data_dir = data_dir,
                               .settings = std::move(state),
@@ -77,7 +107,9 @@ Status launch(const std::filesystem::path& data_dir, State state, ManifestVersio
                               .cancel = cancel,
                               .report = print_progress(out),
                               .install_only = install_only,
-                              .join = std::nullopt};
+                              .join = std::nullopt,
+                              .credentials = nullptr,
+                              .confirm_version = std::move(confirm_version)};
   return launch_profile(request, LaunchLoaders{loaders, loaders});
 }
 
@@ -133,8 +165,9 @@ struct ModeRunner {
 
   // The vanilla and Fabric launches; a loader's version is chosen before the profile is made.
   Status play(std::string_view minecraft, Loader loader, const std::optional<std::string>& requested) const {
-    auto version = official_version(data_dir, minecraft);
-    if (!version) return std::unexpected(version.error());
+    auto official = official_version_beside_launch(data_dir, minecraft);
+    if (!official) return std::unexpected(official.error());
+    ManifestVersion* version = &official->entry;
     auto account = offline_player(kTestAccountName);
     if (!account) return std::unexpected(account.error());
     std::optional<std::string> loader_version;
@@ -145,7 +178,7 @@ struct ModeRunner {
     }
     Profile profile = test_profile(kLaunchProfileName, version->id, loader, std::move(loader_version));
     return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version), false, cancel,
-                  out);
+                  out, std::move(official->confirm));
   }
 };
 

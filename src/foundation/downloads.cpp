@@ -85,9 +85,9 @@ class PartialFileWriter final : public ResponseHandler {
   bool done() const override { return range_refused_; }
   bool range_refused() const { return range_refused_; }
 
-  // Syncs and closes the partial file; gives the digest of its whole content.
-  Result<std::string> finish() {
-    if (::fsync(fd_) != 0) return std::unexpected(file_error(errno, partial_));
+  // Closes the partial file, synced first when `durable`; gives the digest of its whole content.
+  Result<std::string> finish(bool durable) {
+    if (durable && ::fsync(fd_) != 0) return std::unexpected(file_error(errno, partial_));
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) return std::unexpected(file_error(errno, partial_));
     return digest_.finish();
@@ -148,8 +148,9 @@ Status download_verified(HttpClient& client, const Url& url, const std::filesyst
   if (cancelled(cancel)) return fail(std::string(kCancelledMessage));
   const std::string expected = ascii_lower(expected_digest);
 
+  // A file the store vouches for costs one look at its metadata.
+  if (verified != nullptr && verified->is_verified(target, expected)) return {};
   if (is_plain_file(target)) {
-    if (verified != nullptr && verified->is_verified(target, expected)) return {};
     auto digest = file_digest(target, algorithm);
     if (!digest) return std::unexpected(digest.error());
     if (*digest == expected) {
@@ -180,7 +181,9 @@ Status download_verified(HttpClient& client, const Url& url, const std::filesyst
     if (auto sent = client.send(get_request(url, offset, cancel), *writer); !sent) return sent;
   }
 
-  auto digest = writer->finish();
+  // A file that a store records needs no sync of its own: the store syncs the file system before
+  // it writes what it vouches for, and until then nothing trusts the file unchecked.
+  auto digest = writer->finish(verified == nullptr);
   if (!digest) return std::unexpected(digest.error());
   if (*digest != expected) {
     std::error_code ignored;

@@ -148,6 +148,11 @@ Status write_atomic(const std::filesystem::path& target, std::string_view conten
   return replace_with_temporary(target, content, kPublicFileMode);
 }
 
+Status write_atomic_when_changed(const std::filesystem::path& target, std::string_view content) {
+  if (auto existing = read_file(target, content.size()); existing && *existing == content) return {};
+  return write_atomic(target, content);
+}
+
 Status write_atomic_private(const std::filesystem::path& target, std::string_view content) {
   if (target.empty() || !target.has_relative_path()) return fail("Kayıt klasörü yok");
   if (auto created = create_private_folders(target.parent_path()); !created) return created;

@@ -28,6 +28,9 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t max
 // over the target. Missing parent folders are created. On failure the temporary file is
 // removed and the target keeps its previous content.
 Status write_atomic(const std::filesystem::path& target, std::string_view content);
+// write_atomic, unless the target already holds exactly these bytes: then nothing is written
+// (a record rewritten at every launch would cost a sync each time).
+Status write_atomic_when_changed(const std::filesystem::path& target, std::string_view content);
 // The same for a file only its owner may read: the file gets mode 0600 and every folder it
 // creates mode 0700 (folders that exist keep theirs).
 Status write_atomic_private(const std::filesystem::path& target, std::string_view content);

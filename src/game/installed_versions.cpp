@@ -102,9 +102,6 @@ struct RecordTraits<InstalledVersionRow> : RecordOptions {
 }  // namespace zenvar::json
 
 namespace zenvar {
-namespace {
-json::Value write_json(const InstalledVersionRow& row) { return json::write_record(row); }
-}  // namespace
 
 bool check_installation(const std::filesystem::path& data_dir, const Combination& combination,
                         const ManifestVersion& manifest_entry, const LoaderProfiles& loaders) {
@@ -141,11 +138,17 @@ std::vector<InstalledVersion> prepare_installation(const std::filesystem::path& 
 }
 
 std::string serialize_installed_versions(const std::vector<InstalledVersion>& versions) {
-  std::vector<InstalledVersionRow> rows;
-  for (const auto& [combination, quick_id] : versions) {
-    rows.push_back({combination.mc, combination.loader, combination.loader_version, quick_id});
-  }
-  return json::write_text(rows);
+  return json::write_text(versions);
+}
+
+json::Value write_json(const InstalledVersion& value) {
+  const Combination& combination = value.combination;
+  return json::write_record(
+      InstalledVersionRow{combination.mc, combination.loader, combination.loader_version, value.quick_id});
+}
+
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<InstalledVersion>) {
+  return json::describe_record<InstalledVersionRow>(describer);
 }
 
 }  // namespace zenvar

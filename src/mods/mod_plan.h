@@ -34,5 +34,7 @@ struct ModPlan {
 // The interface's form: installed, promote, id, profile, mc, loader_version, entries, warnings,
 // total_bytes, compact. The files and the snapshot stay inside.
 std::string write_mod_plan(const ModPlan& plan);
+json::Value write_json(const ModPlan& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModPlan>);
 
 }  // namespace zenvar

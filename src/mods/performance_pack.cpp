@@ -13,6 +13,22 @@
 #include "mods/mod_plan.h"
 #include "mods/mod_plan_resolution.h"
 #include "platforms/modrinth_file_check.h"
+#include "records/json/record.h"
+
+namespace zenvar::json {
+
+// What the interface and the pack's marker file show of a mod; its file record stays inside.
+template <>
+struct RecordTraits<PerformancePackMod> : RecordOptions {
+  static constexpr std::string_view name = "PerformancePackMod";
+  static constexpr auto fields = std::make_tuple(
+      field("project_id", &PerformancePackMod::project_id), field("title", &PerformancePackMod::title),
+      field("version_id", &PerformancePackMod::version_id), field("version", &PerformancePackMod::version),
+      field("filename", &PerformancePackMod::filename), field("size", &PerformancePackMod::size),
+      field("dependency", &PerformancePackMod::dependency));
+};
+
+}  // namespace zenvar::json
 
 namespace zenvar {
 namespace {
@@ -206,17 +222,13 @@ Result<PerformancePlan> resolve_performance_pack(const std::string& minecraft_ve
 }
 
 nlohmann::ordered_json performance_mods_json(const std::vector<PerformancePackMod>& mods) {
-  nlohmann::ordered_json shown = nlohmann::ordered_json::array();
-  for (const PerformancePackMod& mod : mods) {
-    shown.push_back({{"project_id", mod.project_id},
-                     {"title", mod.title},
-                     {"version_id", mod.version_id},
-                     {"version", mod.version},
-                     {"filename", mod.filename},
-                     {"size", mod.size},
-                     {"dependency", mod.dependency}});
-  }
-  return shown;
+  return json::write_json(mods);
+}
+
+json::Value write_json(const PerformancePackMod& value) { return json::write_record(value); }
+
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<PerformancePackMod>) {
+  return json::describe_record<PerformancePackMod>(describer);
 }
 
 Result<PerformancePlan> default_performance_selection(const std::string& minecraft_version) {

@@ -57,6 +57,8 @@ struct PerformancePlan {
 
 // The seven shown fields of each mod, keys in field order (the file record stays out).
 nlohmann::ordered_json performance_mods_json(const std::vector<PerformancePackMod>& mods);
+json::Value write_json(const PerformancePackMod& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<PerformancePackMod>);
 
 // The plan for the selection (1 to 9 keys of the table) and the game version, or the first
 // failure's text.

@@ -27,6 +27,12 @@ using ProcessId = std::int64_t;
 // lingers as a zombie. A failure to start carries the operating system's text.
 Result<ProcessId> spawn_detached(const std::filesystem::path& program, std::span<const std::string> arguments);
 
+// The program that running `program` executes: an absolute path as it is, a bare name from the
+// search path (PATH, else /bin:/usr/bin). Relative entries of the search path are skipped, so the
+// working folder never decides what runs; any other relative path is refused as an invalid
+// argument, and a name found nowhere fails as missing.
+Result<std::filesystem::path> program_to_run(const std::filesystem::path& program);
+
 // A program to run as a child whose output the launcher reads.
 struct ChildCommand {
   // An absolute path, or a bare name without any "/" that is looked up in the folders of the

@@ -70,6 +70,9 @@ bool matches_record(const fs::path& existing, const ModrinthFile& file) {
 }  // namespace
 
 json::Value write_json(const ContentVersionEntry& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ContentVersionEntry>) {
+  return json::describe_record<ContentVersionEntry>(describer);
+}
 
 bool same_file_content(const fs::path& path, std::string_view digest, DigestAlgorithm algorithm) {
   const auto computed = file_digest(path, algorithm);

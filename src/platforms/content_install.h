@@ -33,6 +33,7 @@ struct ContentVersionEntry {
 
 // Its six keys in field order.
 json::Value write_json(const ContentVersionEntry& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ContentVersionEntry>);
 
 // True when the file's digest equals the hexadecimal digest given, ASCII letter case ignored; a
 // file that cannot be read matches nothing.

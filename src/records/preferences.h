@@ -94,5 +94,9 @@ json::Value write_json(const CustomTheme& value);
 json::Value write_json(const Ambience& value);
 json::Value write_json(const Music& value);
 json::Value write_json(const Preferences& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CustomTheme>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Ambience>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Music>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Preferences>);
 
 }  // namespace zenvar

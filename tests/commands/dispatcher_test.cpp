@@ -91,29 +91,30 @@ TEST(Dispatcher, ACommandWithoutArgumentsNeverReadsThem) {
 }
 
 TEST(SystemMemory, AnswersWholeMebibytesOrNull) {
-  EXPECT_EQ(answer_system_memory(SystemMemory{16384, 0}), R"({"total_mb":16384,"available_mb":0})");
-  EXPECT_EQ(answer_system_memory(std::nullopt), "null");
+  using MemoryAnswer = CommandReply<std::optional<SystemMemory>>;
+  EXPECT_EQ(reply_text(MemoryAnswer(SystemMemory{16384, 0})), R"({"total_mb":16384,"available_mb":0})");
+  EXPECT_EQ(reply_text(MemoryAnswer(std::nullopt)), "null");
 }
 
 // Tasks of the runtime itself, as command handlers would write them.
-CommandTask blocking_job_that_throws(CommandCall) {
+CommandTask<std::nullptr_t> blocking_job_that_throws(CommandCall) {
   Result<int> outcome = co_await run_blocking([]() -> int { throw std::runtime_error("disk yok"); });
   if (!outcome) co_return answer_failure(outcome.error());
-  co_return answer_null();
+  co_return nullptr;
 }
 
-CommandTask blocking_job_that_throws_a_number(CommandCall) {
+CommandTask<std::nullptr_t> blocking_job_that_throws_a_number(CommandCall) {
   Status outcome = co_await run_blocking([] { throw 42; });
   if (!outcome) co_return answer_failure(outcome.error());
-  co_return answer_null();
+  co_return nullptr;
 }
 
-CommandTask task_that_throws(CommandCall) {
+CommandTask<std::nullptr_t> task_that_throws(CommandCall) {
   throw std::logic_error("beklenmedik");
-  co_return answer_null();
+  co_return nullptr;
 }
 
-CommandTask blocking_job_with_a_result(CommandCall) {
+CommandTask<std::string> blocking_job_with_a_result(CommandCall) {
   Result<std::string> outcome = co_await run_blocking([]() -> Result<std::string> { return fail("ağ kapalı"); });
   if (!outcome) co_return answer_failure(outcome.error());
   co_return *outcome;
@@ -140,10 +141,10 @@ TEST(TaskRuntime, AThrowingTaskOrBlockingJobIsAnsweredWithTheRuntimesDescription
 
 // Eight blocking jobs that can only end together: they run side by side on the blocking pool,
 // while the one worker stays free to start the tasks that wait for them.
-CommandTask wait_for_all(CommandCall, std::latch* all) {
+CommandTask<std::nullptr_t> wait_for_all(CommandCall, std::latch* all) {
   Status outcome = co_await run_blocking([all] { all->arrive_and_wait(); });
   if (!outcome) co_return answer_failure(outcome.error());
-  co_return answer_null();
+  co_return nullptr;
 }
 
 TEST(TaskRuntime, WaitingTasksHoldNoWorker) {

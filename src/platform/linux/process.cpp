@@ -245,8 +245,8 @@ bool is_executable_file(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The program to execute: an absolute path as it is, a bare name from the search path. Relative
-// entries of the search path are skipped, so the working folder never decides what runs.
+}  // namespace
+
 Result<std::filesystem::path> program_to_run(const std::filesystem::path& program) {
   if (program.is_absolute()) return program;
   const std::string& name = program.native();
@@ -265,6 +265,8 @@ Result<std::filesystem::path> program_to_run(const std::filesystem::path& progra
   }
   return std::unexpected(Error::from_errno(ENOENT));
 }
+
+namespace {
 
 // The launcher's environment with the extra variables set over it, as "NAME=value" texts.
 std::vector<std::string> child_environment(std::span<const std::pair<std::string, std::string>> extra) {

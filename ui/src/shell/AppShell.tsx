@@ -8,7 +8,7 @@ import { Toast, type ToastMessage } from "../activity/Toast";
 import { ambienceEngine } from "../appearance/ambience";
 import { useWindowFocus } from "../appearance/motion";
 import { ParticleField } from "../appearance/ParticleField";
-import { appWindow, errorText, insideDesktopWindow, invoke, listen, type Unlisten } from "../bridge";
+import { appWindow, errorText, insideDesktopWindow, invoke, listen, type EventName, type PayloadOf, type Unlisten } from "../bridge";
 import { ClientShell } from "../client/ClientShell";
 import { MusicWidget } from "../music/MusicWidget";
 import { Sidebar } from "../layout/Sidebar";
@@ -28,7 +28,7 @@ import {
   coreEvent,
   stateEvent,
   type AppState,
-  type CatalogEvent,
+  type CatalogUpdate,
   type CoreEventMessage,
   type NewsArticle,
   type StateReply,
@@ -88,10 +88,10 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     appendLog(text);
   }, []);
 
-  const run: Run = useCallback(async (command, args = {}) => {
+  const run = useCallback<Run>(async (command, ...args) => {
     setLastError("");
     try {
-      const reply = await invoke<StateReply>(command, args);
+      const reply: StateReply = await invoke(command, ...args);
       if (mounted.current) {
         setState(reply.state);
         if (reply.news !== null) setNews(reply.news);
@@ -123,7 +123,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       firstStateEvent = false;
       setState(next);
     };
-    const onCatalog = (payload: CatalogEvent) => {
+    const onCatalog = (payload: CatalogUpdate) => {
       storeCatalog(payload.versions);
       if (typeof payload.warning === "string" && payload.warning !== "") showToast(payload.warning);
     };
@@ -133,8 +133,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       if (effect.progress !== undefined) setProgress(effect.progress);
       if (effect.news !== undefined) setNews(effect.news);
     };
-    const subscribe = async <T,>(event: string, handler: (payload: T) => void) => {
-      const unlisten = await listen<T>(event, ({ payload }) => mounted.current && handler(payload));
+    const subscribe = async <E extends EventName>(event: E, handler: (payload: PayloadOf<E>) => void) => {
+      const unlisten = await listen(event, ({ payload }) => mounted.current && handler(payload));
       if (mounted.current) subscriptions.push(unlisten);
       else unlisten();
       return mounted.current;
@@ -164,7 +164,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     const key = state ? javaCheckKey(state, versionsWorking) : null;
     if (key === null || key === javaKey.current) return;
     javaKey.current = key;
-    invoke<StateReply>("check_java", {}).then(
+    invoke("check_java").then(
       (reply) => mounted.current && setState(reply.state),
       (failure: unknown) => {
         if (!mounted.current) return;
