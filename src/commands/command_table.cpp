@@ -48,11 +48,11 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"create_profile", kAsync, create_profile},
     {"create_wizard_profile", kAsync, create_wizard_profile},
     {"curseforge_categories", kAsync, curseforge_categories},
-    {"curseforge_clear_key", kSync, curseforge_clear_key},
+    {"curseforge_clear_key", kAsync, curseforge_clear_key},
     {"curseforge_content_install", kAsync, curseforge_content_install},
     {"curseforge_files", kAsync, curseforge_files},
     {"curseforge_install", kAsync, curseforge_install},
-    {"curseforge_key_status", kSync, curseforge_key_status},
+    {"curseforge_key_status", kAsync, curseforge_key_status},
     {"curseforge_plan", kAsync, curseforge_plan},
     {"curseforge_project", kAsync, curseforge_project},
     {"curseforge_search", kAsync, curseforge_search},
@@ -105,28 +105,28 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     {"select_profile", kAsync, select_profile},
     {"select_quick", kAsync, select_quick},
     {"select_version", kAsync, select_version},
-    {"server_favorite", kSync, server_favorite},
-    {"server_open_link", kSync, server_open_link},
+    {"server_favorite", kAsync, server_favorite},
+    {"server_open_link", kAsync, server_open_link},
     {"server_ping", kAsync, server_ping},
-    {"server_rate", kSync, server_rate},
-    {"server_vote", kSync, server_vote},
+    {"server_rate", kAsync, server_rate},
+    {"server_vote", kAsync, server_vote},
     {"servers_list", kAsync, servers_list},
-    {"servers_votes", kSync, servers_votes},
+    {"servers_votes", kAsync, servers_votes},
     {"set_profile_loader", kAsync, set_profile_loader},
     {"spotify_control", kAsync, spotify_control},
     {"spotify_login", kAsync, spotify_login},
-    {"spotify_logout", kSync, spotify_logout},
+    {"spotify_logout", kAsync, spotify_logout},
     {"spotify_now_playing", kAsync, spotify_now_playing},
     {"spotify_status", kAsync, spotify_status},
     {"storage_usage", kAsync, storage_usage},
     {"system_memory", kSync, system_memory},
     {"zclient_install", kAsync, zclient_install},
     {"zclient_performance", kAsync, zclient_performance},
-    {"zclient_performance_hide", kSync, zclient_performance_hide},
-    {"zclient_performance_notice", kSync, zclient_performance_notice},
+    {"zclient_performance_hide", kAsync, zclient_performance_hide},
+    {"zclient_performance_notice", kAsync, zclient_performance_notice},
     {"zclient_play", kAsync, zclient_play},
-    {"zclient_select_version", kSync, zclient_select_version},
-    {"zclient_versions", kSync, zclient_versions},
+    {"zclient_select_version", kAsync, zclient_select_version},
+    {"zclient_versions", kAsync, zclient_versions},
 }};
 
 constexpr bool names_are_sorted_and_sized() {
@@ -139,7 +139,8 @@ constexpr bool names_are_sorted_and_sized() {
 }
 static_assert(names_are_sorted_and_sized());
 
-// A synchronous command must answer without waiting, so its handler is never a task.
+// A synchronous command runs on the window's own thread and must answer without waiting, so its
+// handler is never a task; and it touches no disk, network or keyring, so there is only one.
 constexpr bool synchronous_commands_are_plain() {
   std::size_t synchronous = 0;
   for (const CommandEntry& entry : kCommands) {
@@ -147,7 +148,7 @@ constexpr bool synchronous_commands_are_plain() {
     ++synchronous;
     if (!std::holds_alternative<PlainHandler>(entry.handler)) return false;
   }
-  return synchronous == 13;
+  return synchronous == 1;
 }
 static_assert(synchronous_commands_are_plain());
 

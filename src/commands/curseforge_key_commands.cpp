@@ -14,12 +14,19 @@ namespace {
 // The key source's text as a JSON string.
 CommandAnswer answer_text(std::string_view text) { return json::dump(json::Value(std::string(text)), json::Form::Compact); }
 
+// The key source after a read of the credential store, as the answer's text.
+std::string key_source_text(const CurseForgeKeys& keys) {
+  return std::string(curseforge_key_source_text(curseforge_key_source(keys)));
+}
+
 }  // namespace
 
-CommandAnswer curseforge_key_status(CommandCall& call) {
+CommandTask curseforge_key_status(CommandCall call) {
   const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
-  if (!keys) return answer_failure(keys.error());
-  return answer_text(curseforge_key_source_text(curseforge_key_source(**keys)));
+  if (!keys) co_return answer_failure(keys.error());
+  const Result<std::string> source = co_await run_blocking(key_source_text, std::cref(**keys));
+  if (!source) co_return answer_failure(source.error());
+  co_return answer_text(*source);
 }
 
 CommandTask curseforge_set_key(CommandCall call) {
@@ -33,12 +40,12 @@ CommandTask curseforge_set_key(CommandCall call) {
   co_return answer_text(curseforge_key_source_text(curseforge_key_source(**keys)));
 }
 
-CommandAnswer curseforge_clear_key(CommandCall& call) {
+CommandTask curseforge_clear_key(CommandCall call) {
   const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
-  if (!keys) return answer_failure(keys.error());
-  const Result<std::string> source = reset_curseforge_key(**keys);
-  if (!source) return answer_failure(source.error());
-  return answer_text(*source);
+  if (!keys) co_return answer_failure(keys.error());
+  const Result<std::string> source = co_await run_blocking(reset_curseforge_key, std::cref(**keys));
+  if (!source) co_return answer_failure(source.error());
+  co_return answer_text(*source);
 }
 
 }  // namespace zenvar

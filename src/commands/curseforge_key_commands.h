@@ -9,8 +9,11 @@
 
 namespace zenvar {
 
+// Every one reaches the credential store on the pool for blocking work, never on the thread
+// that delivered the call.
+
 // curseforge_key_status: never fails (a key that cannot be read counts as none).
-CommandAnswer curseforge_key_status(CommandCall& call);
+CommandTask curseforge_key_status(CommandCall call);
 
 // curseforge_set_key: `key` (a string) checked for its form, verified with CurseForge and stored
 // as the user's key, on the pool for blocking work; a failure leaves the stored key as it was.
@@ -18,6 +21,6 @@ CommandTask curseforge_set_key(CommandCall call);
 
 // curseforge_clear_key: removes the user's key and empties the CurseForge answer cache; a
 // failure of the credential store fails the command with its text.
-CommandAnswer curseforge_clear_key(CommandCall& call);
+CommandTask curseforge_clear_key(CommandCall call);
 
 }  // namespace zenvar

@@ -49,6 +49,9 @@ CommandTask spotify_control(CommandCall call) {
   co_return answer_done(done);
 }
 
-CommandAnswer spotify_logout(CommandCall&) { return answer_done(process_spotify_session().forget()); }
+CommandTask spotify_logout(CommandCall) {
+  const Status forgotten = co_await run_blocking([] { return process_spotify_session().forget(); });
+  co_return answer_done(forgotten);
+}
 
 }  // namespace zenvar

@@ -2,8 +2,8 @@
 
 // The music widget's commands: thin wrappers around the music service's operations on the
 // process's session, which they share with the client mod's bridge. None reads a managed state;
-// the four asynchronous ones run their network work (and the sign-in's wait for the browser) on
-// the blocking pool.
+// they run their network work, the sign-in's wait for the browser and the credential store's
+// calls on the blocking pool.
 
 #include "commands/command_answer.h"
 #include "commands/command_call.h"
@@ -16,7 +16,7 @@ CommandTask spotify_status(CommandCall call);
 CommandTask spotify_now_playing(CommandCall call);
 CommandTask spotify_control(CommandCall call);
 
-// Synchronous: forgets the tokens in memory and in the credential store.
-CommandAnswer spotify_logout(CommandCall& call);
+// Forgets the tokens in memory and in the credential store.
+CommandTask spotify_logout(CommandCall call);
 
 }  // namespace zenvar

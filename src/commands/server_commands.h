@@ -15,7 +15,7 @@ CommandTask servers_list(CommandCall call);
 CommandTask server_ping(CommandCall call);
 CommandTask join_server(CommandCall call);
 
-// Synchronous: a small file in the data folder, or the desktop's opener.
+// A small file in the data folder, or the desktop's opener: each runs inside its task.
 CommandAnswer server_favorite(CommandCall& call);
 CommandAnswer server_rate(CommandCall& call);
 CommandAnswer server_vote(CommandCall& call);
