@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, wait_until_ended  # noqa: E402
-from texts import LANGUAGES, entries_in, foreign_texts, native_text, translate  # noqa: E402
+from texts import CATALOGS, LANGUAGES, entries_in, foreign_texts, translate  # noqa: E402
 from webdriver import WAIT_UNTIL, WebDriverError  # noqa: E402
 
 OPTIONS = None
@@ -164,8 +164,8 @@ class Shell(unittest.TestCase):
         succeeded, _ = shell.call("add_local_account", {"name": "Alex"})
         self.assertIs(succeeded, True)
         refusal = "Bu yerel hesap zaten var."
-        shown = native_text(refusal, "de")
-        self.assertNotEqual(shown, refusal, f"no translation for the native text {refusal!r}")
+        self.assertIn(refusal, CATALOGS["de"], f"no translation for the native text {refusal!r}")
+        shown = translate(refusal, "de")
         shell.click('[data-p="account"]')
         shell.wait_for("document.documentElement.dataset.page === 'account'")
         shell.run("const input = document.querySelector('input[name=\"player-name\"]');"

@@ -5,7 +5,7 @@ import { ProductMark } from "../appearance/ProductMark";
 import { newsDate } from "../home/NewsList";
 import { CommunityLinks } from "../layout/CommunityLinks";
 import { usePreferences } from "../preferences/context";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import type { NewsArticle } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";

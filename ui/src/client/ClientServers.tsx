@@ -7,7 +7,7 @@ import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
 import { inScope, latencyClass, serverAddress, sortServers, tagCounts, voteCooldown } from "../servers/server_rules";
 import type { Server, ServerSort, ServerStatus, Vote } from "../servers/types";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { formatLocale, translate } from "../texts/translate";
 import { ClientIcon } from "./ClientIcon";

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { errorText, invoke } from "../bridge";
 import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import type { InstalledVersion } from "../versions/installed";

@@ -3,13 +3,13 @@ import { useEffect, useMemo, useState } from "preact/hooks";
 import { errorText, invoke } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { usePreferences } from "../preferences/context";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { currentLanguage, formatLocale, markText, translate } from "../texts/translate";
 import { joinAbility } from "./join";
 import { PING_REPEAT_MS, startPingPass } from "./ping_pass";
 import { storedScope, storeScope } from "./scope";
-import { ServerBrowserDialog } from "./ServerBrowserDialog";
+import { ServerBrowserDialog, type ServerActions } from "./ServerBrowserDialog";
 import type { FilterControls } from "./ServerFilters";
 import { ServerFilters } from "./ServerFilters";
 import { ServerMascot } from "./ServerMarks";
@@ -19,16 +19,6 @@ import type { Scope, Server, ServerSort, ServerStatus, Vote } from "./types";
 import "./servers.css";
 
 const LIST_FAILED = markText("Sunucu listesi alınamadı.");
-
-// What the browser's detail pane can do with a server.
-export interface ServerActions {
-  vote: (server: Server) => void;
-  rate: (server: Server, stars: number) => void;
-  favourite: (server: Server) => void;
-  copy: (server: Server) => void;
-  openLink: (server: Server, discord: boolean) => void;
-  join: (server: Server) => void;
-}
 
 // The community servers beside Home: filtered, sorted and pinged while shown, with votes,
 // ratings and favourites kept on this computer, and a join button for each.

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 
 import { insideDesktopWindow, invoke } from "../bridge";
 import { Icon } from "../controls/Icon";
-import type { Run } from "../shell/pages";
+import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { formatLocale, translate } from "../texts/translate";
 import { MEMORY_MIN_MB, MEMORY_STEP_MB, memorySliderMax, memoryWarning } from "./settings_rules";

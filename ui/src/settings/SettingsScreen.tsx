@@ -12,7 +12,7 @@ import { Toggle } from "../controls/Toggle";
 import { MusicSettings } from "../music/MusicSettings";
 import { usePreferences } from "../preferences/context";
 import { DEFAULT_PREFERENCES, type Preferences } from "../preferences/preferences";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import type { Settings } from "../shell/types";
 import { LANGUAGES } from "../texts/languages";
 import { formatLocale, markText, translate } from "../texts/translate";

@@ -18,7 +18,9 @@ import { usePreferences } from "../preferences/context";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import { refreshCatalog, storeCatalog } from "./catalog";
-import { CLIENT_SCREENS, LAUNCHER_SCREENS, pageContainerKey, pageInMode, type HomeMode, type PageKey, type Run, type ShellPage } from "./pages";
+import { pageContainerKey, pageInMode } from "./navigation";
+import type { HomeMode, PageKey, Run, ShellPage } from "./page_types";
+import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
 import { coreEventEffect, javaCheckKey, launchTransition } from "./shell_rules";
 import { TitleBar } from "./TitleBar";
 import {

@@ -3,7 +3,7 @@ import { useEffect, useState } from "preact/hooks";
 import { errorText, invoke } from "../bridge";
 import { formatBytes } from "../controls/formatBytes";
 import { Icon } from "../controls/Icon";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { folderSize, isDiskReport, PROFILE_FOLDERS, REPORT_UNREADABLE, share, STORAGE_CATEGORIES, type DiskReport } from "./storage_rules";

@@ -4,7 +4,7 @@ import { errorText, invoke } from "../bridge";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
 import { cachedCatalog, catalogWindowEvent, refreshCatalog } from "../shell/catalog";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import type { CatalogVersion } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
