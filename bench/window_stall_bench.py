@@ -21,6 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "window"))
 from harness import WindowHarness  # noqa: E402
+from webdriver import CALL  # noqa: E402
 
 GOAL_MS = 50
 # The refusals of a command while the core runs another job.
@@ -29,12 +30,6 @@ BUSY_TEXTS = ("Başka bir işlem veya oyun çalışıyor.", "Önce devam eden i�
 RUNS = 3
 PACK = ["sodium", "lithium", "ferritecore", "iris", "immediatelyfast", "entityculling", "modmenu", "zoomify",
         "continuity"]
-
-CALL = """
-const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
-  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
-"""
 
 # Starts the two probes; STOP ends them and answers their figures.
 START = """

@@ -3,7 +3,6 @@
 // deletes it.
 
 #include <gtest/gtest.h>
-#include <libsecret/secret.h>
 
 #include <future>
 
@@ -39,6 +38,14 @@ Result<Account> sign_in(FakeAccountServices& accounts, platform::CredentialStore
   return signing_in.get();
 }
 
+// The fake account services on loopback, and the launcher's store over the session's keyring.
+struct SignInServices {
+  FakeHttpsServer server;
+  testing::ScopedHttpTestHooks hooks{server};
+  FakeAccountServices accounts{server};
+  std::unique_ptr<platform::CredentialStore> store = platform::make_secret_service_store();
+};
+
 constexpr const char* kKeyringReadFailed = "Windows kimlik bilgileri okunamadı; eski kayıtlar korunuyor.";
 constexpr const char* kSessionNotStored = "Oturum Windows Kimlik Bilgisi Yöneticisi'ne kaydedilemedi.: ";
 
@@ -50,24 +57,11 @@ TEST(KeyringSessions, SignInRefreshAndRemovalThroughTheSecretService) {
   }
   const testing::KeyringDaemon keyring;
   ASSERT_TRUE(keyring.ready()) << keyring.log();
-  FakeHttpsServer server;
-  const testing::ScopedHttpTestHooks hooks(server);
-  FakeAccountServices accounts(server);
-  const std::unique_ptr<platform::CredentialStore> store = platform::make_secret_service_store();
+  SignInServices services;
+  FakeAccountServices& accounts = services.accounts;
+  platform::CredentialStore* store = services.store.get();
 
-  std::promise<std::string> opened;
-  const std::atomic<bool> cancel{false};
-  auto signing_in = std::async(std::launch::async, [&] {
-    const SignInContext context{.credentials = *store, .opener = [&](const std::string& address) -> Status {
-                                  opened.set_value(address);
-                                  return {};
-                                }};
-    return microsoft_sign_in(kFakeMicrosoftClientId, cancel, [](const std::string&) {}, context);
-  });
-  auto callback = accounts.authorize(opened.get_future().get());
-  ASSERT_TRUE(callback) << callback.error().text();
-  testing::browse(*callback);
-  const auto account = signing_in.get();
+  const auto account = sign_in(accounts, *store);
   ASSERT_TRUE(account) << account.error().text();
   const platform::CredentialEntry entry = microsoft_session_entry(*account).value();
   EXPECT_EQ(store->read(entry).value(), accounts.refresh_token());
@@ -96,23 +90,13 @@ TEST(KeyringSessions, ALockedKeyringEndsTheRefreshAndTheSignInWithTheirTexts) {
   }
   const testing::KeyringDaemon keyring;
   ASSERT_TRUE(keyring.ready()) << keyring.log();
-  FakeHttpsServer server;
-  const testing::ScopedHttpTestHooks hooks(server);
-  FakeAccountServices accounts(server);
-  const std::unique_ptr<platform::CredentialStore> store = platform::make_secret_service_store();
+  SignInServices services;
+  FakeAccountServices& accounts = services.accounts;
+  platform::CredentialStore* store = services.store.get();
   const auto account = sign_in(accounts, *store);
   ASSERT_TRUE(account) << account.error().text();
 
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
-  ASSERT_NE(service, nullptr);
-  SecretCollection* login =
-      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr);
-  ASSERT_NE(login, nullptr);
-  GList* objects = g_list_append(nullptr, login);
-  ASSERT_EQ(secret_service_lock_sync(service, objects, nullptr, nullptr, nullptr), 1);
-  g_list_free(objects);
-  g_object_unref(login);
-  g_object_unref(service);
+  ASSERT_TRUE(keyring.lock());
 
   EXPECT_EQ(refresh_microsoft_session(*account, kFakeMicrosoftClientId, *store).error().text(), kKeyringReadFailed);
   const auto again = sign_in(accounts, *store);
@@ -127,10 +111,9 @@ TEST(KeyringSessions, WithoutASecretServiceTheRefreshAndTheSignInFailAtOnce) {
                                       testing::BusActivation::None);
     return;
   }
-  FakeHttpsServer server;
-  const testing::ScopedHttpTestHooks hooks(server);
-  FakeAccountServices accounts(server);
-  const std::unique_ptr<platform::CredentialStore> store = platform::make_secret_service_store();
+  SignInServices services;
+  FakeAccountServices& accounts = services.accounts;
+  platform::CredentialStore* store = services.store.get();
   const Account listed{.id = Uuid::random_v4(), .name = "Deniz", .uuid = std::string(32, 'a'),
                        .kind = AccountKind::Microsoft};
   EXPECT_EQ(refresh_microsoft_session(listed, kFakeMicrosoftClientId, *store).error().text(), kKeyringReadFailed);

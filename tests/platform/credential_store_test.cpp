@@ -283,19 +283,9 @@ TEST(SecretServiceStore, ALockedKeyringFailsWithoutAPrompt) {
   const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
   ASSERT_TRUE(store->write(target, "kept-token"));
 
-  GError* error = nullptr;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-  ASSERT_NE(service, nullptr) << error->message;
-  SecretCollection* login =
-      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
-  ASSERT_NE(login, nullptr);
-  GList* objects = g_list_append(nullptr, login);
-  ASSERT_EQ(secret_service_lock_sync(service, objects, nullptr, nullptr, &error), 1);
+  ASSERT_TRUE(keyring.lock());
 
   expect_every_operation_fails(*store, "Platform secure storage failure: the keyring is locked");
-  g_list_free(objects);
-  g_object_unref(login);
-  g_object_unref(service);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <libsecret/secret.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -207,6 +208,22 @@ KeyringDaemon::~KeyringDaemon() {
   if (!pid_) return;
   ::kill(*pid_, SIGTERM);
   wait_for(*pid_, 10);
+}
+
+bool KeyringDaemon::lock() const {
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
+  if (service == nullptr) return false;
+  SecretCollection* login =
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr);
+  bool locked = false;
+  if (login != nullptr) {
+    GList* objects = g_list_append(nullptr, login);
+    locked = secret_service_lock_sync(service, objects, nullptr, nullptr, nullptr) == 1;
+    g_list_free(objects);
+    g_object_unref(login);
+  }
+  g_object_unref(service);
+  return locked;
 }
 
 std::string KeyringDaemon::log() const { return fs::exists(log_) ? read_file_text(log_) : std::string(); }

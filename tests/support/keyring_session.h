@@ -48,6 +48,8 @@ class KeyringDaemon {
 
   bool ready() const { return ready_; }
   std::string log() const;
+  // Locks the login keyring as the desktop's screen lock would; true when it is locked.
+  bool lock() const;
 
  private:
   std::filesystem::path log_;

@@ -3,15 +3,14 @@ answer with the credential store's clear text, and no session bus is ever starte
 dbus-launch along PATH, for every call). How long the page stalls meanwhile is measured by
 bench/window_stall_bench.py."""
 
-import argparse
 import os
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
-from webdriver import WAIT_UNTIL  # noqa: E402
+from harness import WindowHarness, window_test_arguments  # noqa: E402
+from webdriver import COLLECT_PAGE_ERRORS, WAIT_UNTIL  # noqa: E402
 
 OPTIONS = None
 
@@ -23,12 +22,6 @@ const [calls, done] = arguments;
 const send = ([name, args]) => window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
   .then(text => JSON.parse(text), error => ['rejected', String(error)]);
 Promise.all(calls.map(send)).then(done);
-"""
-
-COLLECT_ERRORS = """
-window.__pageErrors = [];
-addEventListener('error', event => window.__pageErrors.push(String(event.message)));
-addEventListener('unhandledrejection', event => window.__pageErrors.push(String(event.reason)));
 """
 
 
@@ -73,7 +66,7 @@ class KeyringWithoutBus(unittest.TestCase):
 
     def test_keyring_commands_answer_with_the_stores_text_and_start_no_bus(self):
         self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 20))
-        self.session.execute(COLLECT_ERRORS)
+        self.session.execute(COLLECT_PAGE_ERRORS)
         started_before = self.launcher_bus_starts()
         calls = [["curseforge_key_status", {}]] * 15 + [["curseforge_clear_key", {}]] * 15 + [["spotify_logout", {}]]
         answers = self.session.execute_async(ALL_AT_ONCE, calls)
@@ -87,9 +80,5 @@ class KeyringWithoutBus(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    OPTIONS, arguments = window_test_arguments()
+    unittest.main(argv=arguments, verbosity=2)

@@ -6,7 +6,6 @@ instead of being reloaded for ever.
 WebKit's driver ends its session when the page it drives crashes, so after the first crash the
 test watches the launcher from outside: its processes, its log and the display's windows."""
 
-import argparse
 import os
 import signal
 import subprocess
@@ -15,50 +14,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
-from webdriver import WAIT_UNTIL  # noqa: E402
+from harness import WindowHarness, descendants, window_test_arguments  # noqa: E402
+from webdriver import CALL, COLLECT_PAGE_ERRORS, WAIT_UNTIL  # noqa: E402
 
 OPTIONS = None
-
-CALL = """
-const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
-  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
-"""
-
-COLLECT_ERRORS = """
-window.__pageErrors = [];
-addEventListener('error', event => window.__pageErrors.push(String(event.message)));
-addEventListener('unhandledrejection', event => window.__pageErrors.push(String(event.reason)));
-"""
 
 RELOADED = "The interface's web process crashed; the page is loaded again."
 RUNS_AGAIN = "The page runs again and calls the program."
 GAVE_UP = "again (3 times within 60 s)"
 # The dialog's title in the language of a data folder whose player chose none.
 DIALOG_TITLE = "Arayüz beklenmedik biçimde kapandı"
-
-
-def descendants(pid):
-    """Every process below pid, with its command name."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                name, rest = stat.read().rsplit(")", 1)
-            parents[int(entry)] = (int(rest.split()[1]), name.split("(", 1)[1])
-        except (OSError, ValueError):
-            continue
-    found, frontier = [], [pid]
-    while frontier:
-        parent = frontier.pop()
-        for child, (ppid, name) in parents.items():
-            if ppid == parent:
-                found.append((child, name))
-                frontier.append(child)
-    return found
 
 
 def window_tree():
@@ -107,7 +72,7 @@ class PageCrash(unittest.TestCase):
 
     def test_1_a_crashed_page_is_loaded_again_and_calls_the_program(self):
         self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 30))
-        self.session.execute(COLLECT_ERRORS)
+        self.session.execute(COLLECT_PAGE_ERRORS)
         self.assertEqual(self.session.execute_async(CALL, "get_state", {})[0], True)
         self.assertEqual(self.session.execute("return window.__pageErrors"), [])
 
@@ -130,9 +95,5 @@ class PageCrash(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    OPTIONS, arguments = window_test_arguments()
+    unittest.main(argv=arguments, verbosity=2)
