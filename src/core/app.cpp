@@ -99,6 +99,10 @@ void set_status(App& app, std::string text) {
   app.status = std::move(text);
 }
 
+void clear_stale_cancel_text(App& app) {
+  if (!app.busy && app.status == kCancelRequestedText) app.status.clear();
+}
+
 State clone_state(const State& state) { return state; }
 
 AppState build_snapshot(const App& app) {

@@ -30,6 +30,21 @@ poll();
 """
 
 
+# Calls the native channel as the page's bridge does and settles with [succeeded, value].
+CALL = """
+const [name, args, done] = arguments;
+window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
+  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
+"""
+
+# Keeps the page's script errors from the moment it runs, in `window.__pageErrors`.
+COLLECT_PAGE_ERRORS = """
+window.__pageErrors = [];
+addEventListener('error', event => window.__pageErrors.push(String(event.message)));
+addEventListener('unhandledrejection', event => window.__pageErrors.push(String(event.reason)));
+"""
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
