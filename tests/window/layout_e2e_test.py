@@ -46,8 +46,9 @@ window.__layout = {
 };
 """
 
-# Every control of the heads: reachable (scrolled into view it lies inside the window and is what
-# a click there hits) and apart from every other control and from the page's title.
+# Every control of the heads: inside the window across, reachable down (scrolled into view it lies
+# inside the window and is what a click there hits), and apart from every other control and from
+# the page's title.
 HEAD_CHECK = """
 const L = window.__layout;
 const problems = [];
@@ -55,6 +56,12 @@ const heads = [...document.querySelectorAll(arguments[0])].filter(L.visible);
 const controls = heads.flatMap(head => L.controls(head));
 const titles = [...document.querySelectorAll('.top-title h1, .zc-title h1')].filter(L.visible);
 for (const control of controls) {
+  // Across, a head fits the window as it is; down, it may need the page scrolled.
+  const across = control.getBoundingClientRect();
+  if (across.left < -0.5 || across.right > innerWidth + 0.5) {
+    problems.push(`beyond the window's side: ${L.name(control)} at ${Math.round(across.left)}-${Math.round(across.right)}`);
+    continue;
+  }
   control.scrollIntoView({block: 'nearest', inline: 'nearest'});
   const box = control.getBoundingClientRect();
   if (box.left < -0.5 || box.top < -0.5 || box.right > innerWidth + 0.5 || box.bottom > innerHeight + 0.5) {
