@@ -10,7 +10,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, window_test_arguments  # noqa: E402
-from webdriver import COLLECT_PAGE_ERRORS, WAIT_UNTIL  # noqa: E402
+from webdriver import WAIT_UNTIL  # noqa: E402
 
 OPTIONS = None
 
@@ -66,7 +66,6 @@ class KeyringWithoutBus(unittest.TestCase):
 
     def test_keyring_commands_answer_with_the_stores_text_and_start_no_bus(self):
         self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 20))
-        self.session.execute(COLLECT_PAGE_ERRORS)
         started_before = self.launcher_bus_starts()
         calls = [["curseforge_key_status", {}]] * 15 + [["curseforge_clear_key", {}]] * 15 + [["spotify_logout", {}]]
         answers = self.session.execute_async(ALL_AT_ONCE, calls)
@@ -76,7 +75,7 @@ class KeyringWithoutBus(unittest.TestCase):
         self.assertEqual(answers[30], [False, NO_BUS])
         # Not one attempt to start a bus for them (before, every call tried several).
         self.assertEqual(self.launcher_bus_starts(), started_before)
-        self.assertEqual(self.session.execute("return window.__pageErrors"), [])
+        self.assertEqual(self.session.page_errors(), [])
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, descendants, window_test_arguments  # noqa: E402
-from webdriver import CALL, COLLECT_PAGE_ERRORS, WAIT_UNTIL  # noqa: E402
+from webdriver import CALL, WAIT_UNTIL  # noqa: E402
 
 OPTIONS = None
 
@@ -72,9 +72,8 @@ class PageCrash(unittest.TestCase):
 
     def test_1_a_crashed_page_is_loaded_again_and_calls_the_program(self):
         self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 30))
-        self.session.execute(COLLECT_PAGE_ERRORS)
         self.assertEqual(self.session.execute_async(CALL, "get_state", {})[0], True)
-        self.assertEqual(self.session.execute("return window.__pageErrors"), [])
+        self.assertEqual(self.session.page_errors(), [])
 
         old = self.crash_the_page()
         self.wait_until(lambda: self.web_processes() - old, "no new web-content process started")
