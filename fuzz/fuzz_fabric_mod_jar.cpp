@@ -1,12 +1,12 @@
-// A mod jar from outside (a download, or a file the player put in the mods folder) as the client
-// mod's install reads it: its fabric.mod.json, then the version ranges it names, compared the way
-// Iris and Sodium are matched.
+// A mod jar from outside (a download, or a file the player put in the mods folder) as the launcher
+// reads it (the client mod's install, the check for the same mod twice): its fabric.mod.json,
+// then the version ranges it names, compared the way Iris and Sodium are matched.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz_files.h"
-#include "zclient/fabric_mod_json.h"
+#include "mods/fabric_mod_json.h"
 #include "zclient/mod_versions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
