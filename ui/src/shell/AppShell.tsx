@@ -2,7 +2,7 @@ import type { ComponentChildren } from "preact";
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 
 import { DetailsDialog } from "../activity/DetailsDialog";
-import { appendToLog, belongsInLogOnly, COMMAND_FAILED_NOTICE, GENERIC_NOTICE } from "../activity/notices";
+import { appendToLog, belongsInLogOnly, COMMAND_FAILED_NOTICE, GENERIC_NOTICE, isCancellation } from "../activity/notices";
 import { StatusStrip } from "../activity/StatusStrip";
 import { Toast, type ToastMessage } from "../activity/Toast";
 import { ambienceEngine } from "../appearance/ambience";
@@ -58,7 +58,10 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const [progress, setProgress] = useState<number | null>(null);
   const [log, setLog] = useState<string[]>([]);
   const [toast, setToast] = useState<{ message: ToastMessage; visible: boolean }>({ message: { text: "", source: false }, visible: false });
-  const [detailsOpen, setDetailsOpen] = useState(false);
+  // The operation-details dialog, with the error it was opened for (empty: none, so it shows what
+  // the core is doing).
+  const [details, setDetails] = useState<{ error: string } | null>(null);
+  const [settingsRow, setSettingsRow] = useState<string | null>(null);
   const [versionsWorking, setVersionsWorking] = useState(false);
   const [wizardOpen, setWizardOpen] = useState(false);
   const mounted = useRef(true);
@@ -88,7 +91,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     appendLog(text);
   }, []);
 
-  const run: Run = useCallback(async (command, args = {}) => {
+  // A refusal goes to the activity log and then to the screen that shows it in place, when it
+  // asked to; a cancelled operation is a plain notice; any other is the failure alert.
+  const run: Run = useCallback(async (command, args = {}, refused) => {
     setLastError("");
     try {
       const reply = await invoke<StateReply>(command, args);
@@ -100,15 +105,29 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     } catch (failure) {
       if (mounted.current) {
         const text = errorText(failure);
-        setLastError(text);
         appendLog(text);
-        showToast(COMMAND_FAILED_NOTICE, true);
+        if (refused) {
+          refused(text);
+        } else if (isCancellation(text)) {
+          showToast(translateNative(text));
+        } else {
+          setLastError(text);
+          showToast(COMMAND_FAILED_NOTICE, true);
+        }
       }
       return undefined;
     }
   }, []);
 
-  const go = useCallback((next: PageKey) => setPage(next), []);
+  const go = useCallback((next: PageKey) => {
+    setSettingsRow(null);
+    setPage(next);
+  }, []);
+  // Settings, with one of its rows shown and marked.
+  const goSettings = useCallback((row?: string) => {
+    setSettingsRow(row ?? null);
+    setPage("settings");
+  }, []);
   // The profile wizard opens over the profiles page.
   const createProfile = useCallback(() => {
     setPage("profiles");
@@ -125,7 +144,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     };
     const onCatalog = (payload: CatalogEvent) => {
       storeCatalog(payload.versions);
-      if (typeof payload.warning === "string" && payload.warning !== "") showToast(payload.warning);
+      if (typeof payload.warning === "string" && payload.warning !== "") showToast(translateNative(payload.warning));
     };
     const onCoreEvent = (message: CoreEventMessage) => {
       const effect = coreEventEffect(message);
@@ -239,7 +258,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     setHomeMode,
     onWorking: setVersionsWorking,
     onState: setState,
-    goSettings: () => go("settings"),
+    goSettings,
+    settingsRow,
     create: createProfile,
   };
   const screens = clientMode ? CLIENT_SCREENS : LAUNCHER_SCREENS;
@@ -260,7 +280,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       progress={progress}
       lastError={lastError}
       onCancel={() => run("cancel_operation", {})}
-      onDetails={() => setDetailsOpen(true)}
+      onDetails={() => setDetails({ error: lastError })}
       onDismissError={() => setLastError("")}
     />
   );
@@ -293,13 +313,13 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     <>
       {layout}
       {wizardOpen && state && !clientMode && <ProfileWizard s={state} run={run} onClose={() => setWizardOpen(false)} />}
-      {detailsOpen && (
+      {details && (
         <DetailsDialog
-          lastError={lastError}
+          error={details.error}
           status={state?.status ?? ""}
-          onClose={() => setDetailsOpen(false)}
+          onClose={() => setDetails(null)}
           onActivity={() => {
-            setDetailsOpen(false);
+            setDetails(null);
             go("activity");
           }}
         />

@@ -6,7 +6,10 @@ import type { AppState, NewsArticle, StateReply } from "./types";
 export type PageKey = "home" | "versions" | "mods" | "profiles" | "account" | "folder" | "activity" | "settings" | "modules" | "servers" | "editions";
 export type HomeMode = "quick" | "profile";
 
-export type Run = (command: string, args?: Record<string, unknown>) => Promise<StateReply | undefined>;
+// Sends a command whose answer is a StateReply and applies it; resolves with nothing when the
+// command failed. A failure goes to the activity log and to `refused` when given (the screen
+// shows it in place), else to the shell's failure alert.
+export type Run = (command: string, args?: Record<string, unknown>, refused?: (text: string) => void) => Promise<StateReply | undefined>;
 
 // What the shell hands to a page: the state and its commands, and the shell's own records.
 export interface ShellPage {
@@ -21,7 +24,9 @@ export interface ShellPage {
   setHomeMode: (mode: HomeMode) => void;
   onWorking: (working: boolean) => void;
   onState: (state: AppState) => void;
-  goSettings: () => void;
+  // Opens Settings, with the row of that id shown and marked when one is given.
+  goSettings: (row?: string) => void;
+  settingsRow: string | null;
   create: () => void;
 }
 

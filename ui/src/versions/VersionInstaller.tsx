@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
+import { isCancellation } from "../activity/notices";
 import { errorText, invoke, listen } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
@@ -65,6 +66,8 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
   const [previewing, setPreviewing] = useState(false);
   const [installing, setInstalling] = useState(false);
   const [error, setError] = useState("");
+  // The end of an install the player cancelled: said plainly, not as a failure.
+  const [cancelled, setCancelled] = useState("");
   const [progress, setProgress] = useState<number | null>(null);
   const [status, setStatus] = useState("");
   const playAfter = useRef(false);
@@ -106,7 +109,11 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     setJob(null);
     const ok = typeof result === "object" && result !== null && "Ok" in result;
     if (ok) setAddons([]);
-    else if (typeof result === "object" && result !== null && "Err" in result) setError(String((result as { Err: unknown }).Err));
+    else if (typeof result === "object" && result !== null && "Err" in result) {
+      const text = String((result as { Err: unknown }).Err);
+      if (isCancellation(text)) setCancelled(text);
+      else setError(text);
+    }
     await readInstalled();
     if (ok && playAfter.current) {
       playAfter.current = false;
@@ -147,6 +154,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     setInstalling(true);
     ours.current = true;
     setError("");
+    setCancelled("");
     setProgress(null);
     setStatus(markText("Sürüm kuruluyor…"));
     setJob({ mc, progress: null });
@@ -331,6 +339,11 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
       {error && (
         <p class="lbl setting-warning" role="alert">
           {translateNative(error)}
+        </p>
+      )}
+      {cancelled && !installing && (
+        <p class="lbl v-install-cancelled" role="status">
+          {translateNative(cancelled)}
         </p>
       )}
       {plan && (
