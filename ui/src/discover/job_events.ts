@@ -2,14 +2,14 @@ import { useEffect, useRef } from "preact/hooks";
 
 import { listen } from "../bridge";
 import { coreEvent, type CoreEventMessage } from "../shell/types";
-import { translateNative } from "../texts/native_texts";
 import type { ModsProgress } from "./types";
 
 export const modsProgressEvent = "zenvarlauncher://mods-progress";
 
 export interface JobEventHandlers {
   progress: (progress: ModsProgress) => void;
-  // The core finished an operation: with its error text, or null when it went well.
+  // The core finished an operation: with its error text as the native side wrote it, or null
+  // when it went well.
   finished: (error: string | null) => void;
   // The events could not be subscribed to.
   failed: (failure: unknown) => void;
@@ -32,7 +32,7 @@ export function useJobEvents(handlers: JobEventHandlers, inputs: unknown[] = [])
         await listen<CoreEventMessage>(coreEvent, ({ payload }) => {
           if (payload.event.kind !== "finished") return;
           const result = payload.event.result;
-          latest.current.finished(result && typeof result === "object" && "Err" in result ? translateNative(result.Err) : null);
+          latest.current.finished(result && typeof result === "object" && "Err" in result ? result.Err : null);
         }),
       );
     };
