@@ -63,7 +63,7 @@ export function ClientEditions({ s, run }: Pick<ShellPage, "s" | "run">) {
 
   const select = async (version: string): Promise<boolean> => {
     try {
-      setEditions(await invoke<ZClientVersionStatus[]>("zclient_select_version", { version }));
+      setEditions(await invoke("zclient_select_version", { version }));
       setError("");
       return true;
     } catch (failure) {
@@ -75,7 +75,7 @@ export function ClientEditions({ s, run }: Pick<ShellPage, "s" | "run">) {
   const togglePerformance = async (edition: ZClientVersionStatus) => {
     setWorking(edition.minecraft);
     try {
-      setEditions(await invoke<ZClientVersionStatus[]>("zclient_performance", { version: edition.minecraft, install: edition.performance !== "installed" }));
+      setEditions(await invoke("zclient_performance", { version: edition.minecraft, install: edition.performance !== "installed" }));
     } catch (failure) {
       setError(translateNative(errorText(failure)));
     } finally {

@@ -109,7 +109,7 @@ export function ProfilesScreen({ s, run, go, create }: Pick<ShellPage, "s" | "ru
   ]);
   useEffect(() => {
     const number = ++request.current;
-    invoke<Record<string, ProfileStatus>>("profile_statuses").then(
+    invoke("profile_statuses").then(
       (map) => number === request.current && (setStatuses(map), setStatusError("")),
       (failure: unknown) => number === request.current && setStatusError(errorText(failure)),
     );

@@ -39,7 +39,7 @@ export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "n
 
   useEffect(() => {
     let live = true;
-    invoke<{ servers?: unknown }>("servers_list", {})
+    invoke("servers_list", {})
       .then(
         (answer) => {
           if (!live) return;
@@ -105,12 +105,12 @@ export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "n
   const record = (server: Server) => (vote: Vote) => setVotes((current) => ({ ...current, [server.id]: vote }));
   const actions: ServerActions = {
     vote: (server) =>
-      invoke<Vote>("server_vote", { id: server.id }).then((vote) => {
+      invoke("server_vote", { id: server.id }).then((vote) => {
         record(server)(vote);
         notice(translate("{name} için oyun kaydedildi. Teşekkürler!", { name: server.name }));
       }, failed),
-    rate: (server, stars) => invoke<Vote>("server_rate", { id: server.id, stars }).then(record(server), failed),
-    favourite: (server) => invoke<Vote>("server_favorite", { id: server.id, favorite: !votes[server.id]?.favorite }).then(record(server), failed),
+    rate: (server, stars) => invoke("server_rate", { id: server.id, stars }).then(record(server), failed),
+    favourite: (server) => invoke("server_favorite", { id: server.id, favorite: !votes[server.id]?.favorite }).then(record(server), failed),
     copy: (server) => {
       const address = serverAddress(server);
       const copied = navigator.clipboard ? navigator.clipboard.writeText(address) : Promise.reject(new Error("no clipboard"));

@@ -8,9 +8,10 @@ import { Toast, type ToastMessage } from "../activity/Toast";
 import { ambienceEngine } from "../appearance/ambience";
 import { useWindowFocus } from "../appearance/motion";
 import { ParticleField } from "../appearance/ParticleField";
-import { appWindow, errorText, insideDesktopWindow, invoke, listen, type Unlisten } from "../bridge";
+import { appWindow, errorText, insideDesktopWindow, invoke, listen, type ArgumentList, type EventName, type PayloadOf, type Unlisten } from "../bridge";
 import { ClientShell } from "../client/ClientShell";
 import { MusicWidget } from "../music/MusicWidget";
+import { useMusicPlayback } from "../music/playback";
 import { Sidebar } from "../layout/Sidebar";
 import { TopBar } from "../layout/TopBar";
 import { ProfileWizard } from "../profiles/ProfileWizard";
@@ -28,9 +29,10 @@ import {
   coreEvent,
   stateEvent,
   type AppState,
-  type CatalogEvent,
+  type CatalogUpdate,
   type CoreEventMessage,
   type NewsArticle,
+  type StateCommandName,
   type StateReply,
 } from "./types";
 
@@ -74,6 +76,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   latestPrefs.current = prefs;
   const focused = useWindowFocus();
   const page = pageInMode(requestedPage, clientMode);
+  useMusicPlayback(state?.running ?? false);
 
   const appendLog = useCallback((text: string) => setLog((entries) => appendToLog(entries, text)), []);
 
@@ -93,10 +96,10 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
 
   // A refusal goes to the activity log and then to the screen that shows it in place, when it
   // asked to; a cancelled operation is a plain notice; any other is the failure alert.
-  const run: Run = useCallback(async (command, args = {}, refused) => {
+  const run = useCallback(async (command: StateCommandName, args?: object, refused?: (text: string) => void) => {
     setLastError("");
     try {
-      const reply = await invoke<StateReply>(command, args);
+      const reply: StateReply = await invoke(command, ...([args] as ArgumentList<StateCommandName>));
       if (mounted.current) {
         setState(reply.state);
         if (reply.news !== null) setNews(reply.news);
@@ -117,7 +120,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       }
       return undefined;
     }
-  }, []);
+  }, []) as Run;
 
   const go = useCallback((next: PageKey) => {
     setSettingsRow(null);
@@ -142,7 +145,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       firstStateEvent = false;
       setState(next);
     };
-    const onCatalog = (payload: CatalogEvent) => {
+    const onCatalog = (payload: CatalogUpdate) => {
       storeCatalog(payload.versions);
       if (typeof payload.warning === "string" && payload.warning !== "") showToast(translateNative(payload.warning));
     };
@@ -152,8 +155,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       if (effect.progress !== undefined) setProgress(effect.progress);
       if (effect.news !== undefined) setNews(effect.news);
     };
-    const subscribe = async <T,>(event: string, handler: (payload: T) => void) => {
-      const unlisten = await listen<T>(event, ({ payload }) => mounted.current && handler(payload));
+    const subscribe = async <E extends EventName>(event: E, handler: (payload: PayloadOf<E>) => void) => {
+      const unlisten = await listen(event, ({ payload }) => mounted.current && handler(payload));
       if (mounted.current) subscriptions.push(unlisten);
       else unlisten();
       return mounted.current;
@@ -183,7 +186,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     const key = state ? javaCheckKey(state, versionsWorking) : null;
     if (key === null || key === javaKey.current) return;
     javaKey.current = key;
-    invoke<StateReply>("check_java", {}).then(
+    invoke("check_java").then(
       (reply) => mounted.current && setState(reply.state),
       (failure: unknown) => {
         if (!mounted.current) return;
@@ -296,14 +299,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       <div class="app">
         <Sidebar page={page} go={go} state={state} homeMode={homeMode} createProfile={createProfile} />
         <main id="main" ref={main}>
-          {content ? (
-            <>
-              <TopBar page={page} state={pageContext.s} run={run} go={go} />
-              {content}
-            </>
-          ) : (
-            skeleton
-          )}
+          {pageContext && <TopBar page={page} state={pageContext.s} run={run} go={go} />}
+          <MusicWidget />
+          {content ?? skeleton}
           {statusStrip}
         </main>
       </div>
@@ -324,7 +322,6 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
           }}
         />
       )}
-      <MusicWidget running={state?.running ?? false} />
       <Toast
         message={toast.message}
         visible={toast.visible}

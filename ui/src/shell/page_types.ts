@@ -1,4 +1,4 @@
-import type { AppState, NewsArticle, StateReply } from "./types";
+import type { AppState, NewsArticle, Run } from "./types";
 
 // The shapes the shell and its pages share. This module imports no screen, so that every screen
 // can take its props from here while the route table (./pages.tsx) imports the screens.
@@ -6,10 +6,7 @@ import type { AppState, NewsArticle, StateReply } from "./types";
 export type PageKey = "home" | "versions" | "mods" | "profiles" | "account" | "folder" | "activity" | "settings" | "modules" | "servers" | "editions";
 export type HomeMode = "quick" | "profile";
 
-// Sends a command whose answer is a StateReply and applies it; resolves with nothing when the
-// command failed. A failure goes to the activity log and to `refused` when given (the screen
-// shows it in place), else to the shell's failure alert.
-export type Run = (command: string, args?: Record<string, unknown>, refused?: (text: string) => void) => Promise<StateReply | undefined>;
+export type { Run };
 
 // What the shell hands to a page: the state and its commands, and the shell's own records.
 export interface ShellPage {

@@ -1,13 +1,13 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { errorText, invoke, listen } from "../bridge";
+import { errorText, invoke, listen, type ArgumentsOf, type StorageUsage } from "../bridge";
 import { formatBytes } from "../controls/formatBytes";
 import { Icon } from "../controls/Icon";
 import type { Run, ShellPage } from "../shell/page_types";
-import { coreEvent, type AppState, type CoreEventMessage, type EventResult } from "../shell/types";
+import { coreEvent, type AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
-import { folderSize, isDiskReport, PROFILE_FOLDERS, REPORT_UNREADABLE, share, STORAGE_CATEGORIES, type DiskReport } from "./storage_rules";
+import { folderSize, isDiskReport, PROFILE_FOLDERS, REPORT_UNREADABLE, share, STORAGE_CATEGORIES } from "./storage_rules";
 
 // How a backup or restore started from the box ended, said in the box: the core's own text, a
 // success or its failure.
@@ -21,14 +21,14 @@ interface Outcome {
 function useBoxJob(s: AppState, run: Run, done: () => void) {
   const [outcome, setOutcome] = useState<Outcome | null>(null);
   const [waiting, setWaiting] = useState(false);
-  const ended = useRef<EventResult | null>(null);
+  // Whether the job the box started has ended, and whether it failed.
+  const ended = useRef<{ failed: boolean } | null>(null);
   useEffect(() => {
     if (!waiting) return;
     let stop: (() => void) | null = null;
     let current = true;
-    listen<CoreEventMessage>(coreEvent, ({ payload }) => {
-      const { kind, result } = payload.event;
-      if (kind === "finished" && typeof result === "object" && result !== null) ended.current = result;
+    listen(coreEvent, ({ payload }) => {
+      if (payload.event.kind === "finished") ended.current = { failed: "Err" in payload.event.result };
     }).then((unlisten) => (current ? (stop = unlisten) : unlisten()));
     return () => {
       current = false;
@@ -37,11 +37,11 @@ function useBoxJob(s: AppState, run: Run, done: () => void) {
   }, [waiting]);
   useEffect(() => {
     if (!waiting || s.busy || !ended.current) return;
-    setOutcome({ text: s.status, failed: "Err" in ended.current });
+    setOutcome({ text: s.status, failed: ended.current.failed });
     setWaiting(false);
     done();
   }, [waiting, s.busy, s.status]);
-  const start = async (command: string, args: Record<string, unknown>) => {
+  const start = async (command: "backup_profile" | "restore_profile", args: ArgumentsOf<"backup_profile" | "restore_profile">) => {
     setOutcome(null);
     ended.current = null;
     setWaiting(true);
@@ -111,7 +111,7 @@ function ProfileProtection({ s, run, changed }: Pick<ShellPage, "s" | "run"> & {
 // How much the data folder holds, by category and by profile, the folders to open, and the
 // protection of the selected profile.
 export function GameFilesScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
-  const [report, setReport] = useState<DiskReport | null>(null);
+  const [report, setReport] = useState<StorageUsage | null>(null);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState("");
   const [refresh, setRefresh] = useState(0);
@@ -119,7 +119,7 @@ export function GameFilesScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
   useEffect(() => {
     let current = true;
     setLoading(true);
-    invoke<unknown>("storage_usage")
+    invoke("storage_usage")
       .then((answer) => {
         if (!current) return;
         if (!isDiskReport(answer)) throw new Error(translate(REPORT_UNREADABLE));
