@@ -2,9 +2,8 @@
 to the native side, waits on the page, clicks, typing, the core's state and pictures."""
 
 import time
-import unittest
 
-from webdriver import WAIT_UNTIL
+from webdriver import WAIT_UNTIL, ChecksPageErrors
 
 CALL = """
 const [name, args, done] = arguments;
@@ -15,7 +14,7 @@ window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
 # Waits (at most the given seconds) until the expression is true, and gives its last value.
 
 
-class Walk(unittest.TestCase):
+class Walk(ChecksPageErrors):
     """A test case whose class holds a WebDriver session (`session`) on the launcher's window."""
 
     def call(self, name, args=None):
