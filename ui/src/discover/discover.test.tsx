@@ -350,9 +350,15 @@ describe("the mod install wizard", () => {
     expect(sentArgs("mods_versions")).toHaveLength(1);
   });
 
-  it("makes a Fabric profile for the mod and goes on with it as the target", async () => {
+  it.each([
+    ["made with its plan", null],
+    ["made while its plan failed, the failure said on the version step", "Fabric profili oluşturuldu (made-1), ancak mod planı hazırlanamadı: Uyumlu mod sürümü bulunamadı. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz."],
+  ])("makes a Fabric profile for the mod and goes on with it as the target: %s", async (_, failure) => {
     const made = profile("made-1", "Fabric", "1.20.1", "Yeni");
-    bridge.answers.mods_create_fabric_profile = () => ({ ...plan, profile: made.id, mc: "1.20.1" });
+    bridge.answers.mods_create_fabric_profile = () => {
+      if (failure) throw failure;
+      return { ...plan, profile: made.id, mc: "1.20.1" };
+    };
     bridge.answers.get_state = () => ({ state: { ...state, profiles: [...state.profiles, made] }, news: null });
     const onState = await throughToConsent();
     const wizard = () => root.querySelector(".mod-wizard")!;
@@ -369,6 +375,8 @@ describe("the mod install wizard", () => {
     expect(onState).toHaveBeenCalledWith({ ...state, profiles: [...state.profiles, made] });
     expect(wizard().querySelector('[data-step="1"]')).not.toBeNull();
     expect(sentArgs("mods_versions").at(-1)).toEqual({ id: made.id, project: "lith", includeIncompatible: false });
+    expect(wizard().querySelector('[role="alert"]')?.textContent ?? null).toEqual(failure && expect.stringContaining(failure));
+    expect([...wizard().querySelectorAll("button")].filter((button) => button.disabled).map((button) => button.textContent)).toEqual([]);
   });
 
   it("shows a refused plan in place and keeps the step", async () => {

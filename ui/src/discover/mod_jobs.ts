@@ -168,19 +168,31 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
     };
   }, [step === 1, target, project?.project_id, includeIncompatible, retry]);
 
+  // The new profile becomes the target and the wizard goes on to its versions, also when the
+  // profile was made but its first plan was not (the failure is said there).
   const createProfile = () =>
     guard(async (open) => {
       if (!project) return;
-      const created = await invoke("mods_create_fabric_profile", {
-        name: form.name,
-        versionId: form.version,
-        projects: [project.project_id],
-      });
-      onState((await invoke("get_state")).state);
-      if (!open()) return;
-      chooseTarget(created.profile, created.mc);
-      setForm((shown) => ({ ...shown, open: false }));
-      setStep(1);
+      const before = new Set(s.profiles.map((profile) => profile.id));
+      let made: { id: string; version: string } | null = null;
+      try {
+        const created = await invoke("mods_create_fabric_profile", {
+          name: form.name,
+          versionId: form.version,
+          projects: [project.project_id],
+        });
+        made = { id: created.profile, version: created.mc };
+      } finally {
+        const { state } = await invoke("get_state");
+        onState(state);
+        const added = state.profiles.find((profile) => !before.has(profile.id));
+        made ??= added ? { id: added.id, version: added.version } : null;
+        if (made && open()) {
+          chooseTarget(made.id, made.version);
+          setForm((shown) => ({ ...shown, open: false }));
+          setStep(1);
+        }
+      }
     });
 
   const reviewPlan = () =>

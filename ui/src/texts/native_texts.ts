@@ -12,10 +12,20 @@ function nativeMessage(text: string): boolean {
   return nativeTexts.has(text) || matchNativeText(text) !== null;
 }
 
+// A native text set inside a sentence of another, which drops its closing full stop: translated
+// as the sentence it is, without the translation's own closing mark.
+function innerText(text: string): string {
+  const whole = translateNative(text);
+  if (whole !== text || /[.!?…]$/u.test(text)) return whole;
+  const sentence = `${text}.`;
+  const translated = translateNative(sentence);
+  return translated === sentence ? text : translated.replace(/[.。।]$/u, "");
+}
+
 // The values a template took, an {error} part being a native text of its own: it is shown in the
 // current language too. Names, paths, versions and addresses stay as the native side wrote them.
 function shownValues(values: TextValues): TextValues {
-  return "error" in values ? { ...values, error: translateNative(String(values.error)) } : values;
+  return "error" in values ? { ...values, error: innerText(String(values.error)) } : values;
 }
 
 // A text of the native side in the current language: a source text is translated as it is;
