@@ -14,6 +14,7 @@ import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
+from game_servers import BUILTIN_LIST  # noqa: E402
 from harness import WindowHarness, wait_until_ended, window_test_arguments  # noqa: E402
 from texts import CATALOGS, translate  # noqa: E402
 from walk import Walk  # noqa: E402
@@ -27,8 +28,10 @@ WRONG_CURSEFORGE_KEY = "not-the-mirrors-key"
 # Letters only Turkish writes among the interface's languages.
 TURKISH_LETTERS = set("ğĞıİşŞ")
 
-# Data, not the interface's own text: what the built-in server list and the mirror's services
-# give, shown as they are in every language.
+# Data, not the interface's own text: the built-in servers' names and addresses, shown as they are
+# in every language (a text that starts with one, as "name 🇹🇷", counts as one).
+with open(BUILTIN_LIST, encoding="utf-8") as servers:
+    DATA_TEXTS = [text for server in json.load(servers)["servers"] for text in (server["name"], server["address"])]
 DATA = ".server-name"
 
 # The texts a player sees: every text node, placeholder and button value of a visible element, the
@@ -56,6 +59,8 @@ def turkish_texts(texts, language):
     catalog = CATALOGS[language]
     found = []
     for text, where in texts:
+        if any(text.startswith(data) for data in DATA_TEXTS):
+            continue
         if (text in catalog and catalog[text] != text) or TURKISH_LETTERS & set(text):
             found.append(f"{text!r} in {where}")
     return found
@@ -222,7 +227,9 @@ class EveryScreen(Walk):
         self.wait_for("document.querySelector('.mod-wizard [data-step=\"1\"]') !== null && "
                       "!document.querySelector('.mod-wizard [data-step=\"1\"]').textContent.includes(arguments[0])",
                       self.t("Uyumlu sürümler yükleniyor…"))
-        self.assertIsNone(self.session.execute("return document.querySelector('.mod-wizard [role=alert]')?.textContent ?? null"))
+        # The mirror's game version has no version of the mod: the profile is made, its first plan
+        # is not, and the version step says what it read for the new profile.
+        self.assertIn(self.t("Bu profil için uyumlu sürüm bulunamadı."), self.text_of('.mod-wizard [data-step="1"]'))
         self.assertEqual(self.session.execute("return [...document.querySelectorAll('.mod-wizard .modal-close, .mod-wizard .mod-back')]"
                                               ".filter(b => b.disabled).length"), 0)
         self.check("wizard-version-after-new-profile")
