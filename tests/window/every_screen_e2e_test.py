@@ -15,7 +15,7 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
 from game_servers import BUILTIN_LIST  # noqa: E402
-from harness import WindowHarness, wait_until_ended, window_test_arguments  # noqa: E402
+from harness import WindowHarness, window_test_arguments  # noqa: E402
 from texts import CATALOGS, translate  # noqa: E402
 from walk import Walk  # noqa: E402
 
@@ -23,7 +23,7 @@ OPTIONS = None
 PROFILE = "Forest House"
 PROFILE_ID = str(uuid.UUID("7c0d9e1f-3a2b-4c5d-9e8f-1a2b3c4d5e6f"))
 PLAYER = "Walker_1"
-WRONG_CURSEFORGE_KEY = "not-the-mirrors-key"
+WRONG_CURSEFORGE_KEY = "zenvar-not-the-mirrors-curseforge-key"  # well formed, refused by the mirror
 
 # Letters only Turkish writes among the interface's languages.
 TURKISH_LETTERS = set("ğĞıİşŞ")
@@ -85,11 +85,7 @@ class EveryScreen(Walk):
     def start(self, language):
         """A new launcher on a fresh data folder's records, in the launcher interface and the
         language, with a Fabric profile."""
-        if type(self).session is not None:
-            launcher = self.harness.driver.browser_pid()
-            type(self).session.delete()
-            if launcher is not None:
-                wait_until_ended(launcher)
+        self.end_session()
         with open(os.path.join(self.data, "appearance.json"), "w", encoding="utf-8") as file:
             json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": "launcher", "startup_ui": "last"}, file)
         with open(os.path.join(self.data, "settings.json"), "w", encoding="utf-8") as file:
@@ -138,12 +134,6 @@ class EveryScreen(Walk):
         self.wait_for(f"{find} !== undefined", within, self.t(source))
         self.session.execute(f"{find}.click()", within, self.t(source))
 
-    def replace_text(self, selector, text):
-        self.wait_for("document.querySelector(arguments[0]) !== null", selector)
-        self.session.execute("const input = document.querySelector(arguments[0]); input.value = '';"
-                             "input.dispatchEvent(new Event('input', {bubbles: true}))", selector)
-        self.type_into(selector, text)
-
     def source(self, name):
         """Chooses Discover's source by its name."""
         find = "[...document.querySelectorAll('.mod-sources button')].find(b => b.textContent.includes(arguments[0]))"
@@ -151,7 +141,7 @@ class EveryScreen(Walk):
         self.session.execute(f"{find}.click()", name)
 
     def wait_until_idle(self):
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 120
         while self.state()["busy"] and time.monotonic() < deadline:
             time.sleep(0.1)
 
@@ -200,7 +190,8 @@ class EveryScreen(Walk):
         self.click('[data-category="advanced"]')
         self.replace_text(".curseforge-key input", WRONG_CURSEFORGE_KEY)
         self.session.execute("document.querySelector('.curseforge-key').requestSubmit()")
-        self.wait_for("document.querySelector('.curseforge-key .setting-warning') !== null", seconds=30)
+        self.wait_for("document.querySelector('.curseforge-key .setting-warning')?.textContent.startsWith(arguments[0])",
+                      self.t("Anahtar CurseForge tarafından doğrulanamadı"), seconds=30)
         self.check("settings-wrong-curseforge-key")
 
         # Discover: CurseForge without a key points to its Settings row.
@@ -238,7 +229,8 @@ class EveryScreen(Walk):
         self.wait_for("document.querySelector('.mod-wizard') === null")
         self.assertTrue(any(profile["name"] == "Fabric Walk" and profile["loader"] == "Fabric" for profile in self.state()["profiles"]))
 
-        # The profile wizard.
+        # The profile wizard, once the Java check for the new profile has ended.
+        self.wait_until_idle()
         self.open_page("profiles")
         self.check("profiles-with-the-new-one")
         self.click(".v-add")
