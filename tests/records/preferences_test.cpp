@@ -79,7 +79,7 @@ TEST(PreferencesRecord, DefaultsWrittenInBothForms) {
 
   const std::string compact = serialize_preferences(default_preferences(), json::Form::Compact);
   EXPECT_EQ(compact, kDefaultCompact);
-  EXPECT_EQ(compact.size(), 678u);
+  EXPECT_EQ(compact.size(), 679u);
 }
 
 TEST(PreferencesRecord, DefaultsOfTheNestedRecords) {
