@@ -35,13 +35,17 @@ ModJobProcedure game_dir_job(GameDirWork work) {
 
 }  // namespace
 
-Result<Profile> mod_profile_from(const CoreResult& snapshot, const Uuid& id) {
+Result<Profile> mod_capable_profile_from(const CoreResult& snapshot, const Uuid& id) {
   if (!snapshot) return fail(snapshot.error());
-  const AppState& state = snapshot->state;
-  if (state.busy || state.running || state.load_failed) return fail("Önce devam eden işlemi veya oyunu kapatın.");
-  Result<Profile> found = find_profile_by_id(state, id);
+  if (snapshot->state.load_failed) return fail("Önce devam eden işlemi veya oyunu kapatın.");
+  Result<Profile> found = find_profile_by_id(snapshot->state, id);
   if (found && !loader_takes_mods(found->loader)) return fail(std::string(kNoModLoaderMessage));
   return found;
+}
+
+Result<Profile> mod_profile_from(const CoreResult& snapshot, const Uuid& id) {
+  if (snapshot && (snapshot->state.busy || snapshot->state.running)) return fail("Önce devam eden işlemi veya oyunu kapatın.");
+  return mod_capable_profile_from(snapshot, id);
 }
 
 void emit_mods_progress(EventEmitter* app, const ModsProgress& progress) {

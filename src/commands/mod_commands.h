@@ -62,6 +62,11 @@ CommandTask<StateReply> mods_set_enabled(Call<ModsSetEnabledArguments> call);
 // bulunamadı."), and when its loader takes no mods.
 Result<Profile> mod_profile_from(const CoreResult& snapshot, const Uuid& id);
 
+// The profile a read that touches none of its files (the versions of a mod for it) is made for:
+// the same profile and loader checks, without waiting for the core to be idle, so that a job of
+// the core's own (the Java check after a profile change) does not refuse it.
+Result<Profile> mod_capable_profile_from(const CoreResult& snapshot, const Uuid& id);
+
 // The install step of Modrinth and CurseForge plans alike: checks the profile, takes the confirmed
 // plan out of the store and hands it to the core as a mod job that runs `apply` on it.
 using PlanApplier = Status (*)(const std::filesystem::path& data_dir, const Profile& profile, ModPlan plan,

@@ -19,7 +19,8 @@ CommandTask<ModVersionChoice> mods_versions(Call<ModsVersionsArguments> call) {
   Result<ModsVersionsArguments> arguments = call.arguments();
   if (!arguments) co_return answer_failure(arguments.error());
   if (Status checked = check_modrinth_id(arguments->project); !checked) co_return answer_failure(checked.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
+  // A read of the project's versions only: an operation under way does not refuse it.
+  const Result<Profile> profile = mod_capable_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
   if (!profile) co_return answer_failure(profile.error());
   BlockingWork<ModVersionChoice> work = [profile = *profile, project = std::move(arguments->project),
                                          all = arguments->include_incompatible]() -> Result<ModVersionChoice> {

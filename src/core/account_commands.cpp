@@ -111,7 +111,7 @@ CoreResult carry_out(App& app, command::AddLocalAccount command) {
 
 CoreResult carry_out(App& app, command::MicrosoftLogin) {
   if (!resolve_microsoft_client_id(app.records.microsoft_client_id)) {
-    return refusal("Microsoft girişi bu derlemede henüz etkin değil.");
+    return refusal(kMissingClientIdText);
   }
   return run_with_busy_rule(app, action::MicrosoftLogin{});
 }

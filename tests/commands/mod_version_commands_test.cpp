@@ -78,6 +78,20 @@ TEST_F(ModVersionCommandsTest, VersionChoiceRefusals) {
   EXPECT_EQ(count_to(testing::kModrinthApiHost), asked);
 }
 
+// The versions are only read: a job of the core (the Java check that follows a new profile) or the
+// game does not refuse them, while unreadable records still do.
+TEST_F(ModVersionCommandsTest, VersionsAreReadWhileTheCoreIsBusy) {
+  const json arguments = {{"id", quilt_.id.to_string()}, {"project", "firefly-paths"}, {"includeIncompatible", false}};
+  state_.busy = true;
+  state_.running = true;
+  EXPECT_EQ(ok("mods_versions", arguments)["recommended"], "FfP120Fa");
+  // What reads or changes the profile's files still waits.
+  state_.running = false;
+  EXPECT_EQ(failure("mods_check_updates", {{"id", quilt_.id.to_string()}}), "Önce devam eden işlemi veya oyunu kapatın.");
+  state_.load_failed = true;
+  EXPECT_EQ(failure("mods_versions", arguments), "Önce devam eden işlemi veya oyunu kapatın.");
+}
+
 TEST_F(ModVersionCommandsTest, UpdatesFollowTheBestCompatibleVersionAndLeaveCurseForgeEntriesAlone) {
   EXPECT_EQ(ok("mods_check_updates", {{"id", fabric_.id.to_string()}}), json::array());  // no manifest yet
 

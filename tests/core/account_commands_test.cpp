@@ -38,7 +38,7 @@ TEST_F(AccountCommandsTest, MicrosoftLoginNeedsAClientIdThatIsAUuid) {
   for (const char* setting : {"", "   ", "not-a-uuid"}) {
     app.records.microsoft_client_id = setting;
     EXPECT_EQ(error_of(handle_command(app, command::MicrosoftLogin{})),
-              "Microsoft girişi bu derlemede henüz etkin değil.")
+              "Microsoft girişi bu derlemede henüz etkin değil: ZenvarLauncher uygulama kimliği eksik.")
         << setting;
   }
   EXPECT_TRUE(neighbours.jobs.empty());

@@ -57,12 +57,6 @@ class ClientMode(Walk):
     def tearDownClass(cls):
         cls.harness.__exit__(None, None, None)
 
-    def replace_text(self, selector, text):
-        self.wait_for("document.querySelector(arguments[0]) !== null", selector)
-        self.session.execute("const input = document.querySelector(arguments[0]); input.value = '';"
-                             "input.dispatchEvent(new Event('input', {bubbles: true}))", selector)
-        self.type_into(selector, text)
-
     def go(self, page):
         self.click(f'.zc-rail [data-p="{page}"]')
         self.wait_for("document.documentElement.dataset.page === arguments[0]", page)

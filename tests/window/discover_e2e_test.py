@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness  # noqa: E402
 from keyring import PrivateKeyring  # noqa: E402
 from texts import translate  # noqa: E402
+from webdriver import ChecksPageErrors  # noqa: E402
 
 OPTIONS = None
 PROFILE = "Orman Evi"
@@ -67,7 +68,7 @@ def seeded_settings():
             "selected_profile": PROFILE_ID}
 
 
-class Discover(unittest.TestCase):
+class Discover(ChecksPageErrors):
     """One session walks Discover step by step, in order."""
 
     @classmethod

@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, wait_until_ended  # noqa: E402
+from harness import WindowHarness  # noqa: E402
 from texts import translate  # noqa: E402
 from walk import Walk  # noqa: E402
 
@@ -186,11 +186,7 @@ class Layout(Walk):
 
     def start(self, mode, language):
         """A new launcher on the same data folder, in the interface and language given."""
-        if type(self).session is not None:
-            launcher = self.harness.driver.browser_pid()
-            type(self).session.delete()
-            if launcher is not None:
-                wait_until_ended(launcher)
+        self.end_session()
         with open(os.path.join(self.data, "appearance.json"), "w", encoding="utf-8") as file:
             json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": mode, "startup_ui": "last"}, file)
         type(self).session = self.harness.session()

@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from game_servers import BUILTIN_LIST, GameServers, block_picture  # noqa: E402
 from harness import WindowHarness  # noqa: E402
 from texts import translate  # noqa: E402
-from webdriver import WAIT_UNTIL  # noqa: E402
+from webdriver import WAIT_UNTIL, ChecksPageErrors  # noqa: E402
 
 OPTIONS = None
 FIRST, SECOND = "en", "de"
@@ -80,7 +80,7 @@ class KeyringDaemon:
             self.process.wait(timeout=10)
 
 
-class ServersAndMusic(unittest.TestCase):
+class ServersAndMusic(ChecksPageErrors):
     """One harness for two sessions: a first start in English, then a restart in German."""
 
     @classmethod

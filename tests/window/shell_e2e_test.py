@@ -13,7 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, wait_until_ended  # noqa: E402
 from texts import CATALOGS, LANGUAGES, entries_in, foreign_texts, translate  # noqa: E402
-from webdriver import WAIT_UNTIL, WebDriverError  # noqa: E402
+from webdriver import WAIT_UNTIL, ChecksPageErrors, WebDriverError  # noqa: E402
 
 OPTIONS = None
 
@@ -96,8 +96,11 @@ def read_json(path):
         return json.load(file)
 
 
-class Shell(unittest.TestCase):
+class Shell(ChecksPageErrors):
     """One harness (one data folder and home) for two sessions: a first start, then a restart."""
+
+    def checked_session(self):
+        return type(self).shell.session if type(self).shell else None
 
     @classmethod
     def setUpClass(cls):

@@ -2,9 +2,9 @@
 to the native side, waits on the page, clicks, typing, the core's state and pictures."""
 
 import time
-import unittest
 
-from webdriver import WAIT_UNTIL
+from harness import wait_until_ended
+from webdriver import WAIT_UNTIL, ChecksPageErrors
 
 CALL = """
 const [name, args, done] = arguments;
@@ -15,7 +15,7 @@ window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
 # Waits (at most the given seconds) until the expression is true, and gives its last value.
 
 
-class Walk(unittest.TestCase):
+class Walk(ChecksPageErrors):
     """A test case whose class holds a WebDriver session (`session`) on the launcher's window."""
 
     def call(self, name, args=None):
@@ -41,6 +41,24 @@ class Walk(unittest.TestCase):
         element = self.session.command("POST", "/element", {"using": "css selector", "value": selector})
         element_id = next(iter(element.values()))
         self.session.command("POST", f"/element/{element_id}/value", {"text": text})
+
+    def replace_text(self, selector, text):
+        """Empties the field, then types the text into it."""
+        self.wait_for("document.querySelector(arguments[0]) !== null", selector)
+        self.session.execute("const input = document.querySelector(arguments[0]); input.value = '';"
+                             "input.dispatchEvent(new Event('input', {bubbles: true}))", selector)
+        self.type_into(selector, text)
+
+    def end_session(self):
+        """Ends the class's session, if one is open, and waits until its launcher has ended; the
+        class's `harness` started it."""
+        if type(self).session is None:
+            return
+        launcher = self.harness.driver.browser_pid()
+        type(self).session.delete()
+        type(self).session = None
+        if launcher is not None:
+            wait_until_ended(launcher)
 
     def text_of(self, selector):
         return self.session.execute("return document.querySelector(arguments[0])?.textContent ?? null", selector)

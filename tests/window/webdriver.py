@@ -7,6 +7,7 @@ import os
 import socket
 import subprocess
 import time
+import unittest
 import urllib.error
 import urllib.request
 
@@ -180,3 +181,25 @@ class Session:
 
     def delete(self):
         self.command("DELETE", "")
+
+
+class ChecksPageErrors(unittest.TestCase):
+    """A window test case that fails a test after which the page's error collector holds anything:
+    the collector runs from the page's start in every session, so an error of any screen the test
+    passed is caught. The session is the class's `session` unless `checked_session` says
+    otherwise."""
+
+    def checked_session(self):
+        return getattr(type(self), "session", None)
+
+    def tearDown(self):
+        session = self.checked_session()
+        if session is None:
+            return
+        try:
+            caught = session.page_errors()
+        except (WebDriverError, OSError) as error:
+            if "no error collector" in str(error):
+                raise
+            return  # the test ended the session or its window
+        self.assertEqual(caught, [], "the page reported errors")

@@ -13,7 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, wait_until_ended  # noqa: E402
 from texts import translate  # noqa: E402
-from webdriver import WAIT_UNTIL, WebDriverError  # noqa: E402
+from webdriver import WAIT_UNTIL, ChecksPageErrors, WebDriverError  # noqa: E402
 
 OPTIONS = None
 
@@ -43,7 +43,7 @@ def png_size(data):
     return struct.unpack(">II", data[16:24])
 
 
-class LauncherWindow(unittest.TestCase):
+class LauncherWindow(ChecksPageErrors):
     @classmethod
     def setUpClass(cls):
         cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()

@@ -91,6 +91,31 @@ describe("the game files page", () => {
     expect(root.querySelector('[data-folder="backups"] small')!.textContent).toBe("Klasörü aç");
   });
 
+  it("says in the box how a backup ended, and reads the disk figures again", async () => {
+    const made = profile("p", "Orman");
+    let backups = 0;
+    nativeAnswers({
+      storage_usage: () => [true, { total: backups, categories: [{ key: "backups", bytes: backups }], profiles: [] }],
+      listen: () => [true, 7],
+    });
+    const idle: AppState = { ...FIRST_START_STATE, profiles: [made], selected_profile: "p" };
+    const run = vi.fn(async () => ({ state: { ...idle, busy: true }, news: null }));
+    const draw = (state: AppState) => render(<GameFilesScreen s={state} run={run as never} />, root);
+    draw(idle);
+    await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("0 B"));
+    root.querySelector<HTMLButtonElement>(".backup-profile")!.click();
+    await vi.waitFor(() => expect(sent.some((message) => message.cmd === "listen")).toBe(true));
+    draw({ ...idle, busy: true, status: "Yedekleniyor…" });
+    backups = 4096;
+    (globalThis as unknown as { __ZENVAR_EVENTS__: (event: string, payload: unknown) => void }).__ZENVAR_EVENTS__(
+      "zenvarlauncher://core-event",
+      { sequence: 1, event: { kind: "finished", result: { Ok: null } }, progress: null },
+    );
+    draw({ ...idle, status: "Profil ayarları yedeklendi." });
+    await vi.waitFor(() => expect(root.querySelector(".profile-protection [role=status]")?.textContent).toBe("Profil ayarları yedeklendi."));
+    await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("4 KB"));
+  });
+
   it("keeps the last report and shows the error when a later one lacks its lists", async () => {
     let answer: unknown = { total: 2048, categories: [{ key: "java", bytes: 2048 }], profiles: [] };
     nativeAnswers({ storage_usage: () => [true, answer] });

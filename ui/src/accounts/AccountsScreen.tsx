@@ -4,7 +4,8 @@ import { Icon } from "../controls/Icon";
 import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
-import { isLocalPlayerName, waitsForMicrosoftSignIn } from "./account_rules";
+import { isLocalPlayerName, NAME_RULE, waitsForMicrosoftSignIn } from "./account_rules";
+import { MicrosoftRefusal, useMicrosoftSignIn } from "./MicrosoftSignIn";
 
 // The player's accounts: choose one, sign in with Microsoft, create a local player, remove the
 // selected one.
@@ -13,15 +14,17 @@ export function AccountsScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
   const [error, setError] = useState("");
   const locked = s.busy || s.load_failed;
   const selected = s.accounts.find((account) => account.id === s.selected_account);
+  const microsoft = useMicrosoftSignIn(run);
   const submit = async (event: Event) => {
     event.preventDefault();
     if (locked) return;
     if (!isLocalPlayerName(name)) {
-      setError(translate("Oyuncu adı 3–16 karakter olmalı; yalnızca harf, rakam ve alt çizgi kullanılabilir."));
+      setError(NAME_RULE);
       return;
     }
     setError("");
-    if (await run("add_local_account", { name })) setName("");
+    // A name the core refuses (one that already exists) is shown on the field.
+    if (await run("add_local_account", { name }, setError)) setName("");
   };
   return (
     <div class="accounts-page">
@@ -51,9 +54,10 @@ export function AccountsScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
           <Icon name="shield" />
           <h2>{translate("Microsoft hesabı")}</h2>
           <p class="lbl">{translate("Minecraft Java hesabınla giriş yap. Giriş işlemi Microsoft'un sayfasında tamamlanır.")}</p>
-          <button type="button" class="btn primary" disabled={locked} onClick={() => run("microsoft_login", {})}>
+          <button type="button" class="btn primary ms-sign-in" disabled={locked} onClick={microsoft.signIn}>
             {translate("Microsoft ile giriş yap")}
           </button>
+          <MicrosoftRefusal refusal={microsoft.refusal} run={run} />
           <p class="lbl">{translate("Parolan ZenvarLauncher'a girilmez.")}</p>
           {waitsForMicrosoftSignIn(s) && (
             <div class="ms-waiting" role="region" aria-label={translate("Microsoft cihaz girişi")}>
@@ -74,6 +78,7 @@ export function AccountsScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
             aria-label={translate("Oyuncu adı")}
             placeholder={translate("Oyuncu adı")}
             aria-describedby={error ? "account-error" : undefined}
+            aria-invalid={error ? true : undefined}
             value={name}
             onInput={(event) => {
               setName(event.currentTarget.value);
@@ -82,7 +87,7 @@ export function AccountsScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
           />
           {error && (
             <p class="lbl setting-warning" role="alert" id="account-error">
-              {error}
+              {translateNative(error)}
             </p>
           )}
           <button type="submit" class="btn primary" disabled={locked}>

@@ -19,3 +19,19 @@ const drivePath = /[A-Za-z]:[/\\]/;
 export function belongsInLogOnly(text: string): boolean {
   return text.length > 110 || drivePath.test(text);
 }
+
+// The native side's texts for an operation that ended because the player cancelled it; an error
+// may carry one as its last cause ("…: İşlem iptal edildi.").
+const CANCELLED_TEXTS = [
+  "İşlem iptal edildi.",
+  "Mod kurulumu iptal edildi.",
+  "Java kurulumu iptal edildi.",
+  "Java kurulumu iptal edildi. Doğrulanmış arşiv sonraki deneme için saklandı.",
+  "Giriş iptal edildi.",
+];
+
+// Whether a native text says that the operation was cancelled: an end the player asked for, shown
+// plainly rather than as a failure.
+export function isCancellation(text: string): boolean {
+  return CANCELLED_TEXTS.some((cancelled) => text === cancelled || text.endsWith(`: ${cancelled}`));
+}

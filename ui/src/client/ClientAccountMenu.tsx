@@ -1,8 +1,10 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { waitsForMicrosoftSignIn } from "../accounts/account_rules";
+import { MicrosoftRefusal, useMicrosoftSignIn } from "../accounts/MicrosoftSignIn";
 import type { PageKey, Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
+import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { AccountButton, MicrosoftSignInWait } from "./AccountChoice";
 import { ClientIcon } from "./ClientIcon";
@@ -15,6 +17,7 @@ export function ClientAccountMenu({ s, run, go }: { s: AppState; run: Run; go: (
   const [open, setOpen] = useState(false);
   const menu = useRef<HTMLDivElement>(null);
   const form = useLocalAccountForm(s, run);
+  const microsoft = useMicrosoftSignIn(run);
   const locked = s.busy || s.load_failed;
   const signingIn = waitsForMicrosoftSignIn(s);
   const selected = s.accounts.find((account) => account.id === s.selected_account);
@@ -57,9 +60,10 @@ export function ClientAccountMenu({ s, run, go }: { s: AppState; run: Run; go: (
             </>
           )}
           <h3>{translate("Hesap ekle")}</h3>
-          <button type="button" class="btn primary zc-acct-microsoft" disabled={locked} onClick={() => run("microsoft_login", {})}>
+          <button type="button" class="btn primary zc-acct-microsoft" disabled={locked} onClick={microsoft.signIn}>
             {translate("Microsoft ile giriş yap")}
           </button>
+          <MicrosoftRefusal refusal={microsoft.refusal} run={run} />
           <MicrosoftSignInWait s={s} run={run} />
           <form class="zc-acct-local" noValidate onSubmit={form.submit}>
             <label>
@@ -76,7 +80,7 @@ export function ClientAccountMenu({ s, run, go }: { s: AppState; run: Run; go: (
             </label>
             {form.error && (
               <p class="zc-alert" role="alert">
-                {translate(form.error)}
+                {translateNative(form.error)}
                 <button type="button" class="btn" onClick={() => form.setError("")}>
                   {translate("Kapat")}
                 </button>

@@ -1,5 +1,7 @@
+import { MicrosoftRefusal, useMicrosoftSignIn } from "../accounts/MicrosoftSignIn";
 import { ProductMark } from "../appearance/ProductMark";
 import type { ShellPage } from "../shell/page_types";
+import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { AccountButton, MicrosoftSignInWait } from "./AccountChoice";
 import { useLocalAccountForm } from "./local_account";
@@ -7,6 +9,7 @@ import { useLocalAccountForm } from "./local_account";
 // The client's account page: the player's accounts to choose from, and the two ways to add one.
 export function ClientAccounts({ s, run }: Pick<ShellPage, "s" | "run">) {
   const form = useLocalAccountForm(s, run);
+  const microsoft = useMicrosoftSignIn(run);
   const locked = s.busy || s.load_failed;
   const selected = s.accounts.find((account) => account.id === s.selected_account);
   return (
@@ -44,9 +47,10 @@ export function ClientAccounts({ s, run }: Pick<ShellPage, "s" | "run">) {
         <ProductMark size={56} />
         <h2>{translate("Nasıl oynamak istersin?")}</h2>
         <p>{translate("Microsoft hesabını bağla veya yerel bir oyuncu oluştur.")}</p>
-        <button type="button" class="btn primary zc-accounts-microsoft" disabled={locked} onClick={() => run("microsoft_login", {})}>
+        <button type="button" class="btn primary zc-accounts-microsoft" disabled={locked} onClick={microsoft.signIn}>
           {translate("Microsoft ile giriş yap")}
         </button>
+        <MicrosoftRefusal refusal={microsoft.refusal} run={run} />
         <p class="zc-note">{translate("Parolan ZenvarLauncher'a girilmez.")}</p>
         <MicrosoftSignInWait s={s} run={run} />
         <form class="zc-local-form" noValidate onSubmit={form.submit}>
@@ -67,7 +71,7 @@ export function ClientAccounts({ s, run }: Pick<ShellPage, "s" | "run">) {
           />
           {form.error && (
             <p class="zc-alert" role="alert" id="zc-account-error">
-              {translate(form.error)}
+              {translateNative(form.error)}
             </p>
           )}
           <button type="submit" class="btn zc-local-create" disabled={locked}>

@@ -77,7 +77,7 @@ export function LaunchOverlay({ s, run }: { s: AppState | null; run: Run }) {
             <div class="zc-launch-bar" aria-hidden="true">
               <span />
             </div>
-            <p class="zc-launch-status">{`${translateNative(s.status)} · ${seconds} sn`}</p>
+            <p class="zc-launch-status">{`${translateNative(s.status)} · ${translate("{count} sn", { count: seconds })}`}</p>
             <div class="actions">
               <button type="button" class="btn zc-launch-background" onClick={() => setBackground(true)}>
                 {translate("Arka planda devam et")}

@@ -328,8 +328,18 @@ describe("the client's account page", () => {
     await type("  Alex_2  ");
     expect(root.querySelector("#zc-account-error")).toBeNull();
     await act(async () => root.querySelector<HTMLFormElement>(".zc-local-form")!.requestSubmit());
-    expect(run).toHaveBeenCalledWith("add_local_account", { name: "Alex_2" });
+    expect(run).toHaveBeenCalledWith("add_local_account", { name: "Alex_2" }, expect.any(Function));
     await until(() => expect(input.value).toBe(""));
+
+    // A name the core refuses is said on the field, and the field keeps it.
+    run.mockImplementation((async (_command: string, _args: unknown, refused?: (text: string) => void) => {
+      refused?.("Bu yerel hesap zaten var.");
+      return undefined;
+    }) as Run);
+    await type("Alex_2");
+    await act(async () => root.querySelector<HTMLFormElement>(".zc-local-form")!.requestSubmit());
+    await until(() => expect(root.querySelector("#zc-account-error")?.textContent).toBe("Bu yerel hesap zaten var."));
+    expect(input.value).toBe("Alex_2");
   });
 });
 

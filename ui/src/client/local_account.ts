@@ -1,11 +1,8 @@
 import { useState } from "preact/hooks";
 
-import { isLocalPlayerName } from "../accounts/account_rules";
+import { isLocalPlayerName, NAME_RULE } from "../accounts/account_rules";
 import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
-import { markText } from "../texts/translate";
-
-export const NAME_RULE = markText("Oyuncu adı 3–16 karakter olmalı; yalnızca harf, rakam ve alt çizgi kullanılabilir.");
 
 // The local player form's field and rule: a valid name goes out trimmed and empties the field
 // once the account is made; nothing is sent while the core is busy or failed to load.
@@ -21,7 +18,8 @@ export function useLocalAccountForm(s: Pick<AppState, "busy" | "load_failed">, r
       return;
     }
     setError("");
-    if (await run("add_local_account", { name: trimmed })) setName("");
+    // A name the core refuses (one that already exists) is shown on the field.
+    if (await run("add_local_account", { name: trimmed }, setError)) setName("");
   };
   return { name, setName, error, setError, submit };
 }

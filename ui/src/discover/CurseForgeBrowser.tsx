@@ -31,6 +31,7 @@ interface CurseForgeProps {
   s: AppState;
   onState: (state: AppState) => void;
   notice: (text: string) => void;
+  goSettings: (row?: string) => void;
 }
 
 const SEARCH_PAUSE_MS = 350;
@@ -63,7 +64,7 @@ function Logo({ row, big = false }: { row: CurseForgeProject; big?: boolean }) {
 }
 
 // The CurseForge half of Discover: its own search, detail page and install dialogs.
-export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
+export function CurseForgeBrowser({ s, onState, notice, goSettings }: CurseForgeProps) {
   const [keySource, setKeySource] = useState<CurseForgeKeySource | null>(null);
   const [kind, setKind] = useState<ContentKindKey>("mod");
   const [query, setQuery] = useState("");
@@ -187,7 +188,10 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
       <section class="cf-page cf-key-missing">
         <SourceMark source="curseforge" size={48} />
         <h3>{translate("CurseForge bu sürümde kullanılamıyor")}</h3>
-        <p class="lbl">{translate("Bu derlemede CurseForge bağlantısı yok. Modrinth sekmesini kullanabilirsin.")}</p>
+        <p class="lbl">{translate("CurseForge için bir API anahtarı gerekir. Kendi anahtarını Ayarlar › Gelişmiş › CurseForge API anahtarı bölümünden girebilir ya da Modrinth sekmesini kullanabilirsin.")}</p>
+        <button type="button" class="btn primary cf-key-settings" onClick={() => goSettings("curseforge")}>
+          {translate("Anahtarı Ayarlar'da gir")}
+        </button>
       </section>
     );
   }

@@ -54,7 +54,7 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
       finished: (failure) => {
         if (!installing) return;
         setInstalling(false);
-        if (failure !== null) return setError(failure);
+        if (failure !== null) return setError(translateNative(failure));
         notice(translate("{name} kuruldu.", { name: row.name }));
         close();
       },

@@ -29,7 +29,7 @@ export interface DiscoverProps {
   s: AppState;
   onState: (state: AppState) => void;
   notice: (text: string) => void;
-  goSettings: () => void;
+  goSettings: (row?: string) => void;
 }
 
 type Source = "modrinth" | "curseforge";
@@ -54,7 +54,7 @@ function hitFromDetail(projectId: string, detail: ModrinthProjectPage): Modrinth
   };
 }
 
-export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
+export function DiscoverScreen({ s, onState, notice, goSettings }: DiscoverProps) {
   const [source, setSource] = useState<Source>("modrinth");
   const [kind, setKind] = useState<ContentKindKey>("mod");
   const [query, setQuery] = useState("");
@@ -222,7 +222,7 @@ export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
         <span class="lbl mod-source-note">{translate("{name} ile resmi bir bağlantımız yoktur.", { name: sourceName })}</span>
       </div>
       {source === "curseforge" ? (
-        <CurseForgeBrowser s={s} onState={onState} notice={notice} />
+        <CurseForgeBrowser s={s} onState={onState} notice={notice} goSettings={goSettings} />
       ) : openProject && jobs.step === null ? (
         <ProjectPage
           key={openProject.project_id}

@@ -18,6 +18,14 @@ interface WizardProps {
 
 function WizardError({ jobs, retryAll }: Pick<WizardProps, "jobs" | "retryAll">) {
   if (!jobs.error) return null;
+  // A job the player cancelled ended as asked: said plainly, not as a failure.
+  if (jobs.step === 4 && jobs.end === "cancelled") {
+    return (
+      <p class="lbl mod-cancelled" role="status">
+        {jobs.error}
+      </p>
+    );
+  }
   return (
     <p class="mod-warning" role="alert">
       {jobs.error}{" "}
@@ -212,7 +220,7 @@ function RunStep({ jobs }: WizardProps) {
   const { progress } = jobs;
   return (
     <div class="mod-wizard-step" data-step="4">
-      <h3>{translate(jobs.jobRunning ? "Mod kuruluyor…" : "Kurulum tamamlanamadı")}</h3>
+      <h3>{jobs.jobRunning ? translate("Mod kuruluyor…") : jobs.end === "cancelled" ? translate("Kurulum iptal edildi") : translate("Kurulum tamamlanamadı")}</h3>
       {jobs.jobRunning && <progress max={Math.max(1, progress.total_bytes)} value={progress.completed_bytes} />}
       <p class="lbl mod-progress-file">{progress.filename}</p>
     </div>
@@ -222,12 +230,13 @@ function RunStep({ jobs }: WizardProps) {
 const STEPS = [TargetStep, VersionStep, PlanStep, ConsentStep, RunStep];
 
 // The five steps of a Modrinth mod install: target, version, plan, consent and the running job.
+// It always closes: a job goes on in the job panel, and a pending answer is dropped.
 export function ModInstallWizard(props: WizardProps) {
   const { jobs } = props;
   if (jobs.step === null || !jobs.project) return null;
   const Step = STEPS[jobs.step];
   return (
-    <Modal title={`Mod kurulumu · ${jobs.project.title}`} locked={jobs.working || jobs.jobRunning} onClose={jobs.close} class="mod-wizard">
+    <Modal title={translate("Mod kurulumu · {name}", { name: jobs.project.title })} onClose={jobs.close} class="mod-wizard">
       {jobs.step !== 4 && <h3 class="mod-wizard-heading">{translate(WIZARD_HEADINGS[jobs.step])}</h3>}
       <Step {...props} />
       <WizardError jobs={jobs} retryAll={props.retryAll} />

@@ -283,7 +283,7 @@ describe("the mod install wizard", () => {
     expect(sentArgs("mods_list").length).toBe(listsBefore + 1);
   });
 
-  it("lands on the failure step when the job ends with an error", async () => {
+  async function throughToRunningJob() {
     await throughToConsent();
     const wizard = () => root.querySelector(".mod-wizard")!;
     buttonByText("Sürüm seç →", wizard()).click();
@@ -296,18 +296,69 @@ describe("the mod install wizard", () => {
     await settle();
     buttonByText("Onayla ve kur", wizard()).click();
     await settle();
+  }
+
+  it.each([
+    ["a failure", "Mod dosyası doğrulanamadı.", "Kurulum tamamlanamadı", ".mod-warning"],
+    ["a cancel, as cancelled and not as a failure", "Mod kurulumu iptal edildi.", "Kurulum iptal edildi", ".mod-cancelled"],
+  ])("says how the job ended on its last step: %s", async (_, ending, heading, line) => {
+    await throughToRunningJob();
+    const wizard = () => root.querySelector(".mod-wizard")!;
     buttonByText("İptal").click();
-    emit("zenvarlauncher://core-event", { sequence: 3, event: { kind: "finished", result: { Err: "İşlem iptal edildi." } } });
+    emit("zenvarlauncher://core-event", { sequence: 3, event: { kind: "finished", result: { Err: ending } } });
     await settle();
     expect(sentArgs("cancel_operation")).toHaveLength(1);
-    expect(wizard().querySelector("h3")?.textContent).toBe("Kurulum tamamlanamadı");
-    expect(wizard().querySelector(".mod-warning")?.textContent).toContain("İşlem iptal edildi.");
-    expect(notices).toEqual(["İşlem iptal edildi."]);
+    expect(wizard().querySelector("h3")?.textContent).toBe(heading);
+    expect(wizard().querySelector(line)?.textContent).toContain(ending);
+    expect(wizard().querySelectorAll(".mod-warning, .mod-cancelled")).toHaveLength(1);
+    expect(notices).toEqual([ending]);
   });
 
-  it("makes a Fabric profile for the mod and goes on with it as the target", async () => {
+  it("closes whenever asked: a running job goes on in the panel, and a late answer reopens nothing", async () => {
+    await throughToRunningJob();
+    const close = root.querySelector<HTMLButtonElement>(".mod-wizard .modal-close")!;
+    expect(close.disabled).toBe(false);
+    close.click();
+    await settle();
+    expect(root.querySelector(".mod-wizard")).toBeNull();
+    expect(root.querySelector(".mod-job-panel")).not.toBeNull();
+    emit("zenvarlauncher://core-event", { sequence: 4, event: { kind: "finished", result: { Ok: null } } });
+    await settle();
+    expect(root.querySelector(".mod-job-panel")).toBeNull();
+
+    // A profile still being made when the wizard is closed by Escape.
+    let created: (plan: unknown) => void = () => undefined;
+    bridge.answers.mods_create_fabric_profile = () => new Promise((resolve) => (created = resolve));
+    bridge.answers.get_state = () => ({ state, news: null });
+    buttonByText("Kur").click();
+    await settle();
+    const wizard = () => root.querySelector(".mod-wizard");
+    buttonByText("Yeni profil oluştur", wizard()!).click();
+    await settle();
+    const name = wizard()!.querySelector<HTMLInputElement>(".mod-new-profile input[type=text]")!;
+    name.value = "Yeni";
+    name.dispatchEvent(new Event("input", { bubbles: true }));
+    await settle();
+    buttonByText("Fabric profili oluştur", wizard()!).click();
+    await settle();
+    wizard()!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    await settle();
+    expect(wizard()).toBeNull();
+    created({ ...plan, profile: fabric.id });
+    await settle();
+    expect(wizard()).toBeNull();
+    expect(sentArgs("mods_versions")).toHaveLength(1);
+  });
+
+  it.each([
+    ["made with its plan", null],
+    ["made while its plan failed, the failure said on the version step", "Fabric profili oluşturuldu (made-1), ancak mod planı hazırlanamadı: Uyumlu mod sürümü bulunamadı. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz."],
+  ])("makes a Fabric profile for the mod and goes on with it as the target: %s", async (_, failure) => {
     const made = profile("made-1", "Fabric", "1.20.1", "Yeni");
-    bridge.answers.mods_create_fabric_profile = () => ({ ...plan, profile: made.id, mc: "1.20.1" });
+    bridge.answers.mods_create_fabric_profile = () => {
+      if (failure) throw failure;
+      return { ...plan, profile: made.id, mc: "1.20.1" };
+    };
     bridge.answers.get_state = () => ({ state: { ...state, profiles: [...state.profiles, made] }, news: null });
     const onState = await throughToConsent();
     const wizard = () => root.querySelector(".mod-wizard")!;
@@ -324,6 +375,8 @@ describe("the mod install wizard", () => {
     expect(onState).toHaveBeenCalledWith({ ...state, profiles: [...state.profiles, made] });
     expect(wizard().querySelector('[data-step="1"]')).not.toBeNull();
     expect(sentArgs("mods_versions").at(-1)).toEqual({ id: made.id, project: "lith", includeIncompatible: false });
+    expect(wizard().querySelector('[role="alert"]')?.textContent ?? null).toEqual(failure && expect.stringContaining(failure));
+    expect([...wizard().querySelectorAll("button")].filter((button) => button.disabled).map((button) => button.textContent)).toEqual([]);
   });
 
   it("shows a refused plan in place and keeps the step", async () => {

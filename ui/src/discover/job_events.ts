@@ -2,13 +2,13 @@ import { useEffect, useRef } from "preact/hooks";
 
 import { listen, type ModsProgress } from "../bridge";
 import { coreEvent } from "../shell/types";
-import { translateNative } from "../texts/native_texts";
 
 export const modsProgressEvent = "zenvarlauncher://mods-progress";
 
 export interface JobEventHandlers {
   progress: (progress: ModsProgress) => void;
-  // The core finished an operation: with its error text, or null when it went well.
+  // The core finished an operation: with its error text as the native side wrote it, or null
+  // when it went well.
   finished: (error: string | null) => void;
   // The events could not be subscribed to.
   failed: (failure: unknown) => void;
@@ -31,7 +31,7 @@ export function useJobEvents(handlers: JobEventHandlers, inputs: unknown[] = [])
         await listen(coreEvent, ({ payload }) => {
           if (payload.event.kind !== "finished") return;
           const result = payload.event.result;
-          latest.current.finished("Err" in result ? translateNative(result.Err) : null);
+          latest.current.finished("Err" in result ? result.Err : null);
         }),
       );
     };

@@ -1,5 +1,6 @@
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
+import { isCancellation } from "../activity/notices";
 import { errorText, invoke, type ModPlan, type ModrinthHit, type ModsProgress, type ModVersionChoice } from "../bridge";
 import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
@@ -61,11 +62,16 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
   const [acknowledged, setAcknowledged] = useState(false);
   const [working, setWorking] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // How the job of the last step ended when it did not succeed.
+  const [end, setEnd] = useState<"failed" | "cancelled">("failed");
   const [removal, setRemoval] = useState<Removal | null>(null);
   const [removeDependencies, setRemoveDependencies] = useState(false);
   const [job, setJob] = useState<JobRecord | null>(null);
   const [jobRunning, setJobRunning] = useState(false);
   const [progress, setProgress] = useState<ModsProgress>(NO_PROGRESS);
+  // Counts every opening and closing of the wizard: an answer that comes after the wizard it was
+  // asked for was closed changes nothing in it.
+  const shown = useRef(0);
 
   const locked = working || jobRunning || s.busy || s.running || s.load_failed;
 
@@ -79,9 +85,15 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
       setJobRunning(false);
       setWorking(false);
       if (failure !== null) {
-        setError(failure);
-        notice(failure);
-        setStep(4);
+        const text = translateNative(failure);
+        notice(text);
+        setRemoval(null);
+        // The wizard, when it is still open, says how the job ended.
+        if (step !== null) {
+          setEnd(isCancellation(failure) ? "cancelled" : "failed");
+          setError(text);
+          setStep(4);
+        }
         return;
       }
       setStep(null);
@@ -93,14 +105,17 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
   });
 
   // Every wizard action: working while it runs, its failure shown in the wizard and as a notice.
-  const guard = async (action: () => Promise<void>) => {
+  // The action is told whether the wizard it was started in is still open.
+  const guard = async (action: (open: () => boolean) => Promise<void>) => {
+    const opening = shown.current;
+    const open = () => shown.current === opening;
     setWorking(true);
     setError(null);
     try {
-      await action();
+      await action(open);
     } catch (failure) {
       const text = commandError(failure);
-      setError(text);
+      if (open()) setError(text);
       notice(text);
     } finally {
       setWorking(false);
@@ -108,6 +123,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
   };
 
   const open = (hit: ModrinthHit, version = "") => {
+    shown.current += 1;
     setProject(hit);
     setStep(0);
     setError(null);
@@ -116,10 +132,15 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
     setPlan(null);
     setAcknowledged(false);
     setChosenVersion(version);
+    setEnd("failed");
   };
 
+  // Closing always works: a running job goes on in the job panel below the results, where it can
+  // be cancelled, and an answer still on its way is dropped.
   const close = () => {
-    if (!jobRunning) setStep(null);
+    shown.current += 1;
+    setStep(null);
+    setError(null);
   };
 
   // The versions of the project for the target, read whenever the version step is shown anew.
@@ -147,24 +168,39 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
     };
   }, [step === 1, target, project?.project_id, includeIncompatible, retry]);
 
+  // The new profile becomes the target and the wizard goes on to its versions, also when the
+  // profile was made but its first plan was not (the failure is said there).
   const createProfile = () =>
-    guard(async () => {
+    guard(async (open) => {
       if (!project) return;
-      const created = await invoke("mods_create_fabric_profile", {
-        name: form.name,
-        versionId: form.version,
-        projects: [project.project_id],
-      });
-      onState((await invoke("get_state")).state);
-      chooseTarget(created.profile, created.mc);
-      setForm((shown) => ({ ...shown, open: false }));
-      setStep(1);
+      const before = new Set(s.profiles.map((profile) => profile.id));
+      let made: { id: string; version: string } | null = null;
+      try {
+        const created = await invoke("mods_create_fabric_profile", {
+          name: form.name,
+          versionId: form.version,
+          projects: [project.project_id],
+        });
+        made = { id: created.profile, version: created.mc };
+      } finally {
+        const { state } = await invoke("get_state");
+        onState(state);
+        const added = state.profiles.find((profile) => !before.has(profile.id));
+        made ??= added ? { id: added.id, version: added.version } : null;
+        if (made && open()) {
+          chooseTarget(made.id, made.version);
+          setForm((shown) => ({ ...shown, open: false }));
+          setStep(1);
+        }
+      }
     });
 
   const reviewPlan = () =>
-    guard(async () => {
+    guard(async (open) => {
       if (!project || !target) return;
-      setPlan(await invoke("mods_plan", { id: target, projects: [project.project_id], versionId: chosenVersion }));
+      const answer = await invoke("mods_plan", { id: target, projects: [project.project_id], versionId: chosenVersion });
+      if (!open()) return;
+      setPlan(answer);
       setStep(2);
     });
 
@@ -221,6 +257,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
 
   return {
     step,
+    end,
     setStep,
     project,
     profileSearch,

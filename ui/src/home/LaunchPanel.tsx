@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { errorText, invoke } from "../bridge";
+import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
 import type { ShellPage } from "../shell/page_types";
@@ -263,8 +264,9 @@ export function LaunchPanel({ shell }: { shell: ShellPage }) {
               <span id="pl">{translate(label)}</span>
               <span class="bar" id="pb" style={{ width: `${width}%` }} />
             </button>
+            {/* A way to the Versions page, drawn as the page's own icon: it opens no menu. */}
             <button type="button" class="btn play-versions" aria-label={translate("Sürümleri aç")} title={translate("Sürümler")} onClick={() => go("versions")}>
-              ▾
+              <Icon name="versions" />
             </button>
           </div>
           {s.busy && (

@@ -1,5 +1,6 @@
 import { useState } from "preact/hooks";
 
+import { MicrosoftRefusal, useMicrosoftSignIn } from "../accounts/MicrosoftSignIn";
 import { Icon } from "../controls/Icon";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
@@ -24,6 +25,7 @@ export function TopBar({ page, state: s, run, go }: TopBarProps) {
   const { open } = usePreferences();
   const [dialog, setDialog] = useState(false);
   const [confirmSignOut, setConfirmSignOut] = useState(false);
+  const microsoft = useMicrosoftSignIn(run);
   const { title, subtitle } = PAGE_TITLES[page];
   const idle = !s.busy && !s.load_failed;
   const selected = s.accounts.find((account) => account.id === s.selected_account);
@@ -71,7 +73,7 @@ export function TopBar({ page, state: s, run, go }: TopBarProps) {
             disabled={!idle}
             onClick={() => {
               go("account");
-              run("microsoft_login", {});
+              microsoft.signIn();
             }}
           >
             {translate("Microsoft ile giriş yap")}
@@ -101,6 +103,14 @@ export function TopBar({ page, state: s, run, go }: TopBarProps) {
           </button>
         )}
       </div>
+      {microsoft.refusal && (
+        <div class="glass top-ms-note">
+          <MicrosoftRefusal refusal={microsoft.refusal} run={run} />
+          <button type="button" class="toast-close" aria-label={translate("Kapat")} onClick={microsoft.dismiss}>
+            <Icon name="close" />
+          </button>
+        </div>
+      )}
       {dialog && (
         <Modal title={translate("Hesaplar")} onClose={() => setDialog(false)}>
           <p>{selected?.name}</p>

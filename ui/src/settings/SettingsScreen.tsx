@@ -15,6 +15,7 @@ import { DEFAULT_PREFERENCES, type Preferences } from "../preferences/preference
 import type { ShellPage } from "../shell/page_types";
 import type { Settings } from "../shell/types";
 import { LANGUAGES } from "../texts/languages";
+import { translateNative } from "../texts/native_texts";
 import { formatLocale, markText, translate } from "../texts/translate";
 import { CurseForgeKeySetting } from "./CurseForgeKeySetting";
 import { JavaPanel } from "./JavaPanel";
@@ -31,6 +32,9 @@ const CATEGORIES = [
   { key: "advanced", icon: "code", tab: markText("Gelişmiş"), heading: markText("Gelişmiş ayarlar") },
   { key: "about", icon: "info", tab: markText("Hakkında"), heading: markText("Hakkında") },
 ];
+
+// The category of the rows other pages send the player to.
+const ROW_CATEGORIES: Record<string, string> = { curseforge: "advanced" };
 
 // Preferences the reset leaves as they are.
 const KEPT_BY_RESET = ["language", "discord_language", "discord_override", "ui_mode", "startup_ui"] as const;
@@ -79,13 +83,17 @@ function JavaPathSetting({ s, run }: Pick<ShellPage, "s" | "run">) {
 }
 
 // The launcher's options in five categories, with a search across all of them.
-export function SettingsScreen({ s, run, go }: Pick<ShellPage, "s" | "run" | "go">) {
+export function SettingsScreen({ s, run, go, settingsRow }: Pick<ShellPage, "s" | "run" | "go"> & { settingsRow?: string | null }) {
   const { prefs, update, error, switchUi, preview } = usePreferences();
-  const [category, setCategory] = useState("game");
+  const [category, setCategory] = useState(() => ROW_CATEGORIES[settingsRow ?? ""] ?? "game");
   const [search, setSearch] = useState("");
   const [confirmReset, setConfirmReset] = useState(false);
   const [presenceOn, setPresenceOn] = useState(s.settings.discord_client_id !== "");
   const content = useRef<HTMLElement>(null);
+  // The row another page sent the player to is brought into view once.
+  useEffect(() => {
+    if (settingsRow) content.current?.querySelector(`[data-setting="${settingsRow}"]`)?.scrollIntoView?.({ block: "center" });
+  }, [settingsRow]);
   useEffect(() => setPresenceOn(s.settings.discord_client_id !== ""), [s.settings.discord_client_id]);
   const blocked = s.busy || s.load_failed;
   const save = (patch: Partial<Settings>) => run("save_settings", { settings: { ...s.settings, ...patch } });
@@ -370,11 +378,16 @@ export function SettingsScreen({ s, run, go }: Pick<ShellPage, "s" | "run" | "go
         <h2>{heading}</h2>
         {error && (
           <p class="lbl setting-warning" role="alert">
-            {error}
+            {translateNative(error)}
           </p>
         )}
         {shown.map((row, index) => (
-          <section class="setting-row" key={row.id} data-setting={row.id} style={{ "--i": index }}>
+          <section
+            class={row.id === settingsRow ? "setting-row wanted" : "setting-row"}
+            key={row.id}
+            data-setting={row.id}
+            style={{ "--i": index }}
+          >
             <h3>
               <Icon name={row.icon} />
               {row.id === "about" ? row.title : shownText(row.title)}

@@ -2,13 +2,13 @@ import type { ComponentChildren } from "preact";
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 
 import { DetailsDialog } from "../activity/DetailsDialog";
-import { appendToLog, belongsInLogOnly, COMMAND_FAILED_NOTICE, GENERIC_NOTICE } from "../activity/notices";
+import { appendToLog, belongsInLogOnly, COMMAND_FAILED_NOTICE, GENERIC_NOTICE, isCancellation } from "../activity/notices";
 import { StatusStrip } from "../activity/StatusStrip";
 import { Toast, type ToastMessage } from "../activity/Toast";
 import { ambienceEngine } from "../appearance/ambience";
 import { useWindowFocus } from "../appearance/motion";
 import { ParticleField } from "../appearance/ParticleField";
-import { appWindow, errorText, insideDesktopWindow, invoke, listen, type EventName, type PayloadOf, type Unlisten } from "../bridge";
+import { appWindow, errorText, insideDesktopWindow, invoke, listen, type ArgumentList, type EventName, type PayloadOf, type Unlisten } from "../bridge";
 import { ClientShell } from "../client/ClientShell";
 import { MusicWidget } from "../music/MusicWidget";
 import { useMusicPlayback } from "../music/playback";
@@ -32,6 +32,7 @@ import {
   type CatalogUpdate,
   type CoreEventMessage,
   type NewsArticle,
+  type StateCommandName,
   type StateReply,
 } from "./types";
 
@@ -59,7 +60,10 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const [progress, setProgress] = useState<number | null>(null);
   const [log, setLog] = useState<string[]>([]);
   const [toast, setToast] = useState<{ message: ToastMessage; visible: boolean }>({ message: { text: "", source: false }, visible: false });
-  const [detailsOpen, setDetailsOpen] = useState(false);
+  // The operation-details dialog, with the error it was opened for (empty: none, so it shows what
+  // the core is doing).
+  const [details, setDetails] = useState<{ error: string } | null>(null);
+  const [settingsRow, setSettingsRow] = useState<string | null>(null);
   const [versionsWorking, setVersionsWorking] = useState(false);
   const [wizardOpen, setWizardOpen] = useState(false);
   const mounted = useRef(true);
@@ -90,10 +94,12 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     appendLog(text);
   }, []);
 
-  const run = useCallback<Run>(async (command, ...args) => {
+  // A refusal goes to the activity log and then to the screen that shows it in place, when it
+  // asked to; a cancelled operation is a plain notice; any other is the failure alert.
+  const run = useCallback(async (command: StateCommandName, args?: object, refused?: (text: string) => void) => {
     setLastError("");
     try {
-      const reply: StateReply = await invoke(command, ...args);
+      const reply: StateReply = await invoke(command, ...([args] as ArgumentList<StateCommandName>));
       if (mounted.current) {
         setState(reply.state);
         if (reply.news !== null) setNews(reply.news);
@@ -102,15 +108,29 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     } catch (failure) {
       if (mounted.current) {
         const text = errorText(failure);
-        setLastError(text);
         appendLog(text);
-        showToast(COMMAND_FAILED_NOTICE, true);
+        if (refused) {
+          refused(text);
+        } else if (isCancellation(text)) {
+          showToast(translateNative(text));
+        } else {
+          setLastError(text);
+          showToast(COMMAND_FAILED_NOTICE, true);
+        }
       }
       return undefined;
     }
-  }, []);
+  }, []) as Run;
 
-  const go = useCallback((next: PageKey) => setPage(next), []);
+  const go = useCallback((next: PageKey) => {
+    setSettingsRow(null);
+    setPage(next);
+  }, []);
+  // Settings, with one of its rows shown and marked.
+  const goSettings = useCallback((row?: string) => {
+    setSettingsRow(row ?? null);
+    setPage("settings");
+  }, []);
   // The profile wizard opens over the profiles page.
   const createProfile = useCallback(() => {
     setPage("profiles");
@@ -127,7 +147,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     };
     const onCatalog = (payload: CatalogUpdate) => {
       storeCatalog(payload.versions);
-      if (typeof payload.warning === "string" && payload.warning !== "") showToast(payload.warning);
+      if (typeof payload.warning === "string" && payload.warning !== "") showToast(translateNative(payload.warning));
     };
     const onCoreEvent = (message: CoreEventMessage) => {
       const effect = coreEventEffect(message);
@@ -241,7 +261,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     setHomeMode,
     onWorking: setVersionsWorking,
     onState: setState,
-    goSettings: () => go("settings"),
+    goSettings,
+    settingsRow,
     create: createProfile,
   };
   const screens = clientMode ? CLIENT_SCREENS : LAUNCHER_SCREENS;
@@ -262,7 +283,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       progress={progress}
       lastError={lastError}
       onCancel={() => run("cancel_operation", {})}
-      onDetails={() => setDetailsOpen(true)}
+      onDetails={() => setDetails({ error: lastError })}
       onDismissError={() => setLastError("")}
     />
   );
@@ -290,13 +311,13 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     <>
       {layout}
       {wizardOpen && state && !clientMode && <ProfileWizard s={state} run={run} onClose={() => setWizardOpen(false)} />}
-      {detailsOpen && (
+      {details && (
         <DetailsDialog
-          lastError={lastError}
+          error={details.error}
           status={state?.status ?? ""}
-          onClose={() => setDetailsOpen(false)}
+          onClose={() => setDetails(null)}
           onActivity={() => {
-            setDetailsOpen(false);
+            setDetails(null);
             go("activity");
           }}
         />

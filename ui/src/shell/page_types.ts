@@ -21,7 +21,9 @@ export interface ShellPage {
   setHomeMode: (mode: HomeMode) => void;
   onWorking: (working: boolean) => void;
   onState: (state: AppState) => void;
-  goSettings: () => void;
+  // Opens Settings, with the row of that id shown and marked when one is given.
+  goSettings: (row?: string) => void;
+  settingsRow: string | null;
   create: () => void;
 }
 

@@ -1,15 +1,59 @@
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
-import { errorText, invoke, type StorageUsage } from "../bridge";
+import { errorText, invoke, listen, type ArgumentsOf, type StorageUsage } from "../bridge";
 import { formatBytes } from "../controls/formatBytes";
 import { Icon } from "../controls/Icon";
-import type { ShellPage } from "../shell/page_types";
+import type { Run, ShellPage } from "../shell/page_types";
+import { coreEvent, type AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { folderSize, isDiskReport, PROFILE_FOLDERS, REPORT_UNREADABLE, share, STORAGE_CATEGORIES } from "./storage_rules";
 
-function ProfileProtection({ s, run }: Pick<ShellPage, "s" | "run">) {
+// How a backup or restore started from the box ended, said in the box: the core's own text, a
+// success or its failure.
+interface Outcome {
+  text: string;
+  failed: boolean;
+}
+
+// The backup or restore the box started, from the command until the core's job has ended: the
+// job's end comes as a finished core event, and the state that follows it carries the text.
+function useBoxJob(s: AppState, run: Run, done: () => void) {
+  const [outcome, setOutcome] = useState<Outcome | null>(null);
+  const [waiting, setWaiting] = useState(false);
+  // Whether the job the box started has ended, and whether it failed.
+  const ended = useRef<{ failed: boolean } | null>(null);
+  useEffect(() => {
+    if (!waiting) return;
+    let stop: (() => void) | null = null;
+    let current = true;
+    listen(coreEvent, ({ payload }) => {
+      if (payload.event.kind === "finished") ended.current = { failed: "Err" in payload.event.result };
+    }).then((unlisten) => (current ? (stop = unlisten) : unlisten()));
+    return () => {
+      current = false;
+      stop?.();
+    };
+  }, [waiting]);
+  useEffect(() => {
+    if (!waiting || s.busy || !ended.current) return;
+    setOutcome({ text: s.status, failed: ended.current.failed });
+    setWaiting(false);
+    done();
+  }, [waiting, s.busy, s.status]);
+  const start = async (command: "backup_profile" | "restore_profile", args: ArgumentsOf<"backup_profile" | "restore_profile">) => {
+    setOutcome(null);
+    ended.current = null;
+    setWaiting(true);
+    const reply = await run(command, args, (text) => setOutcome({ text, failed: true }));
+    if (!reply) setWaiting(false);
+  };
+  return { outcome, start };
+}
+
+function ProfileProtection({ s, run, changed }: Pick<ShellPage, "s" | "run"> & { changed: () => void }) {
   const [confirming, setConfirming] = useState<string | null>(null);
+  const job = useBoxJob(s, run, changed);
   const profile = s.profiles.find((entry) => entry.id === s.selected_profile) ?? null;
   const blocked = s.busy || s.load_failed || !profile;
   return (
@@ -17,7 +61,7 @@ function ProfileProtection({ s, run }: Pick<ShellPage, "s" | "run">) {
       <h2>{translate("Profil koruması")}</h2>
       <p class="lbl">{profile ? translate("{name} profilinin ayarları ve yedekleri", { name: profile.name }) : translate("Önce bir oyun profili seç.")}</p>
       <div class="actions">
-        <button type="button" class="btn backup-profile" disabled={blocked} onClick={() => run("backup_profile", {})}>
+        <button type="button" class="btn backup-profile" disabled={blocked} onClick={() => job.start("backup_profile", {})}>
           {translate("Ayarları yedekle")}
         </button>
         <button type="button" class="btn restore-profile" disabled={blocked} onClick={() => profile && setConfirming(profile.id)}>
@@ -38,7 +82,7 @@ function ProfileProtection({ s, run }: Pick<ShellPage, "s" | "run">) {
               disabled={blocked}
               onClick={() => {
                 setConfirming(null);
-                run("restore_profile", { confirmed: true });
+                job.start("restore_profile", { confirmed: true });
               }}
             >
               {translate("Geri yükle")}
@@ -48,6 +92,11 @@ function ProfileProtection({ s, run }: Pick<ShellPage, "s" | "run">) {
             </button>
           </div>
         </div>
+      )}
+      {job.outcome && (
+        <p class={job.outcome.failed ? "lbl setting-warning protection-outcome" : "lbl protection-outcome"} role={job.outcome.failed ? "alert" : "status"}>
+          {translateNative(job.outcome.text)}
+        </p>
       )}
       <p class="lbl">
         {translate("Oyun öncesi ve sonrası otomatik yedeklenir. Son 10 farklı ayar yedeği saklanır; dünyalar bu yedeklere dahil değildir.")}
@@ -188,7 +237,7 @@ export function GameFilesScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
             <p class="empty">{loading ? translate("Hesaplanıyor…") : translate("Henüz profil yok.")}</p>
           )}
         </section>
-        <ProfileProtection s={s} run={run} />
+        <ProfileProtection s={s} run={run} changed={() => setRefresh((count) => count + 1)} />
       </div>
       <section class="glass">
         <h2>

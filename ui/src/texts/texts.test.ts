@@ -199,6 +199,15 @@ describe("translate", () => {
     );
     expect(translateNative("")).toBe("");
     expect(translateNative(null)).toBe("");
+    // A native error inside another's sentence, without its own full stop.
+    const planFailed = "Fabric profili oluşturuldu ({name}), ancak mod planı hazırlanamadı: {error}. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz.";
+    for (const language of ["en", "hi"] as const) {
+      setCurrentLanguage(language);
+      const reason = EVERY_CATALOG[language]["Uyumlu mod sürümü bulunamadı."].replace(/[.।]$/u, "");
+      expect(translateNative(fillPlaceholders(planFailed, { name: "e13b", error: "Uyumlu mod sürümü bulunamadı" }))).toBe(
+        fillPlaceholders(EVERY_CATALOG[language][planFailed], { name: "e13b", error: reason }),
+      );
+    }
     setCurrentLanguage("de");
     const german = EVERY_CATALOG.de["Minecraft çalışıyor · işlem {pid}"];
     expect(translateNative("Minecraft çalışıyor · işlem 4242")).toBe(german.replace("{pid}", "4242"));

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
+import { isCancellation } from "../activity/notices";
 import { errorText, invoke, listen, type PerformancePlanPreview, type InstalledVersion, type LoaderList } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
@@ -60,6 +61,8 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
   const [previewing, setPreviewing] = useState(false);
   const [installing, setInstalling] = useState(false);
   const [error, setError] = useState("");
+  // The end of an install the player cancelled: said plainly, not as a failure.
+  const [cancelled, setCancelled] = useState("");
   const [progress, setProgress] = useState<number | null>(null);
   const [status, setStatus] = useState("");
   const playAfter = useRef(false);
@@ -101,6 +104,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     setJob(null);
     const ok = "Ok" in result;
     if ("Ok" in result) setAddons([]);
+    else if (isCancellation(result.Err)) setCancelled(result.Err);
     else setError(result.Err);
     await readInstalled();
     if (ok && playAfter.current) {
@@ -142,6 +146,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     setInstalling(true);
     ours.current = true;
     setError("");
+    setCancelled("");
     setProgress(null);
     setStatus(markText("Sürüm kuruluyor…"));
     setJob({ mc, progress: null });
@@ -326,6 +331,11 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
       {error && (
         <p class="lbl setting-warning" role="alert">
           {translateNative(error)}
+        </p>
+      )}
+      {cancelled && !installing && (
+        <p class="lbl v-install-cancelled" role="status">
+          {translateNative(cancelled)}
         </p>
       )}
       {plan && (

@@ -183,7 +183,7 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
               {FAMILY_INFO[family.id]?.title ??
                 (family.id === "Snapshot" ? translate("Geliştirme sürümleri") : translate("Minecraft Java Edition"))}
             </p>
-            {FAMILY_INFO[family.id] && <p class="lbl">{FAMILY_INFO[family.id].description}</p>}
+            {FAMILY_INFO[family.id] && <p class="lbl">{translate(FAMILY_INFO[family.id].description)}</p>}
             <span class="lbl">{translate("SÜRÜM")}</span>
             <Select
               id="version-patch"

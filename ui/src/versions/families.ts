@@ -1,4 +1,5 @@
 import type { CatalogVersion } from "../shell/types";
+import { markText } from "../texts/translate";
 
 // Grouping of the official version catalog into the families the versions screen shows as cards,
 // with their filters, sort orders and descriptions.
@@ -21,18 +22,19 @@ export interface FamilyFilters {
 
 export const POPULAR_FAMILIES = ["26", "1.21", "1.20", "1.19", "1.18", "1.17", "1.16", "1.15", "1.14", "1.13", "1.12", "1.8", "1.7"];
 
-// Shown as they stand in every language: the updates' own names and their descriptions.
+// The updates' own names, shown as they stand in every language, and their descriptions, shown in
+// the display language.
 export const FAMILY_INFO: Record<string, { title: string; description: string }> = {
-  "1.12": { title: "World of Color", description: "Yapılarına canlı renkler kat; kendi dünyana yeni bir görünüm ver." },
-  "1.13": { title: "Update Aquatic", description: "Kıyıdan uzaklaş ve suyun altında saklı keşiflere doğru yola çık." },
-  "1.14": { title: "Village & Pillage", description: "Köy hayatını keşfet, yerleşimini geliştir ve yaklaşan tehlikelere hazırlan." },
-  "1.15": { title: "Buzzy Bees", description: "Doğayla iç içe sakin bir başlangıç yap; arılarla küçük bir çiftlik kur." },
-  "1.16": { title: "Nether Update", description: "Portalın ötesine geç; sıcak renklerin ve zorlu yolların arasında kendi rotanı çiz." },
-  "1.17": { title: "Caves & Cliffs: Part I", description: "Yeni malzemelerle üret, küçük ayrıntılarla keşiflerine farklı bir hava kat." },
-  "1.18": { title: "Caves & Cliffs: Part II", description: "Derin mağaralardan yüksek zirvelere uzanan bir dünyada yeni bir ev bul." },
-  "1.19": { title: "The Wild Update", description: "Yabanın sessiz köşelerinde dolaş; karanlığa inerken hazırlığını tamamla." },
-  "1.20": { title: "Trails & Tales", description: "Keşiflerinden izler biriktir ve yaptığın her yapıda kendi hikâyeni anlat." },
-  "1.21": { title: "Tricky Trials", description: "Yeni bir meydan okumaya hazırlan; ekipmanını seç ve maceranı adım adım büyüt." },
+  "1.12": { title: "World of Color", description: markText("Yapılarına canlı renkler kat; kendi dünyana yeni bir görünüm ver.") },
+  "1.13": { title: "Update Aquatic", description: markText("Kıyıdan uzaklaş ve suyun altında saklı keşiflere doğru yola çık.") },
+  "1.14": { title: "Village & Pillage", description: markText("Köy hayatını keşfet, yerleşimini geliştir ve yaklaşan tehlikelere hazırlan.") },
+  "1.15": { title: "Buzzy Bees", description: markText("Doğayla iç içe sakin bir başlangıç yap; arılarla küçük bir çiftlik kur.") },
+  "1.16": { title: "Nether Update", description: markText("Portalın ötesine geç; sıcak renklerin ve zorlu yolların arasında kendi rotanı çiz.") },
+  "1.17": { title: "Caves & Cliffs: Part I", description: markText("Yeni malzemelerle üret, küçük ayrıntılarla keşiflerine farklı bir hava kat.") },
+  "1.18": { title: "Caves & Cliffs: Part II", description: markText("Derin mağaralardan yüksek zirvelere uzanan bir dünyada yeni bir ev bul.") },
+  "1.19": { title: "The Wild Update", description: markText("Yabanın sessiz köşelerinde dolaş; karanlığa inerken hazırlığını tamamla.") },
+  "1.20": { title: "Trails & Tales", description: markText("Keşiflerinden izler biriktir ve yaptığın her yapıda kendi hikâyeni anlat.") },
+  "1.21": { title: "Tricky Trials", description: markText("Yeni bir meydan okumaya hazırlan; ekipmanını seç ve maceranı adım adım büyüt.") },
 };
 
 const numbered = /^(\d+)(?:\.(\d+))?(?:[.-]|$)/;

@@ -65,7 +65,6 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Seçilen Java çalıştırılamıyor. Java yolunu kontrol edin veya ZenvarLauncher ile kurun.",
   "Komut kuyruğu dolu.",
   "Çekirdek kapalı.",
-  "Microsoft girişi bu derlemede henüz etkin değil.",
   "Minecraft açıldı",
   "Minecraft çalışıyor",
   "Minecraft başlatılamadı",
