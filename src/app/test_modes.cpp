@@ -13,11 +13,14 @@
 #include "core/app.h"
 #include "core/launch_jobs.h"
 #include "foundation/data_dir.h"
+#include "foundation/http_client.h"
 #include "game/java_install.h"
 #include "game/launch.h"
 #include "game/version_catalog.h"
 #include "loaders/loader_dispatch.h"
 #include "loaders/loader_names.h"
+#include "platform/termination_requests.h"
+#include "profiles/interrupted_writes.h"
 #include "profiles/migration.h"
 #include "zclient/install_zclient.h"
 
@@ -95,12 +98,13 @@ State test_state(Account account, Profile profile) {
 }
 
 Status launch(const std::filesystem::path& data_dir, State state, ManifestVersion version, bool install_only,
-              std::ostream& out, std::function<Result<ManifestVersion>()> confirm_version = nullptr) {
+              const std::shared_ptr<std::atomic<bool>>& cancel, std::ostream& out,
+              std::function<Result<ManifestVersion>()> confirm_version = nullptr) {
   const LoaderDispatch loaders;
   const LaunchRequest request{.data_dir = data_dir,
                               .settings = std::move(state),
                               .version = std::move(version),
-                              .cancel = std::make_shared<std::atomic<bool>>(false),
+                              .cancel = cancel,
                               .report = print_progress(out),
                               .install_only = install_only,
                               .join = std::nullopt,
@@ -111,10 +115,12 @@ Status launch(const std::filesystem::path& data_dir, State state, ManifestVersio
 
 struct ModeRunner {
   const std::filesystem::path& data_dir;
+  // Set when the process is asked to end: the operation stops as the window's cancel stops it.
+  const std::shared_ptr<std::atomic<bool>>& cancel;
   std::ostream& out;
 
   Status operator()(const JavaSetup& mode) const {
-    auto java = install_java_runtime(data_dir, mode.major, out);
+    auto java = install_java_runtime(data_dir, mode.major, *cancel, print_progress(out));
     if (!java) return std::unexpected(java.error());
     out << "Java hazır: " << java->string() << std::endl;
     return {};
@@ -140,7 +146,8 @@ struct ModeRunner {
     }
     auto profile = install_zclient(data_dir, launcher_server_list);
     if (!profile) return std::unexpected(profile.error());
-    return launch(data_dir, test_state(std::move(*account), std::move(*profile)), std::move(*version), false, out);
+    return launch(data_dir, test_state(std::move(*account), std::move(*profile)), std::move(*version), false, cancel,
+                  out);
   }
 
   Status operator()(const LoaderTest& mode) const {
@@ -153,7 +160,7 @@ struct ModeRunner {
     out << loader_display_name(mode.loader) << ' ' << loader_version->value_or("") << std::endl;
     Profile profile = test_profile(kLoaderProfileName, version->id, mode.loader, std::move(*loader_version));
     return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version),
-                  mode.install_only, out);
+                  mode.install_only, cancel, out);
   }
 
   // The vanilla and Fabric launches; a loader's version is chosen before the profile is made.
@@ -170,20 +177,26 @@ struct ModeRunner {
       loader_version = std::move(*chosen);
     }
     Profile profile = test_profile(kLaunchProfileName, version->id, loader, std::move(loader_version));
-    return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version), false, out,
-                  std::move(official->confirm));
+    return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version), false, cancel,
+                  out, std::move(official->confirm));
   }
 };
 
 }  // namespace
 
 Status run_test_mode(const TestMode& mode, std::ostream& out, platform::CredentialStore& credentials) {
+  const auto cancel = std::make_shared<std::atomic<bool>>(false);
+  const platform::CancelOnTermination termination(*cancel);
   const std::filesystem::path data_dir = resolve_data_dir();
   if (auto prepared = prepare_data_dir(data_dir, credentials); !prepared) return prepared;
   auto lock = lock_instance(data_dir);
   if (!lock) return fail(std::move(lock.error()));
+  remove_interrupted_writes(data_dir);
   // The lock is released when `lock` goes, whatever the mode's outcome.
-  return std::visit(ModeRunner{data_dir, out}, mode);
+  Status ran = std::visit(ModeRunner{data_dir, cancel, out}, mode);
+  // Asked to end, the mode ends as cancelled, whatever step it was in when it noticed.
+  if (cancel->load()) return fail(std::string(kCancelledMessage));
+  return ran;
 }
 
 Result<bool> parse_command_line(std::span<const std::string> arguments) {

@@ -49,11 +49,11 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     command_entry<create_profile>("create_profile", kAsync),
     command_entry<create_wizard_profile>("create_wizard_profile", kAsync),
     command_entry<curseforge_categories>("curseforge_categories", kAsync),
-    command_entry<curseforge_clear_key>("curseforge_clear_key", kSync),
+    command_entry<curseforge_clear_key>("curseforge_clear_key", kAsync),
     command_entry<curseforge_content_install>("curseforge_content_install", kAsync),
     command_entry<curseforge_files>("curseforge_files", kAsync),
     command_entry<curseforge_install>("curseforge_install", kAsync),
-    command_entry<curseforge_key_status>("curseforge_key_status", kSync),
+    command_entry<curseforge_key_status>("curseforge_key_status", kAsync),
     command_entry<curseforge_plan>("curseforge_plan", kAsync),
     command_entry<curseforge_project>("curseforge_project", kAsync),
     command_entry<curseforge_search>("curseforge_search", kAsync),
@@ -106,28 +106,28 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands{{
     command_entry<select_profile>("select_profile", kAsync),
     command_entry<select_quick>("select_quick", kAsync),
     command_entry<select_version>("select_version", kAsync),
-    command_entry<server_favorite>("server_favorite", kSync),
-    command_entry<server_open_link>("server_open_link", kSync),
+    command_entry<server_favorite>("server_favorite", kAsync),
+    command_entry<server_open_link>("server_open_link", kAsync),
     command_entry<server_ping>("server_ping", kAsync),
-    command_entry<server_rate>("server_rate", kSync),
-    command_entry<server_vote>("server_vote", kSync),
+    command_entry<server_rate>("server_rate", kAsync),
+    command_entry<server_vote>("server_vote", kAsync),
     command_entry<servers_list>("servers_list", kAsync),
-    command_entry<servers_votes>("servers_votes", kSync),
+    command_entry<servers_votes>("servers_votes", kAsync),
     command_entry<set_profile_loader>("set_profile_loader", kAsync),
     command_entry<spotify_control>("spotify_control", kAsync),
     command_entry<spotify_login>("spotify_login", kAsync),
-    command_entry<spotify_logout>("spotify_logout", kSync),
+    command_entry<spotify_logout>("spotify_logout", kAsync),
     command_entry<spotify_now_playing>("spotify_now_playing", kAsync),
     command_entry<spotify_status>("spotify_status", kAsync),
     command_entry<storage_usage>("storage_usage", kAsync),
     command_entry<system_memory>("system_memory", kSync),
     command_entry<zclient_install>("zclient_install", kAsync),
     command_entry<zclient_performance>("zclient_performance", kAsync),
-    command_entry<zclient_performance_hide>("zclient_performance_hide", kSync),
-    command_entry<zclient_performance_notice>("zclient_performance_notice", kSync),
+    command_entry<zclient_performance_hide>("zclient_performance_hide", kAsync),
+    command_entry<zclient_performance_notice>("zclient_performance_notice", kAsync),
     command_entry<zclient_play>("zclient_play", kAsync),
-    command_entry<zclient_select_version>("zclient_select_version", kSync),
-    command_entry<zclient_versions>("zclient_versions", kSync),
+    command_entry<zclient_select_version>("zclient_select_version", kAsync),
+    command_entry<zclient_versions>("zclient_versions", kAsync),
 }};
 
 constexpr bool names_are_sorted_and_sized() {
@@ -140,7 +140,8 @@ constexpr bool names_are_sorted_and_sized() {
 }
 static_assert(names_are_sorted_and_sized());
 
-// A synchronous command must answer without waiting, so its handler is never a task.
+// A synchronous command runs on the window's own thread and must answer without waiting, so its
+// handler is never a task; and it touches no disk, network or keyring, so there is only one.
 constexpr bool synchronous_commands_are_plain() {
   std::size_t synchronous = 0;
   for (const CommandEntry& entry : kCommands) {
@@ -148,7 +149,7 @@ constexpr bool synchronous_commands_are_plain() {
     ++synchronous;
     if (!entry.plain) return false;
   }
-  return synchronous == 13;
+  return synchronous == 1;
 }
 static_assert(synchronous_commands_are_plain());
 

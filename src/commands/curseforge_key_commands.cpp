@@ -8,10 +8,17 @@
 
 namespace zenvar {
 
-CommandReply<CurseForgeKeySource> curseforge_key_status(Call<NoArguments>& call) {
+namespace {
+
+// The key source after a read of the credential store.
+CurseForgeKeySource read_key_source(const CurseForgeKeys& keys) { return curseforge_key_source(keys); }
+
+}  // namespace
+
+CommandTask<CurseForgeKeySource> curseforge_key_status(Call<NoArguments> call) {
   const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
-  if (!keys) return answer_failure(keys.error());
-  return curseforge_key_source(**keys);
+  if (!keys) co_return answer_failure(keys.error());
+  co_return answer_of(co_await run_blocking(read_key_source, std::cref(**keys)));
 }
 
 CommandTask<CurseForgeKeySource> curseforge_set_key(Call<CurseForgeSetKeyArguments> call) {
@@ -26,10 +33,10 @@ CommandTask<CurseForgeKeySource> curseforge_set_key(Call<CurseForgeSetKeyArgumen
   co_return curseforge_key_source(**keys);
 }
 
-CommandReply<CurseForgeKeySource> curseforge_clear_key(Call<NoArguments>& call) {
+CommandTask<CurseForgeKeySource> curseforge_clear_key(Call<NoArguments> call) {
   const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
-  if (!keys) return answer_failure(keys.error());
-  return answer_of(reset_curseforge_key(**keys));
+  if (!keys) co_return answer_failure(keys.error());
+  co_return answer_of(co_await run_blocking(reset_curseforge_key, std::cref(**keys)));
 }
 
 }  // namespace zenvar

@@ -16,8 +16,11 @@ struct CurseForgeSetKeyArguments {
   std::string key;
 };
 
+// Every one reaches the credential store on the pool for blocking work, never on the thread
+// that delivered the call.
+
 // curseforge_key_status: never fails (a key that cannot be read counts as none).
-CommandReply<CurseForgeKeySource> curseforge_key_status(Call<NoArguments>& call);
+CommandTask<CurseForgeKeySource> curseforge_key_status(Call<NoArguments> call);
 
 // curseforge_set_key: `key` checked for its form, verified with CurseForge and stored as the
 // user's key, on the pool for blocking work; a failure leaves the stored key as it was.
@@ -25,7 +28,7 @@ CommandTask<CurseForgeKeySource> curseforge_set_key(Call<CurseForgeSetKeyArgumen
 
 // curseforge_clear_key: removes the user's key and empties the CurseForge answer cache; a
 // failure of the credential store fails the command with its text.
-CommandReply<CurseForgeKeySource> curseforge_clear_key(Call<NoArguments>& call);
+CommandTask<CurseForgeKeySource> curseforge_clear_key(Call<NoArguments> call);
 
 }  // namespace zenvar
 

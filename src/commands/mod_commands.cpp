@@ -11,6 +11,7 @@
 #include "mods/mod_manifest_file.h"
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_plan_store.h"
+#include "mods/mod_recovery.h"
 #include "mods/mod_removal.h"
 #include "platforms/modrinth_api.h"
 #include "profiles/profile_folders.h"
@@ -57,6 +58,7 @@ CommandTask<ModList> mods_list(Call<IdArguments> call) {
   BlockingWork<ModList> work = [profile = *profile]() -> Result<ModList> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
+    if (auto settled = settled_mod_manifest(*game_dir); !settled) return std::unexpected(settled.error());
     return scan_mods_folder(*game_dir);
   };
   co_return answer_of(co_await run_blocking(std::move(work)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -18,8 +19,10 @@
 namespace zenvar {
 namespace {
 
-// The answer when the profile exists but its first plan could not be made.
-std::unexpected<std::string> plan_failed_for(const Uuid& profile, const std::string& reason) {
+// The answer when the profile exists but its first plan could not be made. The reason's own
+// closing full stop gives way to the one of the sentence it is set in.
+std::unexpected<std::string> plan_failed_for(const Uuid& profile, std::string_view reason) {
+  if (reason.ends_with('.')) reason.remove_suffix(1);
   return answer_failure(fmt::format(
       "Fabric profili oluşturuldu ({}), ancak mod planı hazırlanamadı: {}. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz.",
       profile.to_string(), reason));

@@ -42,6 +42,9 @@ CommandTask<std::nullptr_t> spotify_control(Call<SpotifyControlArguments> call) 
   co_return answer_done(done);
 }
 
-CommandReply<std::nullptr_t> spotify_logout(Call<NoArguments>&) { return answer_done(process_spotify_session().forget()); }
+// Forgetting writes to the credential store, which must not run on the thread that delivered the call.
+CommandTask<std::nullptr_t> spotify_logout(Call<NoArguments>) {
+  co_return answer_done(co_await run_blocking([] { return process_spotify_session().forget(); }));
+}
 
 }  // namespace zenvar

@@ -2,8 +2,8 @@
 
 // The music widget's commands: thin wrappers around the music service's operations on the
 // process's session, which they share with the client mod's bridge. None reads a managed state;
-// the four asynchronous ones run their network work (and the sign-in's wait for the browser) on
-// the blocking pool.
+// they run their network work, the sign-in's wait for the browser and the credential store's
+// calls on the blocking pool.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +27,8 @@ CommandTask<SpotifyStatus> spotify_status(Call<NoArguments> call);
 CommandTask<std::optional<NowPlaying>> spotify_now_playing(Call<NoArguments> call);
 CommandTask<std::nullptr_t> spotify_control(Call<SpotifyControlArguments> call);
 
-// Synchronous: forgets the tokens in memory and in the credential store.
-CommandReply<std::nullptr_t> spotify_logout(Call<NoArguments>& call);
+// Forgets the tokens in memory and in the credential store.
+CommandTask<std::nullptr_t> spotify_logout(Call<NoArguments> call);
 
 }  // namespace zenvar
 

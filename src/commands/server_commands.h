@@ -43,7 +43,7 @@ CommandTask<ServerListReply> servers_list(Call<NoArguments> call);
 CommandTask<ServerStatus> server_ping(Call<ServerIdArguments> call);
 CommandTask<StateReply> join_server(Call<JoinServerArguments> call);
 
-// Synchronous: a small file in the data folder, or the desktop's opener.
+// A small file in the data folder, or the desktop's opener: each runs inside its task.
 CommandReply<Vote> server_favorite(Call<ServerFavoriteArguments>& call);
 CommandReply<Vote> server_rate(Call<ServerRateArguments>& call);
 CommandReply<Vote> server_vote(Call<ServerIdArguments>& call);

@@ -19,7 +19,6 @@ namespace zenvar {
 
 inline constexpr std::chrono::milliseconds kCoreWait{30};
 inline constexpr std::string_view kCoreEventName = "zenvarlauncher://core-event";
-inline constexpr std::string_view kStateEventName = "zenvarlauncher://state";
 
 class CoreLoop {
  public:

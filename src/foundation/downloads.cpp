@@ -71,7 +71,7 @@ class PartialFileWriter final : public ResponseHandler {
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (resumed ? O_APPEND : O_TRUNC);
     fd_ = ::open(partial_.c_str(), flags, 0666);
-    if (fd_ < 0) return std::unexpected(Error::from_errno(errno));
+    if (fd_ < 0) return std::unexpected(file_error(errno, partial_));
     return {};
   }
 
@@ -79,7 +79,7 @@ class PartialFileWriter final : public ResponseHandler {
     if (range_refused_) return {};
     if (cancelled(cancel_)) return fail(std::string(kCancelledMessage));
     digest_.update(piece);
-    return write_all(fd_, piece);
+    return write_all(fd_, piece, partial_);
   }
 
   bool done() const override { return range_refused_; }
@@ -87,16 +87,16 @@ class PartialFileWriter final : public ResponseHandler {
 
   // Closes the partial file, synced first when `durable`; gives the digest of its whole content.
   Result<std::string> finish(bool durable) {
-    if (durable && ::fsync(fd_) != 0) return std::unexpected(Error::from_errno(errno));
+    if (durable && ::fsync(fd_) != 0) return std::unexpected(file_error(errno, partial_));
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return std::unexpected(Error::from_errno(errno));
+    if (::close(fd) != 0) return std::unexpected(file_error(errno, partial_));
     return digest_.finish();
   }
 
  private:
   Status hash_existing() {
     const int fd = ::open(partial_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::unexpected(Error::from_errno(errno));
+    if (fd < 0) return std::unexpected(file_error(errno, partial_));
     std::string buffer(64 * 1024, '\0');
     for (;;) {
       const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -104,7 +104,7 @@ class PartialFileWriter final : public ResponseHandler {
       if (got < 0) {
         const int error = errno;
         ::close(fd);
-        return std::unexpected(Error::from_errno(error));
+        return std::unexpected(file_error(error, partial_));
       }
       if (got == 0) break;
       digest_.update(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
@@ -123,7 +123,7 @@ class PartialFileWriter final : public ResponseHandler {
 
 Status publish(const std::filesystem::path& partial, const std::filesystem::path& target, std::string_view digest,
                VerifiedFiles* verified) {
-  if (::rename(partial.c_str(), target.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::rename(partial.c_str(), target.c_str()) != 0) return std::unexpected(file_error(errno, target));
   if (verified != nullptr) verified->record_verified(target, digest);
   return {};
 }

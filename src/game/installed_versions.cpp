@@ -8,6 +8,7 @@
 #include "game/version_store.h"
 #include "records/json/document.h"
 #include "records/json/record.h"
+#include "records/installation_records.h"
 
 namespace zenvar {
 namespace {
@@ -62,7 +63,7 @@ std::vector<Combination> candidates(const std::filesystem::path& data_dir, std::
                                     std::span<const ManifestVersion> versions) {
   std::vector<Combination> found;
   for (const Profile& profile : profiles) found.push_back(profile_combination(profile));
-  for (const auto& entry : folder_entries(data_dir / "minecraft" / "installations")) {
+  for (const auto& entry : folder_entries(install_receipts_dir(data_dir))) {
     if (auto combination = receipt_combination(entry)) found.push_back(std::move(*combination));
   }
   for (const auto& entry : folder_entries(data_dir / "minecraft" / "fabric")) {

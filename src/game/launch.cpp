@@ -13,6 +13,7 @@
 #include "foundation/files.h"
 #include "game/game_output.h"
 #include "game/java_detection.h"
+#include "game/library_rules.h"
 #include "game/version_store.h"
 #include "platform/process.h"
 #include "profiles/backups.h"
@@ -93,6 +94,15 @@ Result<PreparedGame> prepare_game(const LaunchRequest& request, const Profile& p
   auto installed = loaders.installer.install_loader(request.data_dir, profile, *vanilla, locate_java, cancel,
                                                     request.report);
   if (!installed) return std::unexpected(installed.error());
+  // A damaged file that the loader's installer made is removed and the installer run once more to
+  // make it again; only a file still damaged afterwards stops the launch, at the library step.
+  auto repaired = remove_damaged_installer_files(installed->document, folders->libraries_dir, &checked);
+  if (!repaired) return std::unexpected(repaired.error());
+  if (*repaired) {
+    installed = loaders.installer.install_loader(request.data_dir, profile, *vanilla, locate_java, cancel,
+                                                 request.report);
+    if (!installed) return std::unexpected(installed.error());
+  }
   Profile installed_profile = profile;
   installed_profile.loader_version = std::move(installed->loader_version);
   const nlohmann::json* document = &installed->document;
@@ -161,8 +171,11 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
   if (!log) return std::unexpected(log.error());
 
   request.report("Minecraft başlatılıyor…");
-  auto child = platform::ChildProcess::start(
-      platform::ChildCommand{.program = *game.java, .arguments = std::move(*arguments), .working_folder = game_dir});
+  // The game is the player's: it keeps running when the launcher closes.
+  auto child = platform::ChildProcess::start(platform::ChildCommand{.program = *game.java,
+                                                                    .arguments = std::move(*arguments),
+                                                                    .working_folder = game_dir,
+                                                                    .ends_with_launcher = false});
   if (!child) return fail("Minecraft başlatılamadı", child.error());
   request.report(fmt::format("Minecraft çalışıyor · işlem {}", child->id()));
 

@@ -194,6 +194,38 @@ Result<std::filesystem::path> download_loader_library(HttpClient& client, const 
   return *target;
 }
 
+Result<bool> remove_damaged_installer_files(const nlohmann::json& document,
+                                           const std::filesystem::path& libraries_dir, VerifiedFiles* verified) {
+  const nlohmann::json* libraries = member(document, "libraries");
+  if (libraries == nullptr || !libraries->is_array()) return false;
+  bool removed = false;
+  for (const nlohmann::json& library : *libraries) {
+    if (text_member(library, "zenvarlauncher_loader") == nullptr || !rules_allow(member(library, "rules"))) continue;
+    const nlohmann::json* artifact = member_at(library, {"downloads", "artifact"});
+    const std::string* url = text_member(artifact, "url");
+    const std::string* path = text_member(artifact, "path");
+    if (artifact == nullptr || (url != nullptr && !url->empty()) || path == nullptr) continue;
+    const std::string sha1 = loader_digest(*artifact);
+    if (count_scalar_values(sha1) != kSha1HexLength) continue;
+    auto target = safe_join(libraries_dir, *path);
+    std::error_code error;
+    if (!target || !std::filesystem::is_regular_file(*target, error)) continue;
+    if (verified != nullptr && verified->is_verified(*target, sha1)) continue;
+    // A file that cannot be read is left to the library step, which names the failure; a good
+    // one is recorded, so that the library step does not read it again.
+    auto digest = file_digest(*target, DigestAlgorithm::Sha1);
+    if (!digest) continue;
+    if (*digest == sha1) {
+      if (verified != nullptr) verified->record_verified(*target, sha1);
+      continue;
+    }
+    std::filesystem::remove(*target, error);
+    if (error) return std::unexpected(file_error(error, *target));
+    removed = true;
+  }
+  return removed;
+}
+
 Result<LibraryFiles> fetch_library_files(const nlohmann::json& library, HttpClient& game_client,
                                          HttpClient& loader_client, HttpClient* fabric_client,
                                          const std::filesystem::path& libraries_dir, const std::atomic<bool>* cancel,

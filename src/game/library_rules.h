@@ -71,4 +71,12 @@ Result<std::filesystem::path> download_loader_library(HttpClient& client, const 
                                                       const std::filesystem::path& libraries_dir,
                                                       const std::atomic<bool>* cancel, VerifiedFiles* verified);
 
+// Removes every file of the version file's loader libraries that the loader's installer made
+// (no address to fetch it from) whose content fails the whole SHA-1 its definition gives: a
+// damaged or cut-off file, so that the loader's next install makes it again instead of every
+// launch stopping at it. Gives whether any was removed. Missing, unreadable and correct files,
+// and those the verified-file store vouches for, are left alone.
+Result<bool> remove_damaged_installer_files(const nlohmann::json& document,
+                                           const std::filesystem::path& libraries_dir, VerifiedFiles* verified);
+
 }  // namespace zenvar

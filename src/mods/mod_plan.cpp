@@ -1,5 +1,7 @@
 #include "mods/mod_plan.h"
 
+#include <chrono>
+
 #include "records/json/document.h"
 #include "records/json/record.h"
 
@@ -18,6 +20,11 @@ struct RecordTraits<ModPlan> : RecordOptions {
 }  // namespace zenvar::json
 
 namespace zenvar {
+
+std::uint64_t manifest_time_now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return since.count() < 0 ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+}
 
 std::string write_mod_plan(const ModPlan& plan) { return json::write_text(plan); }
 

@@ -99,6 +99,32 @@ bool declares_incompatible(const ModrinthVersionBrief& version, const std::map<s
   return false;
 }
 
+// The projects a resolved version requires: each required dependency names its project, or a
+// version that the resolution added under its project.
+std::vector<std::string> required_projects(const ModrinthVersionBrief& version,
+                                           const std::map<std::string, PackResolver::Resolved>& all) {
+  std::vector<std::string> projects;
+  for (const ModrinthDependency& dependency : version.dependencies) {
+    if (dependency.dependency_type != "required") continue;
+    std::optional<std::string> project = dependency.project_id;
+    if (!project && dependency.version_id) {
+      const auto found = std::ranges::find_if(all, [&](const auto& item) { return item.second.version.id == *dependency.version_id; });
+      if (found != all.end()) project = found->first;
+    }
+    if (project && std::ranges::find(projects, *project) == projects.end()) projects.push_back(*project);
+  }
+  return projects;
+}
+
+// The projects a version declares incompatible by their id.
+std::vector<std::string> incompatible_projects(const ModrinthVersionBrief& version) {
+  std::vector<std::string> projects;
+  for (const ModrinthDependency& dependency : version.dependencies) {
+    if (dependency.dependency_type == "incompatible" && dependency.project_id) projects.push_back(*dependency.project_id);
+  }
+  return projects;
+}
+
 }  // namespace
 
 Result<std::optional<ModrinthVersionBrief>> fetch_pack_versions(PackResolver& resolver, std::string_view project_id) {
@@ -212,7 +238,9 @@ Result<PerformancePlan> resolve_performance_pack(const std::string& minecraft_ve
                                            .filename = file->filename,
                                            .size = file->size,
                                            .dependency = mod.dependency,
-                                           .file = *file});
+                                           .file = *file,
+                                           .requires_ = required_projects(mod.version, resolver.resolved),
+                                           .incompatible = incompatible_projects(mod.version)});
   }
   if (plan.mods.empty()) return fail("Bu Minecraft sürümü için uyumlu performans modu bulunamadı.");
   if (total > kMaxModPlanBytes) return fail("Performans paketi boyut sınırını aşıyor.");

@@ -47,6 +47,10 @@ struct PerformancePackMod {
   std::uint64_t size = 0;
   bool dependency = false;  // came in as another mod's requirement
   ModrinthFile file;
+  // The projects this version requires (all of them in the plan) and those it declares
+  // incompatible, for the installed-mod manifest.
+  std::vector<std::string> requires_;
+  std::vector<std::string> incompatible;
 };
 
 struct PerformancePlan {

@@ -47,6 +47,10 @@ struct ChildCommand {
   // Set in the child on top of the launcher's inherited environment, replacing variables of the
   // same name.
   std::vector<std::pair<std::string, std::string>> extra_environment;
+  // The child is killed (SIGKILL) when the launcher's process ends, however it ends, a kill -9
+  // included: so is every program the launcher runs for its own work. Only the game is started
+  // without it, and keeps running when the launcher closes.
+  bool ends_with_launcher = true;
 };
 
 // How a child ended: its exit code, or the signal that ended it.

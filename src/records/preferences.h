@@ -46,7 +46,7 @@ struct Music {
   bool shuffle = true;
   std::string repeat = "all";  // "all" or "one"
   bool pause_in_game = true;
-  bool widget = true;
+  bool widget = false;  // closed at the first start; the title bar's note opens it
   bool compact = false;
   std::string source = "launcher";  // "launcher" or "spotify"
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <latch>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,25 +24,23 @@ using testing::QueueFixture;
 TEST(Dispatcher, SynchronousCommandsAnswerBeforeDispatchReturnsAndAsynchronousOnesLater) {
   AnswerBox box;
   auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr).value();
-  // An edition the client mod does not know: refused without touching any file.
-  ASSERT_TRUE(dispatcher->dispatch(make_invocation("zclient_select_version", R"({"version":"1.19"})", box.resolver())));
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("system_memory", "{}", box.resolver())));
   auto answers = box.answers();
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].thread, std::this_thread::get_id());
-  EXPECT_EQ(answers[0].failure(), "ZClient bu Minecraft sürümünü desteklemiyor.");
-
-  ASSERT_TRUE(dispatcher->dispatch(make_invocation("mods_search", "{}", box.resolver())));
-  answers = box.wait_for(2);
-  EXPECT_NE(answers[1].thread, std::this_thread::get_id());
-  EXPECT_EQ(answers[1].failure(),
-            "invalid args `search` for command `mods_search`: command mods_search missing required key search");
-
-  ASSERT_TRUE(dispatcher->dispatch(make_invocation("system_memory", "{}", box.resolver())));
-  answers = box.answers();
-  ASSERT_EQ(answers.size(), 3u);
-  ASSERT_TRUE(answers[2].succeeded);
-  const auto memory = nlohmann::json::parse(answers[2].json);
+  ASSERT_TRUE(answers[0].succeeded);
+  const auto memory = nlohmann::json::parse(answers[0].json);
   EXPECT_TRUE(memory.is_null() || (memory["total_mb"].is_number_unsigned() && memory.size() == 2));
+
+  // Commands that were once synchronous but read or write the data folder answer from a task.
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("mods_search", "{}", box.resolver())));
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("zclient_select_version", R"({"version":"1.19"})", box.resolver())));
+  answers = box.wait_for(3);
+  for (std::size_t i = 1; i < 3; ++i) EXPECT_NE(answers[i].thread, std::this_thread::get_id());
+  std::set<std::string> failures{answers[1].failure(), answers[2].failure()};
+  EXPECT_EQ(failures, (std::set<std::string>{
+                          "invalid args `search` for command `mods_search`: command mods_search missing required key search",
+                          "ZClient bu Minecraft sürümünü desteklemiyor."}));
 
   dispatcher.reset();
   EXPECT_EQ(box.answers().size(), 3u);

@@ -50,7 +50,7 @@ return texts;
 """
 
 SCREEN = (1920, 1080)
-CANCEL_STATUS = "İptal isteniyor; devam eden indirme tamamlanınca duracak."
+REFRESH_STATUS = "Sürüm listesi yenileniyor…"
 
 
 class ShellSession:
@@ -145,11 +145,15 @@ class Shell(unittest.TestCase):
 
     def test_2_core_events_reach_the_activity_log(self):
         shell = self.shell
-        succeeded, _ = shell.call("cancel_operation")
+        # Once the start-up's version list has come: a refresh is refused while a job runs.
+        deadline = time.monotonic() + 20
+        while shell.call("get_state")[1]["state"]["busy"] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        succeeded, _ = shell.call("list_versions", {"refresh": True})
         self.assertIs(succeeded, True)
         shell.click('[data-p="activity"]')
         self.assertEqual(shell.text_of(".top-title h1"), translate("İşlem geçmişi", "de"))
-        entry = translate(CANCEL_STATUS, "de")
+        entry = translate(REFRESH_STATUS, "de")
         shell.wait_for("[...document.querySelectorAll('.activity-entry')].some(e => e.textContent === arguments[0])", entry)
         self.assert_all_in(shell, "de")
 

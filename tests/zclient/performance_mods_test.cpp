@@ -8,7 +8,7 @@
 #include "foundation/files.h"
 #include "platforms/answer_cache.h"
 #include "support/temp_dir.h"
-#include "zclient/fabric_mod_json.h"
+#include "mods/fabric_mod_json.h"
 #include "zclient/mod_versions.h"
 
 namespace zenvar {

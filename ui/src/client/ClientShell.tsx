@@ -4,6 +4,7 @@ import { useState } from "preact/hooks";
 import { ProductMark } from "../appearance/ProductMark";
 import { Icon } from "../controls/Icon";
 import { NavList } from "../layout/NavList";
+import { MusicWidget } from "../music/MusicWidget";
 import { usePreferences } from "../preferences/context";
 import { CLIENT_MAIN_PAGES, PAGE_TITLES, UTILITY_PAGES } from "../shell/navigation";
 import type { NavEntry, PageKey, Run } from "../shell/page_types";
@@ -122,6 +123,7 @@ export function ClientShell({ s, run, page, go, mainRef, statusStrip, children }
             {s && <ClientAccountMenu s={s} run={run} go={go} />}
           </div>
         </header>
+        <MusicWidget />
         <main id="main" ref={mainRef} class={page === "home" ? "zc-main is-home" : "zc-main"}>
           {children}
           {statusStrip}

@@ -51,7 +51,7 @@ export const DEFAULT_MUSIC: Music = {
   shuffle: true,
   repeat: "all",
   pause_in_game: true,
-  widget: true,
+  widget: false,
   compact: false,
   source: "launcher",
 };

@@ -196,7 +196,7 @@ export function SettingsScreen({ s, run, go }: Pick<ShellPage, "s" | "run" | "go
             ),
           },
         ]),
-    { id: "music", category: "general", icon: "music", title: markText("Müzik çalar"), description: markText("Launcher müziklerini ve sağ üstteki çaları yönet."), body: () => <MusicSettings /> },
+    { id: "music", category: "general", icon: "music", title: markText("Müzik çalar"), description: markText("Launcher müziklerini ve müzik çaları yönet."), body: () => <MusicSettings /> },
     { id: "ambience", category: "general", icon: "volume", title: markText("Ses ve ambiyans"), description: markText("Launcher açıkken yağmur, rüzgâr, kuş ve ateş sesleri çal."), body: () => <AmbienceControls /> },
     {
       id: "motion",

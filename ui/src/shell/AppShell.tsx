@@ -11,6 +11,7 @@ import { ParticleField } from "../appearance/ParticleField";
 import { appWindow, errorText, insideDesktopWindow, invoke, listen, type EventName, type PayloadOf, type Unlisten } from "../bridge";
 import { ClientShell } from "../client/ClientShell";
 import { MusicWidget } from "../music/MusicWidget";
+import { useMusicPlayback } from "../music/playback";
 import { Sidebar } from "../layout/Sidebar";
 import { TopBar } from "../layout/TopBar";
 import { ProfileWizard } from "../profiles/ProfileWizard";
@@ -71,6 +72,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   latestPrefs.current = prefs;
   const focused = useWindowFocus();
   const page = pageInMode(requestedPage, clientMode);
+  useMusicPlayback(state?.running ?? false);
 
   const appendLog = useCallback((text: string) => setLog((entries) => appendToLog(entries, text)), []);
 
@@ -276,14 +278,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       <div class="app">
         <Sidebar page={page} go={go} state={state} homeMode={homeMode} createProfile={createProfile} />
         <main id="main" ref={main}>
-          {content ? (
-            <>
-              <TopBar page={page} state={pageContext.s} run={run} go={go} />
-              {content}
-            </>
-          ) : (
-            skeleton
-          )}
+          {pageContext && <TopBar page={page} state={pageContext.s} run={run} go={go} />}
+          <MusicWidget />
+          {content ?? skeleton}
           {statusStrip}
         </main>
       </div>
@@ -304,7 +301,6 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
           }}
         />
       )}
-      <MusicWidget running={state?.running ?? false} />
       <Toast
         message={toast.message}
         visible={toast.visible}

@@ -39,6 +39,7 @@ const neverShown: readonly { file: string; why: string }[] = [
   { file: "community/presence_activity.cpp", why: "the chat app's status line, written out in every language" },
   { file: "window/app_context.cpp", why: "the interface's own page is missing: nothing can show it" },
   { file: "window/asset_server.cpp", why: "the interface's own files are missing or broken: nothing can show it" },
+  { file: "window/page_crash_dialog.cpp", why: "a native dialog shown when the page is gone, written out in every language" },
 ];
 
 interface NativeLiteral {

@@ -1,4 +1,4 @@
-#include "zclient/fabric_mod_json.h"
+#include "mods/fabric_mod_json.h"
 
 #include <algorithm>
 #include <string>
