@@ -187,6 +187,25 @@ describe("the server panel", () => {
     else expect(notice).not.toHaveBeenCalled();
   });
 
+  it("sends a second change only after the first is answered, and shows both", async () => {
+    native({});
+    const release = holdAnswers("server_vote");
+    show(READY);
+    await vi.waitFor(() => expect(row("alpha")).not.toBeNull());
+    (row("alpha").querySelector(".server-main") as HTMLButtonElement).click();
+    await vi.waitFor(() => expect(detail()).not.toBeNull());
+    voteButton().click();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    favouriteButton().click();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect([...voted(), ...favoured()]).toEqual([true, "1", "true", true]);
+    expect(sent.map((message) => message.cmd)).not.toContain("server_favorite");
+    await release();
+    await vi.waitFor(() => expect(sent.map((message) => message.cmd)).toContain("server_favorite"));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect([...voted(), ...favoured()]).toEqual([true, "1", "true", true]);
+  });
+
   it("shows the copied address at once, and the address alone when the clipboard refuses it", async () => {
     native({});
     const notice = show(READY);

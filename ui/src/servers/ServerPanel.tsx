@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "preact/hooks";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 
 import { errorText, invoke } from "../bridge";
 import { Icon } from "../controls/Icon";
@@ -89,12 +89,16 @@ export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "n
   const joinDisabled = (server: Server) => !ability.possible || joining === server.id || statuses[server.id]?.online === false;
   const failed = (failure: unknown) => notice(translateNative(errorText(failure)));
   // A change of one record shows at once; the command's answer confirms it, or its failure puts the
-  // record back and says why.
+  // record back and says why. The commands go out one after another, so the answer of the last
+  // change, the one that settles the record, holds every change before it.
+  const changes = useRef<Promise<unknown>>(Promise.resolve());
   const change = (server: Server, wanted: VoteChange, send: () => Promise<Vote>) => {
     const before = votes[server.id];
     const expected = expectedVote(before, wanted, Math.floor(Date.now() / 1000));
     setVotes((current) => ({ ...current, [server.id]: expected }));
-    return send().then(
+    const sent = changes.current.then(send);
+    changes.current = sent.catch(() => undefined);
+    return sent.then(
       (confirmed) => {
         setVotes((current) => settledVotes(current, server.id, expected, { confirmed }));
         return true;
