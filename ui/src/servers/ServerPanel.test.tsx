@@ -123,6 +123,17 @@ describe("the server panel", () => {
     expect(row("bravo").querySelector<HTMLButtonElement>(".server-join")!.disabled).toBe(false);
   });
 
+  it("draws the list it already holds at once when shown again, without asking for it again", async () => {
+    native({});
+    show(READY);
+    await vi.waitFor(() => expect(root.querySelectorAll(".server-panel .server-row")).toHaveLength(2));
+    render(null, root);
+    show(READY);
+    expect(root.querySelectorAll(".server-panel .server-row")).toHaveLength(2);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(sent.filter((message) => message.cmd === "servers_list")).toHaveLength(1);
+  });
+
   it("sends no ping while the game runs and starts a pass as soon as it ends", async () => {
     native({});
     show({ ...READY, running: true });
