@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 
 #include "app/bridge_services.h"
@@ -29,19 +30,28 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
   const Preferences preferences = load_appearance(resolve_data_dir());
   ZCLIENT_INTERFACE.store(start_interface(preferences) == "zclient", std::memory_order_relaxed);
   set_presence_language(preferences.discord_language);
-  auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours));
+  // Only the launcher that holds the data folder's lock publishes a bridge: a second one would
+  // overwrite the first one's bridge.json and leave that launcher's game unable to reach it. The
+  // core decides once it has tried the lock; the bridge reaches the core through the service
+  // made just below.
+  std::promise<std::weak_ptr<const CoreService>> bridge_core;
+  auto start_bridge_when_locked = [core_for_bridge = bridge_core.get_future().share()] {
+    start_bridge(launcher_bridge_services(core_for_bridge.get(),
+                                          BridgeSystem{.credentials = platform::make_secret_service_store(),
+                                                       .opener = platform::system_opener(),
+                                                       .data_dir = resolve_data_dir()}),
+                 resolve_data_dir());
+  };
+  auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours), start_bridge_when_locked);
   if (!core) return std::unexpected(core.error());
   auto core_service = std::make_shared<CoreService>(std::move(*core));
+  bridge_core.set_value(core_service);
   ManagedStates states;
   states.manage_shared(core_service);
   states.manage(CurseForgeKeys{platform::make_secret_service_store()});
   states.manage(ModPlanStore{});
   states.manage(PerformancePlanStore{});
   states.emplace<ServerStore>();
-  start_bridge(launcher_bridge_services(core_service, BridgeSystem{.credentials = platform::make_secret_service_store(),
-                                                                     .opener = platform::system_opener(),
-                                                                     .data_dir = resolve_data_dir()}),
-               resolve_data_dir());
   return states;
 }
 

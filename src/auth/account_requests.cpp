@@ -8,35 +8,25 @@
 namespace zenvar {
 namespace {
 
-// nlohmann's descriptions end with the text it last read, which may be a piece of a token.
-constexpr std::string_view kLastRead = "; last read: ";
-constexpr std::string_view kPosition = " at line ";
-
-Result<HttpClient> client_with(std::chrono::seconds connect, std::chrono::seconds total) {
+Result<HttpClient> client_with(std::chrono::seconds connect, std::chrono::seconds total, RedirectPolicy redirects) {
   HttpClientConfig config;
   config.connect_timeout = connect;
   config.total_timeout = total;
-  config.redirect_policy = any_https_redirect_policy();
+  config.redirect_policy = std::move(redirects);
   return HttpClient::create(std::move(config));
 }
 
 }  // namespace
 
-Result<HttpClient> account_http_client() { return client_with(std::chrono::seconds(20), std::chrono::seconds(300)); }
-
-Result<HttpClient> skin_http_client() { return client_with(std::chrono::seconds(6), std::chrono::seconds(12)); }
-
-Result<nlohmann::json> read_answer_json(std::string_view body) {
-  auto value = json::parse_value(body);
-  if (value) return value;
-  std::string text = value.error().text();
-  const std::size_t quoted = text.find(kLastRead);
-  if (quoted != std::string::npos) {
-    const std::size_t position = text.rfind(kPosition);
-    text.erase(quoted, position == std::string::npos || position < quoted ? std::string::npos : position - quoted);
-  }
-  return fail(std::move(text));
+Result<HttpClient> account_http_client() {
+  return client_with(std::chrono::seconds(20), std::chrono::seconds(300), any_https_redirect_policy());
 }
+
+Result<HttpClient> skin_http_client(RedirectPolicy redirects) {
+  return client_with(std::chrono::seconds(6), std::chrono::seconds(12), std::move(redirects));
+}
+
+Result<nlohmann::json> read_answer_json(std::string_view body) { return json::parse_value(body); }
 
 Result<std::string> string_member(const nlohmann::json& answer, std::string_view key) {
   if (answer.is_object()) {

@@ -21,11 +21,11 @@ inline constexpr std::size_t kMaxAccountAnswerBytes = 1024 * 1024;
 // The client of the Microsoft sign-in, the session refresh and the Xbox and Minecraft
 // services: 20 s to connect, 300 s per request, redirects followed to any HTTPS host.
 Result<HttpClient> account_http_client();
-// The client of a skin lookup: 6 s to connect, 12 s per request, redirects as above.
-Result<HttpClient> skin_http_client();
+// The client of a skin lookup: 6 s to connect, 12 s per request, redirects by the given rule.
+Result<HttpClient> skin_http_client(RedirectPolicy redirects);
 
 // The body as one JSON value. A failure is the JSON reader's description of the fault and where
-// it stands, without the piece of the body the reader last saw.
+// it stands, which never quotes the body.
 Result<nlohmann::json> read_answer_json(std::string_view body);
 
 // The member's text; "Giriş yanıtında <key> alanı eksik." when the answer is no object, or the

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <span>
 #include <string>
 
 #include "auth/account_hosts.h"
@@ -19,6 +20,7 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 constexpr std::size_t kMinSkinBytes = kPngSignature.size();
 constexpr std::string_view kInvalidSkin = "Skin dosyası geçersiz.";
 constexpr std::string_view kUnreadableAnswer = "Mojang yanıtı okunamadı";
+constexpr std::size_t kMaxSkinRedirects = 10;
 
 std::uint64_t unix_seconds(std::chrono::system_clock::time_point time) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
@@ -48,6 +50,24 @@ std::optional<CachedSkin> read_cache(const std::filesystem::path& file) {
   auto entry = parse_cached_skin(*text);
   if (!entry || !is_usable(*entry)) return std::nullopt;
   return std::move(*entry);
+}
+
+// An address of a skin picture: on the texture service, under its picture path.
+bool is_texture_address(std::string_view text, const Url& url) {
+  return text.starts_with(fmt::format("https://{}/texture/", account_hosts::kMojangTextures)) &&
+         url.host() == account_hosts::kMojangTextures;
+}
+
+// A redirect keeps to the rule of the address its request began with: a skin picture goes on
+// to skin picture addresses only, a service answer to the same service host only; ten at most.
+Status skin_redirect_policy(const Url& next, std::span<const Url> visited) {
+  const Url& first = visited.front();
+  const bool allowed = is_texture_address(first.text(), first)
+                           ? is_texture_address(next.text(), next)
+                           : next.scheme() == "https" && !next.has_credentials() && !next.port() &&
+                                 next.host() == first.host();
+  if (visited.size() > kMaxSkinRedirects || !allowed) return fail("Skin yönlendirmesi reddedildi.");
+  return {};
 }
 
 // A step of the lookup: a value to go on with, none when the services know no such player or
@@ -133,18 +153,15 @@ Step<SkinAddress> skin_address(HttpClient& client, const std::string& uuid) {
   if (address == nullptr || !address->is_string()) return std::nullopt;
   std::string text = address->get<std::string>();
   if (const std::size_t plain = text.find("http://"); plain != std::string::npos) text.replace(plain, 7, "https://");
-  const std::string expected_start = fmt::format("https://{}/texture/", account_hosts::kMojangTextures);
   auto url = Url::parse(text);
-  if (!text.starts_with(expected_start) || !url || url->host() != account_hosts::kMojangTextures) {
-    return fail("Beklenmeyen skin adresi.");
-  }
+  if (!url || !is_texture_address(text, *url)) return fail("Beklenmeyen skin adresi.");
   const nlohmann::json* model = member_at(*textures, {"textures", "SKIN", "metadata", "model"});
   const bool slim = model != nullptr && model->is_string() && model->get_ref<const std::string&>() == "slim";
   return std::optional(SkinAddress{std::move(*url), slim});
 }
 
 Result<std::optional<Skin>> look_up(std::string_view name, const std::optional<std::string>& uuid) {
-  auto client = skin_http_client();
+  auto client = skin_http_client(skin_redirect_policy);
   if (!client) return std::unexpected(client.error());
   Step<std::string> found_uuid = uuid ? Step<std::string>(uuid) : profile_uuid(*client, name);
   if (!found_uuid) return std::unexpected(found_uuid.error());

@@ -9,9 +9,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "foundation/image_check.h"
 
@@ -26,6 +28,12 @@ Result<RgbaImage> decode_png(std::string_view bytes) {
   if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
     return fail(std::string("PNG: ") + image.message);
   }
+  // libpng keeps its own limits (sides, chunk sizes) while it reads; the pixels get memory only
+  // for a size within ours.
+  if (Status fits = check_image_resolution({image.width, image.height}); !fits) {
+    png_image_free(&image);
+    return std::unexpected(std::move(fits.error()));
+  }
   image.format = PNG_FORMAT_RGBA;
   RgbaImage out{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
   if (png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) == 0) {
@@ -36,30 +44,62 @@ Result<RgbaImage> decode_png(std::string_view bytes) {
   return out;
 }
 
+// A progressive JPEG is decoded scan by scan over the whole picture. Encoders write about ten
+// scans; a small file can hold thousands, each costing a pass over every block.
+constexpr int kMaxJpegScans = 100;
+
 struct JpegFailure {
-  jpeg_error_mgr manager;
+  jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is a pointer to the whole
+  jpeg_progress_mgr progress;
   std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
+  char message[JMSG_LENGTH_MAX];  // libjpeg's
+  bool too_many_scans;
 };
 
-void on_jpeg_error(j_common_ptr info) {
+[[noreturn]] void on_jpeg_error(j_common_ptr info) {
   auto* failure = reinterpret_cast<JpegFailure*>(info->err);
   info->err->format_message(info, failure->message);
   std::longjmp(failure->jump, 1);
 }
 
-// Only plain data crosses the jump: the image is filled into memory made before it.
-bool read_jpeg(const unsigned char* data, std::size_t size, JpegFailure* failure, RgbaImage* out) {
+// A file that ends early would be finished in grey; it is refused instead. Other warnings (stray
+// bytes between markers and the like) leave a usable picture.
+void on_jpeg_message(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) on_jpeg_error(info);
+}
+
+void on_jpeg_progress(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxJpegScans) {
+    auto* failure = reinterpret_cast<JpegFailure*>(info->err);
+    failure->too_many_scans = true;
+    std::longjmp(failure->jump, 1);
+  }
+}
+
+enum class JpegOutcome { Decoded, Failed, TooLarge };
+
+// Only plain data crosses the jump: the pixels go into memory made before it.
+JpegOutcome read_jpeg(const unsigned char* data, std::size_t size, JpegFailure* failure, RgbaImage* out) {
   jpeg_decompress_struct info{};
   info.err = jpeg_std_error(&failure->manager);
   failure->manager.error_exit = on_jpeg_error;
+  failure->manager.emit_message = on_jpeg_message;
+  failure->progress.progress_monitor = on_jpeg_progress;
   if (setjmp(failure->jump) != 0) {
     jpeg_destroy_decompress(&info);
-    return false;
+    return JpegOutcome::Failed;
   }
   jpeg_create_decompress(&info);
+  info.progress = &failure->progress;
+  info.mem->max_memory_to_use = static_cast<long>(kMaxImageDecoderMemory);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  if (!within_image_limits({info.image_width, info.image_height})) {
+    out->width = info.image_width;
+    out->height = info.image_height;
+    jpeg_destroy_decompress(&info);
+    return JpegOutcome::TooLarge;
+  }
   info.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
   out->width = info.output_width;
@@ -71,24 +111,42 @@ bool read_jpeg(const unsigned char* data, std::size_t size, JpegFailure* failure
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  return true;
+  return JpegOutcome::Decoded;
 }
 
 Result<RgbaImage> decode_jpeg(std::string_view bytes) {
   JpegFailure failure{};
   RgbaImage out;
-  if (!read_jpeg(byte_pointer(bytes), bytes.size(), &failure, &out)) return fail(std::string("JPEG: ") + failure.message);
-  return out;
+  switch (read_jpeg(byte_pointer(bytes), bytes.size(), &failure, &out)) {
+    case JpegOutcome::Decoded:
+      return out;
+    case JpegOutcome::TooLarge:
+      return std::unexpected(check_image_resolution({out.width, out.height}).error());
+    case JpegOutcome::Failed:
+      break;
+  }
+  if (failure.too_many_scans) return fail("JPEG görselinde çok fazla tarama var.");
+  return fail(std::string("JPEG: ") + failure.message);
 }
 
 Result<RgbaImage> decode_webp(std::string_view bytes) {
-  int width = 0;
-  int height = 0;
-  std::uint8_t* decoded = WebPDecodeRGBA(byte_pointer(bytes), bytes.size(), &width, &height);
-  if (decoded == nullptr) return fail("WebP görseli çözülemedi.");
-  RgbaImage out{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                std::vector<std::uint8_t>(decoded, decoded + std::size_t(width) * height * 4)};
-  WebPFree(decoded);
+  WebPDecoderConfig config;
+  if (WebPInitDecoderConfig(&config) == 0) return fail("WebP görseli çözülemedi.");
+  if (WebPGetFeatures(byte_pointer(bytes), bytes.size(), &config.input) != VP8_STATUS_OK) {
+    return fail("WebP görseli çözülemedi.");
+  }
+  const ImageSize size{static_cast<std::uint32_t>(config.input.width), static_cast<std::uint32_t>(config.input.height)};
+  if (Status fits = check_image_resolution(size); !fits) return std::unexpected(std::move(fits.error()));
+  // Decoded straight into the picture's own memory.
+  RgbaImage out{size.width, size.height, std::vector<std::uint8_t>(std::size_t{size.width} * size.height * 4)};
+  config.output.colorspace = MODE_RGBA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = out.pixels.data();
+  config.output.u.RGBA.stride = static_cast<int>(size.width * 4);
+  config.output.u.RGBA.size = out.pixels.size();
+  const VP8StatusCode status = WebPDecode(byte_pointer(bytes), bytes.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) return fail("WebP görseli çözülemedi.");
   return out;
 }
 
@@ -105,38 +163,72 @@ int read_gif_bytes(GifFileType* gif, GifByteType* out, int length) {
   return static_cast<int>(count);
 }
 
+using GifFile = std::unique_ptr<GifFileType, void (*)(GifFileType*)>;
+
+// Skips the extensions before the first frame, keeping what its graphic control block says.
+Status read_to_first_frame(GifFileType* gif, GraphicsControlBlock& control) {
+  for (;;) {
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return fail(gif_error_text(gif->Error));
+    if (record == IMAGE_DESC_RECORD_TYPE) return {};
+    if (record != EXTENSION_RECORD_TYPE) return fail(gif_error_text(D_GIF_ERR_NO_IMAG_DSCR));
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return fail(gif_error_text(gif->Error));
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) DGifExtensionToGCB(block[0], block + 1, &control);
+    while (block != nullptr) {
+      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return fail(gif_error_text(gif->Error));
+    }
+  }
+}
+
+// Only the first frame is ever shown, so only it is read: its place is checked against the
+// canvas, which is within the image limits, before a pixel of it is decoded, and the file is
+// not read past it.
 Result<RgbaImage> decode_gif(std::string_view bytes) {
   GifSource source{bytes};
   int error = 0;
-  GifFileType* gif = DGifOpen(&source, read_gif_bytes, &error);
-  if (gif == nullptr) return fail(std::string("GIF: ") + GifErrorString(error));
-  std::unique_ptr<GifFileType, void (*)(GifFileType*)> closer(gif, [](GifFileType* file) {
+  GifFile gif(DGifOpen(&source, read_gif_bytes, &error), [](GifFileType* file) {
     int ignored = 0;
     DGifCloseFile(file, &ignored);
   });
-  if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) return fail(std::string("GIF: ") + GifErrorString(gif->Error));
-  const SavedImage& frame = gif->SavedImages[0];
-  const ColorMapObject* colours = frame.ImageDesc.ColorMap != nullptr ? frame.ImageDesc.ColorMap : gif->SColorMap;
-  if (colours == nullptr) return fail("GIF: renk tablosu yok");
+  if (gif == nullptr) return fail(gif_error_text(error));
+  const ImageSize canvas{static_cast<std::uint32_t>(gif->SWidth), static_cast<std::uint32_t>(gif->SHeight)};
+  if (Status fits = check_image_resolution(canvas); !fits) return std::unexpected(std::move(fits.error()));
   GraphicsControlBlock control{};
   control.TransparentColor = NO_TRANSPARENT_COLOR;
-  DGifSavedExtensionToGCB(gif, 0, &control);
+  if (Status found = read_to_first_frame(gif.get(), control); !found) return std::unexpected(std::move(found.error()));
+  if (DGifGetImageHeader(gif.get()) == GIF_ERROR) return fail(gif_error_text(gif->Error));
+  const GifImageDesc& place = gif->Image;
+  if (place.Left < 0 || place.Top < 0 || place.Width < 0 || place.Height < 0 ||
+      std::uint64_t(place.Left) + std::uint64_t(place.Width) > canvas.width ||
+      std::uint64_t(place.Top) + std::uint64_t(place.Height) > canvas.height) {
+    return fail("GIF karesi görselin sınırlarını aşıyor.");
+  }
+  const ColorMapObject* colours = place.ColorMap != nullptr ? place.ColorMap : gif->SColorMap;
+  if (colours == nullptr) return fail("GIF: renk tablosu yok");
 
-  RgbaImage out{static_cast<std::uint32_t>(gif->SWidth), static_cast<std::uint32_t>(gif->SHeight), {}};
-  out.pixels.assign(std::size_t{out.width} * out.height * 4, 0);
-  const GifImageDesc& place = frame.ImageDesc;
-  for (int y = 0; y < place.Height; ++y) {
-    for (int x = 0; x < place.Width; ++x) {
-      const int screen_x = place.Left + x;
-      const int screen_y = place.Top + y;
-      if (screen_x < 0 || screen_y < 0 || screen_x >= gif->SWidth || screen_y >= gif->SHeight) continue;
-      const int index = frame.RasterBits[y * place.Width + x];
-      if (index == control.TransparentColor || index >= colours->ColorCount) continue;
-      std::uint8_t* pixel = &out.pixels[(std::size_t(screen_y) * out.width + screen_x) * 4];
-      pixel[0] = colours->Colors[index].Red;
-      pixel[1] = colours->Colors[index].Green;
-      pixel[2] = colours->Colors[index].Blue;
-      pixel[3] = 255;
+  RgbaImage out{canvas.width, canvas.height, std::vector<std::uint8_t>(std::size_t{canvas.width} * canvas.height * 4)};
+  std::vector<GifPixelType> line(static_cast<std::size_t>(place.Width));
+  // An interlaced frame stores every eighth row from row 0, then from row 4, every fourth from
+  // row 2 and every second from row 1.
+  constexpr int kFirstRows[] = {0, 4, 2, 1};
+  constexpr int kRowSteps[] = {8, 8, 4, 2};
+  const int passes = place.Interlace ? 4 : 1;
+  for (int pass = 0; pass < passes && place.Width > 0; ++pass) {
+    const int step = place.Interlace ? kRowSteps[pass] : 1;
+    for (int y = place.Interlace ? kFirstRows[pass] : 0; y < place.Height; y += step) {
+      if (DGifGetLine(gif.get(), line.data(), place.Width) == GIF_ERROR) return fail(gif_error_text(gif->Error));
+      std::uint8_t* row = &out.pixels[(std::size_t(place.Top + y) * out.width + std::size_t(place.Left)) * 4];
+      for (int x = 0; x < place.Width; ++x) {
+        const int index = line[static_cast<std::size_t>(x)];
+        if (index == control.TransparentColor || index >= colours->ColorCount) continue;
+        std::uint8_t* pixel = row + std::size_t(x) * 4;
+        pixel[0] = colours->Colors[index].Red;
+        pixel[1] = colours->Colors[index].Green;
+        pixel[2] = colours->Colors[index].Blue;
+        pixel[3] = 255;
+      }
     }
   }
   return out;

@@ -75,16 +75,7 @@ std::optional<UniqueFd> start_connection(const PingTarget& target) {
   return socket;
 }
 
-void parse_answer(Exchange& exchange) {
-  std::string_view rest = exchange.body;
-  const auto packet_id = read_varint_slice(rest);
-  if (!packet_id || *packet_id != 0) return exchange.fail();
-  const auto text_length = read_varint_slice(rest);
-  if (!text_length || *text_length > rest.size()) return exchange.fail();
-  auto answer = json::parse_value(rest.substr(0, *text_length));
-  if (!answer) return exchange.fail();
-  exchange.finish(parse_server_status(*answer, exchange.latency_ms));
-}
+void parse_answer(Exchange& exchange) { exchange.finish(read_status_answer(exchange.body, exchange.latency_ms)); }
 
 void on_ready(Exchange& exchange, const PingTimeouts& timeouts, SteadyClock::time_point now) {
   auto progressed = [&] { exchange.deadline = std::min(now + timeouts.io, exchange.exchange_deadline); };
@@ -171,6 +162,16 @@ short wanted_events(const Exchange& exchange) {
 }
 
 }  // namespace
+
+ServerStatus read_status_answer(std::string_view packet, std::uint32_t latency_ms) {
+  const auto packet_id = read_varint_slice(packet);
+  if (!packet_id || *packet_id != 0) return offline_status();
+  const auto text_length = read_varint_slice(packet);
+  if (!text_length || *text_length > packet.size()) return offline_status();
+  auto answer = json::parse_value(packet.substr(0, *text_length));
+  if (!answer) return offline_status();
+  return parse_server_status(*answer, latency_ms);
+}
 
 PingTarget choose_ping_target(const Server& server, const SrvLookup& srv_lookup) {
   if (server.port) return {server.address, *server.port};

@@ -62,6 +62,9 @@ std::optional<std::uint32_t> read_varint_slice(std::string_view& bytes);
 std::string frame_status_packet(std::string_view payload);
 // The handshake packet for the host and port actually contacted, then the status request.
 std::string status_request_bytes(const PingTarget& target);
+// The server's answer packet after its length: the id 0x00, then the status as a JSON text; the
+// status it holds, or offline when it holds none.
+ServerStatus read_status_answer(std::string_view packet, std::uint32_t latency_ms);
 
 // Pings every server at once on the calling thread and answers their statuses in the same
 // order; a server that cannot be resolved, reached or understood is offline. Never fails.

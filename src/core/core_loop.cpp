@@ -41,17 +41,19 @@ void CoreLoop::emit_pending() {
 }
 
 void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
-              std::shared_ptr<CoreNeighbours> neighbours) {
+              std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked) {
   CoreLoop loop(std::move(receiver), *emitter, load_app(data_dir, *neighbours));
+  if (loop.app().instance_lock && on_locked) on_locked();
   while (loop.turn()) {
   }
 }
 
 Result<CoreService> start_core(std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
-                               std::shared_ptr<CoreNeighbours> neighbours) {
+                               std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked) {
   auto [service, receiver] = make_core_queue();
   try {
-    std::thread(run_core, std::move(receiver), std::move(emitter), std::move(data_dir), std::move(neighbours))
+    std::thread(run_core, std::move(receiver), std::move(emitter), std::move(data_dir), std::move(neighbours),
+                std::move(on_locked))
         .detach();
   } catch (const std::system_error& error) {
     return std::unexpected(Error("Çekirdek iş parçacığı başlatılamadı", Error(error.what())));

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -40,13 +41,17 @@ class CoreLoop {
   std::uint64_t sequence_ = 0;
 };
 
+// Runs on the core thread once the App is built, only when it holds the data folder's lock, before
+// the first request is answered.
+using InstanceLocked = std::function<void()>;
+
 // The core thread's body: builds the App, then turns until the queue closes.
 void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
-              std::shared_ptr<CoreNeighbours> neighbours);
+              std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked = {});
 
 // Makes the 32-slot queue and starts the core thread detached; the returned service is the only
 // sender, so the core ends when it is dropped. Fails only when the system refuses the thread.
 Result<CoreService> start_core(std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
-                       std::shared_ptr<CoreNeighbours> neighbours);
+                               std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked = {});
 
 }  // namespace zenvar

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "foundation/files.h"
+#include "foundation/json_errors.h"
 #include "foundation/text.h"
 
 namespace zenvar {
@@ -199,7 +200,7 @@ Result<nlohmann::json> http_get(HttpClient& client, const Url& url) {
   const std::string address = url.without_secrets();
   if (body->bytes.size() > kMaxServiceAnswerBytes) return fail(fmt::format("Sunucu yanıtı çok büyük ({}).", address));
   if (body->bytes.starts_with("\xEF\xBB\xBF")) {
-    return fail(fmt::format("Yanıt okunamadı ({})", address), Error("byte-order mark before the JSON value"));
+    return fail(fmt::format("Yanıt okunamadı ({})", address), Error("JSON metninin başında bayt sırası işareti var"));
   }
   auto document = parse_service_json(body->bytes);
   if (!document) return fail(fmt::format("Yanıt okunamadı ({})", address), std::move(document.error()));
@@ -220,12 +221,11 @@ Result<nlohmann::json> parse_service_json(std::string_view text) {
     return nlohmann::json::parse(text, bounded);
   } catch (const NestingTooDeep&) {
     return fail("recursion limit exceeded");
+  } catch (const nlohmann::json::parse_error& error) {
+    return fail(json_parse_error_text(error, text, error.byte));
   } catch (const nlohmann::json::exception& error) {
-    // A syntax error, and also a number too large for any type (out_of_range), which the parser
-    // reports by another exception.
-    const std::string what = error.what();
-    const std::size_t colon = what.find(": ");
-    return fail(colon == std::string::npos ? what : what.substr(colon + 2));
+    // A number too large for any type, which the parser reports without a place.
+    return fail(json_parse_error_text(error));
   }
 }
 

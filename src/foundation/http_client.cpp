@@ -137,17 +137,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     }
     return line.size();
   }
-  const std::size_t colon = line.find(':');
-  if (colon != std::string_view::npos) {
-    std::string name = ascii_lower(line.substr(0, colon));
-    std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' ||
-                              value.back() == '\t')) {
-      value.remove_suffix(1);
-    }
-    transfer.response.headers.emplace_back(std::move(name), std::string(value));
-  }
+  add_header_line(transfer.response, line);
   return line.size();
 }
 
@@ -360,6 +350,19 @@ Result<HttpBody> HttpClient::receive(const HttpRequest& request, std::size_t max
   BodyCollector collector(max_body_bytes);
   if (auto sent = send(request, collector); !sent) return std::unexpected(sent.error());
   return collector.take();
+}
+
+void add_header_line(HttpResponse& response, std::string_view line) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return;
+  std::string name = ascii_lower(line.substr(0, colon));
+  std::string_view value = line.substr(colon + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() &&
+         (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t')) {
+    value.remove_suffix(1);
+  }
+  response.headers.emplace_back(std::move(name), std::string(value));
 }
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {

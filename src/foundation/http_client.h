@@ -70,6 +70,11 @@ struct HttpResponse {
   std::optional<std::uint64_t> content_length() const;
 };
 
+// One header line of an answer as the transfer hands it over ("Name: value" and its line end):
+// the name in lower case and the value without the blanks around it join the answer's headers.
+// A line without a colon adds nothing.
+void add_header_line(HttpResponse& response, std::string_view line);
+
 // Receives the final answer of a request: its status and headers once, then its body piece by
 // piece. An error returned by either stops the transfer and becomes the request's result.
 class ResponseHandler {

@@ -175,7 +175,7 @@ Result<ImageSize> read_gif_size(std::string_view bytes) {
   MemorySource source{byte_pointer(bytes), bytes.size(), 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&source, gif_read_from_memory, &error);
-  if (gif == nullptr) return fail(std::string("GIF: ") + GifErrorString(error));
+  if (gif == nullptr) return fail(gif_error_text(error));
   const ImageSize size{static_cast<std::uint32_t>(gif->SWidth), static_cast<std::uint32_t>(gif->SHeight)};
   DGifCloseFile(gif, &error);
   return size;
@@ -190,6 +190,22 @@ Result<ImageFormat> detect_image_format(std::string_view bytes) {
   if (starts_with_at(bytes, 0, "RIFF") && starts_with_at(bytes, 8, "WEBP")) return ImageFormat::WebP;
   if (starts_with_at(bytes, 0, "BM")) return ImageFormat::Bmp;
   return fail("görsel biçimi belirlenemedi");
+}
+
+bool within_image_limits(ImageSize size) {
+  return size.width > 0 && size.height > 0 && size.width <= kMaxImageSide && size.height <= kMaxImageSide &&
+         std::uint64_t{size.width} * size.height <= kMaxImagePixels;
+}
+
+Status check_image_resolution(ImageSize size) {
+  if (!within_image_limits(size)) return fail(std::string(kResolutionExceeded));
+  return {};
+}
+
+std::string gif_error_text(int code) {
+  const char* text = GifErrorString(code);
+  if (text == nullptr) return "GIF görseli okunamadı.";
+  return std::string("GIF: ") + text;
 }
 
 std::optional<std::string_view> image_media_type(ImageFormat format) {
@@ -245,11 +261,7 @@ Result<std::string> check_image(std::string_view content_type, std::string_view 
   if (!media_type || *media_type != content_type) return fail(std::string(kImageTypeRefused));
   auto size = read_image_size(*format, body);
   if (!size) return std::unexpected(std::move(size.error()));
-  const std::uint64_t pixels = std::uint64_t{size->width} * size->height;
-  if (size->width == 0 || size->height == 0 || size->width > kMaxImageSide || size->height > kMaxImageSide ||
-      pixels > kMaxImagePixels) {
-    return fail(std::string(kResolutionExceeded));
-  }
+  if (Status fits = check_image_resolution(*size); !fits) return std::unexpected(std::move(fits.error()));
   return std::string(content_type);
 }
 

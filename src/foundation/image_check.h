@@ -29,6 +29,8 @@ inline constexpr std::size_t kMaxImageBytes = 8'388'608;
 // Each side from 1 to this many pixels, and at most this many pixels in all (4096 × 4096).
 inline constexpr std::uint32_t kMaxImageSide = 8192;
 inline constexpr std::uint64_t kMaxImagePixels = 16'777'216;
+// The memory a picture decoder that can be bounded may take for one picture.
+inline constexpr std::size_t kMaxImageDecoderMemory = 536'870'912;
 
 // The format whose signature the bytes begin with, or the reader's error when none matches.
 Result<ImageFormat> detect_image_format(std::string_view bytes);
@@ -40,6 +42,15 @@ std::optional<std::string_view> image_media_type(ImageFormat format);
 // decoded. Only the four accepted formats can be read. A header the library cannot read gives
 // the library's error.
 Result<ImageSize> read_image_size(ImageFormat format, std::string_view bytes);
+
+// "GIF: " and giflib's text for one of its error codes, or our own text for a code giflib has
+// none for (it fails on some frames without setting a code at all).
+std::string gif_error_text(int code);
+
+// Each side from 1 to kMaxImageSide pixels and at most kMaxImagePixels in all.
+bool within_image_limits(ImageSize size);
+// "Görsel çözünürlüğü sınırı aşıldı." for a size beyond the limits.
+Status check_image_resolution(ImageSize size);
 
 // A check of a downloaded picture: given the normalised declared content type and the body, it
 // gives the media type to keep, or the reason for refusing the picture.

@@ -68,8 +68,8 @@ struct BridgeServices {
   // The music service, as the interface's own music commands reach it.
   BridgeMusic music;
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
-  // How long each read of a request may wait.
-  std::chrono::milliseconds read_timeout = std::chrono::seconds(5);
+  // How long a request's head and body may take to arrive, in all.
+  std::chrono::milliseconds request_deadline = std::chrono::seconds(5);
   // The pause between two looks for a signed-in account.
   std::function<void(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds time) {
     std::this_thread::sleep_for(time);

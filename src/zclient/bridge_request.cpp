@@ -1,7 +1,6 @@
 #include "zclient/bridge_request.h"
 
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <cerrno>
 #include <charconv>
@@ -22,18 +21,6 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   return text;
-}
-
-// Appends one read of at most a piece; false on an error, a time-out or the peer closing.
-bool read_piece(int socket, std::string& buffer) {
-  char piece[kBridgeReadPiece];
-  for (;;) {
-    const ssize_t got = ::recv(socket, piece, sizeof piece, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    buffer.append(piece, static_cast<std::size_t>(got));
-    return true;
-  }
 }
 
 std::optional<std::uint64_t> parse_content_length(std::string_view value) {
@@ -89,33 +76,29 @@ std::optional<BridgeRequest> parse_header(std::string_view header) {
 
 }  // namespace
 
-std::optional<BridgeRequest> read_bridge_request(int socket, std::chrono::milliseconds read_timeout) {
-  timeval timeout{};
-  timeout.tv_sec = static_cast<time_t>(read_timeout.count() / 1000);
-  timeout.tv_usec = static_cast<suseconds_t>((read_timeout.count() % 1000) * 1000);
-  if (::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) return std::nullopt;
-
-  std::string buffer;
-  std::size_t header_end = std::string::npos;
-  std::size_t searched = 0;
-  for (;;) {
+BridgeRequestReader::Progress BridgeRequestReader::take(std::string_view piece) {
+  if (progress_ != Progress::NeedMore) return progress_;
+  buffer_.append(piece);
+  if (!in_body_) {
+    if (buffer_.size() > kBridgeMaxHeader) return progress_ = Progress::Unreadable;
     // Only the bytes that arrived since the last search (and three before them) are searched.
-    const std::size_t from = searched >= 3 ? searched - 3 : 0;
-    header_end = buffer.find(kHeaderEnd, from);
-    if (header_end != std::string::npos) break;
-    searched = buffer.size();
-    if (!read_piece(socket, buffer)) return std::nullopt;
-    if (buffer.size() > kBridgeMaxHeader) return std::nullopt;
+    const std::size_t from = searched_ >= 3 ? searched_ - 3 : 0;
+    const std::size_t header_end = buffer_.find(kHeaderEnd, from);
+    if (header_end == std::string::npos) {
+      searched_ = buffer_.size();
+      return progress_;
+    }
+    auto request = parse_header(std::string_view(buffer_).substr(0, header_end));
+    if (!request || request->content_length > kBridgeMaxBody) return progress_ = Progress::Unreadable;
+    request_ = std::move(*request);
+    buffer_.erase(0, header_end + kHeaderEnd.size());
+    in_body_ = true;
   }
-  auto request = parse_header(std::string_view(buffer).substr(0, header_end));
-  if (!request || request->content_length > kBridgeMaxBody) return std::nullopt;
-  std::string body = buffer.substr(header_end + kHeaderEnd.size());
-  while (body.size() < request->content_length) {
-    if (!read_piece(socket, body)) return std::nullopt;
-  }
-  body.resize(static_cast<std::size_t>(request->content_length));
-  request->body = std::move(body);
-  return request;
+  if (buffer_.size() < request_.content_length) return progress_;
+  // Bytes after the declared body are ignored.
+  buffer_.resize(static_cast<std::size_t>(request_.content_length));
+  request_.body = std::move(buffer_);
+  return progress_ = Progress::Complete;
 }
 
 bool bridge_request_allowed(const BridgeRequest& request, std::string_view token, std::uint16_t port) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// One request of the bridge's small HTTP/1.1 dialect, read from a connected socket, and the
-// answer written back. Reading is bounded everywhere: 1,024-byte reads, each waiting at most
-// five seconds, a header of at most 16,384 bytes and a body of at most 8,192.
+// One request of the bridge's small HTTP/1.1 dialect, read from the bytes of a connection as
+// they arrive, and the answer written back. Reading is bounded everywhere: pieces of at most
+// 1,024 bytes, a header of at most 16,384 bytes and a body of at most 8,192; the server bounds
+// the time the whole request may take.
 
 #include <chrono>
 #include <cstddef>
@@ -18,7 +19,6 @@ namespace zenvar {
 inline constexpr std::size_t kBridgeReadPiece = 1024;
 inline constexpr std::size_t kBridgeMaxHeader = 16384;
 inline constexpr std::size_t kBridgeMaxBody = 8192;
-inline constexpr std::chrono::seconds kBridgeReadTimeout{5};
 
 struct BridgeRequest {
   std::string method;
@@ -29,10 +29,27 @@ struct BridgeRequest {
   std::string body;  // exactly content_length bytes
 };
 
-// Reads one request from the socket; nothing on any failure (a time-out, the peer closing, a
-// header too long or not UTF-8, a request line without method and path, a bad Content-Length,
-// a body too long or cut short).
-std::optional<BridgeRequest> read_bridge_request(int socket, std::chrono::milliseconds read_timeout = kBridgeReadTimeout);
+// Takes a connection's bytes piece by piece until one whole request has arrived or the bytes
+// cannot be one (a header too long or not UTF-8, a request line without method and path, a bad
+// Content-Length, a body too long).
+class BridgeRequestReader {
+ public:
+  enum class Progress { NeedMore, Complete, Unreadable };
+
+  // The next piece the connection gave (at most kBridgeReadPiece bytes). After Complete or
+  // Unreadable, further pieces change nothing.
+  Progress take(std::string_view piece);
+  Progress progress() const { return progress_; }
+  // The request, once Complete.
+  const BridgeRequest& request() const { return request_; }
+
+ private:
+  Progress progress_ = Progress::NeedMore;
+  std::string buffer_;  // the header so far, then the body so far
+  std::size_t searched_ = 0;
+  bool in_body_ = false;
+  BridgeRequest request_;
+};
 
 // The request carries "Bearer <token>" and a Host of 127.0.0.1:<port> or localhost:<port>.
 bool bridge_request_allowed(const BridgeRequest& request, std::string_view token, std::uint16_t port);

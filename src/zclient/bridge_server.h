@@ -1,8 +1,10 @@
 #pragma once
 
 // The bridge: a small HTTP/1.1 server on 127.0.0.1, on a port the system chooses, through which
-// the running client mod talks to the launcher. One listener thread; one thread per connection,
-// at most 16 at a time; one request per connection. It runs until the process ends.
+// the running client mod talks to the launcher. One thread accepts connections and reads their
+// requests; requests that have arrived are answered on a few reused threads. At most 16
+// connections at a time, one request each, every request's head and body within one deadline.
+// It runs until the process ends.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,9 +28,5 @@ Result<BridgeEndpoint> open_bridge(BridgeServices services, const std::filesyste
 
 // The same for start-up, which goes on without a bridge: a failure is written to standard error.
 void start_bridge(BridgeServices services, const std::filesystem::path& data_dir);
-
-// Serves one accepted connection: reads, checks, dispatches and answers one request. False when
-// the request could not be read (bytes of it may still be unread).
-bool handle_bridge_connection(BridgeContext& context, int socket, std::string_view token, std::uint16_t port);
 
 }  // namespace zenvar

@@ -83,7 +83,28 @@ TEST(SetupApp, SetsTheStartInterfaceAndStartsTheCoreOnTheDataFolder) {
     const auto second = lock_instance(data_dir);
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error(), kInstanceLockedText);
+    // The lock's holder published its bridge before the core answered.
+    EXPECT_TRUE(std::filesystem::exists(data_dir / "zclient" / "game" / "bridge.json"));
   }
+}
+
+// A second launcher on a data folder that another one holds leaves that one's bridge alone.
+TEST(SetupApp, ALauncherRefusedTheDataFolderStartsNoBridge) {
+  const testing::TempDir temp;
+  const std::filesystem::path data_dir = temp / "data";
+  const testing::ScopedEnv environment("ZENVARLAUNCHER_DATA_DIR", data_dir.string());
+  const auto first = lock_instance(data_dir);
+  ASSERT_TRUE(first) << first.error();
+  const std::filesystem::path bridge_file = data_dir / "zclient" / "game" / "bridge.json";
+  const std::string published = R"({"port":4242,"token":"the first launcher's"})";
+  testing::write_file(bridge_file, published);
+
+  auto states = setup_app(std::make_shared<SilentWindow>(), std::make_shared<testing::FakeNeighbours>());
+  ASSERT_TRUE(states) << states.error().text();
+  const auto reply = core_request_blocking(*states->find<CoreService>(), command::Snapshot{});
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(reply->state.status, kInstanceLockedText);
+  EXPECT_EQ(testing::read_file_text(bridge_file), published);
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(PlayerSkinTest, BadAnswersFailWithTheirTextAndCacheNothing) {
        "Sunucu HTTP 500 Internal Server Error yanıtı verdi (https://api.mojang.com/users/profiles/minecraft/Alex)"},
       {"a profile answer that is no JSON",
        [&] { server_.on("api.mojang.com", profile_path, Answer{.body = "<html>"}); },
-       "Mojang yanıtı okunamadı: syntax error while parsing value - invalid literal at line 1 column 1"},
+       "Mojang yanıtı okunamadı: JSON söz dizimi hatası (satır 1, sütun 1)"},
       {"textures that are no Base64",
        [&] { server_.on("sessionserver.mojang.com", session_path, session_with(skin_at("x"), false)); },
        "Skin verisi çözülemedi: "},
@@ -180,6 +180,28 @@ TEST_F(PlayerSkinTest, BadAnswersFailWithTheirTextAndCacheNothing) {
                     session_with(skin_at("https://textures.minecraft.net.evil.example.org/texture/abc")));
        },
        "Beklenmeyen skin adresi."},
+      {"a picture that redirects to another host",
+       [&] {
+         serve_texture(Body(png_skin()));
+         server_.on("textures.minecraft.net", "/texture/abc", testing::redirect_to(302, "https://evil.example.org/texture/abc"));
+         server_.on("evil.example.org", "/texture/abc", Answer{.body = png_skin()});
+       },
+       "Yönlendirme izlenemedi (https://textures.minecraft.net/texture/abc): Skin yönlendirmesi reddedildi."},
+      {"a picture that redirects beside the texture path",
+       [&] {
+         serve_texture(Body(png_skin()));
+         server_.on("textures.minecraft.net", "/texture/abc", testing::redirect_to(302, "/elsewhere/abc"));
+         server_.on("textures.minecraft.net", "/elsewhere/abc", Answer{.body = png_skin()});
+       },
+       "Yönlendirme izlenemedi (https://textures.minecraft.net/texture/abc): Skin yönlendirmesi reddedildi."},
+      {"a session answer that redirects to another host",
+       [&] {
+         server_.on("sessionserver.mojang.com", session_path,
+                    testing::redirect_to(302, "https://evil.example.org" + session_path));
+         server_.on("evil.example.org", session_path, session_with(skin_at("https://textures.minecraft.net/texture/abc")));
+       },
+       "Mojang oturum servisine ulaşılamadı: Yönlendirme izlenemedi (https://sessionserver.mojang.com" + session_path +
+           "): Skin yönlendirmesi reddedildi."},
       {"a picture that is no PNG", [&] { serve_texture(Body("GIF89a not a skin")); }, "Skin dosyası geçersiz."},
       {"a picture of 262,145 bytes", [&] { serve_texture(Body(oversized_png)); }, "Skin dosyası geçersiz."},
       {"a picture of 1 GiB", [&] { serve_texture(Body::pattern(std::uint64_t{1} << 30)); }, "Skin dosyası geçersiz."},
@@ -221,6 +243,14 @@ TEST_F(PlayerSkinTest, PicturesUpToTheLimitAreTakenAndOnlyWholeCacheEntriesCount
   const std::size_t requests = server_.requests().size();
   ASSERT_TRUE(look_up("Alex"));
   EXPECT_EQ(server_.requests().size(), requests + 3);
+
+  // A picture may move within the texture service.
+  serve_texture(Body(skin_));
+  server_.on("textures.minecraft.net", "/texture/abc", testing::redirect_to(302, "/texture/def"));
+  server_.on("textures.minecraft.net", "/texture/def", Answer{.body = skin_});
+  const auto moved = look_up("Alex", kSkinPlayerId);
+  ASSERT_TRUE(moved) << moved.error().text();
+  EXPECT_EQ((*moved)->data_url, data_url(skin_));
 }
 
 }  // namespace

@@ -28,10 +28,9 @@ TEST(RequestMicrosoftToken, PostsTheFormAndJudgesTheAnswerByStatusAndError) {
       {401, R"({"error":5})", "Microsoft girişi başarısız (bilinmeyen hata" + refused},
       {500, R"([])", "Microsoft girişi başarısız (bilinmeyen hata" + refused},
       {500, "<html><body>Service unavailable</body></html>",
-       "Giriş yanıtı okunamadı: syntax error while parsing value - invalid literal at line 1 column 1"},
+       "Giriş yanıtı okunamadı: JSON söz dizimi hatası (satır 1, sütun 1)"},
       {200, R"({"access_token":"secret-part)", 
-       "Giriş yanıtı okunamadı: syntax error while parsing value - invalid string: missing closing quote at line 1 "
-       "column 28"},  // no piece of the token
+       "Giriş yanıtı okunamadı: JSON söz dizimi hatası (satır 1, sütun 28)"},  // no piece of the token
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

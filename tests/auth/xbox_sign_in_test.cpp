@@ -89,7 +89,7 @@ TEST_F(XboxSignInTest, EveryRefusalAndMissingMemberHasItsText) {
       {"user.auth.xboxlive.com", "/user/authenticate", Answer{.status = 400}, "Hesap doğrulama başarısız (400 Bad Request)" + xbox_refused},
       {"user.auth.xboxlive.com", "/user/authenticate", json(200, {{"DisplayClaims", {}}}), "Giriş yanıtında Token alanı eksik."},
       {"user.auth.xboxlive.com", "/user/authenticate", Answer{.body = "<html>maintenance</html>"},
-       "Giriş yanıtı okunamadı: syntax error while parsing value - invalid literal at line 1 column 1"},
+       "Giriş yanıtı okunamadı: JSON söz dizimi hatası (satır 1, sütun 1)"},
       {"xsts.auth.xboxlive.com", "/xsts/authorize", xsts_refusal(2148916233), "Hesap doğrulama başarısız (401 Unauthorized)" + xbox_refused},
       {"xsts.auth.xboxlive.com", "/xsts/authorize", xsts_refusal(2148916235), "Hesap doğrulama başarısız (401 Unauthorized)" + xbox_refused},
       {"xsts.auth.xboxlive.com", "/xsts/authorize", xsts_refusal(2148916236), "Hesap doğrulama başarısız (401 Unauthorized)" + xbox_refused},

@@ -149,9 +149,8 @@ TEST(ArgumentReaders, WholeArgumentsThatCannotBeReadFailTheFirstRead) {
       // A repeated key keeps its later value; keys nobody reads are ignored.
       {R"({"value":1,"value":true,"other":[1,2]})", "ok"},
       {R"([true])", invalid("command test_command missing required key value")},
-      {R"({"value":tru})", invalid(R"(syntax error while parsing value - invalid literal; last read: '"value":tru}' at line 1 column 13)")},
-      {"", invalid("syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at "
-                   "line 1 column 0")},
+      {R"({"value":tru})", invalid("JSON söz dizimi hatası (satır 1, sütun 13)")},
+      {"", invalid("JSON metni yarıda kesilmiş (satır 1, sütun 0)")},
   });
   const std::string deep = R"({"value":)" + std::string(10'000, '[') + std::string(10'000, ']') + "}";
   EXPECT_EQ(read<bool>(deep), invalid("recursion limit exceeded at line 1 column 136"));

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <nlohmann/json.hpp>
 
 #include "community/image_pixels.h"
@@ -30,23 +28,10 @@ json article(std::string title, std::string link = "https://www.minecraft.net/en
   return entry;
 }
 
-
 std::vector<std::string> titles(const std::vector<NewsArticle>& articles) {
   std::vector<std::string> out;
   for (const auto& item : articles) out.push_back(item.title);
   return out;
-}
-
-// A PNG whose header claims the given size; its pixels are never there.
-std::string png_claiming(std::uint32_t width, std::uint32_t height) {
-  std::string png = testing::encode_png(8, 8);
-  auto put32 = [&](std::size_t at, std::uint32_t value) {
-    for (int index = 0; index < 4; ++index) png[at + index] = static_cast<char>(value >> (24 - 8 * index));
-  };
-  put32(16, width);
-  put32(20, height);
-  put32(29, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
-  return png;
 }
 
 struct NewsTest : ::testing::Test {
@@ -129,7 +114,9 @@ TEST_F(NewsTest, UnusablePicturesLeaveTheArticleWithoutImage) {
       {"has a query", "/v2/images/a.png?x=1", std::nullopt},
       {"outside the folder", "/v2/other/a.png", std::nullopt},
       {"backslash", "/v2/images/a\\b.png", std::nullopt},
-      {"20,000 × 20,000 pixels", "/v2/images/huge.png", png_claiming(20000, 20000)},
+      {"20,000 × 20,000 pixels", "/v2/images/huge.png", testing::png_claiming(20000, 20000)},
+      {"a GIF frame far beyond its canvas", "/v2/images/frame.gif",
+       testing::gif_describing(16, 16, {testing::GifFrame{0, 0, 65535, 65535}})},
       {"not a picture", "/v2/images/text.png", std::string("plain text")},
   };
   for (const Case& c : cases) {

@@ -194,7 +194,7 @@ TEST_F(DownloadTest, HttpGetReadsAJsonDocument) {
   EXPECT_EQ((*document)[0]["binary"]["os"], "linux");
   auto broken = http_get(client, *Url::parse("https://api.adoptium.net/broken"));
   ASSERT_FALSE(broken);
-  EXPECT_TRUE(broken.error().text().starts_with("Yanıt okunamadı (https://api.adoptium.net/broken): "));
+  EXPECT_EQ(broken.error().text(), "Yanıt okunamadı (https://api.adoptium.net/broken): JSON söz dizimi hatası (satır 1, sütun 1)");
   EXPECT_FALSE(http_get(client, *Url::parse("https://api.adoptium.net/missing")));
 }
 
@@ -212,10 +212,8 @@ TEST_F(DownloadTest, HttpGetBoundsTheSizeAndNestingOfAnAnswer) {
   EXPECT_EQ(http_get(client, *Url::parse("https://api.adoptium.net/large")).error().text(),
             "Sunucu yanıtı çok büyük (https://api.adoptium.net/large).");
   // A number beyond every type is an unreadable answer, not a crash.
-  EXPECT_TRUE(http_get(client, *Url::parse("https://api.adoptium.net/huge-number"))
-                  .error()
-                  .text()
-                  .starts_with("Yanıt okunamadı (https://api.adoptium.net/huge-number): "));
+  EXPECT_EQ(http_get(client, *Url::parse("https://api.adoptium.net/huge-number")).error().text(),
+            "Yanıt okunamadı (https://api.adoptium.net/huge-number): JSON sayısı sınırların dışında");
 }
 
 }  // namespace

@@ -3,16 +3,9 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
-#include "support/test_images.h"
-#include <png.h>
-#include <webp/encode.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include <jpeglib.h>
+#include "support/test_images.h"
 
 namespace zenvar {
 namespace {
@@ -21,53 +14,9 @@ namespace {
 std::string encode_png(std::uint32_t width, std::uint32_t height) { return testing::encode_png(width, height); }
 
 // Real files from the formats' own encoders, plain content: the checks read only headers.
+std::string encode_jpeg(std::uint32_t width, std::uint32_t height) { return testing::encode_jpeg(width, height); }
 
-
-std::string encode_jpeg(std::uint32_t width, std::uint32_t height) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 10, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(width, 128);
-  JSAMPROW rows[1] = {row.data()};
-  while (info.next_scanline < height) jpeg_write_scanlines(&info, rows, 1);
-  jpeg_finish_compress(&info);
-  std::string out(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
-}
-
-std::string encode_webp(std::uint32_t width, std::uint32_t height) {
-  WebPConfig config;
-  WebPConfigInit(&config);
-  config.method = 0;
-  config.quality = 0;
-  WebPPicture picture;
-  WebPPictureInit(&picture);
-  picture.width = static_cast<int>(width);
-  picture.height = static_cast<int>(height);
-  WebPPictureAlloc(&picture);
-  WebPMemoryWriter writer;
-  WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  EXPECT_TRUE(WebPEncode(&config, &picture)) << picture.error_code;
-  std::string out(reinterpret_cast<const char*>(writer.mem), writer.size);
-  WebPPictureFree(&picture);
-  WebPMemoryWriterClear(&writer);
-  return out;
-}
+std::string encode_webp(std::uint32_t width, std::uint32_t height) { return testing::encode_webp(width, height); }
 
 // The logical screen has the given size and holds one 1 × 1 frame: the screen's size is the
 // picture's size, and writing a frame of millions of pixels would only slow the test.

@@ -67,7 +67,7 @@ TEST_F(CurseForgeApiTest, RedirectsAreNotFollowedAndBodiesAreCappedJson) {
 
   const auto moved = curseforge_get(keys_, "moved", {});
   ASSERT_FALSE(moved);  // an empty body: the JSON reader's text
-  EXPECT_NE(moved.error().text().find("line 1"), std::string::npos) << moved.error().text();
+  EXPECT_NE(moved.error().text().find("satır 1"), std::string::npos) << moved.error().text();
   EXPECT_EQ(curseforge_get(keys_, "moved-with-body", {}).value()["a"], 1);
   EXPECT_EQ(count_to(testing::kCurseForgeApiHost), 2u);
   EXPECT_EQ(text(curseforge_get(keys_, "over", {})), "CurseForge yanıtı çok büyük.");

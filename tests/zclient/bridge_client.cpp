@@ -24,12 +24,13 @@ BridgeConnection::~BridgeConnection() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void BridgeConnection::send(std::string_view bytes) {
+bool BridgeConnection::send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent <= 0) return;  // the bridge may close early on purpose
+    if (sent <= 0) return false;  // the bridge may close early on purpose
     bytes.remove_prefix(static_cast<std::size_t>(sent));
   }
+  return true;
 }
 
 std::string BridgeConnection::receive_all() {

@@ -25,7 +25,8 @@ class BridgeConnection {
   BridgeConnection(const BridgeConnection&) = delete;
   BridgeConnection& operator=(const BridgeConnection&) = delete;
 
-  void send(std::string_view bytes);
+  // False once the bridge has closed the connection.
+  bool send(std::string_view bytes);
   // Reads until the peer closes; the raw bytes.
   std::string receive_all();
   BridgeAnswer answer();

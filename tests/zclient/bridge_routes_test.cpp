@@ -56,6 +56,12 @@ TEST_F(BridgeRoutes, PicturesComeBackScaledToTheAskedSize) {
   }
   context->services.fetch_picture = [](std::string_view) -> Result<std::string> { return std::string("not a picture"); };
   EXPECT_FALSE(call("POST", "/v1/image", {{"url", "x"}}));
+  // A hostile picture gives the route's error, and the bridge goes on.
+  context->services.fetch_picture = [](std::string_view) -> Result<std::string> {
+    return testing::gif_describing(16, 16, {testing::GifFrame{0, 0, 65535, 65535}});
+  };
+  EXPECT_EQ(call("POST", "/v1/image", {{"url", "x"}}).error().text(),
+            "Görsel çözülemedi: GIF karesi görselin sınırlarını aşıyor.");
 }
 
 TEST_F(BridgeRoutes, IrisIsInstalledForTheSelectedEdition) {

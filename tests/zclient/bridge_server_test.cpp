@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "bridge_client.h"
@@ -161,7 +166,7 @@ TEST_F(BridgeServer, OnlyExactMethodsAndPathsReachARoute) {
 
 TEST_F(BridgeServer, AnIdleConnectionTimesOutWhileOthersAreServed) {
   BridgeServices services = testing::fake_bridge_services(core);
-  services.read_timeout = std::chrono::milliseconds(100);
+  services.request_deadline = std::chrono::milliseconds(100);
   open(std::move(services));
   BridgeConnection idle(endpoint.port);
   idle.send("GET /v1/ping HTTP/1.1\r\n");
@@ -169,6 +174,65 @@ TEST_F(BridgeServer, AnIdleConnectionTimesOutWhileOthersAreServed) {
   const BridgeAnswer timed_out = idle.answer();
   EXPECT_EQ(timed_out.status, 400);
   EXPECT_EQ(timed_out.body, (nlohmann::json{{"error", "İstek okunamadı."}}));
+}
+
+TEST_F(BridgeServer, ARequestThatTricklesIsCutAtItsDeadline) {
+  BridgeServices services = testing::fake_bridge_services(core);
+  services.request_deadline = std::chrono::milliseconds(200);
+  open(std::move(services));
+  // A byte every 20 ms: no single read waits long, but the whole request would take seconds.
+  BridgeConnection trickle(endpoint.port);
+  std::atomic<bool> answered = false;
+  std::thread sender([&, text = request("GET", "/v1/ping")] {
+    for (const char byte : text) {
+      if (answered || !trickle.send(std::string_view(&byte, 1))) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const BridgeAnswer answer = trickle.answer();
+  answered = true;
+  sender.join();
+  EXPECT_EQ(answer.status, 400);
+  EXPECT_EQ(answer.body, (nlohmann::json{{"error", "İstek okunamadı."}}));
+}
+
+TEST_F(BridgeServer, SendersThatTrickleCannotKeepAPromptClientOut) {
+  // 32 connections send a request one byte a second, and connect again when they are closed.
+  constexpr int kSlowClients = 32;
+  std::atomic<bool> done = false;
+  std::mutex connected_lock;
+  std::condition_variable connected;
+  bool all_connected = false;
+  std::thread slow([&, text = request("GET", "/v1/accounts")] {
+    std::vector<std::unique_ptr<BridgeConnection>> clients(kSlowClients);
+    std::vector<std::size_t> sent(kSlowClients, 0);
+    while (!done) {
+      for (int i = 0; i < kSlowClients; ++i) {
+        if (clients[i] == nullptr || !clients[i]->send(text.substr(sent[i] % text.size(), 1))) {
+          clients[i] = std::make_unique<BridgeConnection>(endpoint.port);
+          clients[i]->send(text.substr(0, 1));
+          sent[i] = 0;
+        }
+        ++sent[i];
+      }
+      {
+        const std::scoped_lock guard(connected_lock);
+        all_connected = true;
+      }
+      connected.notify_all();
+      for (int tick = 0; tick < 10 && !done; ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  {
+    std::unique_lock guard(connected_lock);
+    connected.wait(guard, [&] { return all_connected; });
+  }
+  for (int poll = 0; poll < 10; ++poll) {
+    EXPECT_EQ(bridge_exchange(endpoint.port, request("GET", "/v1/ping")).status, 200) << "poll " << poll;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  done = true;
+  slow.join();
 }
 
 TEST_F(BridgeServer, ServesSixteenConnectionsAtOnceAndClosesTheSeventeenthUnanswered) {

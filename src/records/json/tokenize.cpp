@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "foundation/json_errors.h"
+
 namespace zenvar::json {
 namespace {
 
@@ -47,7 +49,7 @@ class TokenCollector {
   using string_t = nlohmann::json::string_t;
   using binary_t = nlohmann::json::binary_t;
 
-  TokenCollector(const char* begin, const char* const* furthest) : begin_(begin), furthest_(furthest) {}
+  TokenCollector(std::string_view text, const char* const* furthest) : text_(text), begin_(text.data()), furthest_(furthest) {}
 
   bool null() { return scalar(Token{.kind = Token::Kind::Null}); }
   bool boolean(bool value) { return scalar(Token{.kind = Token::Kind::Boolean, .boolean = value}); }
@@ -77,15 +79,13 @@ class TokenCollector {
   bool end_array() { return close(Token::Kind::EndArray); }
 
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
-    const std::string what = error.what();
-    // "…; expected end of input" is a second value; "unexpected end of input; …" a cut-off one.
-    if (what.find("; expected end of input") != std::string::npos) {
+    // "…; expected end of input" is a second value. Every other fault gets our own text, with its
+    // place; the parser's would quote what it last read.
+    if (std::string_view(error.what()).find("; expected end of input") != std::string_view::npos) {
       error_ = "trailing characters";
     } else {
-      // nlohmann writes "[json.exception.parse_error.101] parse error at line L, column C: <what>".
-      const std::size_t column = what.find("column ");
-      const std::size_t colon = column == std::string::npos ? column : what.find(": ", column);
-      error_ = colon == std::string::npos ? what : what.substr(colon + 2);
+      error_ = json_parse_error_text(error, text_, position);
+      placed_ = true;
     }
     error_offset_ = position;
     return false;
@@ -94,6 +94,8 @@ class TokenCollector {
   Tokens take_tokens() { return std::move(tokens_); }
   const std::string& error() const { return error_; }
   std::size_t error_offset() const { return error_offset_; }
+  // The error already names its place.
+  bool placed() const { return placed_; }
 
  private:
   std::size_t offset() const { return static_cast<std::size_t>(*furthest_ - begin_); }
@@ -127,12 +129,14 @@ class TokenCollector {
     return true;
   }
 
+  std::string_view text_;
   const char* begin_;
   const char* const* furthest_;
   Tokens tokens_;
   std::vector<std::size_t> open_;
   std::string error_;
   std::size_t error_offset_ = 0;
+  bool placed_ = false;
 };
 
 void append_value_tokens(const nlohmann::json& value, Tokens& out) {
@@ -181,26 +185,19 @@ void append_value_tokens(const nlohmann::json& value, Tokens& out) {
 }  // namespace
 
 std::string describe_position(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  std::size_t line = 1;
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  return " at line " + std::to_string(line) + " column " + std::to_string(offset - line_start);
+  const TextPosition at = text_position(text, offset);
+  return " at line " + std::to_string(at.line) + " column " + std::to_string(at.column);
 }
 
 std::expected<Tokens, std::string> tokenize_text(std::string_view text) {
   // nlohmann's parser would skip a byte-order mark; the launcher's records never start with one.
   if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected("expected value" + describe_position(text, 1));
   const char* furthest = text.data();
-  TokenCollector collector(text.data(), &furthest);
+  TokenCollector collector(text, &furthest);
   const TrackingIterator first(text.data(), &furthest);
   const TrackingIterator last(text.data() + text.size(), &furthest);
   if (!nlohmann::json::sax_parse(first, last, &collector, nlohmann::json::input_format_t::json, true)) {
+    if (collector.placed()) return std::unexpected(collector.error());
     return std::unexpected(collector.error() + describe_position(text, collector.error_offset()));
   }
   return collector.take_tokens();

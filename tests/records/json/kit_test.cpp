@@ -138,10 +138,18 @@ TEST(RecordKit, WhiteSpaceTrailingCharactersAndByteOrderMark) {
   EXPECT_EQ(text_error<Sample>(R"({"name":"x"} {})"), "trailing characters");
   EXPECT_EQ(read_text<Sample>("{\"name\":\"x\"}\n x").error().text(), "trailing characters at line 2 column 2");
   EXPECT_EQ(text_error<Sample>("\xEF\xBB\xBF{\"name\":\"x\"}"), "expected value");
-  EXPECT_EQ(text_error<Sample>("{\"name\":\"x\""),
-            "syntax error while parsing object - unexpected end of input; expected '}'");
-  EXPECT_EQ(text_error<Sample>(""),
-            "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal");
+}
+
+// The parser's own descriptions quote what it last read; a text that does not parse gets ours.
+TEST(RecordKit, SyntaxFaultsAreDescribedWithoutQuotingTheText) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"{\"name\":\"x\"", "JSON metni yarıda kesilmiş (satır 1, sütun 11)"},
+      {"", "JSON metni yarıda kesilmiş (satır 1, sütun 0)"},
+      {"{\"name\":secret-looking-words}", "JSON söz dizimi hatası (satır 1, sütun 9)"},
+      {"{\n\"name\":\"a\u0001b\"}", "JSON söz dizimi hatası (satır 2, sütun 10)"},
+      {"{\"name\":\"x\",\"size\":1e99999}", "JSON sayısı sınırların dışında (satır 1, sütun 26)"},
+  };
+  for (const auto& [text, error] : cases) EXPECT_EQ(read_text<Sample>(text).error().text(), error) << text;
 }
 
 TEST(RecordKit, NestingLimitIs127Levels) {

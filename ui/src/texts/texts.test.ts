@@ -69,7 +69,7 @@ const NATIVE_TEXTS = [
 ];
 
 const USED_PLACEHOLDERS = new Set(
-  "name count version total error done major file folder address shown hours minutes free size family h m pid path step".split(" "),
+  "name count version total error done major file folder address shown hours minutes free size family h m pid path step line column".split(" "),
 );
 
 describe("the catalogs", () => {
