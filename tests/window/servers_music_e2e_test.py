@@ -186,7 +186,10 @@ class ServersAndMusic(ChecksPageErrors):
         self.wait_for("document.querySelector('.sbd-vote').disabled")
         self.click(".sbd-favourite")
         self.wait_for("document.querySelector('.sbd-favourite').getAttribute('aria-pressed') === 'true'")
-        record = self.votes_file()[self.live["id"]]
+        # The screen shows a change before the file has it: the file is read once both are written.
+        deadline = time.monotonic() + 10
+        while (record := self.votes_file().get(self.live["id"], {})).get("favorite") is not True and time.monotonic() < deadline:
+            time.sleep(0.05)
         self.assertEqual((record["votes"], record["favorite"]), (1, True))
         self.assertGreater(record["last_vote"], 0)
         self.picture(f"browser-{FIRST}")

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { invoke, type InstalledModEntry, type ModrinthHit, type ModrinthProjectPage } from "../bridge";
+import { useCommandQuery } from "../shell/command_query";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
 import { ContentInstallDialog } from "./ContentInstallDialog";
@@ -17,7 +18,7 @@ import {
   type PackKind,
 } from "./discover_rules";
 import { ExternalLinkDialog, PictureViewer, type Picture } from "./DiscoverDialogs";
-import { useDebounced } from "./job_events";
+import { useDebounced, useSettledValue } from "./job_events";
 import { JobPanel, ModInstallWizard, RemovalDialog } from "./ModInstallWizard";
 import { commandError, useModJobs } from "./mod_jobs";
 import { FilterColumn, KindTabs, ModrinthPager, ResultCards, SearchBar, type InstallAction } from "./ModrinthParts";
@@ -67,9 +68,8 @@ export function DiscoverScreen({ s, onState, notice, goSettings }: DiscoverProps
   const [gameVersion, setGameVersion] = useState(() => findProfile(s, s.selected_profile)?.version ?? "");
   const [offset, setOffset] = useState(0);
   const [retry, setRetry] = useState(0);
-  const [results, setResults] = useState<ModrinthHit[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(true);
+  const [installedLoading, setInstalledLoading] = useState(false);
+  const [installedError, setInstalledError] = useState<string | null>(null);
   const [searchError, setSearchError] = useState<string | null>(null);
   const [openProject, setOpenProject] = useState<ModrinthHit | null>(null);
   const [installedTab, setInstalledTab] = useState(false);
@@ -113,25 +113,18 @@ export function DiscoverScreen({ s, onState, notice, goSettings }: DiscoverProps
     );
   }, [target, s.busy, managedReads]);
 
-  useDebounced(
-    (current) => {
-      if (installedTab) return;
-      setLoading(true);
-      invoke("mods_search", { search: modrinthSearch(filters) })
-        .then(
-          (answer) => {
-            if (!current()) return;
-            setResults(Array.isArray(answer.hits) ? answer.hits : []);
-            setTotal(typeof answer.total_hits === "number" ? answer.total_hits : 0);
-            setSearchError(null);
-          },
-          (failure: unknown) => current() && setSearchError(commandError(failure)),
-        )
-        .finally(() => current() && setLoading(false));
-    },
-    SEARCH_PAUSE_MS,
-    [query, sort, categories.join(","), environment, gameVersion, offset, kind, loaderFilter, installedTab, retry],
-  );
+  // The search goes out at once when the page is drawn and a pause after the last change of a
+  // filter; an answer already held for the same search shows at once.
+  const askedSearch = useSettledValue(modrinthSearch(filters), SEARCH_PAUSE_MS);
+  const searchQuery = useCommandQuery("mods_search", { search: askedSearch }, { enabled: !installedTab });
+  const results = Array.isArray(searchQuery.data?.hits) ? searchQuery.data.hits : [];
+  const total = typeof searchQuery.data?.total_hits === "number" ? searchQuery.data.total_hits : 0;
+  const firstRetry = useRef(retry);
+  useEffect(() => {
+    if (retry === firstRetry.current) return;
+    setSearchError(null);
+    if (!installedTab) searchQuery.refetch();
+  }, [retry]);
 
   useDebounced(
     (current) => {
@@ -156,17 +149,20 @@ export function DiscoverScreen({ s, onState, notice, goSettings }: DiscoverProps
   useEffect(() => {
     if (!installedTab) return;
     let current = true;
-    setLoading(true);
+    setInstalledLoading(true);
     Promise.all(managed.map((entry) => invoke("mods_project", { project: entry.project_id }).then((detail) => hitFromDetail(entry.project_id, detail))))
       .then(
-        (cards) => current && (setInstalledCards(cards), setSearchError(null)),
-        (failure: unknown) => current && setSearchError(commandError(failure)),
+        (cards) => current && (setInstalledCards(cards), setInstalledError(null)),
+        (failure: unknown) => current && setInstalledError(commandError(failure)),
       )
-      .finally(() => current && setLoading(false));
+      .finally(() => current && setInstalledLoading(false));
     return () => {
       current = false;
     };
   }, [installedTab, managed, target, retry]);
+  const loading = installedTab ? installedLoading : searchQuery.pending;
+  // A failed subscription to the job events is shown in place of the results, as a failed search.
+  const shownError = searchError ?? (installedTab ? installedError : searchQuery.error !== null ? commandError(searchQuery.error) : null);
 
   const changeKind = (next: ContentKindKey) => {
     setKind(next);
@@ -284,7 +280,7 @@ export function DiscoverScreen({ s, onState, notice, goSettings }: DiscoverProps
               />
               <ResultCards
                 loading={loading}
-                error={searchError}
+                error={shownError}
                 retry={retryAll}
                 results={shownResults}
                 action={installAction}

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
 import { listen, type ModsProgress } from "../bridge";
 import { coreEvent } from "../shell/types";
@@ -54,4 +54,17 @@ export function useDebounced(run: (current: () => boolean) => void, pause: numbe
       clearTimeout(timer);
     };
   }, inputs);
+}
+
+// The value once it has stayed the same for a pause (compared by its JSON text); the first value
+// is taken at once, so a page drawn anew asks its first question without waiting.
+export function useSettledValue<T>(value: T, pause: number): T {
+  const text = JSON.stringify(value);
+  const [settled, setSettled] = useState({ text, value });
+  useEffect(() => {
+    if (text === settled.text) return;
+    const timer = setTimeout(() => setSettled({ text, value }), pause);
+    return () => clearTimeout(timer);
+  }, [text]);
+  return settled.value;
 }

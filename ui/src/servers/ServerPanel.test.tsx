@@ -43,6 +43,7 @@ function native(pings: Record<string, NativeAnswer>) {
     server_ping: (args) => (pings[args.id as string] ?? (() => [false, "Sunucu adresi çözülemedi."]))(args),
     server_rate: (args) => vote(args, { rating: args.stars === 0 ? null : (args.stars as number) }),
     server_favorite: (args) => vote(args, { favorite: args.favorite as boolean }),
+    server_vote: (args) => vote(args, { votes: (votes[args.id as string]?.votes ?? 0) + 1, last_vote: Math.floor(Date.now() / 1000) }),
   });
 }
 
@@ -68,6 +69,23 @@ function show(s: AppState, notice = vi.fn()) {
     root,
   );
   return notice;
+}
+
+// Holds the answers of one command until the returned function lets them go; a refusal given
+// is the answer then.
+function holdAnswers(command: string, refusal?: string): () => Promise<void> {
+  const handler = (globalThis as { webkit: { messageHandlers: { zenvar: { postMessage: (message: SentCommand) => Promise<unknown> } } } }).webkit.messageHandlers.zenvar;
+  const send = handler.postMessage;
+  const held: (() => void)[] = [];
+  handler.postMessage = (message) => {
+    if (message.cmd !== command) return send(message);
+    const answer = refusal === undefined ? send(message) : Promise.resolve(JSON.stringify([false, refusal]));
+    return new Promise((resolve) => held.push(() => resolve(answer)));
+  };
+  return async () => {
+    held.splice(0).forEach((release) => release());
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  };
 }
 
 const pinged = () => sent.filter((message) => message.cmd === "server_ping").map((message) => message.args.id);
@@ -105,6 +123,17 @@ describe("the server panel", () => {
     expect(row("bravo").querySelector<HTMLButtonElement>(".server-join")!.disabled).toBe(false);
   });
 
+  it("draws the list it already holds at once when shown again, without asking for it again", async () => {
+    native({});
+    show(READY);
+    await vi.waitFor(() => expect(root.querySelectorAll(".server-panel .server-row")).toHaveLength(2));
+    render(null, root);
+    show(READY);
+    expect(root.querySelectorAll(".server-panel .server-row")).toHaveLength(2);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(sent.filter((message) => message.cmd === "servers_list")).toHaveLength(1);
+  });
+
   it("sends no ping while the game runs and starts a pass as soon as it ends", async () => {
     native({});
     show({ ...READY, running: true });
@@ -138,5 +167,67 @@ describe("the server panel", () => {
     await vi.waitFor(() => expect(root.querySelector('.server-panel [data-scope="fav"]')).not.toBeNull());
     expect(sent.find((message) => message.cmd === "server_favorite")!.args).toEqual({ id: "alpha", favorite: true });
     expect(row("alpha").querySelector(".server-fav")).not.toBeNull();
+  });
+
+  const voteButton = () => detail().querySelector<HTMLButtonElement>(".sbd-vote")!;
+  const favouriteButton = () => detail().querySelector<HTMLButtonElement>(".sbd-favourite")!;
+  const voted = () => [voteButton().disabled, voteButton().querySelector("small")!.textContent];
+  const favoured = () => [favouriteButton().getAttribute("aria-pressed"), row("alpha").querySelector(".server-fav") !== null];
+  const REFUSAL = "Oy dosyası yazılamadı.";
+  it.each([
+    { command: "server_vote", button: voteButton, shown: voted, before: [false, "0"], after: [true, "1"], refusal: undefined },
+    { command: "server_vote", button: voteButton, shown: voted, before: [false, "0"], after: [true, "1"], refusal: REFUSAL },
+    { command: "server_favorite", button: favouriteButton, shown: favoured, before: ["false", false], after: ["true", true], refusal: undefined },
+    { command: "server_favorite", button: favouriteButton, shown: favoured, before: ["false", false], after: ["true", true], refusal: REFUSAL },
+  ])("shows $command's change before the answer, keeping it or putting it back with the reason ($refusal)", async ({ command, button, shown, before, after, refusal }) => {
+    native({});
+    const release = holdAnswers(command, refusal);
+    const notice = show(READY);
+    await vi.waitFor(() => expect(row("alpha")).not.toBeNull());
+    (row("alpha").querySelector(".server-main") as HTMLButtonElement).click();
+    await vi.waitFor(() => expect(detail()).not.toBeNull());
+    expect(shown()).toEqual(before);
+    button().click();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(shown(), "shown before the answer").toEqual(after);
+    expect(notice).not.toHaveBeenCalled();
+    await release();
+    await vi.waitFor(() => expect(shown()).toEqual(refusal ? before : after));
+    if (refusal) expect(notice).toHaveBeenCalledWith(refusal);
+    else if (command === "server_vote") expect(notice).toHaveBeenCalledWith(translate("{name} için oyun kaydedildi. Teşekkürler!", { name: "ALPHA" }));
+    else expect(notice).not.toHaveBeenCalled();
+  });
+
+  it("sends a second change only after the first is answered, and shows both", async () => {
+    native({});
+    const release = holdAnswers("server_vote");
+    show(READY);
+    await vi.waitFor(() => expect(row("alpha")).not.toBeNull());
+    (row("alpha").querySelector(".server-main") as HTMLButtonElement).click();
+    await vi.waitFor(() => expect(detail()).not.toBeNull());
+    voteButton().click();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    favouriteButton().click();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect([...voted(), ...favoured()]).toEqual([true, "1", "true", true]);
+    expect(sent.map((message) => message.cmd)).not.toContain("server_favorite");
+    await release();
+    await vi.waitFor(() => expect(sent.map((message) => message.cmd)).toContain("server_favorite"));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect([...voted(), ...favoured()]).toEqual([true, "1", "true", true]);
+  });
+
+  it("shows the copied address at once, and the address alone when the clipboard refuses it", async () => {
+    native({});
+    const notice = show(READY);
+    await vi.waitFor(() => expect(row("alpha")).not.toBeNull());
+    (row("alpha").querySelector(".server-main") as HTMLButtonElement).click();
+    await vi.waitFor(() => expect(detail()).not.toBeNull());
+    let refuse: (reason: Error) => void = () => undefined;
+    Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText: () => new Promise((_, reject) => (refuse = reject)) } });
+    detail().querySelector<HTMLButtonElement>(".sbd-copy")!.click();
+    expect(notice).toHaveBeenLastCalledWith(translate("Adres kopyalandı: {address}", { address: "127.0.0.1:25005" }));
+    refuse(new Error("denied"));
+    await vi.waitFor(() => expect(notice).toHaveBeenLastCalledWith("127.0.0.1:25005"));
   });
 });

@@ -1,8 +1,9 @@
-import { useEffect, useMemo, useState } from "preact/hooks";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 
 import { errorText, invoke } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { usePreferences } from "../preferences/context";
+import { commandAnswers, commandKey, useCommandQuery } from "../shell/command_query";
 import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { currentLanguage, formatLocale, markText, translate } from "../texts/translate";
@@ -16,6 +17,7 @@ import { ServerMascot } from "./ServerMarks";
 import { ServerRow } from "./ServerRow";
 import { acceptedVotes, homeCountries, onlineTotal, pingKey, serverAddress, visibleServers } from "./server_rules";
 import type { Scope, Server, ServerSort, ServerStatus, Vote } from "./types";
+import { expectedVote, settledVotes, type VoteChange } from "./vote_changes";
 import "./servers.css";
 
 const LIST_FAILED = markText("Sunucu listesi alınamadı.");
@@ -24,11 +26,16 @@ const LIST_FAILED = markText("Sunucu listesi alınamadı.");
 // ratings and favourites kept on this computer, and a join button for each.
 export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "notice">) {
   const { prefs, update } = usePreferences();
-  const [servers, setServers] = useState<Server[] | null>(null);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState("");
+  // The list and the votes come from the window's answer cache: Home drawn again shows them at once.
+  const listQuery = useCommandQuery("servers_list", {});
+  const votesQuery = useCommandQuery("servers_votes", {});
+  const servers = Array.isArray(listQuery.data?.servers) ? (listQuery.data.servers as Server[]) : null;
+  const loading = listQuery.pending;
+  const error = listQuery.error !== null ? errorText(listQuery.error) : listQuery.data !== undefined && servers === null ? LIST_FAILED : "";
+  const votes = useMemo(() => acceptedVotes(votesQuery.data), [votesQuery.data]);
+  const setVotes = (change: (current: Record<string, Vote>) => Record<string, Vote>) =>
+    commandAnswers.setQueryData<Record<string, Vote>>(commandKey("servers_votes"), (current) => change(acceptedVotes(current)));
   const [statuses, setStatuses] = useState<Record<string, ServerStatus>>({});
-  const [votes, setVotes] = useState<Record<string, Vote>>({});
   const [scope, setScopeState] = useState<Scope>(storedScope);
   const [tags, setTags] = useState<string[]>([]);
   const [query, setQuery] = useState("");
@@ -36,27 +43,6 @@ export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "n
   const [selection, setSelection] = useState<string | null>(null);
   const [joining, setJoining] = useState<string | null>(null);
   const collapsed = prefs.server_panel_collapsed;
-
-  useEffect(() => {
-    let live = true;
-    invoke("servers_list", {})
-      .then(
-        (answer) => {
-          if (!live) return;
-          if (Array.isArray(answer?.servers)) setServers(answer.servers as Server[]);
-          else setError(LIST_FAILED);
-        },
-        (failure: unknown) => live && setError(errorText(failure)),
-      )
-      .finally(() => live && setLoading(false));
-    invoke("servers_votes", {}).then(
-      (answer) => live && setVotes(acceptedVotes(answer)),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
 
   const setScope = (next: Scope) => {
     setScopeState(next);
@@ -102,22 +88,44 @@ export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "n
   const ability = joinAbility(s);
   const joinDisabled = (server: Server) => !ability.possible || joining === server.id || statuses[server.id]?.online === false;
   const failed = (failure: unknown) => notice(translateNative(errorText(failure)));
-  const record = (server: Server) => (vote: Vote) => setVotes((current) => ({ ...current, [server.id]: vote }));
+  // A change of one record shows at once; the command's answer confirms it, or its failure puts the
+  // record back and says why. The commands go out one after another, so the answer of the last
+  // change, the one that settles the record, holds every change before it.
+  const changes = useRef<Promise<unknown>>(Promise.resolve());
+  const change = (server: Server, wanted: VoteChange, send: () => Promise<Vote>) => {
+    const before = votes[server.id];
+    const expected = expectedVote(before, wanted, Math.floor(Date.now() / 1000));
+    setVotes((current) => ({ ...current, [server.id]: expected }));
+    const sent = changes.current.then(send);
+    changes.current = sent.catch(() => undefined);
+    return sent.then(
+      (confirmed) => {
+        setVotes((current) => settledVotes(current, server.id, expected, { confirmed }));
+        return true;
+      },
+      (failure: unknown) => {
+        setVotes((current) => settledVotes(current, server.id, expected, { before }));
+        failed(failure);
+        return false;
+      },
+    );
+  };
   const actions: ServerActions = {
     vote: (server) =>
-      invoke("server_vote", { id: server.id }).then((vote) => {
-        record(server)(vote);
-        notice(translate("{name} için oyun kaydedildi. Teşekkürler!", { name: server.name }));
-      }, failed),
-    rate: (server, stars) => invoke("server_rate", { id: server.id, stars }).then(record(server), failed),
-    favourite: (server) => invoke("server_favorite", { id: server.id, favorite: !votes[server.id]?.favorite }).then(record(server), failed),
+      change(server, { kind: "vote" }, () => invoke("server_vote", { id: server.id })).then(
+        (confirmed) => confirmed && notice(translate("{name} için oyun kaydedildi. Teşekkürler!", { name: server.name })),
+      ),
+    rate: (server, stars) => change(server, { kind: "rate", stars }, () => invoke("server_rate", { id: server.id, stars })),
+    favourite: (server) => {
+      const favorite = !votes[server.id]?.favorite;
+      change(server, { kind: "favourite", favorite }, () => invoke("server_favorite", { id: server.id, favorite }));
+    },
+    // The notice shows at once; a refused clipboard replaces it with the address to copy by hand.
     copy: (server) => {
       const address = serverAddress(server);
+      notice(translate("Adres kopyalandı: {address}", { address }));
       const copied = navigator.clipboard ? navigator.clipboard.writeText(address) : Promise.reject(new Error("no clipboard"));
-      copied.then(
-        () => notice(translate("Adres kopyalandı: {address}", { address })),
-        () => notice(address),
-      );
+      copied.catch(() => notice(address));
     },
     openLink: (server, discord) => invoke("server_open_link", { id: server.id, discord }).catch(failed),
     join: async (server) => {

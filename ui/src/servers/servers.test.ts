@@ -7,6 +7,7 @@ import { joinAbility } from "./join";
 import { startPingPass } from "./ping_pass";
 import { acceptedStatus, acceptedVotes, cooldownParts, homeCountries, inlineFavicon, serverAddress, serverDescription, tagCounts, visibleServers, voteCooldown, type ServerFilter } from "./server_rules";
 import type { Server, ServerStatus, Vote } from "./types";
+import { expectedVote, settledVotes } from "./vote_changes";
 
 const server = (id: string, country: string, extra: Partial<Server> = {}): Server => ({
   id,
@@ -164,5 +165,24 @@ describe("a server's own picture", () => {
     [null, null],
   ])("%s is shown as %s", (favicon, shown) => {
     expect(inlineFavicon({ ...status(1), favicon })).toBe(shown);
+  });
+});
+
+describe("a change shown before its answer", () => {
+  const none: Vote = { votes: 0, last_vote: 0, rating: null, favorite: false };
+  it("counts a vote with its time, sets a rating or clears it with 0, and sets the favourite", () => {
+    expect(expectedVote(undefined, { kind: "vote" }, 100)).toEqual({ ...none, votes: 1, last_vote: 100 });
+    expect(expectedVote({ ...none, rating: 4 }, { kind: "rate", stars: 0 }, 100)).toEqual(none);
+    expect(expectedVote(none, { kind: "favourite", favorite: true }, 100)).toEqual({ ...none, favorite: true });
+  });
+
+  it("takes the answer or puts the earlier record back, but never undoes a later change", () => {
+    const first = expectedVote(none, { kind: "favourite", favorite: true }, 1);
+    const confirmed = { ...first };
+    expect(settledVotes({ a: first }, "a", first, { confirmed })).toEqual({ a: confirmed });
+    expect(settledVotes({ a: first }, "a", first, { before: none })).toEqual({ a: none });
+    expect(settledVotes({ a: first, b: none }, "a", first, { before: undefined })).toEqual({ b: none });
+    const later = expectedVote(first, { kind: "favourite", favorite: false }, 2);
+    expect(settledVotes({ a: later }, "a", first, { before: none })).toEqual({ a: later });
   });
 });
