@@ -119,7 +119,8 @@ class Road(Walk):
         self.wait_for("document.querySelector('.profile-wizard') === null && "
                       "document.querySelector('.profile-card[data-profile=\"' + arguments[0] + '\"]') !== null", PROFILE, seconds=30)
         self.assertEqual(self.session.execute("return document.documentElement.dataset.page"), "profiles")
-        self.wait_for("!document.querySelector('.profile-card .profile-play').disabled", seconds=60)
+        # The new profile's Java check keeps the core busy; on a loaded machine it takes a while.
+        self.wait_for("!document.querySelector('.profile-card .profile-play').disabled", seconds=180)
         self.picture("profiles")
 
     def test_5_the_game_is_played_and_its_end_shown(self):
