@@ -33,6 +33,7 @@ CommandTask save_appearance(CommandCall call) {
   }
   set_presence_language(preferences->discord_language);
   ZCLIENT_INTERFACE.store(preferences->ui_mode == "zclient", std::memory_order_relaxed);
+  presence_interface_changed();
   co_return answer_null();
 }
 
