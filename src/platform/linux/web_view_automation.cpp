@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "platform/web_view_automation.h"
-
 namespace zenvar::platform {
 namespace {
 
@@ -20,9 +18,11 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(answer_with_own_view), view);
 }
 
+void allow_automation() { allowed = true; }
+
 }  // namespace
 
-void allow_web_view_automation() { allowed = true; }
+AllowAutomation automation_switch() { return allow_automation; }
 
 WebKitWebView* new_web_view(WebKitWebContext* context, WebKitUserContentManager* content) {
   const gboolean automated = allowed ? TRUE : FALSE;
