@@ -18,6 +18,14 @@ function(zenvar_target_defaults target)
                                              -fno-sanitize-recover=all)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  # The build's one precompiled header (see CMakeLists.txt), compiled with these same options:
+  # -pthread (which the GLib-based libraries add) for every target, so that it fits them all. A
+  # module is compiled position-independent, which the header was not: it parses its own headers.
+  target_compile_options(${target} PRIVATE -pthread)
+  get_target_property(type ${target} TYPE)
+  if(NOT target STREQUAL "zenvar_precompiled_header" AND NOT type STREQUAL "MODULE_LIBRARY")
+    target_precompile_headers(${target} REUSE_FROM zenvar_precompiled_header)
+  endif()
 endfunction()
 
 # One library per subsystem folder: zenvar_library(<name> SOURCES ... DEPENDS ...)
