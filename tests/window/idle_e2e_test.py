@@ -63,6 +63,9 @@ class IdleWindow(Walk):
 
     def test_1_rests_after_a_while_without_input_and_moves_on_at_the_next(self):
         self.wait_for("document.getElementById('pg') !== null")
+        # An unfocused window rests whatever the input: the focus is not left to the window
+        # manager, which may not give it to a window that took long to map.
+        self.assertEqual(self.call("set_focus"), [True, None])
         moved = time.monotonic()  # the input may reach the page before the command returns
         self.move_pointer(600)
         self.assert_moving()
