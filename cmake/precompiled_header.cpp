@@ -1,2 +1,2 @@
-// The one source of the target that compiles the precompiled header every other target reuses
-// (ZenvarTarget.cmake); the header itself is nlohmann/json.hpp.
+// The one source of the target that compiles the launcher's precompiled header, which every
+// target of the launcher's own code reuses (ZenvarTarget.cmake): nlohmann/json.hpp.
