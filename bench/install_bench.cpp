@@ -87,12 +87,11 @@ int main(int argc, char** argv) {
 
   const Times install = measure([&] {
     auto game_files = game_files_http_client().value();
-    auto loader = loader_http_client().value();
     std::optional<VerifiedStoreRegistry::Handle> hold(verified_stores().open(verified_store_file(data), data));
     auto folders = version_folders(data, entry).value();
     auto document = fetch_version_document(game_files, folders, entry, &cancel);
     check(document.has_value(), "version document");
-    auto fetched = fetch_game_files(folders, entry, *document, GameFileClients{game_files, loader, nullptr}, cancel,
+    auto fetched = fetch_game_files(folders, entry, *document, GameFileClients{game_files, false}, cancel,
                                     [](const std::string&) {}, hold);
     check(fetched.has_value(), "game files");
     Profile profile;

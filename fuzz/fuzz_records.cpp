@@ -4,11 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <string_view>
 
 #include "records/account_cache.h"
 #include "records/client_mod_state.h"
 #include "records/installation_records.h"
+#include "records/java_probes.h"
 #include "records/json/document.h"
 #include "records/migration_records.h"
 #include "records/mod_manifest.h"
@@ -20,6 +23,7 @@
 #include "records/services/news_feed.h"
 #include "records/services/version_manifest.h"
 #include "records/state.h"
+#include "records/verified_store_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -29,7 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static_cast<void>(zenvar::parse_saved_accounts(text));
   static_cast<void>(zenvar::parse_cached_skin(text));
   static_cast<void>(zenvar::parse_client_mod_state(text));
-  static_cast<void>(zenvar::parse_verified_store(text));
+  static_cast<void>(zenvar::parse_java_probes(text));
+  // The store's direct reader must agree with the record kit on every text it takes.
+  std::map<std::string, zenvar::VerifiedEntry> direct;
+  const auto direct_version = zenvar::read_verified_store_entries(
+      text, [&](std::string&& key, zenvar::VerifiedEntry&& entry) { direct.insert_or_assign(std::move(key), std::move(entry)); });
+  const auto store = zenvar::parse_verified_store(text);
+  if (direct_version && (!store || store->version != *direct_version || store->entries != direct)) std::abort();
   static_cast<void>(zenvar::parse_install_receipt(text));
   static_cast<void>(zenvar::parse_patch_entries(text));
   static_cast<void>(zenvar::parse_migration_receipt(text));

@@ -1,17 +1,27 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
-import { ALL_SOURCE_TEXTS, EVERY_TABLE } from "./src/texts/every_table";
-import { tableProblems } from "./src/texts/table_check";
+import { ALL_SOURCE_TEXTS, EVERY_CATALOG } from "./src/texts/every_catalog";
+import { catalogLayoutProblems, catalogProblems } from "./src/texts/table_check";
 
-// A translation missing from a table, or naming other placeholders than its source, fails the
-// build: the interface never falls back to another language's text.
-function translationTables(): Plugin {
+// A translation missing from a catalog, naming other placeholders than its source or kept for a
+// text that is no source text, and a catalog file out of its layout, fail the build: the
+// interface never falls back to another language's text.
+function translationCatalogs(): Plugin {
   return {
-    name: "zenvar-translation-tables",
+    name: "zenvar-translation-catalogs",
     buildStart() {
-      const problems = tableProblems(ALL_SOURCE_TEXTS, EVERY_TABLE);
-      if (problems.length > 0) this.error(`The translation tables are incomplete:\n${problems.join("\n")}`);
+      const folder = join(__dirname, "src/texts/catalogs");
+      const problems = [
+        ...catalogProblems(ALL_SOURCE_TEXTS, EVERY_CATALOG),
+        ...Object.keys(EVERY_CATALOG).flatMap((language) =>
+          catalogLayoutProblems(`${language}.json`, readFileSync(join(folder, `${language}.json`), "utf8")),
+        ),
+      ];
+      if (problems.length > 0) this.error(`The translation catalogs are broken:\n${problems.join("\n")}`);
     },
   };
 }
@@ -30,8 +40,11 @@ const developmentPolicy = [
 ].join("; ");
 
 export default defineConfig({
-  plugins: [translationTables()],
+  plugins: [translationCatalogs()],
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
+  // The catalogs become `JSON.parse` of one string: quicker to transform and to load than an
+  // object literal of a thousand entries.
+  json: { namedExports: false, stringify: true },
   build: {
     // The built folder becomes the executable's asset set (tools/embed_assets); the launcher
     // compresses it itself.

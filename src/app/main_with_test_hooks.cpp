@@ -2,7 +2,7 @@
 // named by ZENVARLAUNCHER_TEST_CONNECT_TO and ZENVARLAUNCHER_TEST_CA_FILE instead of the real
 // services, asks the name server of ZENVARLAUNCHER_TEST_SRV_NAMESERVER for the game servers'
 // service records and, started with --automation as its first argument, lets WebKit's WebDriver
-// drive its window. The launcher itself (main.cpp) has none of these.
+// drive its window, whose page then first runs the script of ZENVARLAUNCHER_TEST_PAGE_SCRIPT. The launcher itself (main.cpp) has none of these.
 
 #include "app/start_launcher.h"
 #include "foundation/http_test_hooks.h"

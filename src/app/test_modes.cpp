@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <future>
+#include <system_error>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -10,11 +13,14 @@
 #include "core/app.h"
 #include "core/launch_jobs.h"
 #include "foundation/data_dir.h"
+#include "foundation/http_client.h"
 #include "game/java_install.h"
 #include "game/launch.h"
 #include "game/version_catalog.h"
 #include "loaders/loader_dispatch.h"
 #include "loaders/loader_names.h"
+#include "platform/termination_requests.h"
+#include "profiles/interrupted_writes.h"
 #include "profiles/migration.h"
 #include "zclient/install_zclient.h"
 
@@ -44,6 +50,32 @@ Result<ManifestVersion> official_version(const std::filesystem::path& data_dir, 
   return *found;
 }
 
+// The version's entry and, when it came from the cached version list, the request for the list
+// that runs beside the launch and confirms it (launch.h). Without a cached entry the list is
+// asked for first.
+struct OfficialVersion {
+  ManifestVersion entry;
+  std::function<Result<ManifestVersion>()> confirm;
+};
+
+Result<OfficialVersion> official_version_beside_launch(const std::filesystem::path& data_dir, std::string_view id) {
+  if (auto cached = find_manifest_version(data_dir); cached && *cached) {
+    const auto found = std::ranges::find(**cached, id, &ManifestVersion::id);
+    if (found != (*cached)->end()) {
+      try {
+        auto pending = std::make_shared<std::future<Result<ManifestVersion>>>(std::async(
+            std::launch::async, [data_dir, id = std::string(id)] { return official_version(data_dir, id); }));
+        return OfficialVersion{*found, [pending] { return pending->get(); }};
+      } catch (const std::system_error&) {
+        // No thread to be had: the list first, as without a cache.
+      }
+    }
+  }
+  auto fresh = official_version(data_dir, id);
+  if (!fresh) return std::unexpected(fresh.error());
+  return OfficialVersion{std::move(*fresh), nullptr};
+}
+
 Profile test_profile(std::string_view name, std::string version, Loader loader,
                      std::optional<std::string> loader_version) {
   return Profile{.appearance = {},
@@ -66,24 +98,29 @@ State test_state(Account account, Profile profile) {
 }
 
 Status launch(const std::filesystem::path& data_dir, State state, ManifestVersion version, bool install_only,
-              std::ostream& out) {
+              const std::shared_ptr<std::atomic<bool>>& cancel, std::ostream& out,
+              std::function<Result<ManifestVersion>()> confirm_version = nullptr) {
   const LoaderDispatch loaders;
   const LaunchRequest request{.data_dir = data_dir,
                               .settings = std::move(state),
                               .version = std::move(version),
-                              .cancel = std::make_shared<std::atomic<bool>>(false),
+                              .cancel = cancel,
                               .report = print_progress(out),
                               .install_only = install_only,
-                              .join = std::nullopt};
+                              .join = std::nullopt,
+                              .credentials = nullptr,
+                              .confirm_version = std::move(confirm_version)};
   return launch_profile(request, LaunchLoaders{loaders, loaders});
 }
 
 struct ModeRunner {
   const std::filesystem::path& data_dir;
+  // Set when the process is asked to end: the operation stops as the window's cancel stops it.
+  const std::shared_ptr<std::atomic<bool>>& cancel;
   std::ostream& out;
 
   Status operator()(const JavaSetup& mode) const {
-    auto java = install_java_runtime(data_dir, mode.major, out);
+    auto java = install_java_runtime(data_dir, mode.major, *cancel, print_progress(out));
     if (!java) return std::unexpected(java.error());
     out << "Java hazır: " << java->string() << std::endl;
     return {};
@@ -109,7 +146,8 @@ struct ModeRunner {
     }
     auto profile = install_zclient(data_dir, launcher_server_list);
     if (!profile) return std::unexpected(profile.error());
-    return launch(data_dir, test_state(std::move(*account), std::move(*profile)), std::move(*version), false, out);
+    return launch(data_dir, test_state(std::move(*account), std::move(*profile)), std::move(*version), false, cancel,
+                  out);
   }
 
   Status operator()(const LoaderTest& mode) const {
@@ -122,13 +160,14 @@ struct ModeRunner {
     out << loader_display_name(mode.loader) << ' ' << loader_version->value_or("") << std::endl;
     Profile profile = test_profile(kLoaderProfileName, version->id, mode.loader, std::move(*loader_version));
     return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version),
-                  mode.install_only, out);
+                  mode.install_only, cancel, out);
   }
 
   // The vanilla and Fabric launches; a loader's version is chosen before the profile is made.
   Status play(std::string_view minecraft, Loader loader, const std::optional<std::string>& requested) const {
-    auto version = official_version(data_dir, minecraft);
-    if (!version) return std::unexpected(version.error());
+    auto official = official_version_beside_launch(data_dir, minecraft);
+    if (!official) return std::unexpected(official.error());
+    ManifestVersion* version = &official->entry;
     auto account = offline_player(kTestAccountName);
     if (!account) return std::unexpected(account.error());
     std::optional<std::string> loader_version;
@@ -138,19 +177,26 @@ struct ModeRunner {
       loader_version = std::move(*chosen);
     }
     Profile profile = test_profile(kLaunchProfileName, version->id, loader, std::move(loader_version));
-    return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version), false, out);
+    return launch(data_dir, test_state(std::move(*account), std::move(profile)), std::move(*version), false, cancel,
+                  out, std::move(official->confirm));
   }
 };
 
 }  // namespace
 
 Status run_test_mode(const TestMode& mode, std::ostream& out, platform::CredentialStore& credentials) {
+  const auto cancel = std::make_shared<std::atomic<bool>>(false);
+  const platform::CancelOnTermination termination(*cancel);
   const std::filesystem::path data_dir = resolve_data_dir();
   if (auto prepared = prepare_data_dir(data_dir, credentials); !prepared) return prepared;
   auto lock = lock_instance(data_dir);
   if (!lock) return fail(std::move(lock.error()));
+  remove_interrupted_writes(data_dir);
   // The lock is released when `lock` goes, whatever the mode's outcome.
-  return std::visit(ModeRunner{data_dir, out}, mode);
+  Status ran = std::visit(ModeRunner{data_dir, cancel, out}, mode);
+  // Asked to end, the mode ends as cancelled, whatever step it was in when it noticed.
+  if (cancel->load()) return fail(std::string(kCancelledMessage));
+  return ran;
 }
 
 Result<bool> parse_command_line(std::span<const std::string> arguments) {

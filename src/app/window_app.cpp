@@ -7,6 +7,7 @@
 
 #include "app/start_launcher.h"
 #include "commands/dispatcher.h"
+#include "foundation/data_dir.h"
 #include "platform/thread_stack.h"
 #include "platform/web_view_window.h"
 #include "window/app_context.h"
@@ -44,7 +45,7 @@ Status open_launcher(const AppContext& context, const std::shared_ptr<WindowEven
       context, [dispatcher = running.dispatcher.get()](Invocation invocation) {
         return invoke_handler(*dispatcher, std::move(invocation));
       },
-      events);
+      events, resolve_data_dir());
   if (!window) return std::unexpected(window.error());
   running.window = std::move(*window);
   return {};

@@ -17,6 +17,7 @@
 #include "foundation/error.h"
 #include "foundation/event_emitter.h"
 #include "records/json/args.h"
+#include "records/json/record.h"
 
 namespace zenvar {
 
@@ -63,4 +64,49 @@ class CommandCall {
   std::shared_ptr<EventEmitter> app_;
 };
 
+// A command's call with its argument record A: a record-kit table whose keys are the arguments
+// as the page sends them, each read in table order by the reader of its type (argument above).
+// The same table describes the arguments to the interface, so the two cannot differ.
+template <class A>
+class Call : public CommandCall {
+ public:
+  static_assert(json::is_argument_record<A>(), "a key is optional exactly when its value is a std::optional");
+
+  explicit Call(CommandCall&& call) : CommandCall(std::move(call)) {}
+
+  // Every argument, or the first one's failure; the later ones are not looked at.
+  Result<A> arguments() {
+    A values{};
+    std::optional<Error> failure;
+    std::apply([&](const auto&... f) { (... && read_into(values, f, failure)); }, json::RecordTraits<A>::fields);
+    if (failure) return std::unexpected(std::move(*failure));
+    return values;
+  }
+
+ private:
+  template <class M>
+  bool read_into(A& values, const json::Field<A, M>& f, std::optional<Error>& failure) {
+    Result<M> value = argument<M>(f.key);
+    if (!value) {
+      failure = std::move(value.error());
+      return false;
+    }
+    values.*(f.member) = std::move(*value);
+    return true;
+  }
+};
+
+// The argument record of a command that takes none: whatever keys the call holds are not read.
+struct NoArguments {};
+
 }  // namespace zenvar
+
+namespace zenvar::json {
+
+template <>
+struct RecordTraits<NoArguments> : RecordOptions {
+  static constexpr std::string_view name = "NoArguments";
+  static constexpr auto fields = std::make_tuple();
+};
+
+}  // namespace zenvar::json

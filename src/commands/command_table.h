@@ -1,33 +1,38 @@
 #pragma once
 
-// The program's commands: every name the interface may call, with how it runs and its handler.
-// Fixed at build time. A synchronous command runs to its answer on the thread that delivered
-// the call; an asynchronous one runs as a task on the task runtime.
+// The program's commands: every name the interface may call, with how it runs, how it is started
+// and the description of its arguments and its reply. Fixed at build time. A synchronous command
+// runs to its answer on the thread that delivered the call; an asynchronous one runs as a task on
+// the task runtime.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <variant>
 
-#include "commands/command_answer.h"
 #include "commands/command_call.h"
-#include "commands/command_task.h"
+#include "commands/invocation.h"
+#include "commands/task_runtime.h"
+#include "records/json/shape.h"
 
 namespace zenvar {
 
 enum class CommandMode : std::uint8_t { Sync, Async };
 
-// A handler that answers without waiting (every synchronous command, and asynchronous ones with
-// nothing to wait for), or a task that may wait for the core or for blocking work.
-using PlainHandler = CommandAnswer (*)(CommandCall& call);
-using TaskHandler = CommandTask (*)(CommandCall call);
-using CommandHandler = std::variant<PlainHandler, TaskHandler>;
+// Starts a command's handler with its call: at once on this thread for a synchronous command, as
+// a task of the runtime for an asynchronous one. The answer goes to the resolver.
+using CommandRunner = void (*)(CommandCall call, std::unique_ptr<InvocationResolver> resolver, TaskRuntime& runtime,
+                               CommandMode mode);
+using ShapeDescription = json::ShapeRef (*)(json::Describer& describer);
 
 struct CommandEntry {
   std::string_view name;
   CommandMode mode;
-  CommandHandler handler;
+  bool plain;  // the handler answers without waiting; a synchronous command's always does
+  CommandRunner run;
+  ShapeDescription arguments;  // the argument record, read from the page
+  ShapeDescription reply;      // the reply, written to the page
 };
 
 inline constexpr std::size_t kCommandCount = 92;

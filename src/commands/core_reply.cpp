@@ -16,11 +16,6 @@ bool CoreReplyAwaiter::await_suspend(std::coroutine_handle<> task) {
   return pending_.wake_when_settled([runtime, task] { runtime->resume_later(task); });
 }
 
-CommandAnswer answer_core_reply(const CoreResult& reply) {
-  if (!reply) return answer_failure(reply.error());
-  return answer_json(serialize_state_reply(*reply));
-}
-
 Status require_loaded_records(const CoreResult& snapshot) {
   if (!snapshot) return fail(snapshot.error());
   if (snapshot->state.load_failed) return fail(snapshot->state.status);

@@ -2,7 +2,7 @@
 
 // How a command task talks to the core: `co_await ask_core(core, command)` sends one request
 // without waiting for room and suspends until the core's answer (or one of the queue's three
-// error texts) is there. Build a request that carries text in a statement of its own, not as a
+// error texts) is there; that result is a command's answer as it is. Build a request that carries text in a statement of its own, not as a
 // braced temporary inside the co_await: g++ 12 mishandles such a temporary, and a short string
 // moved out of it into the queue is left pointing into the coroutine's frame.
 
@@ -29,9 +29,6 @@ class CoreReplyAwaiter {
 inline CoreReplyAwaiter ask_core(const CoreService& core, Command command) {
   return CoreReplyAwaiter(core, std::move(command));
 }
-
-// The core's StateReply as compact JSON, or the core's error text as the failure.
-CommandAnswer answer_core_reply(const CoreResult& reply);
 
 // For commands that read or write a launcher file of their own: the snapshot's error text, or
 // its status text when the launcher's records failed to load.

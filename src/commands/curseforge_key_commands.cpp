@@ -5,40 +5,38 @@
 
 #include "commands/blocking_job.h"
 #include "platforms/curseforge_key_setup.h"
-#include "platforms/curseforge_keys.h"
-#include "records/json/document.h"
 
 namespace zenvar {
+
 namespace {
 
-// The key source's text as a JSON string.
-CommandAnswer answer_text(std::string_view text) { return json::dump(json::Value(std::string(text)), json::Form::Compact); }
+// The key source after a read of the credential store.
+CurseForgeKeySource read_key_source(const CurseForgeKeys& keys) { return curseforge_key_source(keys); }
 
 }  // namespace
 
-CommandAnswer curseforge_key_status(CommandCall& call) {
-  const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
-  if (!keys) return answer_failure(keys.error());
-  return answer_text(curseforge_key_source_text(curseforge_key_source(**keys)));
-}
-
-CommandTask curseforge_set_key(CommandCall call) {
+CommandTask<CurseForgeKeySource> curseforge_key_status(Call<NoArguments> call) {
   const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
   if (!keys) co_return answer_failure(keys.error());
-  Result<std::string> key = call.argument<std::string>("key");
-  if (!key) co_return answer_failure(key.error());
-  // Bound, not captured by a lambda: a coroutine's frame cannot hold a type without linkage.
-  const Status stored = co_await run_blocking(std::bind_front(verify_curseforge_key, std::cref(**keys), std::move(*key)));
-  if (!stored) co_return answer_failure(stored.error());
-  co_return answer_text(curseforge_key_source_text(curseforge_key_source(**keys)));
+  co_return answer_of(co_await run_blocking(read_key_source, std::cref(**keys)));
 }
 
-CommandAnswer curseforge_clear_key(CommandCall& call) {
+CommandTask<CurseForgeKeySource> curseforge_set_key(Call<CurseForgeSetKeyArguments> call) {
   const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
-  if (!keys) return answer_failure(keys.error());
-  const Result<std::string> source = reset_curseforge_key(**keys);
-  if (!source) return answer_failure(source.error());
-  return answer_text(*source);
+  if (!keys) co_return answer_failure(keys.error());
+  Result<CurseForgeSetKeyArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  // Bound, not captured by a lambda: a coroutine's frame cannot hold a type without linkage.
+  const Status stored =
+      co_await run_blocking(std::bind_front(verify_curseforge_key, std::cref(**keys), std::move(arguments->key)));
+  if (!stored) co_return answer_failure(stored.error());
+  co_return curseforge_key_source(**keys);
+}
+
+CommandTask<CurseForgeKeySource> curseforge_clear_key(Call<NoArguments> call) {
+  const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
+  if (!keys) co_return answer_failure(keys.error());
+  co_return answer_of(co_await run_blocking(reset_curseforge_key, std::cref(**keys)));
 }
 
 }  // namespace zenvar

@@ -14,37 +14,36 @@
 
 namespace zenvar {
 
-CommandTask curseforge_plan(CommandCall call) {
+CommandTask<ModPlan> curseforge_plan(Call<CurseForgePlanArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const Result<ModPlanStore*> plans = call.state<ModPlanStore>("plans");
   if (!plans) co_return answer_failure(plans.error());
   const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
   if (!keys) co_return answer_failure(keys.error());
-  const Result<Uuid> id = call.argument<Uuid>("id");
-  if (!id) co_return answer_failure(id.error());
-  const Result<std::uint32_t> project = call.argument<std::uint32_t>("project");
-  if (!project) co_return answer_failure(project.error());
-  const Result<std::optional<std::uint32_t>> file = call.argument<std::optional<std::uint32_t>>("file");
-  if (!file) co_return answer_failure(file.error());
-  for (const std::uint32_t named : {*project, file->value_or(*project)}) {
+  const Result<CurseForgePlanArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  const std::uint32_t project = arguments->project;
+  const std::optional<std::uint32_t> file = arguments->file;
+  for (const std::uint32_t named : {project, file.value_or(project)}) {
     if (Status checked = check_curseforge_id(named); !checked) co_return answer_failure(checked.error());
   }
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), *id);
+  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
   if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<ModPlan> work = [keys = *keys, profile = *profile, project = *project,
-                                file = *file]() -> Result<ModPlan> {
+  BlockingWork<ModPlan> work = [keys = *keys, profile = *profile, project, file]() -> Result<ModPlan> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
     return plan_curseforge_install(*keys, profile, *game_dir, project, file);
   };
   Result<ModPlan> plan = co_await run_blocking(std::move(work));
   if (!plan) co_return answer_failure(plan.error());
-  const Result<ModPlan> stored = (*plans)->store(*plan);
+  Result<ModPlan> stored = (*plans)->store(*plan);
   if (!stored) co_return answer_failure(stored.error().message());
-  co_return write_mod_plan(*stored);
+  co_return std::move(*stored);
 }
 
-CommandTask curseforge_install(CommandCall call) { return install_stored_plan(std::move(call), run_curseforge_install); }
+CommandTask<StateReply> curseforge_install(Call<PlanInstallArguments> call) {
+  return install_stored_plan(std::move(call), run_curseforge_install);
+}
 
 }  // namespace zenvar

@@ -11,6 +11,7 @@
 #include "mods/mod_manifest_file.h"
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_plan_store.h"
+#include "mods/mod_recovery.h"
 #include "mods/mod_removal.h"
 #include "platforms/modrinth_api.h"
 #include "profiles/profile_folders.h"
@@ -44,67 +45,59 @@ Result<Profile> mod_profile_from(const CoreResult& snapshot, const Uuid& id) {
 }
 
 void emit_mods_progress(EventEmitter* app, const ModsProgress& progress) {
-  if (app != nullptr) app->emit("zenvarlauncher://mods-progress", json::dump(write_json(progress), json::Form::Compact));
+  if (app != nullptr) app->emit(kModsProgressEvent, json::dump(write_json(progress), json::Form::Compact));
 }
 
-CommandTask mods_list(CommandCall call) {
+CommandTask<ModList> mods_list(Call<IdArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  const Result<Uuid> id = call.argument<Uuid>("id");
-  if (!id) co_return answer_failure(id.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), *id);
+  const Result<IdArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
   if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<std::string> work = [profile = *profile]() -> Result<std::string> {
+  BlockingWork<ModList> work = [profile = *profile]() -> Result<ModList> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
-    auto list = scan_mods_folder(*game_dir);
-    if (!list) return std::unexpected(list.error());
-    return write_mod_list(*list);
+    if (auto settled = settled_mod_manifest(*game_dir); !settled) return std::unexpected(settled.error());
+    return scan_mods_folder(*game_dir);
   };
-  co_return answer_json(co_await run_blocking(std::move(work)));
+  co_return answer_of(co_await run_blocking(std::move(work)));
 }
 
-CommandTask mods_plan(CommandCall call) {
+CommandTask<ModPlan> mods_plan(Call<ModsPlanArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const Result<ModPlanStore*> plans = call.state<ModPlanStore>("plans");
   if (!plans) co_return answer_failure(plans.error());
-  Result<Uuid> id = call.argument<Uuid>("id");
-  if (!id) co_return answer_failure(id.error());
-  Result<std::vector<std::string>> projects = call.argument<std::vector<std::string>>("projects");
-  if (!projects) co_return answer_failure(projects.error());
-  Result<std::optional<std::string>> version = call.argument<std::optional<std::string>>("versionId");
-  if (!version) co_return answer_failure(version.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), *id);
+  Result<ModsPlanArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
   if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<ModPlan> work = [profile = *profile, projects = std::move(*projects),
-                                version = std::move(*version)]() -> Result<ModPlan> {
+  BlockingWork<ModPlan> work = [profile = *profile, projects = std::move(arguments->projects),
+                                version = std::move(arguments->version_id)]() -> Result<ModPlan> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
     return resolve_mod_plan(profile, *game_dir, projects, version);
   };
   Result<ModPlan> plan = co_await run_blocking(std::move(work));
   if (!plan) co_return answer_failure(plan.error());
-  const Result<ModPlan> stored = (*plans)->store(*plan);
+  Result<ModPlan> stored = (*plans)->store(*plan);
   if (!stored) co_return answer_failure(stored.error().message());
-  co_return write_mod_plan(*stored);
+  co_return std::move(*stored);
 }
 
-CommandTask install_stored_plan(CommandCall call, PlanApplier apply) {
+CommandTask<StateReply> install_stored_plan(Call<PlanInstallArguments> call, PlanApplier apply) {
   std::shared_ptr<EventEmitter> app = call.app();
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const Result<ModPlanStore*> plans = call.state<ModPlanStore>("plans");
   if (!plans) co_return answer_failure(plans.error());
-  const Result<Uuid> id = call.argument<Uuid>("id");
-  if (!id) co_return answer_failure(id.error());
-  const Result<Uuid> plan_id = call.argument<Uuid>("planId");
-  if (!plan_id) co_return answer_failure(plan_id.error());
-  const Result<bool> confirmed = call.argument<bool>("confirmed");
-  if (!confirmed) co_return answer_failure(confirmed.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), *id);
+  const Result<PlanInstallArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  const Uuid id = arguments->id;
+  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), id);
   if (!profile) co_return answer_failure(profile.error());
-  Result<ModPlan> plan = (*plans)->take(*plan_id, *id, *confirmed);
+  Result<ModPlan> plan = (*plans)->take(arguments->plan_id, id, arguments->confirmed);
   if (!plan) co_return answer_failure(plan.error().message());
   ModJobProcedure job = [app, apply, plan = std::move(*plan)](const std::filesystem::path& data_dir, const Profile& held,
                                                               const CancelFlag& cancel, const StatusReport& report) mutable {
@@ -112,68 +105,57 @@ CommandTask install_stored_plan(CommandCall call, PlanApplier apply) {
                  [app](const ModsProgress& progress) { emit_mods_progress(app.get(), progress); });
   };
   // Named first: a temporary that owns the job must not live inside the co_await expression.
-  Command request = command::ModJob{*id, std::move(job)};
-  co_return answer_core_reply(co_await ask_core(**core, std::move(request)));
+  Command request = command::ModJob{id, std::move(job)};
+  co_return co_await ask_core(**core, std::move(request));
 }
 
-CommandTask mods_install(CommandCall call) { return install_stored_plan(std::move(call), apply_mod_plan); }
+CommandTask<StateReply> mods_install(Call<PlanInstallArguments> call) {
+  return install_stored_plan(std::move(call), apply_mod_plan);
+}
 
-CommandTask mods_removal_plan(CommandCall call) {
+CommandTask<std::vector<InstalledModEntry>> mods_removal_plan(Call<ModProjectArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  const Result<Uuid> id = call.argument<Uuid>("id");
-  if (!id) co_return answer_failure(id.error());
-  Result<std::string> project = call.argument<std::string>("project");
-  if (!project) co_return answer_failure(project.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), *id);
+  Result<ModProjectArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
   if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<std::string> work = [profile = *profile, project = std::move(*project)]() -> Result<std::string> {
+  BlockingWork<std::vector<InstalledModEntry>> work =
+      [profile = *profile, project = std::move(arguments->project)]() -> Result<std::vector<InstalledModEntry>> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
-    auto removed = plan_mod_removal(*game_dir, project);
-    if (!removed) return std::unexpected(removed.error());
-    return serialize_mod_entries(*removed);
+    return plan_mod_removal(*game_dir, project);
   };
-  co_return answer_json(co_await run_blocking(std::move(work)));
+  co_return answer_of(co_await run_blocking(std::move(work)));
 }
 
-CommandTask mods_remove(CommandCall call) {
+CommandTask<StateReply> mods_remove(Call<ModsRemoveArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  const Result<Uuid> id = call.argument<Uuid>("id");
-  if (!id) co_return answer_failure(id.error());
-  Result<std::string> project = call.argument<std::string>("project");
-  if (!project) co_return answer_failure(project.error());
-  const Result<bool> dependencies = call.argument<bool>("removeDependencies");
-  if (!dependencies) co_return answer_failure(dependencies.error());
-  const Result<bool> confirmed = call.argument<bool>("confirmed");
-  if (!confirmed) co_return answer_failure(confirmed.error());
-  if (!*confirmed) co_return answer_failure("Mod kaldırmak için açık onay gerekli.");
-  if (Status checked = check_modrinth_id(*project); !checked) co_return answer_failure(checked.error());
-  ModJobProcedure job = game_dir_job([project = std::move(*project), with = *dependencies](const auto& game_dir) {
+  Result<ModsRemoveArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  if (!arguments->confirmed) co_return answer_failure("Mod kaldırmak için açık onay gerekli.");
+  if (Status checked = check_modrinth_id(arguments->project); !checked) co_return answer_failure(checked.error());
+  ModJobProcedure job = game_dir_job([project = std::move(arguments->project),
+                                      with = arguments->remove_dependencies](const auto& game_dir) {
     return remove_mods(game_dir, project, with);
   });
   // Named first: a temporary that owns the job must not live inside the co_await expression.
-  Command request = command::ModJob{*id, std::move(job)};
-  co_return answer_core_reply(co_await ask_core(**core, std::move(request)));
+  Command request = command::ModJob{arguments->id, std::move(job)};
+  co_return co_await ask_core(**core, std::move(request));
 }
 
-CommandTask mods_set_enabled(CommandCall call) {
+CommandTask<StateReply> mods_set_enabled(Call<ModsSetEnabledArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  const Result<Uuid> id = call.argument<Uuid>("id");
-  if (!id) co_return answer_failure(id.error());
-  Result<std::string> project = call.argument<std::string>("project");
-  if (!project) co_return answer_failure(project.error());
-  const Result<bool> enabled = call.argument<bool>("enabled");
-  if (!enabled) co_return answer_failure(enabled.error());
-  if (Status checked = check_modrinth_id(*project); !checked) co_return answer_failure(checked.error());
-  ModJobProcedure job = game_dir_job([project = std::move(*project), on = *enabled](const auto& game_dir) {
-    return set_mod_enabled(game_dir, project, on);
-  });
+  Result<ModsSetEnabledArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  if (Status checked = check_modrinth_id(arguments->project); !checked) co_return answer_failure(checked.error());
+  ModJobProcedure job = game_dir_job([project = std::move(arguments->project), on = arguments->enabled](
+                                         const auto& game_dir) { return set_mod_enabled(game_dir, project, on); });
   // Named first: a temporary that owns the job must not live inside the co_await expression.
-  Command request = command::ModJob{*id, std::move(job)};
-  co_return answer_core_reply(co_await ask_core(**core, std::move(request)));
+  Command request = command::ModJob{arguments->id, std::move(job)};
+  co_return co_await ask_core(**core, std::move(request));
 }
 
 }  // namespace zenvar

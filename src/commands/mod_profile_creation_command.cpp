@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "commands/blocking_job.h"
-#include "commands/core_forwarding.h"
+#include "commands/core_reply.h"
 #include "commands/profile_creation_commands.h"
 #include "foundation/data_dir.h"
 #include "mods/mod_apply.h"
@@ -18,8 +19,10 @@
 namespace zenvar {
 namespace {
 
-// The answer when the profile exists but its first plan could not be made.
-CommandAnswer plan_failed_for(const Uuid& profile, const std::string& reason) {
+// The answer when the profile exists but its first plan could not be made. The reason's own
+// closing full stop gives way to the one of the sentence it is set in.
+std::unexpected<std::string> plan_failed_for(const Uuid& profile, std::string_view reason) {
+  if (reason.ends_with('.')) reason.remove_suffix(1);
   return answer_failure(fmt::format(
       "Fabric profili oluşturuldu ({}), ancak mod planı hazırlanamadı: {}. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz.",
       profile.to_string(), reason));
@@ -27,16 +30,16 @@ CommandAnswer plan_failed_for(const Uuid& profile, const std::string& reason) {
 
 }  // namespace
 
-CommandTask mods_create_fabric_profile(CommandCall call) {
+CommandTask<ModPlan> mods_create_fabric_profile(Call<ModsCreateFabricProfileArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const Result<ModPlanStore*> plans = call.state<ModPlanStore>("plans");
   if (!plans) co_return answer_failure(plans.error());
-  std::string name;
-  std::string version_id;
-  std::vector<std::string> projects;
-  const Status read = read_arguments(call, {"name", "versionId", "projects"}, name, version_id, projects);
-  if (!read) co_return answer_failure(read.error());
+  Result<ModsCreateFabricProfileArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  std::string name = std::move(arguments->name);
+  std::string version_id = std::move(arguments->version_id);
+  std::vector<std::string> projects = std::move(arguments->projects);
   // Refused before the profile exists, so a bad selection creates nothing.
   if (Status selected = check_mod_selection(projects); !selected) co_return answer_failure(selected.error());
 
@@ -64,9 +67,9 @@ CommandTask mods_create_fabric_profile(CommandCall call) {
   Result<Result<ModPlan>> planned = co_await run_blocking(std::move(work));
   if (!planned) co_return answer_failure(planned.error());
   if (!*planned) co_return plan_failed_for(profile.id, planned->error().text());
-  const Result<ModPlan> stored = (*plans)->store(std::move(**planned));
+  Result<ModPlan> stored = (*plans)->store(std::move(**planned));
   if (!stored) co_return plan_failed_for(profile.id, stored.error().message());
-  co_return write_mod_plan(*stored);
+  co_return std::move(*stored);
 }
 
 }  // namespace zenvar

@@ -13,42 +13,34 @@
 
 namespace zenvar {
 
-CommandTask mods_versions(CommandCall call) {
+CommandTask<ModVersionChoice> mods_versions(Call<ModsVersionsArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  const Result<Uuid> id = call.argument<Uuid>("id");
-  if (!id) co_return answer_failure(id.error());
-  Result<std::string> project = call.argument<std::string>("project");
-  if (!project) co_return answer_failure(project.error());
-  const Result<bool> include_incompatible = call.argument<bool>("includeIncompatible");
-  if (!include_incompatible) co_return answer_failure(include_incompatible.error());
-  if (Status checked = check_modrinth_id(*project); !checked) co_return answer_failure(checked.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), *id);
+  Result<ModsVersionsArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  if (Status checked = check_modrinth_id(arguments->project); !checked) co_return answer_failure(checked.error());
+  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
   if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<std::string> work = [profile = *profile, project = std::move(*project),
-                                    all = *include_incompatible]() -> Result<std::string> {
-    auto choice = choose_mod_versions(project, profile, all);
-    if (!choice) return std::unexpected(choice.error());
-    return write_mod_version_choice(*choice);
+  BlockingWork<ModVersionChoice> work = [profile = *profile, project = std::move(arguments->project),
+                                         all = arguments->include_incompatible]() -> Result<ModVersionChoice> {
+    return choose_mod_versions(project, profile, all);
   };
-  co_return answer_json(co_await run_blocking(std::move(work)));
+  co_return answer_of(co_await run_blocking(std::move(work)));
 }
 
-CommandTask mods_check_updates(CommandCall call) {
+CommandTask<std::vector<ModUpdate>> mods_check_updates(Call<IdArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  const Result<Uuid> id = call.argument<Uuid>("id");
-  if (!id) co_return answer_failure(id.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), *id);
+  const Result<IdArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
   if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<std::string> work = [profile = *profile]() -> Result<std::string> {
+  BlockingWork<std::vector<ModUpdate>> work = [profile = *profile]() -> Result<std::vector<ModUpdate>> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
-    auto updates = check_mod_updates(*game_dir, profile);
-    if (!updates) return std::unexpected(updates.error());
-    return write_mod_updates(*updates);
+    return check_mod_updates(*game_dir, profile);
   };
-  co_return answer_json(co_await run_blocking(std::move(work)));
+  co_return answer_of(co_await run_blocking(std::move(work)));
 }
 
 }  // namespace zenvar

@@ -5,12 +5,35 @@
 // snapshot first and refuse while an operation or the game runs; their requests run on the
 // blocking pool.
 
+#include <string>
+#include <vector>
+
 #include "commands/command_call.h"
 #include "commands/command_task.h"
+#include "commands/shared_arguments.h"
+#include "mods/mod_versions.h"
 
 namespace zenvar {
 
-CommandTask mods_versions(CommandCall call);
-CommandTask mods_check_updates(CommandCall call);
+struct ModsVersionsArguments {
+  Uuid id;
+  std::string project;
+  bool include_incompatible = false;
+};
+
+CommandTask<ModVersionChoice> mods_versions(Call<ModsVersionsArguments> call);
+CommandTask<std::vector<ModUpdate>> mods_check_updates(Call<IdArguments> call);
 
 }  // namespace zenvar
+
+namespace zenvar::json {
+
+template <>
+struct RecordTraits<ModsVersionsArguments> : RecordOptions {
+  static constexpr std::string_view name = "ModsVersionsArguments";
+  static constexpr auto fields =
+      std::make_tuple(field("id", &ModsVersionsArguments::id), field("project", &ModsVersionsArguments::project),
+                      field("includeIncompatible", &ModsVersionsArguments::include_incompatible));
+};
+
+}  // namespace zenvar::json

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "commands/blocking_job.h"
-#include "commands/service_answer.h"
 #include "foundation/remote_image.h"
 #include "platforms/modrinth_api.h"
 #include "platforms/modrinth_projects.h"
@@ -19,25 +18,24 @@ Result<CachedImage> fetch_picture(std::string address) { return fetch_image(addr
 
 }  // namespace
 
-CommandTask mods_search(CommandCall call) {
-  Result<ModrinthSearch> search = call.argument<ModrinthSearch>("search");
-  if (!search) co_return answer_failure(search.error());
-  co_return answer_service_json(co_await run_blocking(search_modrinth, std::move(*search)));
+CommandTask<ServiceAnswer<ModrinthSearchAnswer>> mods_search(Call<ModsSearchArguments> call) {
+  Result<ModsSearchArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  co_return answer_service<ModrinthSearchAnswer>(co_await run_blocking(search_modrinth, std::move(arguments->search)));
 }
 
-CommandTask mods_project(CommandCall call) {
-  Result<std::string> project = call.argument<std::string>("project");
-  if (!project) co_return answer_failure(project.error());
-  if (Status checked = check_modrinth_id(*project); !checked) co_return answer_failure(checked.error());
-  co_return answer_service_json(co_await run_blocking(fetch_modrinth_project, std::move(*project)));
+CommandTask<ServiceAnswer<ModrinthProjectPage>> mods_project(Call<ModsProjectArguments> call) {
+  Result<ModsProjectArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  if (Status checked = check_modrinth_id(arguments->project); !checked) co_return answer_failure(checked.error());
+  co_return answer_service<ModrinthProjectPage>(
+      co_await run_blocking(fetch_modrinth_project, std::move(arguments->project)));
 }
 
-CommandTask mods_fetch_image(CommandCall call) {
-  Result<std::string> url = call.argument<std::string>("url");
-  if (!url) co_return answer_failure(url.error());
-  const Result<CachedImage> image = co_await run_blocking(fetch_picture, std::move(*url));
-  if (!image) co_return answer_failure(image.error());
-  co_return write_cached_image(*image);
+CommandTask<CachedImage> mods_fetch_image(Call<UrlArguments> call) {
+  Result<UrlArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  co_return answer_of(co_await run_blocking(fetch_picture, std::move(arguments->url)));
 }
 
 }  // namespace zenvar

@@ -11,44 +11,40 @@
 namespace zenvar {
 namespace {
 
-CommandAnswer answer_done(const Status& done) {
+CommandReply<std::nullptr_t> answer_done(const Status& done) {
   if (!done) return answer_failure(done.error());
-  return answer_null();
+  return nullptr;
 }
 
 }  // namespace
 
-CommandTask spotify_login(CommandCall) {
+CommandTask<std::nullptr_t> spotify_login(Call<NoArguments>) {
   const Status signed_in = co_await run_blocking([] { return process_spotify_session().authorize(); });
   co_return answer_done(signed_in);
 }
 
-CommandTask spotify_status(CommandCall) {
-  const Result<SpotifyStatus> status = co_await run_blocking([] { return fetch_spotify_profile(process_spotify_session()); });
-  if (!status) co_return answer_failure(status.error());
-  co_return serialize_spotify_status(*status);
+CommandTask<SpotifyStatus> spotify_status(Call<NoArguments>) {
+  co_return answer_of(co_await run_blocking([] { return fetch_spotify_profile(process_spotify_session()); }));
 }
 
-CommandTask spotify_now_playing(CommandCall) {
-  const Result<std::optional<NowPlaying>> playing =
-      co_await run_blocking([] { return fetch_spotify_playback(process_spotify_session()); });
-  if (!playing) co_return answer_failure(playing.error());
-  co_return serialize_now_playing(*playing);
+CommandTask<std::optional<NowPlaying>> spotify_now_playing(Call<NoArguments>) {
+  co_return answer_of(co_await run_blocking([] { return fetch_spotify_playback(process_spotify_session()); }));
 }
 
-CommandTask spotify_control(CommandCall call) {
-  Result<std::string> action = call.argument<std::string>("action");
-  if (!action) co_return answer_failure(action.error());
-  const Result<std::optional<std::int64_t>> value = call.argument<std::optional<std::int64_t>>("value");
-  if (!value) co_return answer_failure(value.error());
+CommandTask<std::nullptr_t> spotify_control(Call<SpotifyControlArguments> call) {
+  Result<SpotifyControlArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
   // Made before it is awaited: a task cannot hold the lambda's own type across a suspension.
-  BlockingJob<Status> control = run_blocking([action = std::move(*action), value = *value] {
+  BlockingJob<Status> control = run_blocking([action = std::move(arguments->action), value = arguments->value] {
     return control_spotify_player(process_spotify_session(), action, value);
   });
   const Status done = co_await control;
   co_return answer_done(done);
 }
 
-CommandAnswer spotify_logout(CommandCall&) { return answer_done(process_spotify_session().forget()); }
+// Forgetting writes to the credential store, which must not run on the thread that delivered the call.
+CommandTask<std::nullptr_t> spotify_logout(Call<NoArguments>) {
+  co_return answer_done(co_await run_blocking([] { return process_spotify_session().forget(); }));
+}
 
 }  // namespace zenvar

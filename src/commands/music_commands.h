@@ -2,21 +2,43 @@
 
 // The music widget's commands: thin wrappers around the music service's operations on the
 // process's session, which they share with the client mod's bridge. None reads a managed state;
-// the four asynchronous ones run their network work (and the sign-in's wait for the browser) on
-// the blocking pool.
+// they run their network work, the sign-in's wait for the browser and the credential store's
+// calls on the blocking pool.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "commands/command_answer.h"
 #include "commands/command_call.h"
 #include "commands/command_task.h"
+#include "community/spotify_player.h"
 
 namespace zenvar {
 
-CommandTask spotify_login(CommandCall call);
-CommandTask spotify_status(CommandCall call);
-CommandTask spotify_now_playing(CommandCall call);
-CommandTask spotify_control(CommandCall call);
+struct SpotifyControlArguments {
+  std::string action;
+  std::optional<std::int64_t> value;
+};
 
-// Synchronous: forgets the tokens in memory and in the credential store.
-CommandAnswer spotify_logout(CommandCall& call);
+CommandTask<std::nullptr_t> spotify_login(Call<NoArguments> call);
+CommandTask<SpotifyStatus> spotify_status(Call<NoArguments> call);
+CommandTask<std::optional<NowPlaying>> spotify_now_playing(Call<NoArguments> call);
+CommandTask<std::nullptr_t> spotify_control(Call<SpotifyControlArguments> call);
+
+// Forgets the tokens in memory and in the credential store.
+CommandTask<std::nullptr_t> spotify_logout(Call<NoArguments> call);
 
 }  // namespace zenvar
+
+namespace zenvar::json {
+
+template <>
+struct RecordTraits<SpotifyControlArguments> : RecordOptions {
+  static constexpr std::string_view name = "SpotifyControlArguments";
+  static constexpr auto fields = std::make_tuple(field("action", &SpotifyControlArguments::action),
+                                                 field("value", &SpotifyControlArguments::value, Absent::Optional));
+};
+
+}  // namespace zenvar::json

@@ -4,13 +4,18 @@
 
 namespace zenvar {
 
-CommandTask backup_profile(CommandCall call) { return forward_to_core<command::BackupProfile>(std::move(call)); }
-
-CommandTask restore_profile(CommandCall call) {
-  return forward_with_arguments<bool>(std::move(call), {"confirmed"},
-                                      [](bool confirmed) -> Command { return command::RestoreProfile{confirmed}; });
+CommandTask<StateReply> backup_profile(Call<NoArguments> call) {
+  return forward_to_core<command::BackupProfile>(std::move(call));
 }
 
-CommandTask recover_profiles(CommandCall call) { return forward_to_core<command::RecoverProfiles>(std::move(call)); }
+CommandTask<StateReply> restore_profile(Call<RestoreProfileArguments> call) {
+  return forward_with_arguments(std::move(call), +[](RestoreProfileArguments arguments) -> Command {
+    return command::RestoreProfile{arguments.confirmed};
+  });
+}
+
+CommandTask<StateReply> recover_profiles(Call<NoArguments> call) {
+  return forward_to_core<command::RecoverProfiles>(std::move(call));
+}
 
 }  // namespace zenvar

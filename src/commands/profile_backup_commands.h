@@ -6,12 +6,27 @@
 
 #include "commands/command_call.h"
 #include "commands/command_task.h"
+#include "records/snapshot.h"
 
 namespace zenvar {
 
-CommandTask backup_profile(CommandCall call);
+struct RestoreProfileArguments {
+  bool confirmed = false;
+};
+
+CommandTask<StateReply> backup_profile(Call<NoArguments> call);
 // `confirmed` goes to the core unchanged, which refuses a restore without it.
-CommandTask restore_profile(CommandCall call);
-CommandTask recover_profiles(CommandCall call);
+CommandTask<StateReply> restore_profile(Call<RestoreProfileArguments> call);
+CommandTask<StateReply> recover_profiles(Call<NoArguments> call);
 
 }  // namespace zenvar
+
+namespace zenvar::json {
+
+template <>
+struct RecordTraits<RestoreProfileArguments> : RecordOptions {
+  static constexpr std::string_view name = "RestoreProfileArguments";
+  static constexpr auto fields = std::make_tuple(field("confirmed", &RestoreProfileArguments::confirmed));
+};
+
+}  // namespace zenvar::json

@@ -17,69 +17,65 @@
 
 namespace zenvar {
 
-CommandTask list_profiles(CommandCall call) {
+CommandTask<StateReply> list_profiles(Call<ListProfilesArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  const Result<std::optional<ProfileKind>> kind = call.argument<std::optional<ProfileKind>>("kind");
-  if (!kind) co_return answer_failure(kind.error());
-  const ProfileKind wanted = kind->value_or(ProfileKind::Custom);
+  const Result<ListProfilesArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  const ProfileKind wanted = arguments->kind.value_or(ProfileKind::Custom);
   // The core lists every profile here, Quick and Custom, in list order.
   CoreResult reply = co_await ask_core(**core, command::ListProfiles{});
   if (reply) std::erase_if(reply->state.profiles, [wanted](const Profile& profile) { return profile.kind != wanted; });
-  co_return answer_core_reply(reply);
+  co_return reply;
 }
 
-CommandTask create_profile(CommandCall call) {
-  return forward_with_arguments<std::string, std::string>(
-      std::move(call), {"name", "versionId"}, [](std::string name, std::string version_id) -> Command {
-        return command::CreateProfile{std::move(name), std::move(version_id)};
-      });
+CommandTask<StateReply> create_profile(Call<CreateProfileArguments> call) {
+  return forward_with_arguments(std::move(call), +[](CreateProfileArguments arguments) -> Command {
+    return command::CreateProfile{std::move(arguments.name), std::move(arguments.version_id)};
+  });
 }
 
-CommandTask select_profile(CommandCall call) {
-  return forward_with_arguments<Uuid>(std::move(call), {"id"},
-                                      [](Uuid id) -> Command { return command::SelectProfile{id}; });
+CommandTask<StateReply> select_profile(Call<IdArguments> call) {
+  return forward_with_arguments(std::move(call),
+                                +[](IdArguments arguments) -> Command { return command::SelectProfile{arguments.id}; });
 }
 
-CommandTask rename_profile(CommandCall call) {
-  return forward_with_arguments<Uuid, std::string>(std::move(call), {"id", "name"},
-                                                   [](Uuid id, std::string name) -> Command {
-                                                     return command::RenameProfile{id, std::move(name)};
-                                                   });
+CommandTask<StateReply> rename_profile(Call<ProfileNameArguments> call) {
+  return forward_with_arguments(std::move(call), +[](ProfileNameArguments arguments) -> Command {
+    return command::RenameProfile{arguments.id, std::move(arguments.name)};
+  });
 }
 
-CommandTask copy_profile(CommandCall call) {
-  return forward_with_arguments<Uuid, std::string>(std::move(call), {"id", "name"},
-                                                   [](Uuid id, std::string name) -> Command {
-                                                     return command::CopyProfile{id, std::move(name)};
-                                                   });
+CommandTask<StateReply> copy_profile(Call<ProfileNameArguments> call) {
+  return forward_with_arguments(std::move(call), +[](ProfileNameArguments arguments) -> Command {
+    return command::CopyProfile{arguments.id, std::move(arguments.name)};
+  });
 }
 
-CommandTask install_profile(CommandCall call) {
-  return forward_with_arguments<Uuid>(std::move(call), {"id"},
-                                      [](Uuid id) -> Command { return command::InstallProfile{id}; });
+CommandTask<StateReply> install_profile(Call<IdArguments> call) {
+  return forward_with_arguments(
+      std::move(call), +[](IdArguments arguments) -> Command { return command::InstallProfile{arguments.id}; });
 }
 
-CommandTask remove_profile(CommandCall call) {
-  return forward_with_arguments<Uuid>(std::move(call), {"id"},
-                                      [](Uuid id) -> Command { return command::RemoveProfile{id}; });
+CommandTask<StateReply> remove_profile(Call<IdArguments> call) {
+  return forward_with_arguments(std::move(call),
+                                +[](IdArguments arguments) -> Command { return command::RemoveProfile{arguments.id}; });
 }
 
-CommandTask profile_action(CommandCall call) {
-  return forward_with_arguments<Uuid, ProfileOperation>(std::move(call), {"id", "operation"},
-                                                        [](Uuid id, ProfileOperation operation) -> Command {
-                                                          return command::ProfileAction{id, operation};
-                                                        });
+CommandTask<StateReply> profile_action(Call<ProfileActionArguments> call) {
+  return forward_with_arguments(std::move(call), +[](ProfileActionArguments arguments) -> Command {
+    return command::ProfileAction{arguments.id, arguments.operation};
+  });
 }
 
-CommandTask set_profile_loader(CommandCall call) {
+CommandTask<StateReply> set_profile_loader(Call<SetProfileLoaderArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  Uuid id;
-  Loader loader{};
-  std::optional<std::string> loader_version;
-  const Status read = read_arguments(call, {"id", "loader", "loaderVersion"}, id, loader, loader_version);
-  if (!read) co_return answer_failure(read.error());
+  Result<SetProfileLoaderArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  const Uuid id = arguments->id;
+  const Loader loader = arguments->loader;
+  std::optional<std::string> loader_version = std::move(arguments->loader_version);
 
   const CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
   if (Status loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
@@ -101,8 +97,7 @@ CommandTask set_profile_loader(CommandCall call) {
     loader_version = std::move(*settled);
   }
   Command change = command::SetProfileLoader{id, std::move(version), loader, std::move(loader_version)};
-  const CoreResult reply = co_await ask_core(**core, std::move(change));
-  co_return answer_core_reply(reply);
+  co_return co_await ask_core(**core, std::move(change));
 }
 
 }  // namespace zenvar

@@ -55,36 +55,29 @@ Subtask<CoreResult> create_profile_with_loader(const CoreService& core, std::str
   co_return co_await ask_core(core, std::move(create));
 }
 
-CommandTask create_wizard_profile(CommandCall call) {
+CommandTask<StateReply> create_wizard_profile(Call<CreateWizardProfileArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  std::string name;
-  std::string version_id;
-  Loader loader{};
-  std::optional<std::string> loader_version;
-  Appearance appearance;
-  const Status read = read_arguments(call, {"name", "versionId", "loader", "loaderVersion", "appearance"}, name,
-                                     version_id, loader, loader_version, appearance);
-  if (!read) co_return answer_failure(read.error());
-  const CoreResult reply = co_await create_profile_with_loader(**core, std::move(name), std::move(version_id), loader,
-                                                               std::move(loader_version), std::move(appearance));
-  co_return answer_core_reply(reply);
+  Result<CreateWizardProfileArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  co_return co_await create_profile_with_loader(**core, std::move(arguments->name), std::move(arguments->version_id),
+                                                arguments->loader, std::move(arguments->loader_version),
+                                                std::move(arguments->appearance));
 }
 
-CommandTask create_configured_profile(CommandCall call) {
+CommandTask<StateReply> create_configured_profile(Call<CreateConfiguredProfileArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const Result<PerformancePlanStore*> plans = call.state<PerformancePlanStore>("plans");
   if (!plans) co_return answer_failure(plans.error());
-  std::string name;
-  std::string version_id;
-  Loader loader{};
-  std::optional<std::string> loader_version;
-  std::optional<Uuid> plan_id;
-  bool confirmed = false;
-  const Status read = read_arguments(call, {"name", "versionId", "loader", "loaderVersion", "planId", "confirmed"},
-                                     name, version_id, loader, loader_version, plan_id, confirmed);
-  if (!read) co_return answer_failure(read.error());
+  Result<CreateConfiguredProfileArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  std::string name = std::move(arguments->name);
+  std::string version_id = std::move(arguments->version_id);
+  const Loader loader = arguments->loader;
+  std::optional<std::string> loader_version = std::move(arguments->loader_version);
+  const std::optional<Uuid> plan_id = arguments->plan_id;
+  const bool confirmed = arguments->confirmed;
 
   const CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
   if (Status loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
@@ -109,8 +102,7 @@ CommandTask create_configured_profile(CommandCall call) {
   const std::optional<CompletionResult> outcome = co_await await_one_shot(std::move(completion.second));
   if (!outcome) co_return answer_failure("Profil oluşturma işlemi kapandı.");
   if (!*outcome) co_return answer_failure(outcome->error());
-  const CoreResult reply = co_await ask_core(**core, command::Snapshot{});
-  co_return answer_core_reply(reply);
+  co_return co_await ask_core(**core, command::Snapshot{});
 }
 
 }  // namespace zenvar

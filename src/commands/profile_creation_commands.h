@@ -13,6 +13,7 @@
 #include "commands/subtask.h"
 #include "core/core_queue.h"
 #include "records/profile.h"
+#include "records/snapshot.h"
 
 namespace zenvar {
 
@@ -24,7 +25,51 @@ Subtask<CoreResult> create_profile_with_loader(const CoreService& core, std::str
                                                Loader loader, std::optional<std::string> loader_version,
                                                Appearance appearance);
 
-CommandTask create_wizard_profile(CommandCall call);
-CommandTask create_configured_profile(CommandCall call);
+struct CreateWizardProfileArguments {
+  std::string name;
+  std::string version_id;
+  Loader loader = Loader::Vanilla;
+  std::optional<std::string> loader_version;
+  Appearance appearance;
+};
+
+struct CreateConfiguredProfileArguments {
+  std::string name;
+  std::string version_id;
+  Loader loader = Loader::Vanilla;
+  std::optional<std::string> loader_version;
+  std::optional<Uuid> plan_id;
+  bool confirmed = false;
+};
+
+CommandTask<StateReply> create_wizard_profile(Call<CreateWizardProfileArguments> call);
+CommandTask<StateReply> create_configured_profile(Call<CreateConfiguredProfileArguments> call);
 
 }  // namespace zenvar
+
+namespace zenvar::json {
+
+template <>
+struct RecordTraits<CreateWizardProfileArguments> : RecordOptions {
+  static constexpr std::string_view name = "CreateWizardProfileArguments";
+  static constexpr auto fields =
+      std::make_tuple(field("name", &CreateWizardProfileArguments::name),
+                      field("versionId", &CreateWizardProfileArguments::version_id),
+                      field("loader", &CreateWizardProfileArguments::loader),
+                      field("loaderVersion", &CreateWizardProfileArguments::loader_version, Absent::Optional),
+                      field("appearance", &CreateWizardProfileArguments::appearance));
+};
+
+template <>
+struct RecordTraits<CreateConfiguredProfileArguments> : RecordOptions {
+  static constexpr std::string_view name = "CreateConfiguredProfileArguments";
+  static constexpr auto fields =
+      std::make_tuple(field("name", &CreateConfiguredProfileArguments::name),
+                      field("versionId", &CreateConfiguredProfileArguments::version_id),
+                      field("loader", &CreateConfiguredProfileArguments::loader),
+                      field("loaderVersion", &CreateConfiguredProfileArguments::loader_version, Absent::Optional),
+                      field("planId", &CreateConfiguredProfileArguments::plan_id, Absent::Optional),
+                      field("confirmed", &CreateConfiguredProfileArguments::confirmed));
+};
+
+}  // namespace zenvar::json

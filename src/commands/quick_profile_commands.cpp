@@ -1,18 +1,17 @@
 #include "commands/quick_profile_commands.h"
 
 #include "commands/core_forwarding.h"
-#include "foundation/uuid.h"
 
 namespace zenvar {
 
-CommandTask select_quick(CommandCall call) {
-  return forward_with_arguments<Uuid>(std::move(call), {"id"},
-                                      [](Uuid id) -> Command { return command::SelectQuick{id}; });
+CommandTask<StateReply> select_quick(Call<IdArguments> call) {
+  return forward_with_arguments(std::move(call),
+                                +[](IdArguments arguments) -> Command { return command::SelectQuick{arguments.id}; });
 }
 
-CommandTask launch_quick(CommandCall call) {
-  return forward_with_arguments<Uuid>(std::move(call), {"id"},
-                                      [](Uuid id) -> Command { return command::LaunchQuick{id}; });
+CommandTask<StateReply> launch_quick(Call<IdArguments> call) {
+  return forward_with_arguments(std::move(call),
+                                +[](IdArguments arguments) -> Command { return command::LaunchQuick{arguments.id}; });
 }
 
 }  // namespace zenvar

@@ -6,10 +6,12 @@
 
 #include "commands/command_call.h"
 #include "commands/command_task.h"
+#include "commands/shared_arguments.h"
+#include "records/snapshot.h"
 
 namespace zenvar {
 
-CommandTask select_quick(CommandCall call);
-CommandTask launch_quick(CommandCall call);
+CommandTask<StateReply> select_quick(Call<IdArguments> call);
+CommandTask<StateReply> launch_quick(Call<IdArguments> call);
 
 }  // namespace zenvar

@@ -18,43 +18,27 @@
 namespace zenvar {
 namespace {
 
-// The store, then the server id: the first two parameters of the synchronous server commands.
-struct ServerCall {
-  ServerStore* store = nullptr;
-  std::string id;
-};
-
-Result<ServerCall> read_server_call(CommandCall& call) {
-  const Result<ServerStore*> store = call.state<ServerStore>("store");
-  if (!store) return std::unexpected(store.error());
-  Result<std::string> id = call.argument<std::string>("id");
-  if (!id) return std::unexpected(id.error());
-  return ServerCall{*store, std::move(*id)};
-}
-
 // The listed server's entry of server-votes.json after `change`; nothing is written for a
 // server that is not listed.
 template <class Change>
-CommandAnswer change_vote(const ServerCall& server, Change change) {
-  if (const Result<Server> listed = server.store->find_server(server.id); !listed) return answer_failure(listed.error());
-  const Result<Vote> vote = change(resolve_data_dir());
-  if (!vote) return answer_failure(vote.error());
-  return serialize_vote(*vote);
+CommandReply<Vote> change_vote(ServerStore& store, const std::string& id, Change change) {
+  if (const Result<Server> listed = store.find_server(id); !listed) return answer_failure(listed.error());
+  return answer_of(change(resolve_data_dir()));
 }
 
 }  // namespace
 
-CommandTask servers_list(CommandCall call) {
+CommandTask<ServerListReply> servers_list(Call<NoArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const Result<ServerStore*> store = call.state<ServerStore>("store");
   if (!store) co_return answer_failure(store.error());
   const CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
   if (Status loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
-  const Result<ServerListReply> list = co_await run_blocking([] { return load_servers(resolve_data_dir()); });
+  Result<ServerListReply> list = co_await run_blocking([] { return load_servers(resolve_data_dir()); });
   if (!list) co_return answer_failure(list.error());
   (*store)->replace_server_list(list->servers);
-  co_return serialize_server_list(*list);
+  co_return std::move(*list);
 }
 
 // The coroutines below keep their parameters in plain locals: what a task holds across a
@@ -62,74 +46,76 @@ CommandTask servers_list(CommandCall call) {
 // made before it is awaited, and a request to the core is built before the await (the
 // compiler mishandles a braced temporary inside the awaited expression).
 
-CommandTask server_ping(CommandCall call) {
+CommandTask<ServerStatus> server_ping(Call<ServerIdArguments> call) {
   const Result<ServerStore*> store = call.state<ServerStore>("store");
   if (!store) co_return answer_failure(store.error());
-  const Result<std::string> id = call.argument<std::string>("id");
-  if (!id) co_return answer_failure(id.error());
+  const Result<ServerIdArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  const std::string id = arguments->id;
   // A fresh status is answered from memory, even for a server no longer listed.
-  if (const auto cached = (*store)->cached_server_status(*id)) co_return serialize_server_status(*cached);
-  std::optional<Server> listed = (*store)->find_server_in_list(*id);
+  if (std::optional<ServerStatus> cached = (*store)->cached_server_status(id)) co_return std::move(*cached);
+  std::optional<Server> listed = (*store)->find_server_in_list(id);
   if (!listed) co_return answer_failure(std::string(kServerNotListedText));
   BlockingJob<ServerStatus> ping = run_blocking([listed = std::move(*listed)] { return ping_server(listed); });
-  const Result<ServerStatus> status = co_await ping;
+  Result<ServerStatus> status = co_await ping;
   if (!status) co_return answer_failure(status.error());
-  (*store)->cache_server_status(*id, *status);
-  co_return serialize_server_status(*status);
+  (*store)->cache_server_status(id, *status);
+  co_return std::move(*status);
 }
 
-CommandTask join_server(CommandCall call) {
+CommandTask<StateReply> join_server(Call<JoinServerArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const Result<ServerStore*> store = call.state<ServerStore>("store");
   if (!store) co_return answer_failure(store.error());
-  const Result<std::string> id = call.argument<std::string>("id");
-  if (!id) co_return answer_failure(id.error());
-  const Result<std::optional<bool>> zclient = call.argument<std::optional<bool>>("zclient");
-  if (!zclient) co_return answer_failure(zclient.error());
-  std::optional<Server> listed = (*store)->find_server_in_list(*id);
+  const Result<JoinServerArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  std::optional<Server> listed = (*store)->find_server_in_list(arguments->id);
   if (!listed) co_return answer_failure(std::string(kServerNotListedText));
-  Command join = command::JoinServer{std::move(listed->address), listed->port, zclient->value_or(false)};
-  const CoreResult reply = co_await ask_core(**core, std::move(join));
-  co_return answer_core_reply(reply);
+  Command join = command::JoinServer{std::move(listed->address), listed->port, arguments->zclient.value_or(false)};
+  co_return co_await ask_core(**core, std::move(join));
 }
 
-CommandAnswer server_favorite(CommandCall& call) {
-  const Result<ServerCall> server = read_server_call(call);
-  if (!server) return answer_failure(server.error());
-  const Result<bool> favorite = call.argument<bool>("favorite");
-  if (!favorite) return answer_failure(favorite.error());
-  return change_vote(*server, [&](const std::filesystem::path& data_dir) {
-    return set_server_favorite(data_dir, server->id, *favorite);
+CommandReply<Vote> server_favorite(Call<ServerFavoriteArguments>& call) {
+  const Result<ServerStore*> store = call.state<ServerStore>("store");
+  if (!store) return answer_failure(store.error());
+  const Result<ServerFavoriteArguments> arguments = call.arguments();
+  if (!arguments) return answer_failure(arguments.error());
+  return change_vote(**store, arguments->id, [&](const std::filesystem::path& data_dir) {
+    return set_server_favorite(data_dir, arguments->id, arguments->favorite);
   });
 }
 
-CommandAnswer server_rate(CommandCall& call) {
-  const Result<ServerCall> server = read_server_call(call);
-  if (!server) return answer_failure(server.error());
-  const Result<std::uint8_t> stars = call.argument<std::uint8_t>("stars");
-  if (!stars) return answer_failure(stars.error());
-  return change_vote(*server,
-                     [&](const std::filesystem::path& data_dir) { return rate_server(data_dir, server->id, *stars); });
+CommandReply<Vote> server_rate(Call<ServerRateArguments>& call) {
+  const Result<ServerStore*> store = call.state<ServerStore>("store");
+  if (!store) return answer_failure(store.error());
+  const Result<ServerRateArguments> arguments = call.arguments();
+  if (!arguments) return answer_failure(arguments.error());
+  return change_vote(**store, arguments->id, [&](const std::filesystem::path& data_dir) {
+    return rate_server(data_dir, arguments->id, arguments->stars);
+  });
 }
 
-CommandAnswer server_vote(CommandCall& call) {
-  const Result<ServerCall> server = read_server_call(call);
-  if (!server) return answer_failure(server.error());
-  return change_vote(*server, [&](const std::filesystem::path& data_dir) { return vote_server(data_dir, server->id); });
+CommandReply<Vote> server_vote(Call<ServerIdArguments>& call) {
+  const Result<ServerStore*> store = call.state<ServerStore>("store");
+  if (!store) return answer_failure(store.error());
+  const Result<ServerIdArguments> arguments = call.arguments();
+  if (!arguments) return answer_failure(arguments.error());
+  return change_vote(**store, arguments->id,
+                     [&](const std::filesystem::path& data_dir) { return vote_server(data_dir, arguments->id); });
 }
 
-CommandAnswer servers_votes(CommandCall&) { return serialize_votes(read_server_votes(resolve_data_dir())); }
+CommandReply<ServerVotes> servers_votes(Call<NoArguments>&) { return read_server_votes(resolve_data_dir()); }
 
-CommandAnswer server_open_link(CommandCall& call) {
-  const Result<ServerCall> server = read_server_call(call);
-  if (!server) return answer_failure(server.error());
-  const Result<bool> discord = call.argument<bool>("discord");
-  if (!discord) return answer_failure(discord.error());
-  if (Status opened = open_server_link(*server->store, server->id, *discord); !opened) {
+CommandReply<std::nullptr_t> server_open_link(Call<ServerOpenLinkArguments>& call) {
+  const Result<ServerStore*> store = call.state<ServerStore>("store");
+  if (!store) return answer_failure(store.error());
+  const Result<ServerOpenLinkArguments> arguments = call.arguments();
+  if (!arguments) return answer_failure(arguments.error());
+  if (Status opened = open_server_link(**store, arguments->id, arguments->discord); !opened) {
     return answer_failure(opened.error());
   }
-  return answer_null();
+  return nullptr;
 }
 
 }  // namespace zenvar

@@ -34,7 +34,7 @@ Result<std::optional<Skin>> look_up_skin(const std::string& name, const std::opt
 
 }  // namespace
 
-CommandTask storage_usage(CommandCall call) {
+CommandTask<StorageUsage> storage_usage(Call<NoArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
@@ -42,20 +42,18 @@ CommandTask storage_usage(CommandCall call) {
   std::vector<Profile> profiles = std::move(snapshot->state.profiles);
   if (snapshot->state.quick_profile) profiles.push_back(std::move(*snapshot->state.quick_profile));
   // Bound, not captured by a lambda: a coroutine's frame cannot hold a type without linkage.
-  const Result<StorageUsage> usage = co_await run_blocking(std::bind_front(measure_profiles, std::move(profiles)));
+  Result<StorageUsage> usage = co_await run_blocking(std::bind_front(measure_profiles, std::move(profiles)));
   if (!usage) co_return answer_failure(usage.error());
-  co_return serialize_storage_usage(*usage);
+  co_return std::move(*usage);
 }
 
-CommandTask player_skin(CommandCall call) {
-  Result<std::string> name = call.argument<std::string>("name");
-  if (!name) co_return answer_failure(name.error());
-  Result<std::optional<std::string>> uuid = call.argument<std::optional<std::string>>("uuid");
-  if (!uuid) co_return answer_failure(uuid.error());
-  const Result<std::optional<Skin>> skin =
-      co_await run_blocking(std::bind_front(look_up_skin, std::move(*name), std::move(*uuid)));
+CommandTask<std::optional<Skin>> player_skin(Call<PlayerSkinArguments> call) {
+  Result<PlayerSkinArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  Result<std::optional<Skin>> skin =
+      co_await run_blocking(std::bind_front(look_up_skin, std::move(arguments->name), std::move(arguments->uuid)));
   if (!skin) co_return answer_failure(skin.error());
-  co_return serialize_skin(*skin);
+  co_return std::move(*skin);
 }
 
 }  // namespace zenvar

@@ -45,44 +45,41 @@ Subtask<Result<std::vector<InstalledVersion>>> installed_versions(const CoreServ
                                   std::move(reply->state.versions));
 }
 
-CommandTask list_versions(CommandCall call) {
-  return forward_with_arguments<bool>(std::move(call), {"refresh"},
-                                      [](bool refresh) -> Command { return command::ListVersions{refresh}; });
+CommandTask<StateReply> list_versions(Call<RefreshArguments> call) {
+  return forward_with_arguments(std::move(call), +[](RefreshArguments arguments) -> Command {
+    return command::ListVersions{arguments.refresh};
+  });
 }
 
-CommandTask list_version_catalog(CommandCall call) {
+CommandTask<std::vector<CatalogVersion>> list_version_catalog(Call<NoArguments> call) {
   std::shared_ptr<EventEmitter> app = call.app();
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
   if (Status loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
-  const Result<std::vector<CatalogVersion>> catalog = co_await run_blocking(cached_catalog, std::move(app));
-  if (!catalog) co_return answer_failure(catalog.error());
-  co_return serialize_catalog_versions(*catalog);
+  co_return answer_of(co_await run_blocking(cached_catalog, std::move(app)));
 }
 
-CommandTask select_version(CommandCall call) {
-  return forward_with_arguments<std::string>(std::move(call), {"versionId"}, [](std::string version_id) -> Command {
-    return command::SelectVersion{std::move(version_id)};
+CommandTask<StateReply> select_version(Call<SelectVersionArguments> call) {
+  return forward_with_arguments(std::move(call), +[](SelectVersionArguments arguments) -> Command {
+    return command::SelectVersion{std::move(arguments.version_id)};
   });
 }
 
-CommandTask install_version(CommandCall call) {
+CommandTask<StateReply> install_version(Call<InstallVersionArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const Result<PerformancePlanStore*> plans = call.state<PerformancePlanStore>("plans");
   if (!plans) co_return answer_failure(plans.error());
-  std::string mc;
-  Loader loader{};
-  std::optional<std::string> loader_version;
-  std::optional<Uuid> plan_id;
-  std::optional<bool> confirmed;  // what the player agreed to, which only a plan needs
-  const Status read = read_arguments(call, {"mc", "loader", "loaderVersion", "planId", "confirmed"}, mc, loader,
-                                     loader_version, plan_id, confirmed);
-  if (!read) co_return answer_failure(read.error());
+  Result<InstallVersionArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  std::string mc = std::move(arguments->mc);
+  const Loader loader = arguments->loader;
+  std::optional<std::string> loader_version = std::move(arguments->loader_version);
   std::optional<PerformancePlan> plan;
-  if (plan_id) {
-    Result<PerformancePlan> taken = take_pack_plan(**plans, loader, *plan_id, mc, confirmed.value_or(false));
+  if (arguments->plan_id) {
+    Result<PerformancePlan> taken =
+        take_pack_plan(**plans, loader, *arguments->plan_id, mc, arguments->confirmed.value_or(false));
     if (!taken) co_return answer_failure(taken.error());
     plan = std::move(*taken);
   }
@@ -97,48 +94,41 @@ CommandTask install_version(CommandCall call) {
       co_await run_blocking(default_loader_version, loader, mc, std::move(loader_version));
   if (!settled) co_return answer_failure(settled.error());
   Command install = command::InstallVersion{Combination{std::move(mc), loader, std::move(*settled)}, std::move(plan)};
-  const CoreResult reply = co_await ask_core(**core, std::move(install));
-  co_return answer_core_reply(reply);
+  co_return co_await ask_core(**core, std::move(install));
 }
 
-CommandTask remove_version(CommandCall call) {
-  return forward_with_arguments<std::string, Loader, std::optional<std::string>, bool>(
-      std::move(call), {"mc", "loader", "loaderVersion", "confirmed"},
-      [](std::string mc, Loader loader, std::optional<std::string> loader_version, bool confirmed) -> Command {
-        return command::RemoveVersion{Combination{std::move(mc), loader, std::move(loader_version)}, confirmed};
-      });
+CommandTask<StateReply> remove_version(Call<RemoveVersionArguments> call) {
+  return forward_with_arguments(std::move(call), +[](RemoveVersionArguments arguments) -> Command {
+    return command::RemoveVersion{
+        Combination{std::move(arguments.mc), arguments.loader, std::move(arguments.loader_version)},
+        arguments.confirmed};
+  });
 }
 
-CommandTask list_installed_versions(CommandCall call) {
+CommandTask<std::vector<InstalledVersion>> list_installed_versions(Call<NoArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  const Result<std::vector<InstalledVersion>> installed = co_await installed_versions(**core);
-  if (!installed) co_return answer_failure(installed.error());
-  co_return serialize_installed_versions(*installed);
+  co_return answer_of(co_await installed_versions(**core));
 }
 
-CommandTask is_installed(CommandCall call) {
+CommandTask<bool> is_installed(Call<IsInstalledArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
-  std::string mc;
-  Loader loader{};
-  std::optional<std::string> loader_version;
-  const Status read = read_arguments(call, {"mc", "loader", "loaderVersion"}, mc, loader, loader_version);
-  if (!read) co_return answer_failure(read.error());
-  if (Status id = check_loader_id(mc); !id) co_return answer_failure(id.error());
-  if (loader_version) {
-    if (Status id = check_loader_id(*loader_version); !id) co_return answer_failure(id.error());
+  const Result<IsInstalledArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  if (Status id = check_loader_id(arguments->mc); !id) co_return answer_failure(id.error());
+  if (arguments->loader_version) {
+    if (Status id = check_loader_id(*arguments->loader_version); !id) co_return answer_failure(id.error());
   }
 
   const Result<std::vector<InstalledVersion>> installed = co_await installed_versions(**core);
   if (!installed) co_return answer_failure(installed.error());
   // Without a loader version, any installed loader version of that game version and loader counts.
-  const bool found = std::ranges::any_of(*installed, [&](const InstalledVersion& entry) {
+  co_return std::ranges::any_of(*installed, [&](const InstalledVersion& entry) {
     const Combination& combination = entry.combination;
-    return combination.mc == mc && combination.loader == loader &&
-           (!loader_version || combination.loader_version == loader_version);
+    return combination.mc == arguments->mc && combination.loader == arguments->loader &&
+           (!arguments->loader_version || combination.loader_version == arguments->loader_version);
   });
-  co_return std::string(found ? "true" : "false");
 }
 
 }  // namespace zenvar

@@ -2,7 +2,6 @@
 
 #include "commands/blocking_job.h"
 #include "foundation/data_dir.h"
-#include "zclient/edition_choice.h"
 #include "zclient/performance_mods.h"
 
 namespace zenvar {
@@ -15,37 +14,37 @@ struct ZClientPerformanceJob {
   Result<std::vector<ZClientVersionStatus>> operator()() const { return run_zclient_performance(version, install); }
 };
 
-CommandAnswer zclient_versions(CommandCall&) { return serialize_edition_list(list_zclient_editions(resolve_data_dir())); }
+CommandReply<std::vector<ZClientVersionStatus>> zclient_versions(Call<NoArguments>&) {
+  return list_zclient_editions(resolve_data_dir());
+}
 
-CommandAnswer zclient_select_version(CommandCall& call) {
-  const Result<std::string> version = call.argument<std::string>("version");
-  if (!version) return answer_failure(version.error());
+CommandReply<std::vector<ZClientVersionStatus>> zclient_select_version(Call<ZClientSelectVersionArguments>& call) {
+  const Result<ZClientSelectVersionArguments> arguments = call.arguments();
+  if (!arguments) return answer_failure(arguments.error());
   const std::filesystem::path data_dir = resolve_data_dir();
-  if (Status selected = select_zclient_version(data_dir, *version); !selected) return answer_failure(selected.error());
-  return serialize_edition_list(list_zclient_editions(data_dir));
+  if (Status selected = select_zclient_version(data_dir, arguments->version); !selected) {
+    return answer_failure(selected.error());
+  }
+  return list_zclient_editions(data_dir);
 }
 
-CommandAnswer zclient_performance_notice(CommandCall&) {
-  return zclient_notice_hidden(resolve_data_dir()) ? "true" : "false";
+CommandReply<bool> zclient_performance_notice(Call<NoArguments>&) { return zclient_notice_hidden(resolve_data_dir()); }
+
+CommandReply<std::nullptr_t> zclient_performance_hide(Call<ZClientPerformanceHideArguments>& call) {
+  const Result<ZClientPerformanceHideArguments> arguments = call.arguments();
+  if (!arguments) return answer_failure(arguments.error());
+  if (Status saved = set_zclient_notice_hidden(resolve_data_dir(), arguments->hidden); !saved) {
+    return answer_failure(saved.error());
+  }
+  return nullptr;
 }
 
-CommandAnswer zclient_performance_hide(CommandCall& call) {
-  const Result<bool> hidden = call.argument<bool>("hidden");
-  if (!hidden) return answer_failure(hidden.error());
-  if (Status saved = set_zclient_notice_hidden(resolve_data_dir(), *hidden); !saved) return answer_failure(saved.error());
-  return answer_null();
-}
-
-CommandTask zclient_performance(CommandCall call) {
-  const Result<std::string> version = call.argument<std::string>("version");
-  if (!version) co_return answer_failure(version.error());
-  const Result<bool> install = call.argument<bool>("install");
-  if (!install) co_return answer_failure(install.error());
+CommandTask<std::vector<ZClientVersionStatus>> zclient_performance(Call<ZClientPerformanceArguments> call) {
+  Result<ZClientPerformanceArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
   // Named before it is awaited: g++ 12 mishandles a temporary holding a string inside co_await.
-  auto job = run_blocking(ZClientPerformanceJob{*version, *install});
-  const Result<std::vector<ZClientVersionStatus>> list = co_await job;
-  if (!list) co_return answer_failure(list.error());
-  co_return serialize_edition_list(*list);
+  auto job = run_blocking(ZClientPerformanceJob{std::move(arguments->version), arguments->install});
+  co_return answer_of(co_await job);
 }
 
 }  // namespace zenvar

@@ -8,6 +8,30 @@
 #include "foundation/http_client.h"
 #include "foundation/url.h"
 #include "records/json/document.h"
+#include "records/json/record.h"
+
+namespace zenvar::json {
+
+template <>
+struct RecordTraits<NowPlaying> : RecordOptions {
+  static constexpr std::string_view name = "NowPlaying";
+  static constexpr auto fields = std::make_tuple(
+      field("title", &NowPlaying::title), field("artists", &NowPlaying::artists), field("album", &NowPlaying::album),
+      field("image", &NowPlaying::image), field("url", &NowPlaying::url),
+      field("duration_ms", &NowPlaying::duration_ms), field("progress_ms", &NowPlaying::progress_ms),
+      field("is_playing", &NowPlaying::is_playing), field("shuffle", &NowPlaying::shuffle),
+      field("device", &NowPlaying::device), field("volume", &NowPlaying::volume));
+};
+
+template <>
+struct RecordTraits<SpotifyStatus> : RecordOptions {
+  static constexpr std::string_view name = "SpotifyStatus";
+  static constexpr auto fields = std::make_tuple(field("connected", &SpotifyStatus::connected),
+                                                 field("name", &SpotifyStatus::name),
+                                                 field("redirect_uri", &SpotifyStatus::redirect_uri));
+};
+
+}  // namespace zenvar::json
 
 namespace zenvar {
 namespace {
@@ -124,36 +148,19 @@ std::optional<platform::MediaAction> media_action(std::string_view action) {
   return std::nullopt;
 }
 
-Json optional_json(const auto& value) {
-  if (!value) return nullptr;
-  return *value;
-}
-
 }  // namespace
 
-std::string serialize_now_playing(const std::optional<NowPlaying>& playing) {
-  if (!playing) return "null";
-  json::Value out = json::Value::object();
-  out["title"] = playing->title;
-  out["artists"] = playing->artists;
-  out["album"] = playing->album;
-  out["image"] = optional_json(playing->image);
-  out["url"] = optional_json(playing->url);
-  out["duration_ms"] = playing->duration_ms;
-  out["progress_ms"] = playing->progress_ms;
-  out["is_playing"] = playing->is_playing;
-  out["shuffle"] = playing->shuffle;
-  out["device"] = optional_json(playing->device);
-  out["volume"] = optional_json(playing->volume);
-  return json::dump(out, json::Form::Compact);
-}
+std::string serialize_now_playing(const std::optional<NowPlaying>& playing) { return json::write_text(playing); }
 
-std::string serialize_spotify_status(const SpotifyStatus& status) {
-  json::Value out = json::Value::object();
-  out["connected"] = status.connected;
-  out["name"] = optional_json(status.name);
-  out["redirect_uri"] = status.redirect_uri;
-  return json::dump(out, json::Form::Compact);
+std::string serialize_spotify_status(const SpotifyStatus& status) { return json::write_text(status); }
+
+json::Value write_json(const NowPlaying& value) { return json::write_record(value); }
+json::Value write_json(const SpotifyStatus& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<NowPlaying>) {
+  return json::describe_record<NowPlaying>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<SpotifyStatus>) {
+  return json::describe_record<SpotifyStatus>(describer);
 }
 
 Result<std::optional<Json>> spotify_api(SpotifySession& session, std::string_view method, std::string_view path,

@@ -16,6 +16,7 @@
 #include "community/spotify_session.h"
 #include "foundation/error.h"
 #include "platform/media_session.h"
+#include "records/json/codec_fwd.h"
 
 namespace zenvar {
 
@@ -48,6 +49,10 @@ struct SpotifyStatus {
 
 std::string serialize_now_playing(const std::optional<NowPlaying>& playing);
 std::string serialize_spotify_status(const SpotifyStatus& status);
+json::Value write_json(const NowPlaying& value);
+json::Value write_json(const SpotifyStatus& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<NowPlaying>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<SpotifyStatus>);
 
 using QueryPair = std::pair<std::string, std::string>;
 

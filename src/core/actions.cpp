@@ -42,11 +42,14 @@ bool passes_action_gate(const App& app) {
   }
 }
 
+// Only a running job can be cancelled: with none, the request changes nothing, so neither its
+// text nor a raised flag outlives it.
 void cancel_current_job(App& app) {
+  if (!app.busy) return;
   app.cancel_flag->store(true);
   // While the records failed to load, the status text holds the reason; it must stay readable.
   if (records_failed(app)) return;
-  set_status(app, "İptal isteniyor; devam eden indirme tamamlanınca duracak.");
+  set_status(app, std::string(kCancelRequestedText));
 }
 
 void fetch_news_action(App& app) {

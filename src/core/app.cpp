@@ -5,6 +5,8 @@
 #include <utility>
 #include <fmt/format.h>
 
+#include "foundation/files.h"
+#include "profiles/interrupted_writes.h"
 #include "profiles/profile_folders.h"
 #include "records/settings_store.h"
 
@@ -26,7 +28,7 @@ State empty_state() { return State{}; }
 std::expected<LockShare, std::string> lock_instance(const std::filesystem::path& data_dir) {
   std::error_code error;
   std::filesystem::create_directories(data_dir, error);
-  if (error) return std::unexpected(error.message());
+  if (error) return std::unexpected(file_error(error, data_dir).text());
   auto lock = platform::FileLock::open_and_try_exclusive(data_dir / "launcher.lock");
   if (!lock) return std::unexpected(lock.error().text());
   if (!lock->has_value()) return std::unexpected(std::string(kInstanceLockedText));
@@ -45,6 +47,8 @@ App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours) 
     startup_error = lock.error();
   } else {
     app.instance_lock = std::move(*lock);
+    // Under the lock nobody else writes here: what a killed write left can go.
+    remove_interrupted_writes(data_dir);
   }
 
   auto loaded = load_settings(data_dir);
@@ -93,6 +97,10 @@ bool save_records(App& app, State new_records) {
 void set_status(App& app, std::string text) {
   app.pending_events.emplace_back(event::Status{text});
   app.status = std::move(text);
+}
+
+void clear_stale_cancel_text(App& app) {
+  if (!app.busy && app.status == kCancelRequestedText) app.status.clear();
 }
 
 State clone_state(const State& state) { return state; }

@@ -94,8 +94,14 @@ std::expected<LockShare, std::string> lock_instance(const std::filesystem::path&
 // false when refused or failed, with the reason as the status text.
 bool save_records(App& app, State new_records);
 
-// The only way the status text changes after start; also queues a status event.
+// The status text of a cancel request, shown while the job it stops is still running.
+inline constexpr std::string_view kCancelRequestedText = "İptal isteniyor; devam eden indirme tamamlanınca duracak.";
+
+// The only ways the status text changes after start. set_status also queues a status event;
+// a cancel request's text that outlived its job is cleared without one (the end of the job
+// brings the snapshot).
 void set_status(App& app, std::string text);
+void clear_stale_cancel_text(App& app);
 
 State clone_state(const State& state);
 AppState build_snapshot(const App& app);

@@ -20,7 +20,6 @@
 namespace zenvar {
 
 inline constexpr std::string_view kCoreEventName = "zenvarlauncher://core-event";
-inline constexpr std::string_view kStateEventName = "zenvarlauncher://state";
 
 class CoreLoop {
  public:

@@ -65,6 +65,7 @@ struct ConfiguredProfile {
   CancelFlag cancel;
   LockShare lock;
   std::optional<PerformancePlan> plan;
+  std::vector<Uuid> listed_profiles;  // the ids the records held when the job began
 };
 struct CopyProfile {
   EventSender events;

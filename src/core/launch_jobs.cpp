@@ -111,6 +111,9 @@ void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> c
 
 void install_version_worker(job::InstallVersion job) {
   if (job.plan) {
+    std::vector<Uuid> listed;
+    for (const Profile& held : job.records.profiles) listed.push_back(held.id);
+    remove_pack_leftovers(job.data_dir, listed);
     if (auto pack = add_performance_pack(job.data_dir, job.quick_profile, *job.plan, *job.cancel, status_reporter(job.events));
         !pack) {
       job.events.send(event::QuickInstalled{std::unexpected(pack.error().text())});

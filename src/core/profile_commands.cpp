@@ -130,8 +130,11 @@ CoreResult carry_out(App& app, command::CreateConfiguredProfile command) {
   CommandJobShares shares = begin_command_job(app);
   // Replacing an earlier channel drops it: its waiter learns that no answer will come.
   app.completion_reply.emplace(std::move(command.completion));
-  job::ConfiguredProfile job{std::move(shares.events), std::move(profile), std::move(shares.data_dir),
-                             std::move(shares.cancel), std::move(shares.lock),    std::move(command.plan)};
+  std::vector<Uuid> listed;
+  for (const Profile& held : app.records.profiles) listed.push_back(held.id);
+  job::ConfiguredProfile job{std::move(shares.events), std::move(profile),      std::move(shares.data_dir),
+                             std::move(shares.cancel), std::move(shares.lock),  std::move(command.plan),
+                             std::move(listed)};
   CoreResult reply = finish_command_job(app, "Profil ve yükleyici hazırlanıyor…", std::move(job));
   if (!reply && app.completion_reply) {
     // No job will end, so nothing else would ever answer the waiter.

@@ -61,6 +61,7 @@ void configured_profile_worker(job::ConfiguredProfile job) {
     if (!loader_version) return std::unexpected(loader_version.error());
     job.profile.loader_version = std::move(*loader_version);
     if (job.plan) {
+      remove_pack_leftovers(job.data_dir, job.listed_profiles);
       if (auto pack = install_performance_pack(job.data_dir, job.profile, job.plan, *job.cancel, status_reporter(job.events));
           !pack) {
         return std::unexpected(pack.error());

@@ -10,6 +10,7 @@
 #include "core/job_start.h"
 #include "core/profile_actions.h"
 #include "core/settings_operations.h"
+#include "foundation/http_client.h"
 #include "profiles/profile_creation.h"
 #include "profiles/profile_folders.h"
 
@@ -36,8 +37,8 @@ void report_job_outcome(App& app, const JobOutcome& outcome, std::string success
   }
 }
 
-// A job that ended successfully stays a success even when a cancel came in after it: the job
-// itself reports a cancel it saw with its own error.
+// A version installed into the shared store stays a success even when a cancel came in after
+// it: the job itself reports a cancel it saw with its own error.
 void apply_quick_installed(App& app, event::QuickInstalled installed) {
   app.busy = false;
   JobOutcome outcome;
@@ -53,10 +54,15 @@ void apply_quick_installed(App& app, event::QuickInstalled installed) {
   report_job_outcome(app, outcome, "Sürüm ortak depoya kuruldu.");
 }
 
+// A cancel that came in before a new profile's result is applied still counts: the profile is
+// not listed and its folder goes, even when the job finished its work before it saw the cancel.
 void apply_profile_installed(App& app, event::ProfileInstalled installed) {
   app.busy = false;
   JobOutcome outcome;
-  if (installed.result) {
+  if (installed.result && app.cancel_flag->load()) {
+    discard_profile_dir(app.data_dir, installed.result->id);
+    outcome = std::unexpected(std::string(kCancelledMessage));
+  } else if (installed.result) {
     const Uuid id = installed.result->id;
     auto version = find_listed_version(app, installed.result->version);
     State updated = clone_state(app.records);
@@ -243,6 +249,7 @@ void run_tick(App& app) {
   while (auto event = app.event_receiver.try_receive()) {
     if (forwarded_as_is(*event)) app.pending_events.push_back(*event);
     apply_job_event(app, std::move(*event));
+    clear_stale_cancel_text(app);
   }
 }
 

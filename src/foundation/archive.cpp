@@ -27,8 +27,6 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-Error system_error(const std::error_code& code) { return Error::from_error_code(code); }
-
 bool skipped(std::string_view name, std::span<const std::string> skip_prefixes) {
   return std::ranges::any_of(skip_prefixes, [&](const std::string& prefix) { return name.starts_with(prefix); });
 }
@@ -42,16 +40,18 @@ Result<bool> is_symbolic_link(zip_t* archive, zip_uint64_t index) {
   return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixTypeMask) == kUnixSymbolicLink;
 }
 
-Status extract_file(zip_t* archive, zip_uint64_t index, int root, const EntryPath& path) {
+Status extract_file(zip_t* archive, zip_uint64_t index, int root, const EntryPath& path,
+                    const std::filesystem::path& target_folder) {
   // A name that reduces to the target folder itself cannot become a file.
   if (path.components.empty()) return std::unexpected(Error::from_errno(EISDIR));
   ZipEntry entry(zip_fopen_index(archive, index, 0));
   if (entry == nullptr) return std::unexpected(Error(zip_strerror(archive)));
   const std::span<const std::string> parents(path.components.data(), path.components.size() - 1);
+  const std::filesystem::path target = path.below(target_folder);
   auto parent = platform::open_or_create_folders_at(root, parents);
-  if (!parent) return std::unexpected(system_error(parent.error()));
+  if (!parent) return std::unexpected(file_error(parent.error(), target.parent_path()));
   auto file = platform::create_new_file_at(parent->get(), path.components.back());
-  if (!file) return std::unexpected(system_error(file.error()));
+  if (!file) return std::unexpected(file_error(file.error(), target));
 
   std::vector<char> block(kExtractBlockSize);
   for (;;) {
@@ -59,15 +59,20 @@ Status extract_file(zip_t* archive, zip_uint64_t index, int root, const EntryPat
     const zip_int64_t got = zip_fread(entry.get(), block.data(), block.size());
     if (got < 0) return std::unexpected(Error(zip_file_strerror(entry.get())));
     if (got == 0) break;
-    if (auto written = write_all(file->get(), std::string_view(block.data(), static_cast<std::size_t>(got))); !written) {
-      return written;
-    }
+    const std::string_view piece(block.data(), static_cast<std::size_t>(got));
+    if (auto written = write_all(file->get(), piece, target); !written) return written;
   }
-  if (const std::error_code closed = file->close()) return std::unexpected(system_error(closed));
+  if (const std::error_code closed = file->close()) return std::unexpected(file_error(closed, target));
   return {};
 }
 
 }  // namespace
+
+std::filesystem::path EntryPath::below(const std::filesystem::path& target_folder) const {
+  std::filesystem::path target = target_folder;
+  for (const std::string& component : components) target /= component;
+  return target;
+}
 
 std::optional<EntryPath> enclosed_entry_path(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
@@ -98,9 +103,9 @@ Status extract_archive(const std::filesystem::path& archive_path, const std::fil
   if (!archive) return std::unexpected(std::move(archive.error()));
   std::error_code created;
   std::filesystem::create_directories(target_folder, created);
-  if (created) return std::unexpected(system_error(created));
+  if (created) return std::unexpected(file_error(created, target_folder));
   auto root = platform::open_folder(target_folder);
-  if (!root) return std::unexpected(system_error(root.error()));
+  if (!root) return std::unexpected(file_error(root.error(), target_folder));
 
   const zip_int64_t count = zip_get_num_entries(archive->get(), 0);
   for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
@@ -117,10 +122,12 @@ Status extract_archive(const std::filesystem::path& archive_path, const std::fil
     if (*link) continue;
     if (path->folder) {
       auto folder = platform::open_or_create_folders_at(root->get(), path->components);
-      if (!folder) return std::unexpected(system_error(folder.error()));
+      if (!folder) return std::unexpected(file_error(folder.error(), path->below(target_folder)));
       continue;
     }
-    if (auto extracted = extract_file(archive->get(), index, root->get(), *path); !extracted) return extracted;
+    if (auto extracted = extract_file(archive->get(), index, root->get(), *path, target_folder); !extracted) {
+      return extracted;
+    }
   }
   return {};
 }

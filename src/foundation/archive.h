@@ -16,6 +16,9 @@ struct EntryPath {
   std::vector<std::string> components;  // plain names, none "." or ".."; empty: the target itself
   bool folder = false;                   // the name ends with "/" or "\"
 
+  // The entry's place below the target folder, as a message names it.
+  std::filesystem::path below(const std::filesystem::path& target_folder) const;
+
   friend bool operator==(const EntryPath&, const EntryPath&) = default;
 };
 

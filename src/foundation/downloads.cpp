@@ -71,7 +71,7 @@ class PartialFileWriter final : public ResponseHandler {
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (resumed ? O_APPEND : O_TRUNC);
     fd_ = ::open(partial_.c_str(), flags, 0666);
-    if (fd_ < 0) return std::unexpected(Error::from_errno(errno));
+    if (fd_ < 0) return std::unexpected(file_error(errno, partial_));
     return {};
   }
 
@@ -79,24 +79,24 @@ class PartialFileWriter final : public ResponseHandler {
     if (range_refused_) return {};
     if (cancelled(cancel_)) return fail(std::string(kCancelledMessage));
     digest_.update(piece);
-    return write_all(fd_, piece);
+    return write_all(fd_, piece, partial_);
   }
 
   bool done() const override { return range_refused_; }
   bool range_refused() const { return range_refused_; }
 
-  // Syncs and closes the partial file; gives the digest of its whole content.
-  Result<std::string> finish() {
-    if (::fsync(fd_) != 0) return std::unexpected(Error::from_errno(errno));
+  // Closes the partial file, synced first when `durable`; gives the digest of its whole content.
+  Result<std::string> finish(bool durable) {
+    if (durable && ::fsync(fd_) != 0) return std::unexpected(file_error(errno, partial_));
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return std::unexpected(Error::from_errno(errno));
+    if (::close(fd) != 0) return std::unexpected(file_error(errno, partial_));
     return digest_.finish();
   }
 
  private:
   Status hash_existing() {
     const int fd = ::open(partial_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::unexpected(Error::from_errno(errno));
+    if (fd < 0) return std::unexpected(file_error(errno, partial_));
     std::string buffer(64 * 1024, '\0');
     for (;;) {
       const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -104,7 +104,7 @@ class PartialFileWriter final : public ResponseHandler {
       if (got < 0) {
         const int error = errno;
         ::close(fd);
-        return std::unexpected(Error::from_errno(error));
+        return std::unexpected(file_error(error, partial_));
       }
       if (got == 0) break;
       digest_.update(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
@@ -123,7 +123,7 @@ class PartialFileWriter final : public ResponseHandler {
 
 Status publish(const std::filesystem::path& partial, const std::filesystem::path& target, std::string_view digest,
                VerifiedFiles* verified) {
-  if (::rename(partial.c_str(), target.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::rename(partial.c_str(), target.c_str()) != 0) return std::unexpected(file_error(errno, target));
   if (verified != nullptr) verified->record_verified(target, digest);
   return {};
 }
@@ -148,8 +148,9 @@ Status download_verified(HttpClient& client, const Url& url, const std::filesyst
   if (cancelled(cancel)) return fail(std::string(kCancelledMessage));
   const std::string expected = ascii_lower(expected_digest);
 
+  // A file the store vouches for costs one look at its metadata.
+  if (verified != nullptr && verified->is_verified(target, expected)) return {};
   if (is_plain_file(target)) {
-    if (verified != nullptr && verified->is_verified(target, expected)) return {};
     auto digest = file_digest(target, algorithm);
     if (!digest) return std::unexpected(digest.error());
     if (*digest == expected) {
@@ -180,7 +181,9 @@ Status download_verified(HttpClient& client, const Url& url, const std::filesyst
     if (auto sent = client.send(get_request(url, offset, cancel), *writer); !sent) return sent;
   }
 
-  auto digest = writer->finish();
+  // A file that a store records needs no sync of its own: the store syncs the file system before
+  // it writes what it vouches for, and until then nothing trusts the file unchecked.
+  auto digest = writer->finish(verified == nullptr);
   if (!digest) return std::unexpected(digest.error());
   if (*digest != expected) {
     std::error_code ignored;

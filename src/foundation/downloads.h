@@ -19,7 +19,9 @@ namespace zenvar {
 // correct is kept (known verified files are not even read); otherwise the file is downloaded
 // into `<target>.part`, which survives interruptions and is resumed with a Range request on the
 // next call, and only a whole file with the expected digest takes the target's name. The
-// digest is computed while the bytes pass. `verified` may be null when no store is kept.
+// digest is computed while the bytes pass. `verified` may be null when no store is kept; without
+// one the finished file is synced before it takes its name, with one the store's write makes it
+// durable (VerifiedFiles).
 Status download_verified(HttpClient& client, const Url& url, const std::filesystem::path& target,
                          std::string_view expected_digest, DigestAlgorithm algorithm,
                          const std::atomic<bool>* cancel, VerifiedFiles* verified);

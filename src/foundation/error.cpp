@@ -1,6 +1,37 @@
 #include "foundation/error.h"
 
+#include <cerrno>
+#include <utility>
+
 namespace zenvar {
+namespace {
+
+// The system's own texts of these are English and say nothing of what to do; what a player can
+// act on is named in Turkish.
+constexpr std::pair<int, CommonSystemFailure> kCommonSystemFailures[] = {
+    {ENOSPC, {"Diskte yer kalmadı.", "Diskte yer kalmadı: {}"}},
+    {EDQUOT, {"Diskte yer kalmadı.", "Diskte yer kalmadı: {}"}},
+    {EACCES, {"Erişim izni yok.", "Erişim izni yok: {}"}},
+    {EPERM, {"Erişim izni yok.", "Erişim izni yok: {}"}},
+    {EROFS, {"Dosya sistemi salt okunur.", "Dosya sistemi salt okunur: {}"}},
+    {EFBIG, {"Dosya boyutu sınırı aşıldı.", "Dosya boyutu sınırı aşıldı: {}"}},
+    {EMFILE, {"Açık dosya sınırına ulaşıldı.", "Açık dosya sınırına ulaşıldı: {}"}},
+    {ENFILE, {"Açık dosya sınırına ulaşıldı.", "Açık dosya sınırına ulaşıldı: {}"}},
+};
+
+}  // namespace
+
+std::optional<CommonSystemFailure> common_system_failure(int error_number) {
+  for (const auto& [number, failure] : kCommonSystemFailures) {
+    if (number == error_number) return failure;
+  }
+  return std::nullopt;
+}
+
+int system_error_number(const std::error_code& code) {
+  const bool system = code.category() == std::generic_category() || code.category() == std::system_category();
+  return system ? code.value() : 0;
+}
 
 Error::Error(std::string message) : message_(std::move(message)) {}
 
@@ -16,8 +47,14 @@ std::string Error::text() const {
   return out;
 }
 
-Error Error::from_errno(int error_number) { return Error(std::generic_category().message(error_number)); }
+Error Error::from_errno(int error_number) {
+  if (const auto failure = common_system_failure(error_number)) return Error(std::string(failure->text));
+  return Error(std::generic_category().message(error_number));
+}
 
-Error Error::from_error_code(const std::error_code& code) { return Error(code.message()); }
+Error Error::from_error_code(const std::error_code& code) {
+  if (const auto failure = common_system_failure(system_error_number(code))) return Error(std::string(failure->text));
+  return Error(code.message());
+}
 
 }  // namespace zenvar

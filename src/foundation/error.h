@@ -2,7 +2,9 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace zenvar {
@@ -18,7 +20,9 @@ class Error {
   const Error* cause() const { return cause_.get(); }
   std::string text() const;
 
-  // The operating system's own text for an error number or code.
+  // The text of a failure the operating system reports by an error number or code: for the
+  // common failures a player can act on, a Turkish text of their own (see
+  // common_system_failure); for any other, the system's own text.
   static Error from_errno(int error_number);
   static Error from_error_code(const std::error_code& code);
 
@@ -28,6 +32,18 @@ class Error {
   std::string message_;
   std::shared_ptr<const Error> cause_;
 };
+
+// The Turkish texts of a common system failure: no space left (or no quota), no permission, a
+// read-only file system, a file larger than the file system or a limit allows, too many open
+// files. None for any other error number.
+struct CommonSystemFailure {
+  std::string_view text;         // on its own
+  std::string_view naming_path;  // a format with one "{}", where the path goes
+};
+std::optional<CommonSystemFailure> common_system_failure(int error_number);
+
+// The error number of a code of the system's or the generic category; 0 for any other category.
+int system_error_number(const std::error_code& code);
 
 template <class T>
 using Result = std::expected<T, Error>;

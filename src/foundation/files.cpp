@@ -40,12 +40,12 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
 Status write_and_publish(const std::filesystem::path& temporary, const std::filesystem::path& target,
                          std::string_view content, mode_t mode) {
   platform::UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
-  if (file.get() < 0) return std::unexpected(Error::from_errno(errno));
-  if (mode != kPublicFileMode && ::fchmod(file.get(), mode) != 0) return std::unexpected(Error::from_errno(errno));
-  if (auto written = write_all(file.get(), content); !written) return written;
-  if (::fsync(file.get()) != 0) return std::unexpected(Error::from_errno(errno));
-  if (const std::error_code closed = file.close()) return std::unexpected(Error::from_error_code(closed));
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  if (file.get() < 0) return std::unexpected(file_error(errno, temporary));
+  if (mode != kPublicFileMode && ::fchmod(file.get(), mode) != 0) return std::unexpected(file_error(errno, temporary));
+  if (auto written = write_all(file.get(), content, temporary); !written) return written;
+  if (::fsync(file.get()) != 0) return std::unexpected(file_error(errno, temporary));
+  if (const std::error_code closed = file.close()) return std::unexpected(file_error(closed, temporary));
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return std::unexpected(file_error(errno, target));
   return {};
 }
 
@@ -68,7 +68,7 @@ Status create_private_folders(const std::filesystem::path& folder) {
     if (auto parent = create_private_folders(folder.parent_path()); !parent) return parent;
   }
   if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
-    return std::unexpected(Error::from_errno(errno));
+    return std::unexpected(file_error(errno, folder));
   }
   return {};
 }
@@ -78,9 +78,9 @@ Status create_private_folders(const std::filesystem::path& folder) {
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes, FollowLinks links) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == FollowLinks::No ? O_NOFOLLOW : 0);
   platform::UniqueFd file(::open(path.c_str(), flags));
-  if (file.get() < 0) return std::unexpected(Error::from_errno(errno));
+  if (file.get() < 0) return std::unexpected(file_error(errno, path));
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::fstat(file.get(), &info) != 0) return std::unexpected(file_error(errno, path));
   if (S_ISDIR(info.st_mode)) return std::unexpected(Error::from_errno(EISDIR));
   if (!S_ISREG(info.st_mode)) return fail(fmt::format("Dosya okunamadı; normal bir dosya değil: {}", shown(path)));
   const auto too_large = [&] { return fail(fmt::format("Dosya okunamadı; çok büyük: {}", shown(path))); };
@@ -92,7 +92,7 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t max
     const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(Error::from_errno(errno));
+      return std::unexpected(file_error(errno, path));
     }
     if (got == 0) break;
     // A file that grows while it is read is bounded all the same.
@@ -102,12 +102,24 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t max
   return content;
 }
 
-Status write_all(int fd, std::string_view content) {
+Error file_error(int error_number, const std::filesystem::path& path) {
+  if (const auto failure = common_system_failure(error_number)) {
+    return Error(fmt::format(fmt::runtime(failure->naming_path), shown(path)));
+  }
+  return Error::from_errno(error_number);
+}
+
+Error file_error(const std::error_code& code, const std::filesystem::path& path) {
+  if (const int number = system_error_number(code); common_system_failure(number)) return file_error(number, path);
+  return Error::from_error_code(code);
+}
+
+Status write_all(int fd, std::string_view content, const std::filesystem::path& file) {
   while (!content.empty()) {
     const ssize_t written = ::write(fd, content.data(), content.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(Error::from_errno(errno));
+      return std::unexpected(file_error(errno, file));
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -118,14 +130,35 @@ Status create_folders(const std::filesystem::path& folder) {
   if (folder.empty()) return {};  // the working folder itself
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, folder));
   return {};
+}
+
+std::vector<std::filesystem::directory_entry> folder_entries(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::directory_entry> entries;
+  std::error_code error;
+  std::filesystem::directory_iterator items(folder, error);
+  for (; !error && items != std::filesystem::directory_iterator(); items.increment(error)) entries.push_back(*items);
+  return entries;
+}
+
+bool is_atomic_write_temporary(std::string_view name) {
+  constexpr std::string_view kExtension = ".tmp";
+  constexpr std::size_t kUuidLength = 36;
+  if (!name.ends_with(kExtension) || name.size() < kExtension.size() + kUuidLength + 1) return false;
+  name.remove_suffix(kExtension.size());
+  return name[name.size() - kUuidLength - 1] == '.' && is_written_uuid(name.substr(name.size() - kUuidLength));
 }
 
 Status write_atomic(const std::filesystem::path& target, std::string_view content) {
   if (target.empty() || !target.has_relative_path()) return fail("Kayıt klasörü yok");
   if (auto created = create_folders(target.parent_path()); !created) return created;
   return replace_with_temporary(target, content, kPublicFileMode);
+}
+
+Status write_atomic_when_changed(const std::filesystem::path& target, std::string_view content) {
+  if (auto existing = read_file(target, content.size()); existing && *existing == content) return {};
+  return write_atomic(target, content);
 }
 
 Status write_atomic_private(const std::filesystem::path& target, std::string_view content) {

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <vector>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "foundation/error.h"
 
@@ -27,16 +29,32 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t max
 // over the target. Missing parent folders are created. On failure the temporary file is
 // removed and the target keeps its previous content.
 Status write_atomic(const std::filesystem::path& target, std::string_view content);
+// write_atomic, unless the target already holds exactly these bytes: then nothing is written
+// (a record rewritten at every launch would cost a sync each time).
+Status write_atomic_when_changed(const std::filesystem::path& target, std::string_view content);
 // The same for a file only its owner may read: the file gets mode 0600 and every folder it
 // creates mode 0700 (folders that exist keep theirs).
 Status write_atomic_private(const std::filesystem::path& target, std::string_view content);
 
-// Writes all of the content to an open file descriptor, resuming after short writes and
-// interruptions; fails with the system's error.
-Status write_all(int fd, std::string_view content);
+// Whether a file name is that of a temporary file of write_atomic: "<stem>.<uuid>.tmp", the UUID
+// as the launcher writes it. Such a file outlives its write only when the launcher was killed.
+bool is_atomic_write_temporary(std::string_view name);
+
+// A failure of a system call on a file or folder. The common failures a player can act on name
+// the path after their Turkish text ("Diskte yer kalmadı: <path>"); any other is the system's
+// text, as Error::from_errno gives it.
+Error file_error(int error_number, const std::filesystem::path& path);
+Error file_error(const std::error_code& code, const std::filesystem::path& path);
+
+// Writes all of the content to the open file `file` names, resuming after short writes and
+// interruptions; fails with file_error.
+Status write_all(int fd, std::string_view content, const std::filesystem::path& file);
 
 // Creates a folder and its missing ancestors; an existing folder is fine.
 Status create_folders(const std::filesystem::path& folder);
+
+// A folder's entries in listing order; nothing when it cannot be read.
+std::vector<std::filesystem::directory_entry> folder_entries(const std::filesystem::path& folder);
 
 // The base folder with a relative path from outside appended, or "Geçersiz indirme yolu" when
 // the path could leave the base: a backslash or colon anywhere, a root, or a "." (leading)

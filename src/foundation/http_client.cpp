@@ -213,6 +213,8 @@ struct HttpClient::State {
     if (easy != nullptr) curl_easy_cleanup(easy);
   }
 
+  Status prepare();
+
   void configure(const HttpRequest& request, const Url& url, const std::vector<std::pair<std::string, std::string>>& headers,
                  const std::string& method, Slist& header_list, Transfer& transfer, char* error_buffer);
 };
@@ -267,21 +269,29 @@ HttpClient::HttpClient(HttpClient&&) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 HttpClient::~HttpClient() = default;
 
-Result<HttpClient> HttpClient::create(HttpClientConfig config) {
+// libcurl and its TLS library are set up, and the handle made, at a client's first request: a
+// launch whose files are all in place makes its clients but never pays for them.
+Status HttpClient::State::prepare() {
+  if (easy != nullptr) return {};
   static std::once_flag global_init;
   static CURLcode global_result = CURLE_OK;
   std::call_once(global_init, [] { global_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (global_result != CURLE_OK) {
     return fail("HTTP istemcisi kurulamadı", Error(curl_easy_strerror(global_result)));
   }
+  easy = curl_easy_init();
+  if (easy == nullptr) return fail("HTTP istemcisi kurulamadı");
+  return {};
+}
+
+Result<HttpClient> HttpClient::create(HttpClientConfig config) {
   auto state = std::make_unique<State>();
   state->config = std::move(config);
-  state->easy = curl_easy_init();
-  if (state->easy == nullptr) return fail("HTTP istemcisi kurulamadı");
   return HttpClient(std::move(state));
 }
 
 Status HttpClient::send(const HttpRequest& request, ResponseHandler& handler) {
+  if (auto prepared = state_->prepare(); !prepared) return prepared;
   std::vector<Url> visited{request.url};
   std::vector<std::pair<std::string, std::string>> headers = request.headers;
   std::string method = request.method;

@@ -88,7 +88,9 @@ struct HttpBody {
 
 // A blocking HTTPS client over libcurl. Only HTTPS addresses are requested, also as redirect
 // targets; redirects are followed by the client's own rule, never by libcurl. A client keeps
-// its connections between requests and belongs to one thread at a time.
+// its connections between requests and belongs to one thread at a time. libcurl (with its TLS
+// library) and the client's handle are set up at its first request, whose error a failure to
+// set them up then is: a client that is never used costs nothing.
 class HttpClient {
  public:
   static Result<HttpClient> create(HttpClientConfig config);

@@ -97,4 +97,9 @@ std::string Uuid::to_string() const {
          simple.substr(16, 4) + '-' + simple.substr(20);
 }
 
+bool is_written_uuid(std::string_view text) {
+  const std::optional<Uuid> parsed = text.size() == 36 ? Uuid::parse(text) : std::nullopt;
+  return parsed && parsed->to_string() == text;
+}
+
 }  // namespace zenvar

@@ -34,4 +34,8 @@ class Uuid {
   Bytes bytes_{};
 };
 
+// Whether the text is a UUID exactly as to_string() writes it: the form of the names the
+// launcher gives its temporary files and folders.
+bool is_written_uuid(std::string_view text);
+
 }  // namespace zenvar

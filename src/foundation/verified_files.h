@@ -6,7 +6,9 @@
 namespace zenvar {
 
 // What downloads ask of the store of already verified files, so that an unchanged file with a
-// known digest is not read again. Game installation provides the store.
+// known digest is not read again. Game installation provides the store. A store makes the files
+// it records durable before it writes its record of them, so a download recorded in a store
+// skips its own sync.
 class VerifiedFiles {
  public:
   virtual ~VerifiedFiles() = default;

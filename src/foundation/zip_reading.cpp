@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "foundation/files.h"
+
 namespace zenvar {
 
 Error zip_code_error(int code) {
@@ -13,6 +15,15 @@ Error zip_code_error(int code) {
   Error failure(zip_error_strerror(&error));
   zip_error_fini(&error);
   return failure;
+}
+
+Error zip_archive_error(zip_t* archive, const std::filesystem::path& path) {
+  zip_error_t* error = zip_get_error(archive);
+  if (zip_error_system_type(error) == ZIP_ET_SYS) {
+    const int number = zip_error_code_system(error);
+    if (common_system_failure(number)) return file_error(number, path);
+  }
+  return Error(zip_error_strerror(error));
 }
 
 Result<ZipArchive> open_zip_for_reading(const std::filesystem::path& path, int extra_open_flags) {

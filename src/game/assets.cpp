@@ -55,38 +55,52 @@ struct SharedWork {
   const std::atomic<bool>& cancel;
   const std::function<void(const std::string&)>& report;
   VerifiedFiles* verified;
+  const LeadingFiles* leading;
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> completed{0};
   std::mutex error_mutex;
   std::optional<Error> error;
+  bool error_is_leading = false;
+  // Set once a failure is in the slot, so the workers see it without taking the slot's lock.
+  std::atomic<bool> has_error{false};
 
-  bool failed() {
-    std::lock_guard lock(error_mutex);
-    return error.has_value();
-  }
+  std::size_t leading_count() const { return leading != nullptr ? leading->count : 0; }
+  bool failed() const { return has_error.load(); }
   // A later failure replaces an earlier one.
-  void store(Error failure) {
+  void store(Error failure, bool from_leading = false) {
     std::lock_guard lock(error_mutex);
     error = std::move(failure);
+    error_is_leading = from_leading;
+    has_error.store(true);
   }
 };
 
 Status download_object(HttpClient& client, const SharedWork& work, const std::string& hash) {
-  const std::string relative = hash.substr(0, 2) + "/" + hash;
-  auto url = Url::parse(std::string(kAssetObjectHost) + "/" + relative);
+  const std::filesystem::path target = work.objects_dir / hash.substr(0, 2) / hash;
+  // Most objects are in place: their address is only built for a download.
+  if (work.verified != nullptr && !work.cancel.load() && work.verified->is_verified(target, hash)) return {};
+  auto url = Url::parse(std::string(kAssetObjectHost) + "/" + hash.substr(0, 2) + "/" + hash);
   if (!url) return std::unexpected(url.error());
-  return download_verified(client, *url, work.objects_dir / hash.substr(0, 2) / hash, hash, DigestAlgorithm::Sha1,
-                           &work.cancel, work.verified);
+  return download_verified(client, *url, target, hash, DigestAlgorithm::Sha1, &work.cancel, work.verified);
 }
 
-// One worker: takes the next untaken object until none is left, a failure is stored or the
-// launch is cancelled.
-void download_asset_objects(HttpClient& client, SharedWork& work) {
+// One worker: takes the next untaken file (the leading ones first, then the objects) until none
+// is left, a failure is stored or the launch is cancelled.
+void download_asset_objects(WorkerClients& clients, SharedWork& work) {
+  const std::size_t leading = work.leading_count();
   const std::size_t total = work.hashes.size();
   while (!work.cancel.load() && !work.failed()) {
-    const std::size_t i = work.next.fetch_add(1);
+    const std::size_t taken = work.next.fetch_add(1);
+    if (taken < leading) {
+      if (auto done = work.leading->fetch(clients, taken); !done) {
+        work.store(std::move(done.error()), true);
+        return;
+      }
+      continue;
+    }
+    const std::size_t i = taken - leading;
     if (i >= total) return;
-    if (auto done = download_object(client, work, work.hashes[i]); !done) {
+    if (auto done = download_object(clients.game_files, work, work.hashes[i]); !done) {
       work.store(std::move(done.error()));
       return;
     }
@@ -97,19 +111,34 @@ void download_asset_objects(HttpClient& client, SharedWork& work) {
   }
 }
 
-// Runs the workers, each on its own thread with its own client, and waits for all of them. A
+Result<WorkerClients> worker_clients(bool with_fabric) {
+  auto game_files = game_files_http_client();
+  if (!game_files) return std::unexpected(game_files.error());
+  auto loader = loader_http_client();
+  if (!loader) return std::unexpected(loader.error());
+  WorkerClients clients{std::move(*game_files), std::move(*loader), std::nullopt};
+  if (with_fabric) {
+    auto fabric = game_http_client();
+    if (!fabric) return std::unexpected(fabric.error());
+    clients.fabric = std::move(*fabric);
+  }
+  return clients;
+}
+
+// Runs the workers, each on its own thread with its own clients, and waits for all of them. A
 // thread that cannot be started counts as a failed worker: the error stops the others.
 Status run_workers(SharedWork& work) {
-  std::vector<HttpClient> clients;
+  const bool with_fabric = work.leading != nullptr && work.leading->needs_fabric;
+  std::vector<WorkerClients> clients;
   clients.reserve(kWorkers);
   for (std::size_t i = 0; i < kWorkers; ++i) {
-    auto client = game_files_http_client();
-    if (!client) return std::unexpected(client.error());
-    clients.push_back(std::move(*client));
+    auto made = worker_clients(with_fabric);
+    if (!made) return std::unexpected(made.error());
+    clients.push_back(std::move(*made));
   }
   std::vector<std::thread> threads;
   threads.reserve(kWorkers);
-  for (HttpClient& client : clients) {
+  for (WorkerClients& client : clients) {
     try {
       threads.emplace_back(download_asset_objects, std::ref(client), std::ref(work));
     } catch (const std::system_error& error) {
@@ -145,19 +174,22 @@ Result<AssetsReady> download_assets(const AssetPhaseInput& input) {
   }
   auto text = read_file(*index_file);
   if (!text) return std::unexpected(text.error());
-  auto index = json::parse_value(*text);
+  // Mojang's answer, read like the other services' answers (one parse, no token list: an index
+  // lists thousands of objects).
+  auto index = parse_service_json(*text);
   if (!index) return std::unexpected(index.error());
   auto hashes = object_hashes(*index);
   if (!hashes) return std::unexpected(hashes.error());
 
   const std::filesystem::path objects_dir = assets_dir / "objects";
-  SharedWork work{*hashes, objects_dir, input.cancel, input.report, input.verified};
+  SharedWork work{*hashes, objects_dir, input.cancel, input.report, input.verified, input.leading};
   if (auto ran = run_workers(work); !ran) return std::unexpected(ran.error());
+  if (work.error && work.error_is_leading) return std::unexpected(std::move(*work.error));
   if (work.error) return fail("Kaynak indirilemedi", std::move(*work.error));
 
   input.store_hold.reset();
   if (input.cancel.load()) return fail(std::string(kCancelledMessage));
-  return AssetsReady{assets_dir, *id};
+  return AssetsReady{assets_dir, *id, std::move(*index)};
 }
 
 }  // namespace zenvar

@@ -9,12 +9,15 @@
 #include "records/json/document.h"
 #include <fmt/format.h>
 
+#include <mutex>
+#include <vector>
+
 namespace zenvar {
 namespace {
 
 Result<std::filesystem::path> fetch_client_jar(const VersionFolders& folders, const ManifestVersion& version,
                                                const nlohmann::json& document, HttpClient& client,
-                                               const std::atomic<bool>& cancel) {
+                                               const std::atomic<bool>& cancel, VerifiedFiles* verified) {
   const nlohmann::json* downloads_client = member_at(document, {"downloads", "client"});
   auto url = required_text(downloads_client, "url");
   if (!url) return std::unexpected(url.error());
@@ -24,12 +27,42 @@ Result<std::filesystem::path> fetch_client_jar(const VersionFolders& folders, co
   if (!address) return std::unexpected(address.error());
   const std::filesystem::path jar = folders.version_dir / (version.id + ".jar");
   if (auto fetched = download_verified(client, *address, jar, ascii_lower(*sha1), DigestAlgorithm::Sha1, &cancel,
-                                       &verified_stores());
+                                       verified);
       !fetched) {
     return std::unexpected(fetched.error());
   }
   return jar;
 }
+
+// "Kütüphaneler: i / n" for each allowed library i (its place in the list, from 1), in list
+// order, however the workers finish them: a library is reported once every allowed one before it
+// is done.
+class LibraryReports {
+ public:
+  LibraryReports(std::size_t count, const std::vector<std::size_t>& allowed, const StatusReport& report)
+      : report_(report), count_(count), reported_(count, false), waiting_(count, false) {
+    for (std::size_t i = 0; i < count; ++i) reported_[i] = true;
+    for (std::size_t i : allowed) reported_[i] = false;
+  }
+
+  void done(std::size_t position) {
+    std::lock_guard lock(mutex_);
+    waiting_[position] = true;
+    while (next_ < count_ && (reported_[next_] || waiting_[next_])) {
+      if (!reported_[next_]) report_(fmt::format("Kütüphaneler: {} / {}", next_ + 1, count_));
+      reported_[next_] = true;
+      ++next_;
+    }
+  }
+
+ private:
+  const StatusReport& report_;
+  std::size_t count_;
+  std::vector<bool> reported_;  // allowed and reported, or not allowed at all
+  std::vector<bool> waiting_;   // done, waiting for an earlier library
+  std::size_t next_ = 0;
+  std::mutex mutex_;
+};
 
 }  // namespace
 
@@ -41,12 +74,13 @@ Result<VersionFolders> version_folders(const std::filesystem::path& data_dir, co
 }
 
 Result<nlohmann::json> fetch_version_document(HttpClient& client, const VersionFolders& folders,
-                                              const ManifestVersion& version, const std::atomic<bool>* cancel) {
+                                              const ManifestVersion& version, const std::atomic<bool>* cancel,
+                                              VerifiedFiles* verified) {
   auto address = Url::parse(version.url);
   if (!address) return std::unexpected(address.error());
   const std::filesystem::path file = folders.version_dir / (version.id + ".json");
   if (auto fetched = download_verified(client, *address, file, ascii_lower(version.sha1), DigestAlgorithm::Sha1,
-                                       cancel, &verified_stores());
+                                       cancel, verified);
       !fetched) {
     return std::unexpected(fetched.error());
   }
@@ -66,35 +100,61 @@ std::uint32_t java_major_of(const nlohmann::json& document) {
 Result<FetchedGameFiles> fetch_game_files(const VersionFolders& folders, const ManifestVersion& version,
                                           const nlohmann::json& document, const GameFileClients& clients,
                                           const std::atomic<bool>& cancel, const StatusReport& report,
-                                          std::optional<VerifiedStoreRegistry::Handle>& store_hold) {
+                                          std::optional<VerifiedStoreRegistry::Handle>& store_hold,
+                                          VerifiedFiles* verified) {
   report(fmt::format("Minecraft {} indiriliyor ve doğrulanıyor…", version.id));
-  auto client_jar = fetch_client_jar(folders, version, document, clients.game_files, cancel);
-  if (!client_jar) return std::unexpected(client_jar.error());
   if (auto created = create_folders(folders.natives_dir); !created) return std::unexpected(created.error());
-
   const nlohmann::json* found = member(document, "libraries");
   if (found == nullptr || !found->is_array()) return fail("Kütüphane listesi eksik");
   const nlohmann::json& libraries = *found;
-  FetchedGameFiles fetched;
-  const std::size_t count = libraries.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (auto checked = check_cancel(cancel); !checked) return std::unexpected(checked.error());
-    const nlohmann::json& library = libraries[i];
-    if (!rules_allow(member(library, "rules"))) continue;
-    auto entry = install_library(library, clients.game_files, clients.loader, clients.fabric, folders.libraries_dir,
-                                 folders.natives_dir, &cancel, &verified_stores());
-    if (!entry) return std::unexpected(entry.error());
-    if (*entry) fetched.class_path.push_back(std::move(**entry));
-    report(fmt::format("Kütüphaneler: {} / {}", i + 1, count));
+
+  // The client jar and the libraries that the rules allow are the workers' first files.
+  std::vector<std::size_t> allowed;
+  for (std::size_t i = 0; i < libraries.size(); ++i) {
+    if (rules_allow(member(libraries[i], "rules"))) allowed.push_back(i);
   }
-  fetched.class_path.push_back(*client_jar);
+  std::vector<LibraryFiles> library_files(allowed.size());
+  std::optional<std::filesystem::path> client_jar;
+  LibraryReports reports(libraries.size(), allowed, report);
+  const LeadingFiles leading{
+      .count = 1 + allowed.size(),
+      .needs_fabric = clients.with_fabric,
+      .fetch = [&](WorkerClients& own, std::size_t i) -> Status {
+        if (i == 0) {
+          auto jar = fetch_client_jar(folders, version, document, own.game_files, cancel, verified);
+          if (!jar) return std::unexpected(jar.error());
+          client_jar = std::move(*jar);
+          return {};
+        }
+        const std::size_t position = allowed[i - 1];
+        auto files = fetch_library_files(libraries[position], own.game_files, own.loader,
+                                         own.fabric ? &*own.fabric : nullptr, folders.libraries_dir, &cancel, verified);
+        if (!files) return std::unexpected(files.error());
+        library_files[i - 1] = std::move(*files);
+        reports.done(position);
+        return {};
+      }};
 
   auto assets = download_assets(AssetPhaseInput{document, folders.game_dir, clients.game_files, cancel, report,
-                                                &verified_stores(), store_hold});
+                                                verified, store_hold, &leading});
   if (!assets) return std::unexpected(assets.error());
   store_hold.reset();
+
+  FetchedGameFiles fetched;
+  for (std::size_t i = 0; i < allowed.size(); ++i) {
+    if (library_files[i].natives) {
+      if (auto unpacked = unpack_library_natives(libraries[allowed[i]], *library_files[i].natives, folders.natives_dir);
+          !unpacked) {
+        return std::unexpected(unpacked.error());
+      }
+    }
+    if (library_files[i].artifact) fetched.class_path.push_back(std::move(*library_files[i].artifact));
+  }
+  if (!client_jar) return fail(std::string(kCancelledMessage));
+  fetched.class_path.push_back(std::move(*client_jar));
   fetched.assets_dir = std::move(assets->assets_dir);
   fetched.asset_index = std::move(assets->index_id);
+  fetched.index = std::move(assets->index);
   return fetched;
 }
 

@@ -38,31 +38,35 @@ Result<VersionFolders> version_folders(const std::filesystem::path& data_dir, co
 
 // Fetches the version file against the manifest's digest and parses it.
 Result<nlohmann::json> fetch_version_document(HttpClient& client, const VersionFolders& folders,
-                                              const ManifestVersion& version, const std::atomic<bool>* cancel);
+                                              const ManifestVersion& version, const std::atomic<bool>* cancel,
+                                              VerifiedFiles* verified = &verified_stores());
 
 // The Java major version a version file asks for: `javaVersion`.`majorVersion` when it is a
 // non-negative whole number, else 8.
 std::uint32_t java_major_of(const nlohmann::json& document);
 
 struct GameFileClients {
-  HttpClient& game_files;
-  HttpClient& loader;
-  HttpClient* fabric;  // only for Fabric and Quilt profiles
+  HttpClient& game_files;  // for the asset index
+  bool with_fabric;        // whether the workers need Fabric clients: Fabric and Quilt profiles
 };
 
 struct FetchedGameFiles {
   std::vector<std::filesystem::path> class_path;  // the libraries in list order, then the client jar
   std::filesystem::path assets_dir;
   std::string asset_index;
+  nlohmann::json index;  // the asset index, parsed
 };
 
-// Fetches the client jar, the libraries and natives and the assets that the version file in use
-// names, reporting "Minecraft <id> indiriliyor ve doğrulanıyor…", "Kütüphaneler: i / n" and the
-// asset progress. `store_hold` is the caller's one hold on the verified-file store; it is
-// released once the assets are in.
+// Fetches the asset index, then the client jar, the libraries with their native archives and the
+// asset objects, all on the asset phase's eight workers, and unpacks the natives in list order;
+// reports "Minecraft <id> indiriliyor ve doğrulanıyor…", "Kütüphaneler: i / n" (in list order)
+// and the asset progress. `store_hold` is the caller's one hold on the verified-file store; it
+// is released once every file is in. `clients.game_files` fetches the index; the workers make
+// their own clients.
 Result<FetchedGameFiles> fetch_game_files(const VersionFolders& folders, const ManifestVersion& version,
                                           const nlohmann::json& document, const GameFileClients& clients,
                                           const std::atomic<bool>& cancel, const StatusReport& report,
-                                          std::optional<VerifiedStoreRegistry::Handle>& store_hold);
+                                          std::optional<VerifiedStoreRegistry::Handle>& store_hold,
+                                          VerifiedFiles* verified = &verified_stores());
 
 }  // namespace zenvar

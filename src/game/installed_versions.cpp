@@ -8,6 +8,7 @@
 #include "game/version_store.h"
 #include "records/json/document.h"
 #include "records/json/record.h"
+#include "records/installation_records.h"
 
 namespace zenvar {
 namespace {
@@ -62,7 +63,7 @@ std::vector<Combination> candidates(const std::filesystem::path& data_dir, std::
                                     std::span<const ManifestVersion> versions) {
   std::vector<Combination> found;
   for (const Profile& profile : profiles) found.push_back(profile_combination(profile));
-  for (const auto& entry : folder_entries(data_dir / "minecraft" / "installations")) {
+  for (const auto& entry : folder_entries(install_receipts_dir(data_dir))) {
     if (auto combination = receipt_combination(entry)) found.push_back(std::move(*combination));
   }
   for (const auto& entry : folder_entries(data_dir / "minecraft" / "fabric")) {
@@ -101,9 +102,6 @@ struct RecordTraits<InstalledVersionRow> : RecordOptions {
 }  // namespace zenvar::json
 
 namespace zenvar {
-namespace {
-json::Value write_json(const InstalledVersionRow& row) { return json::write_record(row); }
-}  // namespace
 
 bool check_installation(const std::filesystem::path& data_dir, const Combination& combination,
                         const ManifestVersion& manifest_entry, const LoaderProfiles& loaders) {
@@ -140,11 +138,17 @@ std::vector<InstalledVersion> prepare_installation(const std::filesystem::path& 
 }
 
 std::string serialize_installed_versions(const std::vector<InstalledVersion>& versions) {
-  std::vector<InstalledVersionRow> rows;
-  for (const auto& [combination, quick_id] : versions) {
-    rows.push_back({combination.mc, combination.loader, combination.loader_version, quick_id});
-  }
-  return json::write_text(rows);
+  return json::write_text(versions);
+}
+
+json::Value write_json(const InstalledVersion& value) {
+  const Combination& combination = value.combination;
+  return json::write_record(
+      InstalledVersionRow{combination.mc, combination.loader, combination.loader_version, value.quick_id});
+}
+
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<InstalledVersion>) {
+  return json::describe_record<InstalledVersionRow>(describer);
 }
 
 }  // namespace zenvar

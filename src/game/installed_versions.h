@@ -37,5 +37,7 @@ std::vector<InstalledVersion> prepare_installation(const std::filesystem::path& 
 
 // {"mc":…,"loader":…,"loader_version":…,"quick_id":…} for each, as a compact array.
 std::string serialize_installed_versions(const std::vector<InstalledVersion>& versions);
+json::Value write_json(const InstalledVersion& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<InstalledVersion>);
 
 }  // namespace zenvar

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "foundation/text.h"
+#include "game/java_probe_cache.h"
 #include "platform/process.h"
 
 namespace zenvar {
@@ -74,8 +75,8 @@ bool is_plain_file(const fs::path& path) {
   return fs::is_regular_file(path, error);
 }
 
-bool probes_as(const fs::path& program, std::uint32_t major) {
-  auto found = probe_java_version(program);
+bool probes_as(const fs::path& data_dir, const fs::path& program, std::uint32_t major) {
+  auto found = probe_java_version_cached(data_dir, program);
   return found && *found == major;
 }
 
@@ -120,7 +121,7 @@ JavaStatus find_java(const fs::path& data_dir, std::string_view custom_path, std
   const std::string_view custom = trim_unicode_whitespace(custom_path);
   if (!custom.empty()) {
     const fs::path program(custom);
-    auto found = probe_java_version(program);
+    auto found = probe_java_version_cached(data_dir, program);
     if (!found) return JavaMissing{major, std::string(kCustomUnusable)};
     if (*found != major) {
       return JavaMissing{major, fmt::format("Seçtiğiniz Java {}; bu Minecraft sürümü Java {} gerektiriyor.", *found, major)};
@@ -130,7 +131,7 @@ JavaStatus find_java(const fs::path& data_dir, std::string_view custom_path, std
 
   if (auto runtime = scan_runtimes(data_dir, major)) return JavaReady{major, std::move(*runtime)};
   for (fs::path& candidate : environment_candidates(places)) {
-    if (probes_as(candidate, major)) return JavaReady{major, std::move(candidate)};
+    if (probes_as(data_dir, candidate, major)) return JavaReady{major, std::move(candidate)};
   }
   return JavaMissing{major, fmt::format("Uyumlu Java {} bulunamadı. Nasıl kurmak istediğinizi seçin.", major)};
 }
@@ -151,7 +152,7 @@ std::optional<fs::path> scan_runtimes(const fs::path& data_dir, std::uint32_t ma
   }
   for (const fs::path& candidate : candidates) {
     fs::path program = candidate / kJavaProgram;
-    if (is_plain_file(program) && probes_as(program, major)) return program;
+    if (is_plain_file(program) && probes_as(data_dir, program, major)) return program;
   }
   return std::nullopt;
 }

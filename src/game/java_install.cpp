@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <span>
 #include <vector>
 #include <fmt/format.h>
@@ -155,30 +154,26 @@ bool stays_inside(std::string_view target, std::size_t depth) {
 // by the launcher so that it can remove the runtime again.
 mode_t file_mode(archive_entry* entry) { return (archive_entry_perm(entry) & 0755) | 0600; }
 
-Status write_file(archive* reader, int root, const EntryPath& path, mode_t mode) {
+Status write_file(archive* reader, int root, const EntryPath& path, const fs::path& staging, mode_t mode) {
   // A name that reduces to the staging folder itself cannot become a file.
   if (path.components.empty()) return std::unexpected(Error::from_errno(EISDIR));
+  const fs::path target = path.below(staging);
   const std::span<const std::string> parents(path.components.data(), path.components.size() - 1);
   auto parent = platform::open_or_create_folders_at(root, parents);
-  if (!parent) return std::unexpected(system_error(parent.error()));
+  if (!parent) return std::unexpected(file_error(parent.error(), target.parent_path()));
   auto file = platform::create_new_file_at(parent->get(), path.components.back());
-  if (!file) return std::unexpected(system_error(file.error()));
+  if (!file) return std::unexpected(file_error(file.error(), target));
 
   std::vector<char> block(kReadBlock);
   for (;;) {
     const la_ssize_t got = archive_read_data(reader, block.data(), block.size());
     if (got < 0) return std::unexpected(archive_error(reader));
     if (got == 0) break;
-    std::string_view data(block.data(), static_cast<std::size_t>(got));
-    while (!data.empty()) {
-      const ssize_t written = ::write(file->get(), data.data(), data.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) return std::unexpected(Error::from_errno(errno));
-      data.remove_prefix(static_cast<std::size_t>(written));
-    }
+    const std::string_view data(block.data(), static_cast<std::size_t>(got));
+    if (auto written = write_all(file->get(), data, target); !written) return written;
   }
-  if (::fchmod(file->get(), mode) != 0) return std::unexpected(Error::from_errno(errno));
-  if (const std::error_code closed = file->close()) return std::unexpected(system_error(closed));
+  if (::fchmod(file->get(), mode) != 0) return std::unexpected(file_error(errno, target));
+  if (const std::error_code closed = file->close()) return std::unexpected(file_error(closed, target));
   return {};
 }
 
@@ -223,7 +218,7 @@ Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& targ
         }
         break;
       case AE_IFREG:
-        made = write_file(reader->get(), root->get(), *path, file_mode(entry));
+        made = write_file(reader->get(), root->get(), *path, target, file_mode(entry));
         break;
       case AE_IFLNK:
         made = make_link(root->get(), *path, archive_entry_symlink(entry));
@@ -313,12 +308,6 @@ Result<fs::path> install_java_runtime(const fs::path& data_dir, std::uint32_t ma
   }
   if (auto checked = stop_if_cancelled(cancel, kCancelled); !checked) return std::unexpected(checked.error());
   return download_and_install(data_dir, major, cancel, report);
-}
-
-Result<fs::path> install_java_runtime(const fs::path& data_dir, std::uint32_t major, std::ostream& out) {
-  const std::atomic<bool> never_cancelled{false};
-  return install_java_runtime(data_dir, major, never_cancelled,
-                              [&out](const std::string& text) { out << text << std::endl; });
 }
 
 Result<fs::path> extract_java_runtime(const fs::path& archive, const fs::path& staging, const fs::path& runtimes,

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -30,17 +29,12 @@ std::string adoptium_architecture(std::string_view machine);
 // The API address of the latest Temurin JRE of a major version for Linux on this architecture.
 std::string java_runtime_api_address(std::uint32_t major, std::string_view architecture);
 
-// The job form: each status text goes to `report`, and the user's cancel flag is honoured before
-// the query, after the download (the verified archive is kept) and after the test. Gives the
-// path of the installed "bin/java". A runtime of that major that is already installed is
-// reported and returned without any request.
+// Each status text goes to `report` (the job's events, or the command-line mode's lines), and
+// the cancel flag is honoured before the query, after the download (the verified archive is
+// kept) and after the test. Gives the path of the installed "bin/java". A runtime of that major
+// that is already installed is reported and returned without any request.
 Result<std::filesystem::path> install_java_runtime(const std::filesystem::path& data_dir, std::uint32_t major,
                                                    const std::atomic<bool>& cancel, const StatusReport& report);
-
-// The command-line form: the same steps, each status text printed as one line on `out`, never
-// cancelled.
-Result<std::filesystem::path> install_java_runtime(const std::filesystem::path& data_dir, std::uint32_t major,
-                                                   std::ostream& out);
 
 // Unpacks a .tar.gz runtime archive into the target folder (created when missing). Folders and
 // files are made below the target without ever following a link that is already there; entries

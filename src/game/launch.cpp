@@ -1,6 +1,8 @@
 #include "game/launch.h"
 
 #include <chrono>
+#include <future>
+#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -11,6 +13,7 @@
 #include "foundation/files.h"
 #include "game/game_output.h"
 #include "game/java_detection.h"
+#include "game/library_rules.h"
 #include "game/version_store.h"
 #include "platform/process.h"
 #include "profiles/backups.h"
@@ -64,13 +67,15 @@ void drain(std::vector<Follower>& followers) {
 struct PreparedGame {
   // The profile as installed: with the loader version chosen when it named none.
   Profile profile;
+  nlohmann::json vanilla;  // the version file as downloaded
   nlohmann::json document;
   FetchedGameFiles files;
   VersionFolders folders;
   std::optional<std::filesystem::path> java;
 };
 
-Result<PreparedGame> prepare_game(const LaunchRequest& request, const Profile& profile, const LaunchLoaders& loaders) {
+Result<PreparedGame> prepare_game(const LaunchRequest& request, const Profile& profile, const LaunchLoaders& loaders,
+                                  RememberingVerifiedFiles& checked) {
   const std::atomic<bool>& cancel = *request.cancel;
   auto game_files = game_files_http_client();
   if (!game_files) return std::unexpected(game_files.error());
@@ -78,7 +83,7 @@ Result<PreparedGame> prepare_game(const LaunchRequest& request, const Profile& p
       verified_stores().open(verified_store_file(request.data_dir), request.data_dir));
   auto folders = version_folders(request.data_dir, request.version);
   if (!folders) return std::unexpected(folders.error());
-  auto vanilla = fetch_version_document(*game_files, *folders, request.version, &cancel);
+  auto vanilla = fetch_version_document(*game_files, *folders, request.version, &cancel, &checked);
   if (!vanilla) return std::unexpected(vanilla.error());
 
   const std::uint32_t vanilla_major = java_major_of(*vanilla);
@@ -89,33 +94,47 @@ Result<PreparedGame> prepare_game(const LaunchRequest& request, const Profile& p
   auto installed = loaders.installer.install_loader(request.data_dir, profile, *vanilla, locate_java, cancel,
                                                     request.report);
   if (!installed) return std::unexpected(installed.error());
+  // A damaged file that the loader's installer made is removed and the installer run once more to
+  // make it again; only a file still damaged afterwards stops the launch, at the library step.
+  auto repaired = remove_damaged_installer_files(installed->document, folders->libraries_dir, &checked);
+  if (!repaired) return std::unexpected(repaired.error());
+  if (*repaired) {
+    installed = loaders.installer.install_loader(request.data_dir, profile, *vanilla, locate_java, cancel,
+                                                 request.report);
+    if (!installed) return std::unexpected(installed.error());
+  }
   Profile installed_profile = profile;
   installed_profile.loader_version = std::move(installed->loader_version);
   const nlohmann::json* document = &installed->document;
 
-  std::optional<HttpClient> fabric;
-  if (profile.loader == Loader::Fabric || profile.loader == Loader::Quilt) {
-    auto client = game_http_client();
-    if (!client) return std::unexpected(client.error());
-    fabric = std::move(*client);
-  }
-  auto loader_client = loader_http_client();
-  if (!loader_client) return std::unexpected(loader_client.error());
+  const bool with_fabric = profile.loader == Loader::Fabric || profile.loader == Loader::Quilt;
 
-  std::optional<std::filesystem::path> java;
+  // Java is looked for while the files are checked and fetched (a probe starts a JVM); its
+  // answer is awaited before anything else is done with them.
+  std::future<Result<std::filesystem::path>> java_search;
   if (!request.install_only) {
-    auto found = resolve_java(request.data_dir, java_path, java_major_of(*document));
+    auto search = [&data_dir = request.data_dir, &java_path, major = java_major_of(*document)] {
+      return resolve_java(data_dir, java_path, major);
+    };
+    try {
+      java_search = std::async(std::launch::async, search);
+    } catch (const std::system_error&) {
+      java_search = std::async(std::launch::deferred, search);  // no thread to be had: in turn
+    }
+  }
+  if (auto cancelled = check_cancel(cancel); !cancelled) return std::unexpected(cancelled.error());
+
+  auto files = fetch_game_files(*folders, request.version, *document, GameFileClients{*game_files, with_fabric},
+                                cancel, request.report, store_hold, &checked);
+  std::optional<std::filesystem::path> java;
+  if (java_search.valid()) {
+    auto found = java_search.get();
     if (!found) return std::unexpected(found.error());
     java = std::move(*found);
   }
-  if (auto checked = check_cancel(cancel); !checked) return std::unexpected(checked.error());
-
-  auto files = fetch_game_files(*folders, request.version, *document,
-                                GameFileClients{*game_files, *loader_client, fabric ? &*fabric : nullptr}, cancel,
-                                request.report, store_hold);
   if (!files) return std::unexpected(files.error());
-  return PreparedGame{std::move(installed_profile), std::move(installed->document), std::move(*files),
-                      std::move(*folders), std::move(java)};
+  return PreparedGame{std::move(installed_profile), std::move(*vanilla),         std::move(installed->document),
+                      std::move(*files),            std::move(*folders),         std::move(java)};
 }
 
 Result<std::filesystem::path> prepare_game_folder(const std::filesystem::path& data_dir, const Profile& profile) {
@@ -152,8 +171,11 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
   if (!log) return std::unexpected(log.error());
 
   request.report("Minecraft başlatılıyor…");
-  auto child = platform::ChildProcess::start(
-      platform::ChildCommand{.program = *game.java, .arguments = std::move(*arguments), .working_folder = game_dir});
+  // The game is the player's: it keeps running when the launcher closes.
+  auto child = platform::ChildProcess::start(platform::ChildCommand{.program = *game.java,
+                                                                    .arguments = std::move(*arguments),
+                                                                    .working_folder = game_dir,
+                                                                    .ends_with_launcher = false});
   if (!child) return fail("Minecraft başlatılamadı", child.error());
   request.report(fmt::format("Minecraft çalışıyor · işlem {}", child->id()));
 
@@ -212,8 +234,20 @@ Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders
   }
   if (auto checked = check_cancel(cancel); !checked) return checked;
 
-  auto game = prepare_game(request, *profile, loaders);
+  // Every file the launch finds good, so that recording the installation looks at none again.
+  RememberingVerifiedFiles checked(verified_stores());
+  auto game = prepare_game(request, *profile, loaders, checked);
   if (!game) return std::unexpected(game.error());
+  if (request.confirm_version) {
+    auto confirmed = request.confirm_version();
+    if (!confirmed) return std::unexpected(confirmed.error());
+    if (*confirmed != request.version) {
+      LaunchRequest again = request;
+      again.version = std::move(*confirmed);
+      again.confirm_version = nullptr;
+      return launch_profile(again, loaders);
+    }
+  }
   if (auto checked = check_cancel(cancel); !checked) return checked;
 
   auto game_dir = prepare_game_folder(request.data_dir, game->profile);
@@ -222,7 +256,9 @@ Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders
       !recorded) {
     return recorded;
   }
-  if (auto recorded = record_installation(request.data_dir, game->profile, request.version, &cancel, loaders.profiles);
+  if (auto recorded = record_launch_installation(request.data_dir, game->profile, request.version, &cancel,
+                                                 loaders.profiles,
+                                                 LaunchDocuments{game->vanilla, game->files.index, checked});
       !recorded) {
     return recorded;
   }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,10 @@ struct LaunchRequest {
   // Where the Microsoft accounts' sessions are kept; the desktop's Secret Service when none is
   // given. A local account's launch never reaches it.
   std::shared_ptr<platform::CredentialStore> credentials;
+  // When set, gives the version's entry as a request for the version list (running beside the
+  // launch) confirms it. It is asked once the files are checked; an entry other than `version`
+  // makes the launch start again with that one.
+  std::function<Result<ManifestVersion>()> confirm_version;
 };
 
 // The mod loaders, through the two interfaces they implement.

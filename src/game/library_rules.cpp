@@ -107,18 +107,6 @@ Status fetch(HttpClient& client, const std::string& address, const std::filesyst
   return download_verified(client, *url, target, sha1, DigestAlgorithm::Sha1, cancel, verified);
 }
 
-Status unpack_natives(HttpClient& client, const nlohmann::json& library, const std::string& classifier,
-                      const std::filesystem::path& libraries_dir, const std::filesystem::path& natives_dir,
-                      const std::atomic<bool>* cancel, VerifiedFiles* verified) {
-  static const nlohmann::json kNoEntry;
-  const nlohmann::json* downloads = member(library, "downloads");
-  const nlohmann::json* classifiers = downloads != nullptr ? member(*downloads, "classifiers") : nullptr;
-  const nlohmann::json* entry = classifiers != nullptr ? member(*classifiers, classifier) : nullptr;
-  auto jar = download_library(client, entry != nullptr ? *entry : kNoEntry, libraries_dir, cancel, verified);
-  if (!jar) return std::unexpected(jar.error());
-  return extract_archive(*jar, natives_dir, exclude_prefixes(library));
-}
-
 }  // namespace
 
 const GameSystem& current_game_system() {
@@ -206,11 +194,42 @@ Result<std::filesystem::path> download_loader_library(HttpClient& client, const 
   return *target;
 }
 
-Result<std::optional<std::filesystem::path>> install_library(const nlohmann::json& library, HttpClient& game_client,
-                                                             HttpClient& loader_client, HttpClient* fabric_client,
-                                                             const std::filesystem::path& libraries_dir,
-                                                             const std::filesystem::path& natives_dir,
-                                                             const std::atomic<bool>* cancel, VerifiedFiles* verified) {
+Result<bool> remove_damaged_installer_files(const nlohmann::json& document,
+                                           const std::filesystem::path& libraries_dir, VerifiedFiles* verified) {
+  const nlohmann::json* libraries = member(document, "libraries");
+  if (libraries == nullptr || !libraries->is_array()) return false;
+  bool removed = false;
+  for (const nlohmann::json& library : *libraries) {
+    if (text_member(library, "zenvarlauncher_loader") == nullptr || !rules_allow(member(library, "rules"))) continue;
+    const nlohmann::json* artifact = member_at(library, {"downloads", "artifact"});
+    const std::string* url = text_member(artifact, "url");
+    const std::string* path = text_member(artifact, "path");
+    if (artifact == nullptr || (url != nullptr && !url->empty()) || path == nullptr) continue;
+    const std::string sha1 = loader_digest(*artifact);
+    if (count_scalar_values(sha1) != kSha1HexLength) continue;
+    auto target = safe_join(libraries_dir, *path);
+    std::error_code error;
+    if (!target || !std::filesystem::is_regular_file(*target, error)) continue;
+    if (verified != nullptr && verified->is_verified(*target, sha1)) continue;
+    // A file that cannot be read is left to the library step, which names the failure; a good
+    // one is recorded, so that the library step does not read it again.
+    auto digest = file_digest(*target, DigestAlgorithm::Sha1);
+    if (!digest) continue;
+    if (*digest == sha1) {
+      if (verified != nullptr) verified->record_verified(*target, sha1);
+      continue;
+    }
+    std::filesystem::remove(*target, error);
+    if (error) return std::unexpected(file_error(error, *target));
+    removed = true;
+  }
+  return removed;
+}
+
+Result<LibraryFiles> fetch_library_files(const nlohmann::json& library, HttpClient& game_client,
+                                         HttpClient& loader_client, HttpClient* fabric_client,
+                                         const std::filesystem::path& libraries_dir, const std::atomic<bool>* cancel,
+                                         VerifiedFiles* verified) {
   const nlohmann::json* fabric_mark = member(library, "zenvarlauncher_fabric");
   const bool fabric = fabric_mark != nullptr && fabric_mark->is_boolean() && fabric_mark->get<bool>();
   const bool loader = text_member(library, "zenvarlauncher_loader") != nullptr;
@@ -223,7 +242,7 @@ Result<std::optional<std::filesystem::path>> install_library(const nlohmann::jso
     client = &loader_client;
   }
 
-  std::optional<std::filesystem::path> class_path_entry;
+  LibraryFiles files;
   const nlohmann::json* downloads = member(library, "downloads");
   if (const nlohmann::json* artifact = downloads != nullptr ? member(*downloads, "artifact") : nullptr) {
     if (fabric) {
@@ -234,16 +253,23 @@ Result<std::optional<std::filesystem::path>> install_library(const nlohmann::jso
     auto path = loader ? download_loader_library(*client, *artifact, libraries_dir, cancel, verified)
                        : download_library(*client, *artifact, libraries_dir, cancel, verified);
     if (!path) return std::unexpected(path.error());
-    class_path_entry = std::move(*path);
+    files.artifact = std::move(*path);
   }
 
   if (const auto classifier = native_classifier(library)) {
-    if (auto unpacked = unpack_natives(*client, library, *classifier, libraries_dir, natives_dir, cancel, verified);
-        !unpacked) {
-      return std::unexpected(unpacked.error());
-    }
+    static const nlohmann::json kNoEntry;
+    const nlohmann::json* classifiers = downloads != nullptr ? member(*downloads, "classifiers") : nullptr;
+    const nlohmann::json* entry = classifiers != nullptr ? member(*classifiers, *classifier) : nullptr;
+    auto archive = download_library(*client, entry != nullptr ? *entry : kNoEntry, libraries_dir, cancel, verified);
+    if (!archive) return std::unexpected(archive.error());
+    files.natives = std::move(*archive);
   }
-  return class_path_entry;
+  return files;
+}
+
+Status unpack_library_natives(const nlohmann::json& library, const std::filesystem::path& archive,
+                              const std::filesystem::path& natives_dir) {
+  return extract_archive(archive, natives_dir, exclude_prefixes(library));
 }
 
 }  // namespace zenvar

@@ -35,18 +35,28 @@ bool rules_allow(const nlohmann::json* rules, const GameSystem& system = current
 std::optional<std::string> native_classifier(const nlohmann::json& library,
                                              const GameSystem& system = current_game_system());
 
+// The files the library step brings in place for one element.
+struct LibraryFiles {
+  std::optional<std::filesystem::path> artifact;  // for the class path
+  std::optional<std::filesystem::path> natives;   // the native archive, still to be unpacked
+};
+
 // The library step of an installation, for one element of a version file's `libraries` that
 // the rules allowed. Elements marked `zenvarlauncher_fabric` are fetched with the Fabric client
 // (absent unless the profile's loader is Fabric or Quilt, which makes such an element an error)
 // and only from Fabric's or Quilt's hosts; elements marked `zenvarlauncher_loader` with the
 // loader client by `download_loader_library`; all others with the game-file client. The same
-// client fetches the element's native archive, which is unpacked into the natives folder. Gives
-// the artifact's path for the class path, or none when the element has no artifact.
-Result<std::optional<std::filesystem::path>> install_library(const nlohmann::json& library, HttpClient& game_client,
-                                                             HttpClient& loader_client, HttpClient* fabric_client,
-                                                             const std::filesystem::path& libraries_dir,
-                                                             const std::filesystem::path& natives_dir,
-                                                             const std::atomic<bool>* cancel, VerifiedFiles* verified);
+// client fetches the element's native archive. Gives the artifact's path (none when the
+// element has no artifact) and the native archive's, for `unpack_library_natives`.
+Result<LibraryFiles> fetch_library_files(const nlohmann::json& library, HttpClient& game_client,
+                                         HttpClient& loader_client, HttpClient* fabric_client,
+                                         const std::filesystem::path& libraries_dir, const std::atomic<bool>* cancel,
+                                         VerifiedFiles* verified);
+
+// Unpacks an element's native archive into the natives folder, without the entries that the
+// element's `extract`.`exclude` names.
+Status unpack_library_natives(const nlohmann::json& library, const std::filesystem::path& archive,
+                              const std::filesystem::path& natives_dir);
 
 // Brings an artifact object (`path`, `url`, `sha1`) to its place below the libraries folder,
 // checked against its SHA-1; gives its path.
@@ -60,5 +70,13 @@ Result<std::filesystem::path> download_library(HttpClient& client, const nlohman
 Result<std::filesystem::path> download_loader_library(HttpClient& client, const nlohmann::json& artifact,
                                                       const std::filesystem::path& libraries_dir,
                                                       const std::atomic<bool>* cancel, VerifiedFiles* verified);
+
+// Removes every file of the version file's loader libraries that the loader's installer made
+// (no address to fetch it from) whose content fails the whole SHA-1 its definition gives: a
+// damaged or cut-off file, so that the loader's next install makes it again instead of every
+// launch stopping at it. Gives whether any was removed. Missing, unreadable and correct files,
+// and those the verified-file store vouches for, are left alone.
+Result<bool> remove_damaged_installer_files(const nlohmann::json& document,
+                                           const std::filesystem::path& libraries_dir, VerifiedFiles* verified);
 
 }  // namespace zenvar

@@ -41,6 +41,9 @@ namespace zenvar {
 
 json::Value write_json(const ManifestValidators& value) { return json::write_record(value); }
 json::Value write_json(const CatalogUpdate& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CatalogUpdate>) {
+  return json::describe_record<CatalogUpdate>(describer);
+}
 
 namespace {
 

@@ -85,5 +85,6 @@ bool start_catalog_refresh(std::shared_ptr<EventEmitter> emitter, const ThreadSt
 
 json::Value write_json(const ManifestValidators& value);
 json::Value write_json(const CatalogUpdate& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CatalogUpdate>);
 
 }  // namespace zenvar

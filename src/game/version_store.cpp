@@ -29,10 +29,10 @@ Result<std::string> required_string(const nlohmann::json* object, std::string_vi
 // The file list as it is built: each pair is checked when it is added.
 class FileList {
  public:
-  explicit FileList(const std::filesystem::path& data_dir) : data_dir_(data_dir) {}
+  explicit FileList(const std::filesystem::path& data_dir) : data_dir_(&data_dir) {}
 
   Status add(std::string path, std::string_view digest) {
-    if (auto joined = safe_join(data_dir_, path); !joined) return std::unexpected(joined.error());
+    if (auto joined = safe_join(*data_dir_, path); !joined) return std::unexpected(joined.error());
     if (!is_sha1_hex(digest)) return fail("Geçersiz dosya özeti.");
     files_.push_back(ReceiptFile{std::move(path), ascii_lower(digest)});
     return {};
@@ -46,7 +46,7 @@ class FileList {
   }
 
  private:
-  const std::filesystem::path& data_dir_;
+  const std::filesystem::path* data_dir_;
   std::vector<ReceiptFile> files_;
 };
 
@@ -107,7 +107,9 @@ Status add_libraries(FileList& files, const nlohmann::json& document, const std:
   return {};
 }
 
-Status add_assets(FileList& files, const nlohmann::json& document, const std::filesystem::path& data_dir) {
+// The index as the caller parsed it, or read from its file when the caller has none.
+Status add_assets(FileList& files, const nlohmann::json& document, const std::filesystem::path& data_dir,
+                  const nlohmann::json* parsed_index) {
   const nlohmann::json* asset_index = member(document, "assetIndex");
   auto id = required_string(asset_index, "id");
   if (!id) return std::unexpected(id.error());
@@ -115,11 +117,16 @@ Status add_assets(FileList& files, const nlohmann::json& document, const std::fi
   if (!sha1) return std::unexpected(sha1.error());
   const std::string index_path = "minecraft/assets/indexes/" + *id + ".json";
   if (auto added = files.add(index_path, *sha1); !added) return added;
-  auto joined = safe_join(data_dir, index_path);
-  if (!joined) return std::unexpected(joined.error());
-  auto index_document = read_json_file(*joined);
-  if (!index_document) return std::unexpected(index_document.error());
-  const nlohmann::json* objects = member(*index_document, "objects");
+  std::optional<nlohmann::json> read_index;
+  if (parsed_index == nullptr) {
+    auto joined = safe_join(data_dir, index_path);
+    if (!joined) return std::unexpected(joined.error());
+    auto index_document = read_json_file(*joined);
+    if (!index_document) return std::unexpected(index_document.error());
+    read_index = std::move(*index_document);
+    parsed_index = &*read_index;
+  }
+  const nlohmann::json* objects = member(*parsed_index, "objects");
   if (objects == nullptr || !objects->is_object()) return fail("Kaynak listesi eksik");
   for (const auto& [name, object] : objects->items()) {
     auto hash = required_string(&object, "hash");
@@ -131,6 +138,64 @@ Status add_assets(FileList& files, const nlohmann::json& document, const std::fi
     }
   }
   return {};
+}
+
+// The rules on the combination and the entry, then the list with the version file in it.
+Result<FileList> start_list(const std::filesystem::path& data_dir, const Combination& combination,
+                            const ManifestVersion& manifest_entry) {
+  if (auto checked = checked_loader_version(combination); !checked) return std::unexpected(checked.error());
+  if (manifest_entry.id != combination.mc) return fail("Sürüm eşleşmiyor.");
+  FileList files(data_dir);
+  const std::string& mc = combination.mc;
+  if (auto added = files.add("minecraft/versions/" + mc + "/" + mc + ".json", manifest_entry.sha1); !added) {
+    return std::unexpected(added.error());
+  }
+  return files;
+}
+
+// The rest of the list, from the vanilla version file (already checked against the manifest
+// entry) and the asset index (read from its file when not given).
+Result<std::vector<ReceiptFile>> finish_list(FileList files, const std::filesystem::path& data_dir,
+                                             const Combination& combination, const nlohmann::json& vanilla,
+                                             const nlohmann::json* asset_index, const LoaderProfiles& loaders) {
+  const std::string& mc = combination.mc;
+  const nlohmann::json* document = &vanilla;
+  std::optional<nlohmann::json> merged;
+  if (combination.loader != Loader::Vanilla) {
+    const std::string loader_version = combination.loader_version.value_or("");
+    auto definition = loaders.loader_definition(data_dir, combination.loader, mc, loader_version);
+    if (!definition) return std::unexpected(definition.error());
+    const auto relative = relative_to_data_dir(definition->path, data_dir);
+    if (!relative) return fail("Yükleyici tanımı veri klasörünün dışında");
+    if (!is_valid_utf8(*relative)) return fail("Geçersiz indirme yolu");
+    auto digest = file_digest(definition->path, DigestAlgorithm::Sha1);
+    if (!digest) return std::unexpected(digest.error());
+    if (auto added = files.add(*relative, *digest); !added) return std::unexpected(added.error());
+    auto merging = loaders.merge_loader_profile(combination.loader, vanilla, definition->document, mc, loader_version);
+    if (!merging) return std::unexpected(merging.error());
+    merged = std::move(*merging);
+    document = &*merged;
+  }
+
+  const nlohmann::json* client_entry = member_at(*document, {"downloads", "client"});
+  auto client_sha1 = required_string(client_entry, "sha1");
+  if (!client_sha1) return std::unexpected(client_sha1.error());
+  if (auto added = files.add("minecraft/versions/" + mc + "/" + mc + ".jar", *client_sha1); !added) {
+    return std::unexpected(added.error());
+  }
+  if (auto added = add_libraries(files, *document, data_dir); !added) return std::unexpected(added.error());
+  if (auto added = add_assets(files, *document, data_dir, asset_index); !added) return std::unexpected(added.error());
+  return files.take_sorted();
+}
+
+// The receipt, written only when the file does not hold its bytes already.
+Status write_receipt(const std::filesystem::path& data_dir, const Combination& combination,
+                     const ManifestVersion& manifest_entry, std::vector<ReceiptFile> files) {
+  auto receipt_path = installation_path(combination, data_dir);
+  if (!receipt_path) return std::unexpected(receipt_path.error());
+  const std::string text =
+      serialize_install_receipt(InstallReceipt{combination, ascii_lower(manifest_entry.sha1), std::move(files)});
+  return write_atomic_when_changed(*receipt_path, text);
 }
 
 bool is_regular(const std::filesystem::path& path) {
@@ -169,14 +234,10 @@ Result<std::vector<ReceiptFile>> verify_version_files(const std::filesystem::pat
                                                       const Combination& combination,
                                                       const ManifestVersion& manifest_entry,
                                                       const LoaderProfiles& loaders) {
-  if (auto checked = checked_loader_version(combination); !checked) return std::unexpected(checked.error());
-  if (manifest_entry.id != combination.mc) return fail("Sürüm eşleşmiyor.");
-
-  FileList files(data_dir);
+  auto files = start_list(data_dir, combination, manifest_entry);
+  if (!files) return std::unexpected(files.error());
   const std::string& mc = combination.mc;
-  const std::string document_path = "minecraft/versions/" + mc + "/" + mc + ".json";
-  if (auto added = files.add(document_path, manifest_entry.sha1); !added) return std::unexpected(added.error());
-  auto document_file = safe_join(data_dir, document_path);
+  auto document_file = safe_join(data_dir, "minecraft/versions/" + mc + "/" + mc + ".json");
   if (!document_file) return std::unexpected(document_file.error());
   auto text = read_file(*document_file);
   if (!text) return std::unexpected(text.error());
@@ -185,41 +246,18 @@ Result<std::vector<ReceiptFile>> verify_version_files(const std::filesystem::pat
   }
   auto document = json::parse_value(*text);
   if (!document) return std::unexpected(document.error());
-
-  if (combination.loader != Loader::Vanilla) {
-    const std::string loader_version = combination.loader_version.value_or("");
-    auto definition = loaders.loader_definition(data_dir, combination.loader, mc, loader_version);
-    if (!definition) return std::unexpected(definition.error());
-    const auto relative = relative_to_data_dir(definition->path, data_dir);
-    if (!relative) return fail("Yükleyici tanımı veri klasörünün dışında");
-    if (!is_valid_utf8(*relative)) return fail("Geçersiz indirme yolu");
-    auto digest = file_digest(definition->path, DigestAlgorithm::Sha1);
-    if (!digest) return std::unexpected(digest.error());
-    if (auto added = files.add(*relative, *digest); !added) return std::unexpected(added.error());
-    auto merged = loaders.merge_loader_profile(combination.loader, *document, definition->document, mc, loader_version);
-    if (!merged) return std::unexpected(merged.error());
-    document = std::move(*merged);
-  }
-
-  const nlohmann::json* client_entry = member_at(*document, {"downloads", "client"});
-  auto client_sha1 = required_string(client_entry, "sha1");
-  if (!client_sha1) return std::unexpected(client_sha1.error());
-  if (auto added = files.add("minecraft/versions/" + mc + "/" + mc + ".jar", *client_sha1); !added) {
-    return std::unexpected(added.error());
-  }
-  if (auto added = add_libraries(files, *document, data_dir); !added) return std::unexpected(added.error());
-  if (auto added = add_assets(files, *document, data_dir); !added) return std::unexpected(added.error());
-  return files.take_sorted();
+  return finish_list(std::move(*files), data_dir, combination, *document, nullptr, loaders);
 }
 
 Status verify_installation_files(const std::filesystem::path& data_dir, const std::vector<ReceiptFile>& files,
-                                 const std::atomic<bool>* cancel) {
+                                 const std::atomic<bool>* cancel, const RememberingVerifiedFiles* checked) {
   VerifiedStoreRegistry& store = verified_stores();
   const auto handle = store.open(verified_store_file(data_dir), data_dir);
   for (const ReceiptFile& file : files) {
     if (cancel != nullptr && cancel->load()) return fail(std::string(kCancelledMessage));
     auto path = safe_join(data_dir, file.path);
     if (!path) return std::unexpected(path.error());
+    if (checked != nullptr && checked->checked(*path, file.sha1)) continue;
     if (store.is_verified(*path, file.sha1)) continue;
     auto digest = file_digest(*path, DigestAlgorithm::Sha1);
     if (!digest) return std::unexpected(digest.error());
@@ -236,10 +274,19 @@ Status record_installation(const std::filesystem::path& data_dir, const Profile&
   auto files = verify_version_files(data_dir, combination, manifest_entry, loaders);
   if (!files) return std::unexpected(files.error());
   if (auto verified = verify_installation_files(data_dir, *files, cancel); !verified) return verified;
-  auto receipt_path = installation_path(combination, data_dir);
-  if (!receipt_path) return std::unexpected(receipt_path.error());
-  const InstallReceipt receipt{combination, ascii_lower(manifest_entry.sha1), std::move(*files)};
-  return write_atomic(*receipt_path, serialize_install_receipt(receipt));
+  return write_receipt(data_dir, combination, manifest_entry, std::move(*files));
+}
+
+Status record_launch_installation(const std::filesystem::path& data_dir, const Profile& profile,
+                                  const ManifestVersion& manifest_entry, const std::atomic<bool>* cancel,
+                                  const LoaderProfiles& loaders, const LaunchDocuments& launch) {
+  const Combination combination = profile_combination(profile);
+  auto started = start_list(data_dir, combination, manifest_entry);
+  if (!started) return std::unexpected(started.error());
+  auto files = finish_list(std::move(*started), data_dir, combination, launch.version, &launch.asset_index, loaders);
+  if (!files) return std::unexpected(files.error());
+  if (auto verified = verify_installation_files(data_dir, *files, cancel, &launch.checked); !verified) return verified;
+  return write_receipt(data_dir, combination, manifest_entry, std::move(*files));
 }
 
 Status remove_version_files(const std::filesystem::path& data_dir, const Combination& combination,

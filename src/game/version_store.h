@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/error.h"
 #include "game/loader_profiles.h"
+#include "game/verified_store.h"
 #include "records/installation_records.h"
 #include "records/profile.h"
 #include "records/services/version_manifest.h"
@@ -33,14 +36,29 @@ Result<std::vector<ReceiptFile>> verify_version_files(const std::filesystem::pat
                                                       const ManifestVersion& manifest_entry,
                                                       const LoaderProfiles& loaders);
 
-// Checks every listed file, through the verified-file store where it can vouch for a file.
+// Checks every listed file, through the verified-file store where it can vouch for a file; files
+// that `checked` already found good for their digest are not looked at again.
 Status verify_installation_files(const std::filesystem::path& data_dir, const std::vector<ReceiptFile>& files,
-                                 const std::atomic<bool>* cancel);
+                                 const std::atomic<bool>* cancel, const RememberingVerifiedFiles* checked = nullptr);
 
-// Verifies the profile's installation and writes its receipt.
+// Verifies the profile's installation and writes its receipt; a receipt that already holds
+// exactly those bytes is left as it is.
 Status record_installation(const std::filesystem::path& data_dir, const Profile& profile,
                            const ManifestVersion& manifest_entry, const std::atomic<bool>* cancel,
                            const LoaderProfiles& loaders);
+
+// What a launch holds when it records its installation, so that no document is read twice and
+// no file is checked twice.
+struct LaunchDocuments {
+  const nlohmann::json& version;       // the vanilla version file, checked against the manifest entry
+  const nlohmann::json& asset_index;   // the asset index that the launch fetched and checked
+  const RememberingVerifiedFiles& checked;  // every file the launch found good
+};
+
+// record_installation with the launch's documents in place of reading them again.
+Status record_launch_installation(const std::filesystem::path& data_dir, const Profile& profile,
+                                  const ManifestVersion& manifest_entry, const std::atomic<bool>* cancel,
+                                  const LoaderProfiles& loaders, const LaunchDocuments& launch);
 
 // Deletes the receipt and the version's own files (the vanilla jar and document, or the loader's
 // definition); shared libraries, assets and profiles stay.

@@ -74,7 +74,8 @@ bool libraries_present(const nlohmann::json& document, const std::filesystem::pa
 Status write_install_record(const std::filesystem::path& data_dir, const Profile& profile,
                             const ManifestVersion& version) {
   const InstallRecord record{profile.version, version.sha1, profile.loader, profile.loader_version};
-  return write_atomic(profile_game_dir(data_dir, profile) / ".zenvarlauncher-install.json", json::write_text(record));
+  return write_atomic_when_changed(profile_game_dir(data_dir, profile) / ".zenvarlauncher-install.json",
+                                   json::write_text(record));
 }
 
 ProfileStatus check_install_record(const std::filesystem::path& data_dir, const Profile& profile,

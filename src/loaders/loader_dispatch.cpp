@@ -6,7 +6,6 @@
 
 #include "foundation/clients.h"
 #include "foundation/files.h"
-#include "foundation/uuid.h"
 #include "game/version_document.h"
 #include "game/version_ids.h"
 #include "loaders/fabric_merge.h"
@@ -15,6 +14,7 @@
 #include "loaders/forge_merge.h"
 #include "loaders/forge_versions.h"
 #include "loaders/install_record.h"
+#include "loaders/install_staging.h"
 #include "loaders/loader_json.h"
 #include "loaders/loader_names.h"
 #include "loaders/optifine_builds.h"
@@ -76,11 +76,11 @@ Result<LoaderInstaller::Installed> install_or_reuse(const InstallContext& contex
   if (auto reused = reusable_document(stored, context.libraries_dir())) return installed(*reused);
   auto java = context.locate_java();
   if (!java) return std::unexpected(java.error());
-  const std::filesystem::path staging = stored.parent_path() / (".install-" + Uuid::random_v4().to_string());
-  if (auto created = create_folders(staging); !created) return std::unexpected(created.error());
-  auto document = run_installer(*java, staging);
-  std::error_code ignored;
-  std::filesystem::remove_all(staging, ignored);
+  Result<nlohmann::json> document = [&]() -> Result<nlohmann::json> {
+    auto staging = InstallStaging::create(stored.parent_path());
+    if (!staging) return std::unexpected(staging.error());
+    return run_installer(*java, staging->path());
+  }();
   if (!document) return std::unexpected(document.error());
   if (auto written = write_atomic(stored, compact_json(*document)); !written) return std::unexpected(written.error());
   return installed(*document);

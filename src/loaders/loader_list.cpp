@@ -20,6 +20,9 @@ struct RecordTraits<LoaderList> : RecordOptions {
 namespace zenvar {
 
 json::Value write_json(const LoaderList& list) { return json::write_record(list); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<LoaderList>) {
+  return json::describe_record<LoaderList>(describer);
+}
 
 std::string write_loader_list(const LoaderList& list) { return json::write_text(list); }
 

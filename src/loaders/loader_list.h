@@ -24,6 +24,7 @@ struct LoaderList {
 // {"versions":[{"version":…,"stable":…},…],"default_version":… or null}, compact.
 std::string write_loader_list(const LoaderList& list);
 json::Value write_json(const LoaderList& list);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<LoaderList>);
 
 // The runs of ASCII digits of a version text, each as a number (a run too large for 64 bits is
 // left out). Compared element by element, a longer key winning on a common prefix.

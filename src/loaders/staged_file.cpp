@@ -18,7 +18,7 @@ Result<StagedFile> StagedFile::create(const std::filesystem::path& target) {
   std::filesystem::path temporary = target;
   temporary += "." + Uuid::random_v4().to_string() + ".tmp";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return std::unexpected(Error::from_errno(errno));
+  if (fd < 0) return std::unexpected(file_error(errno, temporary));
   return StagedFile(target, std::move(temporary), fd);
 }
 
@@ -36,12 +36,12 @@ void StagedFile::discard() {
   if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
 }
 
-Status StagedFile::write(std::string_view piece) { return write_all(fd_, piece); }
+Status StagedFile::write(std::string_view piece) { return write_all(fd_, piece, temporary_); }
 
 Status StagedFile::commit() {
-  if (::fsync(fd_) != 0) return std::unexpected(Error::from_errno(errno));
-  if (::close(std::exchange(fd_, -1)) != 0) return std::unexpected(Error::from_errno(errno));
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::fsync(fd_) != 0) return std::unexpected(file_error(errno, temporary_));
+  if (::close(std::exchange(fd_, -1)) != 0) return std::unexpected(file_error(errno, temporary_));
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return std::unexpected(file_error(errno, target_));
   temporary_.clear();
   return {};
 }

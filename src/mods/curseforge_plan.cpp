@@ -1,7 +1,6 @@
 #include "mods/curseforge_plan.h"
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <set>
 #include <system_error>
@@ -11,10 +10,13 @@
 
 #include "foundation/digest.h"
 #include "foundation/text.h"
+#include "mods/duplicate_mods.h"
 #include "mods/mod_apply.h"
 #include "mods/mod_manifest_file.h"
 #include "mods/mod_plan_resolution.h"
+#include "mods/mod_recovery.h"
 #include "platforms/content_folders.h"
+#include "platforms/content_install.h"
 #include "platforms/curseforge_api.h"
 #include "platforms/curseforge_download.h"
 #include "platforms/curseforge_projects.h"
@@ -36,14 +38,10 @@ std::string cf_id(std::uint32_t number) { return std::string(kCurseForgeEntryPre
 
 bool is_hex40(std::string_view text) { return text.size() == 40 && std::ranges::all_of(text, is_ascii_hex_digit); }
 
-std::uint64_t unix_seconds() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return since.count() < 0 ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
-}
-
 // The project's "data", its name (or the fallback) and whether its class is the one asked for.
 struct ProjectPage {
   std::string name;
+  std::string slug;
   bool of_class = false;
 };
 
@@ -52,9 +50,10 @@ Result<ProjectPage> project_page(const CurseForgeKeys& keys, std::uint32_t proje
   auto answer = curseforge_get(keys, "mods/" + std::to_string(project), {});
   if (!answer) return std::unexpected(answer.error());
   const nlohmann::json data = answer->contains("data") ? (*answer)["data"] : nlohmann::json();
-  ProjectPage page{.name = std::string(fallback_name), .of_class = false};
+  ProjectPage page{.name = std::string(fallback_name), .slug = {}, .of_class = false};
   if (data.is_object()) {
     if (data.contains("name") && data["name"].is_string()) page.name = data["name"].get<std::string>();
+    if (data.contains("slug") && data["slug"].is_string()) page.slug = data["slug"].get<std::string>();
     page.of_class = data.contains("classId") && data["classId"].is_number_unsigned() &&
                     data["classId"].get<std::uint64_t>() == class_id;
   }
@@ -87,9 +86,9 @@ Result<ModrinthFile> curseforge_plan_entry(std::string_view name, const CfFile& 
                       .hashes = {.sha1 = ascii_lower(sha1->value), .sha512 = std::nullopt}};
   ModrinthFile judged = record;
   judged.url = "https://cdn.modrinth.com/validated";
-  if (auto checked = check_modrinth_file(judged, endings); !checked) {
-    return fail(fmt::format("{}: dosya adı güvenli değil.", name), checked.error());
-  }
+  // The digest and the size passed above, so only the name can be refused here; the check's own
+  // text would say the same again.
+  if (!check_modrinth_file(judged, endings)) return fail(fmt::format("{}: dosya adı güvenli değil.", name));
   return record;
 }
 
@@ -99,10 +98,10 @@ Result<ModPlan> plan_curseforge_install(const CurseForgeKeys& keys, const Profil
     if (auto checked = check_curseforge_id(id); !checked) return std::unexpected(checked.error());
   }
   if (!loader_takes_mods(profile.loader)) return fail(std::string(kNoModLoaderMessage));
+  auto installed = settled_mod_manifest(game_dir);
+  if (!installed) return std::unexpected(installed.error());
   auto snapshot = read_mod_manifest(game_dir);
   if (!snapshot) return std::unexpected(snapshot.error());
-  auto installed = validate_mod_manifest(game_dir);
-  if (!installed) return std::unexpected(installed.error());
   ModPlan plan;
   plan.id = Uuid::random_v4();
   plan.profile = profile.id;
@@ -115,6 +114,8 @@ Result<ModPlan> plan_curseforge_install(const CurseForgeKeys& keys, const Profil
     std::uint32_t project = 0;
     bool requested = false;
   };
+  auto present = folder_mod_ids(mods_folder(game_dir));
+  if (!present) return std::unexpected(present.error());
   std::deque<Item> queue{{file, project, true}};
   std::set<std::uint32_t> visited;
   while (!queue.empty()) {
@@ -149,6 +150,7 @@ Result<ModPlan> plan_curseforge_install(const CurseForgeKeys& keys, const Profil
     if (chosen.release_type != 1) {
       plan.warnings.push_back(fmt::format("{}: kararlı olmayan sürüm ({})", page->name, chosen.display_name));
     }
+    if (auto warning = duplicate_mod_warning(page->slug, *present)) plan.warnings.push_back(std::move(*warning));
     auto record = curseforge_plan_entry(page->name, chosen, kModFileEndings);
     if (!record) return std::unexpected(record.error());
     InstalledModEntry entry{.project_id = id,
@@ -156,7 +158,7 @@ Result<ModPlan> plan_curseforge_install(const CurseForgeKeys& keys, const Profil
                             .filename = chosen.file_name,
                             .sha512 = std::nullopt,
                             .sha1 = record->hashes.sha1,
-                            .installed_at = unix_seconds(),
+                            .installed_at = manifest_time_now(),
                             .user_selected = item.requested,
                             .enabled = true,
                             .requires_ = {},
@@ -212,16 +214,15 @@ Result<ModrinthFile> install_curseforge_file(const CurseForgeKeys& keys, const f
   fs::create_directories(*folder, error);
   if (error) return std::unexpected(Error::from_error_code(error));
   const fs::path target = *folder / record->filename;
-  if (!fs::exists(fs::symlink_status(target, error))) {
+  const auto wanted = [&](const fs::path& existing) {
+    return same_file_content(existing, *record->hashes.sha1, DigestAlgorithm::Sha1);
+  };
+  const auto download = [&] {
     const std::atomic<bool> never_cancelled{false};
-    if (auto downloaded = download_curseforge_file(*record, target, never_cancelled); !downloaded) {
-      return std::unexpected(downloaded.error());
-    }
-    return record;
-  }
-  auto present = file_digest(target, DigestAlgorithm::Sha1);
-  if (present && equals_ignoring_ascii_case(*present, *record->hashes.sha1)) return record;
-  return fail(fmt::format("Aynı adlı farklı bir dosya zaten var: {}", record->filename));
+    return download_curseforge_file(*record, target, never_cancelled);
+  };
+  if (auto installed = install_pack_file(target, wanted, download); !installed) return std::unexpected(installed.error());
+  return record;
 }
 
 }  // namespace zenvar

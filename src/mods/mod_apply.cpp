@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "foundation/clients.h"
+#include "mods/duplicate_mods.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
 #include "mods/mod_plan_resolution.h"
@@ -28,22 +29,6 @@ using PlanDownloader = std::function<Status(const ModPlan&, const fs::path& stag
 
 Status make_folder(const fs::path& folder) {
   if (::mkdir(folder.c_str(), 0755) != 0) return std::unexpected(Error::from_errno(errno));
-  return {};
-}
-
-// Removes what this install added: its links, newest first, then the staging folder.
-Status roll_back(const fs::path& staging, const std::vector<fs::path>& created, Status outcome) {
-  if (!outcome) {
-    for (auto link = created.rbegin(); link != created.rend(); ++link) {
-      if (::unlink(link->c_str()) != 0) return fail("Kurulum geri alınamadı", Error::from_errno(errno));
-    }
-  }
-  std::error_code error;
-  fs::remove_all(staging, error);
-  if (error) return fail("Geçici mod dosyaları temizlenemedi", Error::from_error_code(error));
-  if (!outcome) {
-    return fail("Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.", outcome.error());
-  }
   return {};
 }
 
@@ -91,8 +76,13 @@ Status apply_plan(const fs::path& game_dir, const Profile& profile, ModPlan plan
   if (auto made = make_folder(staging); !made) return made;
   std::vector<fs::path> created;
   Status outcome = download(plan, staging);
-  if (outcome) outcome = commit_staged_mods(game_dir, staging, plan, cancel, created, *entries);
-  return roll_back(staging, created, std::move(outcome));
+  if (outcome) {
+    std::vector<fs::path> staged;
+    for (const InstalledModEntry& entry : plan.entries) staged.push_back(staging / entry.filename);
+    outcome = refuse_duplicate_mods(mods, staged);
+  }
+  if (outcome) outcome = commit_staged_mods(game_dir, staging, plan.entries, cancel, created, *entries);
+  return finish_staged_mods(staging, created, std::move(outcome));
 }
 
 }  // namespace
@@ -105,10 +95,10 @@ Result<fs::path> profile_mods_dir(const fs::path& data_dir, const Profile& profi
   return game_dir;
 }
 
-Status commit_staged_mods(const fs::path& game_dir, const fs::path& staging, const ModPlan& plan,
-                          const std::atomic<bool>& cancel, std::vector<fs::path>& created,
-                          std::vector<InstalledModEntry>& entries) {
-  for (const InstalledModEntry& entry : plan.entries) {
+Status commit_staged_mods(const fs::path& game_dir, const fs::path& staging,
+                          const std::vector<InstalledModEntry>& staged, const std::atomic<bool>& cancel,
+                          std::vector<fs::path>& created, std::vector<InstalledModEntry>& entries) {
+  for (const InstalledModEntry& entry : staged) {
     if (cancel.load()) return fail("Mod kurulumu iptal edildi.");
     const fs::path target = disabled_name(game_dir, entry);
     if (::link((staging / entry.filename).c_str(), target.c_str()) != 0) {
@@ -118,6 +108,21 @@ Status commit_staged_mods(const fs::path& game_dir, const fs::path& staging, con
     entries.push_back(entry);
   }
   return write_mod_manifest(game_dir, entries);
+}
+
+Status finish_staged_mods(const fs::path& staging, const std::vector<fs::path>& created, Status outcome) {
+  if (!outcome) {
+    for (auto link = created.rbegin(); link != created.rend(); ++link) {
+      if (::unlink(link->c_str()) != 0) return fail("Kurulum geri alınamadı", Error::from_errno(errno));
+    }
+  }
+  std::error_code error;
+  fs::remove_all(staging, error);
+  if (error) return fail("Geçici mod dosyaları temizlenemedi", Error::from_error_code(error));
+  if (!outcome) {
+    return fail("Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.", outcome.error());
+  }
+  return {};
 }
 
 Status apply_mod_plan(const fs::path& data_dir, const Profile& profile, ModPlan plan, const std::atomic<bool>& cancel,

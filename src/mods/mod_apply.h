@@ -31,11 +31,17 @@ Status apply_mod_plan(const std::filesystem::path& data_dir, const Profile& prof
 Status apply_curseforge_plan(const std::filesystem::path& game_dir, const Profile& profile, ModPlan plan,
                              const std::atomic<bool>& cancel, ModProgressContext& context);
 
-// The last step of both: links each staged file under its name in the mods folder (an existing
-// name fails), recording each link in `created` and each entry in `entries`, then writes the
-// manifest of `entries`.
+// The last step of both and of adding the performance pack to a profile: links the file of each
+// staged entry under its name in the mods folder (an existing name fails), recording each link in
+// `created` and each entry in `entries`, then writes the manifest of `entries`.
 Status commit_staged_mods(const std::filesystem::path& game_dir, const std::filesystem::path& staging,
-                          const ModPlan& plan, const std::atomic<bool>& cancel,
+                          const std::vector<InstalledModEntry>& staged, const std::atomic<bool>& cancel,
                           std::vector<std::filesystem::path>& created, std::vector<InstalledModEntry>& entries);
+
+// After a commit (or a failure on the way to it): a failure removes the links made, newest first,
+// and becomes "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı." with the failure as
+// cause; then the staging folder goes ("Geçici mod dosyaları temizlenemedi" when it cannot).
+Status finish_staged_mods(const std::filesystem::path& staging, const std::vector<std::filesystem::path>& created,
+                          Status outcome);
 
 }  // namespace zenvar

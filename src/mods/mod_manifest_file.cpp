@@ -13,6 +13,18 @@
 #include "platforms/modrinth_api.h"
 #include "platforms/modrinth_file_check.h"
 #include "mods/mod_file_checks.h"
+#include "records/json/document.h"
+#include "records/json/record.h"
+
+namespace zenvar::json {
+
+template <>
+struct RecordTraits<ModList> : RecordOptions {
+  static constexpr std::string_view name = "ModList";
+  static constexpr auto fields = std::make_tuple(field("managed", &ModList::managed), field("external", &ModList::external));
+};
+
+}  // namespace zenvar::json
 
 namespace zenvar {
 
@@ -41,7 +53,7 @@ Result<std::string> read_mod_manifest(const fs::path& game_dir) {
     }
     if (read == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(read));
-    if (bytes.size() > kMaxManifestBytes) {
+    if (bytes.size() > kMaxModManifestBytes) {
       ::close(fd);
       return fail("Mod manifesti çok büyük.");
     }
@@ -131,11 +143,12 @@ Result<ModList> scan_mods_folder(const fs::path& game_dir) {
   return list;
 }
 
-std::string write_mod_list(const ModList& list) {
-  nlohmann::ordered_json answer;
-  answer["managed"] = nlohmann::ordered_json::parse(serialize_mod_entries(list.managed));
-  answer["external"] = list.external;
-  return answer.dump();
+std::string write_mod_list(const ModList& list) { return json::write_text(list); }
+
+json::Value write_json(const ModList& value) { return json::write_record(value); }
+
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModList>) {
+  return json::describe_record<ModList>(describer);
 }
 
 }  // namespace zenvar

@@ -19,7 +19,7 @@
 
 namespace zenvar {
 
-inline constexpr std::size_t kMaxManifestBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxModManifestBytes = 4 * 1024 * 1024;
 inline constexpr std::size_t kMaxManifestEntries = 256;
 
 // <game folder>/mods.lock.json and <game folder>/mods.
@@ -67,5 +67,7 @@ Result<ModList> scan_mods_folder(const std::filesystem::path& game_dir);
 
 // {"managed":[...],"external":[...]} in compact form.
 std::string write_mod_list(const ModList& list);
+json::Value write_json(const ModList& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModList>);
 
 }  // namespace zenvar

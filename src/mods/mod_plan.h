@@ -31,8 +31,14 @@ struct ModPlan {
   std::uint64_t total_bytes = 0;
 };
 
+// The `installed_at` of a manifest entry made now: whole seconds since 1970 (0 on a clock set
+// earlier).
+std::uint64_t manifest_time_now();
+
 // The interface's form: installed, promote, id, profile, mc, loader_version, entries, warnings,
 // total_bytes, compact. The files and the snapshot stay inside.
 std::string write_mod_plan(const ModPlan& plan);
+json::Value write_json(const ModPlan& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModPlan>);
 
 }  // namespace zenvar

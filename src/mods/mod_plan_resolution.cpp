@@ -7,8 +7,10 @@
 #include <fmt/format.h>
 
 #include "foundation/text.h"
+#include "mods/duplicate_mods.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
+#include "mods/mod_recovery.h"
 #include "platforms/modrinth_api.h"
 #include "platforms/modrinth_file_check.h"
 #include "platforms/modrinth_projects.h"
@@ -176,7 +178,7 @@ Result<ModPlan> resolve_mod_plan(const Profile& profile, const std::filesystem::
   if (version_id) {
     if (auto checked = check_modrinth_id(*version_id); !checked) return std::unexpected(checked.error());
   }
-  auto installed = validate_mod_manifest(game_dir);
+  auto installed = settled_mod_manifest(game_dir);
   if (!installed) return std::unexpected(installed.error());
   for (const InstalledModEntry& entry : *installed) {
     if (auto verified = verify_mod_hash(disabled_name(game_dir, entry), entry.sha512, entry.sha1); !verified) {
@@ -235,6 +237,15 @@ Result<ModPlan> resolve_mod_plan(const Profile& profile, const std::filesystem::
     plan.files.push_back(std::move(mod.file));
   }
   if (plan.total_bytes > kMaxModPlanBytes) return fail("Toplu kurulum 512 MB sınırını aşıyor.");
+  auto present = folder_mod_ids(mods_folder(game_dir));
+  if (!present) return std::unexpected(present.error());
+  for (const InstalledModEntry& entry : plan.entries) {
+    if (present->empty()) break;
+    // Only a warning hangs on the slug, so a failed look-up leaves the plan as it is.
+    const auto slug = fetch_project_slug(entry.project_id);
+    if (!slug) continue;
+    if (auto warning = duplicate_mod_warning(*slug, *present)) plan.warnings.push_back(std::move(*warning));
+  }
   return plan;
 }
 

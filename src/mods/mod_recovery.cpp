@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
 #include "platform/file_ops.h"
 
@@ -103,11 +104,30 @@ Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vect
   for (const InstalledModEntry& entry : entries) {
     const fs::path enabled = mods / entry.filename;
     const fs::path disabled = mods / (entry.filename + ".disabled");
-    const auto enabled_id = regular_file_id(enabled);
-    if (!enabled_id || enabled_id != regular_file_id(disabled)) continue;
-    if (auto removed = unlink_file(entry.enabled ? disabled : enabled); !removed) return removed;
+    const fs::path& named_file = entry.enabled ? enabled : disabled;
+    const fs::path& other_name = entry.enabled ? disabled : enabled;
+    const auto named_id = regular_file_id(named_file);
+    const auto other_id = regular_file_id(other_name);
+    if (named_id && named_id == other_id) {
+      if (auto removed = unlink_file(other_name); !removed) return removed;
+    } else if (!named_id && other_id && !fs::exists(fs::symlink_status(named_file)) &&
+               verify_mod_hash(other_name, entry.sha512, entry.sha1)) {
+      // The manifest names the file under the name it was being given or taken from: the
+      // manifest decides, so the file takes that name back.
+      if (auto renamed = platform::rename_no_replace(other_name, named_file); !renamed) return renamed;
+    }
   }
   return {};
+}
+
+Result<std::vector<InstalledModEntry>> settled_mod_manifest(const fs::path& game_dir) {
+  const auto lock = lock_mod_manifests();
+  auto entries = validate_mod_manifest(game_dir);
+  if (!entries) return entries;
+  if (auto recovered = recover_interrupted_mod_changes(game_dir, *entries); !recovered) {
+    return std::unexpected(recovered.error());
+  }
+  return entries;
 }
 
 }  // namespace zenvar

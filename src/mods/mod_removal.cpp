@@ -76,7 +76,8 @@ Status move_back(const std::vector<std::pair<fs::path, fs::path>>& moved) {
 }  // namespace
 
 Result<std::vector<InstalledModEntry>> plan_mod_removal(const fs::path& game_dir, const std::string& project) {
-  auto manifest = checked_manifest(game_dir, project);
+  if (auto checked = check_modrinth_id(project); !checked) return std::unexpected(checked.error());
+  auto manifest = settled_mod_manifest(game_dir);
   if (!manifest) return manifest;
   return removal_of(*manifest, project);
 }
@@ -151,11 +152,13 @@ Status set_mod_enabled(const fs::path& game_dir, const std::string& project, boo
     if (errno == EEXIST) return fail("Hedef dosya zaten var; değiştirilmedi.");
     return std::unexpected(Error::from_errno(errno));
   }
-  if (::unlink(old_name.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  // The old name goes only after the manifest names the new one: whenever the launcher stops,
+  // the file has the manifest's name (and perhaps the other one too, which recovery drops).
   if (auto written = write_mod_manifest(game_dir, *manifest); !written) {
-    if (auto back = platform::rename_no_replace(new_name, old_name); !back) return back;
+    if (::unlink(new_name.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
     return written;
   }
+  if (::unlink(old_name.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
   return {};
 }
 

@@ -74,13 +74,12 @@ Result<std::vector<ModUpdate>> check_mod_updates(const std::filesystem::path& ga
 }
 
 json::Value write_json(const ModUpdate& value) { return json::write_record(value); }
-
-std::string write_mod_version_choice(const ModVersionChoice& choice) {
-  return json::dump(json::write_record(choice), json::Form::Compact);
+json::Value write_json(const ModVersionChoice& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModUpdate>) {
+  return json::describe_record<ModUpdate>(describer);
 }
-
-std::string write_mod_updates(const std::vector<ModUpdate>& updates) {
-  return json::dump(json::write_json(updates), json::Form::Compact);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModVersionChoice>) {
+  return json::describe_record<ModVersionChoice>(describer);
 }
 
 }  // namespace zenvar

@@ -39,10 +39,10 @@ Result<ModVersionChoice> choose_mod_versions(std::string_view project, const Pro
 // passed over. The first entry whose project cannot be read fails the whole check.
 Result<std::vector<ModUpdate>> check_mod_updates(const std::filesystem::path& game_dir, const Profile& profile);
 
-// The answers' compact JSON: {recommended, compatible, incompatible}, and an array of
-// {project_id, current, update}.
-std::string write_mod_version_choice(const ModVersionChoice& choice);
-std::string write_mod_updates(const std::vector<ModUpdate>& updates);
+// The answers' forms: {project_id, current, update}, and {recommended, compatible, incompatible}.
 json::Value write_json(const ModUpdate& value);
+json::Value write_json(const ModVersionChoice& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModUpdate>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModVersionChoice>);
 
 }  // namespace zenvar

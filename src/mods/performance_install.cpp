@@ -11,7 +11,14 @@
 #include "foundation/clients.h"
 #include "foundation/files.h"
 #include "foundation/folder_guard.h"
+#include "foundation/path_claims.h"
 #include "foundation/text.h"
+#include "mods/duplicate_mods.h"
+#include "mods/mod_apply.h"
+#include "mods/mod_file_checks.h"
+#include "mods/mod_manifest_file.h"
+#include "mods/mod_plan.h"
+#include "mods/mod_recovery.h"
 #include "platform/file_links.h"
 #include "platform/file_ops.h"
 #include "platforms/approved_download.h"
@@ -25,8 +32,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 std::string pack_marker(const PerformancePlan& plan) { return performance_mods_json(plan.mods).dump(2); }
+
+// A pack mod as the installed-mod manifest records it: like a mod of a plan, chosen by the player
+// unless it came in as another's requirement.
+InstalledModEntry pack_entry(const PerformancePackMod& mod, std::uint64_t now) {
+  return InstalledModEntry{.project_id = mod.project_id,
+                           .version_id = mod.version_id,
+                           .filename = mod.file.filename,
+                           .sha512 = mod.file.hashes.sha512,
+                           .sha1 = mod.file.hashes.sha1,
+                           .installed_at = now,
+                           .user_selected = !mod.dependency,
+                           .enabled = true,
+                           .requires_ = mod.requires_,
+                           .incompatible = mod.incompatible};
+}
+
+std::vector<InstalledModEntry> pack_entries(const PerformancePlan& plan) {
+  const std::uint64_t now = manifest_time_now();
+  std::vector<InstalledModEntry> entries;
+  for (const PerformancePackMod& mod : plan.mods) entries.push_back(pack_entry(mod, now));
+  return entries;
+}
 
 Status download_pack(const PerformancePlan& plan, const fs::path& mods, const std::atomic<bool>& cancel,
                      const ModStatusCallback& status) {
@@ -55,7 +83,10 @@ Status download_pack(const PerformancePlan& plan, const fs::path& mods, const st
     done += mod.file.size;
     report(done);
   }
-  return write_atomic(mods.parent_path() / ".zenvarlauncher-mods.json", pack_marker(plan));
+  if (auto marked = write_atomic(mods.parent_path() / ".zenvarlauncher-mods.json", pack_marker(plan)); !marked) {
+    return marked;
+  }
+  return write_mod_manifest(mods.parent_path(), pack_entries(plan));
 }
 
 // Removes the staging folder, but only when it is really <data>/.install-staging/<id> and no link.
@@ -90,6 +121,7 @@ Status stage_pack(const fs::path& data_dir, const Profile& profile, const std::o
   if (plan && (profile.loader != Loader::Fabric || profile.version != plan->minecraft_version)) {
     return fail("Onaylı paket profil seçimiyle eşleşmiyor.");
   }
+  const PathClaim held = claim_path(data_dir / ".install-staging" / profile.id.to_string());
   auto staging = ensure_in_data_dir(data_dir, data_dir / ".install-staging" / profile.id.to_string());
   if (!staging) return std::unexpected(staging.error());
   auto staged = stage_after_folder(data_dir, profile, plan, *staging, cancel, status);
@@ -110,33 +142,132 @@ Result<std::map<std::string, std::string>> names_by_lower_case(const fs::path& f
   return names;
 }
 
+bool manifest_names(const std::vector<InstalledModEntry>& entries, std::string_view filename) {
+  return std::ranges::any_of(entries, [&](const InstalledModEntry& entry) {
+    return ascii_lower(entry.filename) == ascii_lower(filename);
+  });
+}
+
+// Moves the staged pack into the profile's mods folder the way a mod plan is applied: a pack mod
+// whose file is there already (same name, same content) stays and is recorded when nothing
+// records it yet, one whose project the manifest holds already keeps the player's version, and
+// the rest are linked in from a staging folder beside the mods folder, the manifest written last.
 Status merge_pack(const fs::path& data_dir, const Profile& profile, const Profile& temporary,
-                  const std::atomic<bool>& cancel) {
-  auto target = ensure_in_data_dir(data_dir, profile_game_dir(data_dir, profile) / "mods");
-  if (!target) return std::unexpected(target.error());
+                  const PerformancePlan& plan, const std::atomic<bool>& cancel) {
+  if (auto made = ensure_in_data_dir(data_dir, profile_game_dir(data_dir, profile) / "mods"); !made) {
+    return std::unexpected(made.error());
+  }
+  auto game_dir = profile_mods_dir(data_dir, profile);
+  if (!game_dir) return std::unexpected(game_dir.error());
+  const fs::path mods = mods_folder(*game_dir);
   const fs::path source = profile_game_dir(data_dir, temporary) / "mods";
-  auto present = names_by_lower_case(*target);
+  const auto lock = lock_mod_manifests();
+  auto manifest = validate_mod_manifest(*game_dir);
+  if (!manifest) return std::unexpected(manifest.error());
+  if (auto recovered = recover_interrupted_mod_changes(*game_dir, *manifest); !recovered) return recovered;
+  auto present = names_by_lower_case(mods);
   if (!present) return std::unexpected(present.error());
-  auto incoming = names_by_lower_case(source);
-  if (!incoming) return std::unexpected(incoming.error());
-  for (const auto& [lower, name] : *incoming) {
-    const auto same = present->find(lower);
-    if (same == present->end()) continue;
-    auto ours = read_file(source / name);
-    if (!ours) return std::unexpected(ours.error());
-    auto theirs = read_file(*target / same->second);
-    if (!theirs) return std::unexpected(theirs.error());
-    if (*ours != *theirs) return fail("Aynı adlı farklı bir mod var; mevcut dosyalar korundu.");
+
+  const std::uint64_t now = manifest_time_now();
+  std::vector<InstalledModEntry> adopted;
+  std::vector<InstalledModEntry> added;
+  for (const PerformancePackMod& mod : plan.mods) {
+    InstalledModEntry entry = pack_entry(mod, now);
+    const bool managed = std::ranges::find(*manifest, mod.project_id, &InstalledModEntry::project_id) != manifest->end();
+    if (const auto same = present->find(ascii_lower(mod.file.filename)); same != present->end()) {
+      if (!verify_mod_hash(mods / same->second, entry.sha512, entry.sha1)) {
+        return fail("Aynı adlı farklı bir mod var; mevcut dosyalar korundu.");
+      }
+      if (!managed && !manifest_names(*manifest, same->second)) {
+        entry.filename = same->second;
+        adopted.push_back(std::move(entry));
+      }
+    } else if (!managed) {
+      added.push_back(std::move(entry));
+    }
   }
   if (auto cancelled = check_cancel(cancel); !cancelled) return cancelled;
-  for (const auto& [lower, name] : *incoming) {
-    if (present->contains(lower)) continue;
-    if (auto moved = platform::rename_no_replace(source / name, *target / name); !moved) return moved;
+  std::vector<fs::path> incoming;
+  for (const InstalledModEntry& entry : added) incoming.push_back(source / entry.filename);
+  if (auto refused = refuse_duplicate_mods(mods, incoming); !refused) return refused;
+  if (added.empty() && adopted.empty()) return {};
+  manifest->insert(manifest->end(), adopted.begin(), adopted.end());
+  if (added.empty()) return write_mod_manifest(*game_dir, *manifest);
+  const fs::path staging = *game_dir / (".mods-install-" + Uuid::random_v4().to_string());
+  if (auto moved = platform::rename_no_replace(source, staging); !moved) return moved;
+  std::vector<fs::path> created;
+  Status outcome = commit_staged_mods(*game_dir, staging, added, cancel, created, *manifest);
+  return finish_staged_mods(staging, created, std::move(outcome));
+}
+
+// A folder holding nothing at all.
+bool empty_folder(const fs::path& folder) {
+  std::error_code error;
+  return fs::is_directory(fs::symlink_status(folder, error)) && fs::is_empty(folder, error) && !error;
+}
+
+// A folder that holds only plain files.
+bool folder_of_files(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(folder, error))) return false;
+  fs::directory_iterator items(folder, error);
+  for (; !error && items != fs::directory_iterator(); items.increment(error)) {
+    std::error_code kind_error;
+    if (!fs::is_regular_file(items->symlink_status(kind_error))) return false;
   }
-  return {};
+  return !error;
+}
+
+// What a pack install leaves in a new profile's folder before the profile is recorded.
+bool only_pack_output(const fs::path& folder) {
+  std::error_code error;
+  fs::directory_iterator items(folder, error);
+  for (; !error && items != fs::directory_iterator(); items.increment(error)) {
+    const fs::path& item = items->path();
+    const std::string name = item.filename().string();
+    std::error_code kind_error;
+    const bool file = fs::is_regular_file(items->symlink_status(kind_error));
+    if (name == "mods" ? folder_of_files(item)
+                       : (file && (name == ".zenvarlauncher-mods.json" || name == "mods.lock.json")) || empty_folder(item)) {
+      continue;
+    }
+    return false;
+  }
+  return !error;
+}
+
+bool carries_profile_marker(const fs::path& folder) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(folder / kProfileMarkerName, error)) ||
+         fs::exists(fs::symlink_status(folder / kOlderProfileMarkerName, error));
 }
 
 }  // namespace
+
+void remove_pack_leftovers(const fs::path& data_dir, const std::vector<Uuid>& listed_profiles) {
+  for (const fs::directory_entry& staged : folder_entries(data_dir / ".install-staging")) {
+    if (path_claimed(staged.path())) continue;
+    std::error_code ignored;
+    // A link goes itself; what it points to is not the launcher's.
+    if (fs::is_symlink(staged.symlink_status(ignored))) {
+      fs::remove(staged.path(), ignored);
+    } else {
+      fs::remove_all(staged.path(), ignored);
+    }
+  }
+  for (const fs::directory_entry& instance : folder_entries(data_dir / "instances")) {
+    const fs::path& folder = instance.path();
+    const auto id = Uuid::parse(folder.filename().string());
+    std::error_code kind_error;
+    if (!id || id->to_string() != folder.filename().string() ||
+        std::ranges::find(listed_profiles, *id) != listed_profiles.end() || path_claimed(folder) ||
+        !fs::is_directory(instance.symlink_status(kind_error)) || carries_profile_marker(folder) ||
+        !only_pack_output(folder)) {
+      continue;
+    }
+    discard_profile_dir(data_dir, *id);
+  }
+}
 
 Status install_performance_pack(const fs::path& data_dir, const Profile& profile,
                                 const std::optional<PerformancePlan>& plan, const std::atomic<bool>& cancel,
@@ -148,8 +279,9 @@ Status add_performance_pack(const fs::path& data_dir, const Profile& profile, co
                             const std::atomic<bool>& cancel, const ModStatusCallback& status) {
   Profile temporary = profile;
   temporary.id = Uuid::random_v4();
+  const PathClaim held = claim_path(profile_game_dir(data_dir, temporary));
   Status outcome = stage_pack(data_dir, temporary, plan, cancel, status);
-  if (outcome) outcome = merge_pack(data_dir, profile, temporary, cancel);
+  if (outcome) outcome = merge_pack(data_dir, profile, temporary, plan, cancel);
   discard_profile_dir(data_dir, temporary.id);
   return outcome;
 }

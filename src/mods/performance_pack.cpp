@@ -13,6 +13,22 @@
 #include "mods/mod_plan.h"
 #include "mods/mod_plan_resolution.h"
 #include "platforms/modrinth_file_check.h"
+#include "records/json/record.h"
+
+namespace zenvar::json {
+
+// What the interface and the pack's marker file show of a mod; its file record stays inside.
+template <>
+struct RecordTraits<PerformancePackMod> : RecordOptions {
+  static constexpr std::string_view name = "PerformancePackMod";
+  static constexpr auto fields = std::make_tuple(
+      field("project_id", &PerformancePackMod::project_id), field("title", &PerformancePackMod::title),
+      field("version_id", &PerformancePackMod::version_id), field("version", &PerformancePackMod::version),
+      field("filename", &PerformancePackMod::filename), field("size", &PerformancePackMod::size),
+      field("dependency", &PerformancePackMod::dependency));
+};
+
+}  // namespace zenvar::json
 
 namespace zenvar {
 namespace {
@@ -81,6 +97,32 @@ bool declares_incompatible(const ModrinthVersionBrief& version, const std::map<s
     }
   }
   return false;
+}
+
+// The projects a resolved version requires: each required dependency names its project, or a
+// version that the resolution added under its project.
+std::vector<std::string> required_projects(const ModrinthVersionBrief& version,
+                                           const std::map<std::string, PackResolver::Resolved>& all) {
+  std::vector<std::string> projects;
+  for (const ModrinthDependency& dependency : version.dependencies) {
+    if (dependency.dependency_type != "required") continue;
+    std::optional<std::string> project = dependency.project_id;
+    if (!project && dependency.version_id) {
+      const auto found = std::ranges::find_if(all, [&](const auto& item) { return item.second.version.id == *dependency.version_id; });
+      if (found != all.end()) project = found->first;
+    }
+    if (project && std::ranges::find(projects, *project) == projects.end()) projects.push_back(*project);
+  }
+  return projects;
+}
+
+// The projects a version declares incompatible by their id.
+std::vector<std::string> incompatible_projects(const ModrinthVersionBrief& version) {
+  std::vector<std::string> projects;
+  for (const ModrinthDependency& dependency : version.dependencies) {
+    if (dependency.dependency_type == "incompatible" && dependency.project_id) projects.push_back(*dependency.project_id);
+  }
+  return projects;
 }
 
 }  // namespace
@@ -196,7 +238,9 @@ Result<PerformancePlan> resolve_performance_pack(const std::string& minecraft_ve
                                            .filename = file->filename,
                                            .size = file->size,
                                            .dependency = mod.dependency,
-                                           .file = *file});
+                                           .file = *file,
+                                           .requires_ = required_projects(mod.version, resolver.resolved),
+                                           .incompatible = incompatible_projects(mod.version)});
   }
   if (plan.mods.empty()) return fail("Bu Minecraft sürümü için uyumlu performans modu bulunamadı.");
   if (total > kMaxModPlanBytes) return fail("Performans paketi boyut sınırını aşıyor.");
@@ -206,17 +250,13 @@ Result<PerformancePlan> resolve_performance_pack(const std::string& minecraft_ve
 }
 
 nlohmann::ordered_json performance_mods_json(const std::vector<PerformancePackMod>& mods) {
-  nlohmann::ordered_json shown = nlohmann::ordered_json::array();
-  for (const PerformancePackMod& mod : mods) {
-    shown.push_back({{"project_id", mod.project_id},
-                     {"title", mod.title},
-                     {"version_id", mod.version_id},
-                     {"version", mod.version},
-                     {"filename", mod.filename},
-                     {"size", mod.size},
-                     {"dependency", mod.dependency}});
-  }
-  return shown;
+  return json::write_json(mods);
+}
+
+json::Value write_json(const PerformancePackMod& value) { return json::write_record(value); }
+
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<PerformancePackMod>) {
+  return json::describe_record<PerformancePackMod>(describer);
 }
 
 Result<PerformancePlan> default_performance_selection(const std::string& minecraft_version) {

@@ -47,6 +47,10 @@ struct PerformancePackMod {
   std::uint64_t size = 0;
   bool dependency = false;  // came in as another mod's requirement
   ModrinthFile file;
+  // The projects this version requires (all of them in the plan) and those it declares
+  // incompatible, for the installed-mod manifest.
+  std::vector<std::string> requires_;
+  std::vector<std::string> incompatible;
 };
 
 struct PerformancePlan {
@@ -57,6 +61,8 @@ struct PerformancePlan {
 
 // The seven shown fields of each mod, keys in field order (the file record stays out).
 nlohmann::ordered_json performance_mods_json(const std::vector<PerformancePackMod>& mods);
+json::Value write_json(const PerformancePackMod& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<PerformancePackMod>);
 
 // The plan for the selection (1 to 9 keys of the table) and the game version, or the first
 // failure's text.

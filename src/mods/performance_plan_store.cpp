@@ -4,6 +4,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/json/document.h"
+#include "records/json/record.h"
+
+namespace zenvar::json {
+
+template <>
+struct RecordTraits<PerformancePlanPreview> : RecordOptions {
+  static constexpr std::string_view name = "PerformancePlanPreview";
+  static constexpr auto fields = std::make_tuple(
+      field("plan_id", &PerformancePlanPreview::plan_id),
+      field("minecraft_version", &PerformancePlanPreview::minecraft_version),
+      field("mods", &PerformancePlanPreview::mods), field("total_size", &PerformancePlanPreview::total_size),
+      field("warnings", &PerformancePlanPreview::warnings));
+};
+
+}  // namespace zenvar::json
+
 namespace zenvar {
 namespace {
 
@@ -58,15 +75,12 @@ Result<PerformancePlan> PerformancePlanStore::take(const Uuid& plan_id, const st
   return plan;
 }
 
-std::string write_performance_plan(const PerformancePlanPreview& preview) {
-  using nlohmann::ordered_json;
-  ordered_json answer;
-  answer["plan_id"] = preview.plan_id.to_string();
-  answer["minecraft_version"] = preview.minecraft_version;
-  answer["mods"] = performance_mods_json(preview.mods);
-  answer["total_size"] = preview.total_size;
-  answer["warnings"] = preview.warnings;
-  return answer.dump();
+std::string write_performance_plan(const PerformancePlanPreview& preview) { return json::write_text(preview); }
+
+json::Value write_json(const PerformancePlanPreview& value) { return json::write_record(value); }
+
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<PerformancePlanPreview>) {
+  return json::describe_record<PerformancePlanPreview>(describer);
 }
 
 }  // namespace zenvar

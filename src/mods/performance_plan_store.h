@@ -56,5 +56,7 @@ class PerformancePlanStore {
 
 // {"plan_id","minecraft_version","mods":[7 keys each],"total_size","warnings"}, compact.
 std::string write_performance_plan(const PerformancePlanPreview& preview);
+json::Value write_json(const PerformancePlanPreview& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<PerformancePlanPreview>);
 
 }  // namespace zenvar

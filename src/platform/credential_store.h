@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -53,9 +54,15 @@ class CredentialStore {
   virtual Result<bool> remove_secret(const CredentialEntry& entry) = 0;
 };
 
+// How long one operation of the Secret Service store may take before it fails.
+inline constexpr std::chrono::milliseconds kKeyringDeadline{5000};
+
 // The user's Secret Service (the desktop's keyring) through libsecret. Without a reachable
-// Secret Service every operation fails; secrets are never kept anywhere else.
-std::unique_ptr<CredentialStore> make_secret_service_store();
+// Secret Service every operation fails; secrets are never kept anywhere else. Nothing ever waits
+// for the user: a locked keyring, or no default keyring to write to, fails at once instead of
+// raising an unlock or creation prompt, no session bus is ever started, and an operation that
+// has not ended by the deadline fails.
+std::unique_ptr<CredentialStore> make_secret_service_store(std::chrono::milliseconds deadline = kKeyringDeadline);
 
 // A store that lives in memory only, for tests.
 std::unique_ptr<CredentialStore> make_memory_credential_store();

@@ -15,6 +15,11 @@ namespace zenvar::platform {
 // done when both lie in the same folder.
 Status rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Makes everything written to the file system that holds `path` durable (syncfs); where that
+// call is refused, the whole system's writes are flushed (sync). Fails only when the path
+// cannot be opened or the file system reports a write error.
+Status sync_file_system(const std::filesystem::path& path);
+
 // An exclusive lock over a whole file, held while the object lives (flock). The file is created
 // when missing. Trying a lock that another holder has fails at once.
 class FileLock {

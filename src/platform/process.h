@@ -27,6 +27,12 @@ using ProcessId = std::int64_t;
 // lingers as a zombie. A failure to start carries the operating system's text.
 Result<ProcessId> spawn_detached(const std::filesystem::path& program, std::span<const std::string> arguments);
 
+// The program that running `program` executes: an absolute path as it is, a bare name from the
+// search path (PATH, else /bin:/usr/bin). Relative entries of the search path are skipped, so the
+// working folder never decides what runs; any other relative path is refused as an invalid
+// argument, and a name found nowhere fails as missing.
+Result<std::filesystem::path> program_to_run(const std::filesystem::path& program);
+
 // A program to run as a child whose output the launcher reads.
 struct ChildCommand {
   // An absolute path, or a bare name without any "/" that is looked up in the folders of the
@@ -41,6 +47,10 @@ struct ChildCommand {
   // Set in the child on top of the launcher's inherited environment, replacing variables of the
   // same name.
   std::vector<std::pair<std::string, std::string>> extra_environment;
+  // The child is killed (SIGKILL) when the launcher's process ends, however it ends, a kill -9
+  // included: so is every program the launcher runs for its own work. Only the game is started
+  // without it, and keeps running when the launcher closes.
+  bool ends_with_launcher = true;
 };
 
 // How a child ended: its exit code, or the signal that ended it.

@@ -65,6 +65,17 @@ class MessageReply {
   virtual void answer(bool success, std::string json) = 0;
 };
 
+// Why the page's web-content process ended without the program asking for it.
+enum class PageEnd : std::uint8_t { Crashed, OutOfMemory };
+
+// A native error dialog over the window: a title, a message and two buttons.
+struct ErrorDialog {
+  std::string title;
+  std::string message;
+  std::string retry_label;
+  std::string close_label;
+};
+
 // What the window asks of the program.
 class WebViewDelegate {
  public:
@@ -76,6 +87,9 @@ class WebViewDelegate {
   virtual void receive(PageMessage message, std::shared_ptr<MessageReply> reply) = 0;
   // A new page starts in the view: whatever the previous page had set up ends.
   virtual void page_started() = 0;
+  // The page's web-content process ended unexpectedly: the view shows nothing until a page is
+  // loaded again.
+  virtual void page_ended(PageEnd reason) = 0;
   // Files dropped on the window, by their local paths; the view never opens them itself.
   virtual void files_dropped(std::vector<std::string> paths) = 0;
   // The window was closed and is gone.
@@ -86,8 +100,15 @@ class WebViewWindow {
  public:
   virtual ~WebViewWindow() = default;
 
-  // Runs a script in the page's own world, without waiting for it.
-  virtual void run_script(const std::string& script) = 0;
+  // Runs a script in the page's own world, without waiting for it; `done` is called on the event
+  // loop once the page has run it (or failed to), unless the window is gone by then.
+  virtual void run_script(const std::string& script, std::function<void()> done) = 0;
+  // Loads the start address again, in a new web-content process when the old one has ended; on
+  // the event loop's next turn.
+  virtual void reload() = 0;
+  // Shows the dialog over the window without waiting for it; `answered` is called once with true
+  // for the retry button, false for the close button or a dialog closed otherwise.
+  virtual void show_error_dialog(const ErrorDialog& dialog, std::function<void(bool retry)> answered) = 0;
 
   // The window operations that the page may call.
   virtual void close() = 0;

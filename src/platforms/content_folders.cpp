@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "foundation/files.h"
 #include "foundation/text.h"
 #include "platform/file_links.h"
 #include "profiles/profile_folders.h"
@@ -25,15 +26,6 @@ bool is_real_folder(const fs::directory_entry& entry) {
 bool has_level_file(const fs::path& world) {
   std::error_code error;
   return fs::is_regular_file(world / kLevelFile, error);
-}
-
-// A folder's entries in listing order; nothing when it cannot be read.
-std::vector<fs::directory_entry> folder_entries(const fs::path& folder) {
-  std::vector<fs::directory_entry> entries;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  for (; !error && it != fs::directory_iterator(); it.increment(error)) entries.push_back(*it);
-  return entries;
 }
 
 }  // namespace

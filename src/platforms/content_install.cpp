@@ -8,7 +8,9 @@
 
 #include "foundation/clients.h"
 #include "foundation/digest.h"
+#include "foundation/downloads.h"
 #include "foundation/files.h"
+#include "foundation/path_claims.h"
 #include "foundation/text.h"
 #include "platforms/approved_download.h"
 #include "platforms/modrinth_api.h"
@@ -70,6 +72,9 @@ bool matches_record(const fs::path& existing, const ModrinthFile& file) {
 }  // namespace
 
 json::Value write_json(const ContentVersionEntry& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ContentVersionEntry>) {
+  return json::describe_record<ContentVersionEntry>(describer);
+}
 
 bool same_file_content(const fs::path& path, std::string_view digest, DigestAlgorithm algorithm) {
   const auto computed = file_digest(path, algorithm);
@@ -124,20 +129,31 @@ Result<std::string> install_modrinth_content(const fs::path& data_dir, const Pro
   if (!target) return std::unexpected(target.error());
   if (auto created = create_folders(*target); !created) return std::unexpected(created.error());
   const fs::path destination = *target / file->filename;
-  std::error_code error;
-  if (fs::exists(destination, error)) {
-    if (matches_record(destination, *file)) return file->filename;
-    return fail(fmt::format("Aynı adlı farklı bir dosya zaten var: {}", file->filename));
-  }
-
-  auto client = modrinth_client(true);
-  if (!client) return std::unexpected(client.error());
-  const std::atomic<bool> never_cancelled{false};
-  if (auto downloaded = download_approved_mod(*client, *file, destination, never_cancelled, kContentFileEndings);
-      !downloaded) {
-    return std::unexpected(downloaded.error());
+  const auto wanted = [&](const fs::path& existing) { return matches_record(existing, *file); };
+  const auto download = [&]() -> Status {
+    auto client = modrinth_client(true);
+    if (!client) return std::unexpected(client.error());
+    const std::atomic<bool> never_cancelled{false};
+    return download_approved_mod(*client, *file, destination, never_cancelled, kContentFileEndings);
+  };
+  if (auto installed = install_pack_file(destination, wanted, download); !installed) {
+    return std::unexpected(installed.error());
   }
   return file->filename;
+}
+
+Status install_pack_file(const fs::path& destination, const std::function<bool(const fs::path&)>& wanted,
+                         const std::function<Status()>& download) {
+  const PathClaim held = claim_path(destination);
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(destination, error))) {
+    if (wanted(destination)) return {};
+    return fail(fmt::format("Aynı adlı farklı bir dosya zaten var: {}", destination.filename().string()));
+  }
+  // No running install holds this destination, so its partial file is a stopped launcher's.
+  const fs::path partial = partial_download_path(destination);
+  if (fs::is_regular_file(fs::symlink_status(partial, error))) fs::remove(partial, error);
+  return download();
 }
 
 }  // namespace zenvar

@@ -4,6 +4,7 @@
 // profile, and the install of one version's file into the profile's game folder.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,7 @@ struct ContentVersionEntry {
 
 // Its six keys in field order.
 json::Value write_json(const ContentVersionEntry& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ContentVersionEntry>);
 
 // True when the file's digest equals the hexadecimal digest given, ASCII letter case ignored; a
 // file that cannot be read matches nothing.
@@ -44,6 +46,15 @@ bool same_file_content(const std::filesystem::path& path, std::string_view diges
 // type must fit the kind ("Proje bu içerik türünde değil.").
 Result<std::vector<ContentVersionEntry>> list_content_versions(ContentKind kind, std::string_view project,
                                                                std::string_view game_version);
+
+// Brings one pack file to `destination` unless it is there already. Installs of one destination
+// wait for each other, so of several at once the first downloads and the others find its file.
+// A file that is there counts as installed when `wanted` says it is the file sought; any other
+// fails with "Aynı adlı farklı bir dosya zaten var: <name>". The partial download that a stopped
+// launcher left beside the destination is removed before a new download.
+Status install_pack_file(const std::filesystem::path& destination,
+                         const std::function<bool(const std::filesystem::path&)>& wanted,
+                         const std::function<Status()>& download);
 
 // Installs the version's primary file (else its first) into the kind's folder of the profile and
 // answers its file name. A file of that name that is already there counts as installed when its

@@ -26,9 +26,9 @@ Status clear_curseforge_user_key(const CurseForgeKeys& keys) {
   return {};
 }
 
-Result<std::string> reset_curseforge_key(const CurseForgeKeys& keys) {
+Result<CurseForgeKeySource> reset_curseforge_key(const CurseForgeKeys& keys) {
   if (auto cleared = clear_curseforge_user_key(keys); !cleared) return std::unexpected(cleared.error());
-  return std::string(curseforge_key_source_text(curseforge_key_source(keys)));
+  return curseforge_key_source(keys);
 }
 
 }  // namespace zenvar

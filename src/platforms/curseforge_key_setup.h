@@ -20,8 +20,8 @@ Status verify_curseforge_key(const CurseForgeKeys& keys, std::string_view key);
 // failure of the credential store is returned and leaves the cache as it was.
 Status clear_curseforge_user_key(const CurseForgeKeys& keys);
 
-// The body of the command that removes the user's key: the removal, then the text of the key
-// source in force afterwards ("user", "bundled" or "missing").
-Result<std::string> reset_curseforge_key(const CurseForgeKeys& keys);
+// The body of the command that removes the user's key: the removal, then the key
+// source in force afterwards.
+Result<CurseForgeKeySource> reset_curseforge_key(const CurseForgeKeys& keys);
 
 }  // namespace zenvar

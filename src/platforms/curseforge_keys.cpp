@@ -3,6 +3,20 @@
 #include <algorithm>
 
 #include "foundation/text.h"
+#include "records/json/record.h"
+
+namespace zenvar::json {
+
+template <>
+struct EnumTraits<CurseForgeKeySource> {
+  static constexpr std::array<EnumName<CurseForgeKeySource>, 3> names{{
+      {"user", CurseForgeKeySource::User},
+      {"bundled", CurseForgeKeySource::BuiltIn},
+      {"missing", CurseForgeKeySource::Missing},
+  }};
+};
+
+}  // namespace zenvar::json
 
 namespace zenvar {
 namespace {
@@ -16,13 +30,12 @@ bool is_blank(std::string_view text) { return trim_unicode_whitespace(text).empt
 
 std::string_view deployment_curseforge_key() { return ZENVARLAUNCHER_CURSEFORGE_API_KEY; }
 
-std::string_view curseforge_key_source_text(CurseForgeKeySource source) {
-  switch (source) {
-    case CurseForgeKeySource::User: return "user";
-    case CurseForgeKeySource::BuiltIn: return "bundled";
-    case CurseForgeKeySource::Missing: return "missing";
-  }
-  return "missing";
+std::string_view curseforge_key_source_text(CurseForgeKeySource source) { return json::enum_name(source); }
+
+json::Value write_json(CurseForgeKeySource value) { return json::write_enum(value); }
+
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CurseForgeKeySource>) {
+  return json::describe_enum<CurseForgeKeySource>(describer, "CurseForgeKeySource");
 }
 
 std::optional<std::string> read_curseforge_user_key(const CurseForgeKeys& keys) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "foundation/error.h"
+#include "records/json/codec_fwd.h"
 #include "platform/credential_store.h"
 
 namespace zenvar {
@@ -26,6 +27,8 @@ std::string_view deployment_curseforge_key();
 // Where the key in force comes from; written "user", "bundled" or "missing".
 enum class CurseForgeKeySource { User, BuiltIn, Missing };
 std::string_view curseforge_key_source_text(CurseForgeKeySource source);
+json::Value write_json(CurseForgeKeySource value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CurseForgeKeySource>);
 
 // The places a key is looked up in: the credential store that holds the user's key, and the
 // built-in key. Shared by the commands for the life of the program.

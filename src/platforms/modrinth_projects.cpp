@@ -19,6 +19,16 @@ Result<nlohmann::json> get_project(std::string_view project) {
   return modrinth_get("project/" + std::string(project), {});
 }
 
+// A text member of the project's answer; empty when it has none.
+Result<std::string> project_text(std::string_view project, std::string_view key) {
+  auto page = get_project(project);
+  if (!page) return std::unexpected(page.error());
+  if (!page->is_object()) return std::string();
+  const auto value = page->find(key);
+  if (value == page->end() || !value->is_string()) return std::string();
+  return value->get<std::string>();
+}
+
 }  // namespace
 
 Result<nlohmann::json> fetch_modrinth_project(std::string_view project) {
@@ -53,14 +63,9 @@ Result<ModrinthVersion> fetch_dependency_project(std::string_view version_id) {
   return std::move(*version);
 }
 
-Result<std::string> fetch_project_of_type(std::string_view project) {
-  auto page = get_project(project);
-  if (!page) return std::unexpected(page.error());
-  if (!page->is_object()) return std::string();
-  const auto type = page->find("project_type");
-  if (type == page->end() || !type->is_string()) return std::string();
-  return type->get<std::string>();
-}
+Result<std::string> fetch_project_of_type(std::string_view project) { return project_text(project, "project_type"); }
+
+Result<std::string> fetch_project_slug(std::string_view project) { return project_text(project, "slug"); }
 
 std::vector<ModrinthVersion> sort_modrinth_versions(std::vector<ModrinthVersion> versions, std::string_view game_version,
                                                     std::span<const std::string> loaders) {

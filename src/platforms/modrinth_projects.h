@@ -30,6 +30,9 @@ Result<ModrinthVersion> fetch_dependency_project(std::string_view version);
 // The project's "project_type" text, empty when the answer has none; the callers judge it.
 Result<std::string> fetch_project_of_type(std::string_view project);
 
+// The project's "slug", empty when the answer has none.
+Result<std::string> fetch_project_slug(std::string_view project);
+
 // The versions that fit the game version and loaders, best first: releases, then betas, then
 // alphas, then any other type; within a type the later date first; otherwise Modrinth's order.
 std::vector<ModrinthVersion> sort_modrinth_versions(std::vector<ModrinthVersion> versions, std::string_view game_version,

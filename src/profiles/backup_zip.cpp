@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/zip_reading.h"
 
@@ -134,9 +135,9 @@ Status add_entry(zip_t* archive, std::string_view name, zip_source_t* source) {
 
 Status sync_file(const std::filesystem::path& path) {
   platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (file.get() < 0) return std::unexpected(Error::from_errno(errno));
-  if (::fsync(file.get()) != 0) return std::unexpected(Error::from_errno(errno));
-  if (const std::error_code closed = file.close()) return std::unexpected(Error::from_error_code(closed));
+  if (file.get() < 0) return std::unexpected(file_error(errno, path));
+  if (::fsync(file.get()) != 0) return std::unexpected(file_error(errno, path));
+  if (const std::error_code closed = file.close()) return std::unexpected(file_error(closed, path));
   return {};
 }
 
@@ -200,7 +201,7 @@ Status write_backup_archive(const std::filesystem::path& archive_path, std::stri
   // libzip frees the archive itself.
   if (zip_close(archive) != 0) {
     if (first_failure) return std::unexpected(std::move(*first_failure));
-    return std::unexpected(Error(zip_strerror(archive)));
+    return std::unexpected(zip_archive_error(archive, archive_path));
   }
   static_cast<void>(open_archive.release());
   return sync_file(archive_path);

@@ -78,6 +78,8 @@ bool is_backup_name(const std::filesystem::path& name) {
   return is_time_stamp(std::string_view(stem).substr(0, dash)) && Uuid::parse(std::string_view(stem).substr(dash + 1));
 }
 
+bool is_ascii_alphanumeric(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 Result<std::string> sha256_of_file(int fd) {
   Digest digest(DigestAlgorithm::Sha256);
   std::vector<char> block(kBackupBlockSize);
@@ -232,6 +234,24 @@ Result<std::string> backup_manifest_text(const Profile& profile, std::string_vie
   std::string text = serialize_backup_manifest(BackupManifest{profile, std::string(fingerprint), paths});
   if (text.size() > kBackupManifestReadLimit) return fail(std::string(kManifestTooLarge));
   return text;
+}
+
+bool is_partial_backup_name(std::string_view name) {
+  constexpr std::string_view kExtension = ".tmp";
+  constexpr std::size_t kZipSuffixLetters = 6;
+  // The zip library writes the file under its name, ".", and six random letters or digits.
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos &&
+                                               name.size() - dot - 1 == kZipSuffixLetters &&
+                                               std::ranges::all_of(name.substr(dot + 1), is_ascii_alphanumeric) &&
+                                               name.substr(0, dot).ends_with(kExtension)) {
+    name = name.substr(0, dot);
+  }
+  if (!name.ends_with(kExtension)) return false;
+  name.remove_suffix(kExtension.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0) return false;
+  const std::string_view stamp = name.substr(0, dash);
+  return std::ranges::all_of(stamp, [](char c) { return c >= '0' && c <= '9'; }) && is_written_uuid(name.substr(dash + 1));
 }
 
 std::filesystem::path backups_dir(const std::filesystem::path& data_dir, const Profile& profile) {

@@ -113,6 +113,12 @@ std::filesystem::path backups_dir(const std::filesystem::path& data_dir, const P
 // backup folder gives an empty list.
 Result<std::vector<std::filesystem::path>> list_backups(const std::filesystem::path& data_dir, const Profile& profile);
 
+// Whether a file name in a backup folder is that of a backup a killed launcher left unfinished:
+// "<time stamp>-<uuid>.tmp", the name a backup has while it is written, or the zip library's own
+// temporary file of that write, "<time stamp>-<uuid>.tmp." followed by six letters or digits.
+// Neither is ever listed as a backup.
+bool is_partial_backup_name(std::string_view name);
+
 // The manifest of a backup zip: its ".zenvarlauncher-backup.json" entry, else the older
 // ".zlauncher-backup.json", of which at most kBackupManifestReadLimit bytes are read.
 Result<BackupManifest> read_backup_manifest(const std::filesystem::path& backup);

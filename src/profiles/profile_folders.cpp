@@ -96,7 +96,7 @@ std::string profile_marker_json(const Profile& profile) { return serialize_profi
 Status write_profile_marker(const std::filesystem::path& data_dir, const Profile& profile) {
   auto game_dir = create_game_dir(data_dir, profile);
   if (!game_dir) return std::unexpected(game_dir.error());
-  return write_atomic(*game_dir / kProfileMarkerName, profile_marker_json(profile));
+  return write_atomic_when_changed(*game_dir / kProfileMarkerName, profile_marker_json(profile));
 }
 
 Result<std::vector<Profile>> read_profile_marker(const std::filesystem::path& data_dir) {

@@ -50,6 +50,9 @@ json::ReadStatus read_json(json::Reader& reader, SavedAccounts& out) { return js
 json::ReadStatus read_json(json::Reader& reader, Skin& out) { return json::read_record(reader, out); }
 json::ReadStatus read_json(json::Reader& reader, CachedSkin& out) { return json::read_record(reader, out); }
 json::Value write_json(const Skin& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Skin>) {
+  return json::describe_record<Skin>(describer);
+}
 json::Value write_json(const CachedSkin& value) { return json::write_record(value); }
 
 Result<SavedAccounts> parse_saved_accounts(std::string_view text) { return json::read_text<SavedAccounts>(text); }

@@ -69,6 +69,7 @@ json::ReadStatus read_json(json::Reader& reader, SavedAccounts& out);
 json::ReadStatus read_json(json::Reader& reader, Skin& out);
 json::ReadStatus read_json(json::Reader& reader, CachedSkin& out);
 json::Value write_json(const Skin& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Skin>);
 json::Value write_json(const CachedSkin& value);
 
 }  // namespace zenvar

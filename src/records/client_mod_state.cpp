@@ -38,6 +38,9 @@ std::filesystem::path zclient_state_file(const std::filesystem::path& data_dir) 
 json::ReadStatus read_json(json::Reader& reader, InstallDecision& out) { return json::read_enum(reader, out); }
 json::ReadStatus read_json(json::Reader& reader, ClientModState& out) { return json::read_record(reader, out); }
 json::Value write_json(InstallDecision value) { return json::write_enum(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<InstallDecision>) {
+  return json::describe_enum<InstallDecision>(describer, "InstallDecision");
+}
 json::Value write_json(const ClientModState& value) { return json::write_record(value); }
 
 Result<ClientModState> parse_client_mod_state(std::string_view text) {

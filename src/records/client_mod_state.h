@@ -42,6 +42,7 @@ Status write_zclient_state(const std::filesystem::path& data_dir, const ClientMo
 json::ReadStatus read_json(json::Reader& reader, InstallDecision& out);
 json::ReadStatus read_json(json::Reader& reader, ClientModState& out);
 json::Value write_json(InstallDecision value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<InstallDecision>);
 json::Value write_json(const ClientModState& value);
 
 }  // namespace zenvar

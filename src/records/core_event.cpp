@@ -64,9 +64,37 @@ struct EventWriter {
   Result<json::Value> operator()(const event::News& e) const { return tagged("news", write_outcome(e.result)); }
 };
 
+json::ShapeRef outcome_of(json::ShapeRef ok) {
+  return json::union_of({json::object_of({{"Ok", std::move(ok)}}), json::object_of({{"Err", json::string_shape()}})});
+}
+
+json::ShapeRef tagged_shape(std::string_view kind, json::ShapeRef result) {
+  return json::object_of({{"kind", json::choice_of({std::string(kind)})}, {"result", std::move(result)}});
+}
+
+// One alternative for each variant that EventWriter writes.
+json::ShapeRef describe_event(json::Describer& describer) {
+  using json::describe;
+  const json::ShapeRef versions = describe<std::vector<ManifestVersion>>(describer);
+  const json::ShapeRef java = outcome_of(describe<JavaStatus>(describer));
+  return json::union_of({
+      tagged_shape("status", json::string_shape()),
+      tagged_shape("versions", outcome_of(versions)),
+      tagged_shape("versions_refreshed", versions),
+      tagged_shape("account", outcome_of(describe<Account>(describer))),
+      tagged_shape("finished", outcome_of(json::null_shape())),
+      tagged_shape("java_checked", java),
+      tagged_shape("java_installed", java),
+      tagged_shape("news", outcome_of(describe<std::vector<NewsArticle>>(describer))),
+  });
+}
+
 }  // namespace
 
 json::Value write_json(const Progress& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Progress>) {
+  return json::describe_record<Progress>(describer);
+}
 
 Result<json::Value> write_event(const Event& event) { return std::visit(EventWriter{}, event); }
 
@@ -78,6 +106,17 @@ Result<std::string> serialize_core_event(const CoreEventMessage& message) {
   object["event"] = std::move(*event);
   object["progress"] = json::write_json(message.progress);
   return json::dump_checked(object, json::Form::Compact);
+}
+
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CoreEventMessage>) {
+  json::ShapeLibrary& library = describer.library();
+  return library.named("CoreEventMessage", describer.direction(), typeid(CoreEventMessage), [&] {
+    json::ShapeRef event =
+        library.named("CoreEvent", describer.direction(), typeid(Event), [&] { return describe_event(describer); });
+    return json::object_of({{"sequence", json::describe<std::uint64_t>(describer)},
+                            {"event", std::move(event)},
+                            {"progress", json::describe<std::optional<Progress>>(describer)}});
+  });
 }
 
 }  // namespace zenvar

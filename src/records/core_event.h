@@ -78,7 +78,10 @@ struct CoreEventMessage {
 Result<json::Value> write_event(const Event& event);
 // Compact; fails for an internal event or a Java path that is not valid UTF-8.
 Result<std::string> serialize_core_event(const CoreEventMessage& message);
+// The form of what serialize_core_event writes.
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CoreEventMessage>);
 
 json::Value write_json(const Progress& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Progress>);
 
 }  // namespace zenvar

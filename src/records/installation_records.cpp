@@ -87,11 +87,15 @@ Result<std::string> install_receipt_name(const Combination& combination) {
          combination.loader_version.value_or("none") + ".json";
 }
 
+std::filesystem::path install_receipts_dir(const std::filesystem::path& data_dir) {
+  return data_dir / "minecraft" / "installations";
+}
+
 Result<std::filesystem::path> install_receipt_path(const std::filesystem::path& data_dir,
                                                    const Combination& combination) {
   auto name = install_receipt_name(combination);
   if (!name) return std::unexpected(std::move(name.error()));
-  return data_dir / "minecraft" / "installations" / *name;
+  return install_receipts_dir(data_dir) / *name;
 }
 
 }  // namespace zenvar

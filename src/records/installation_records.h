@@ -82,6 +82,8 @@ Result<std::vector<PatchEntry>> parse_patch_entries(std::string_view text);
 // version or "none", then ".json". The game version and the loader version must each be a
 // single plain name by the loader-id rule; anything else fails with "Geçersiz indirme yolu".
 Result<std::string> install_receipt_name(const Combination& combination);
+// minecraft/installations in the data folder, where the receipts lie.
+std::filesystem::path install_receipts_dir(const std::filesystem::path& data_dir);
 // minecraft/installations/<name> in the data folder, under the same rule.
 Result<std::filesystem::path> install_receipt_path(const std::filesystem::path& data_dir,
                                                    const Combination& combination);

@@ -28,4 +28,11 @@ json::Value write_json(const JavaStatus& value) {
   return json::write_tagged("kind", "missing", json::write_record(std::get<JavaMissing>(value)));
 }
 
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<JavaStatus>) {
+  return describer.library().named("JavaStatus", describer.direction(), typeid(JavaStatus), [&] {
+    return json::union_of({json::describe_tagged<JavaReady>(describer, "kind", "ready"),
+                           json::describe_tagged<JavaMissing>(describer, "kind", "missing")});
+  });
+}
+
 }  // namespace zenvar

@@ -29,5 +29,6 @@ struct JavaMissing {
 using JavaStatus = std::variant<JavaReady, JavaMissing>;
 
 json::Value write_json(const JavaStatus& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<JavaStatus>);
 
 }  // namespace zenvar

@@ -8,6 +8,7 @@ namespace zenvar::json {
 template <>
 struct RecordTraits<InstalledModEntry> : RecordOptions {
   static constexpr std::string_view name = "Entry";
+  static constexpr std::string_view type_name = "InstalledModEntry";
   static constexpr auto fields = std::make_tuple(
       field("project_id", &InstalledModEntry::project_id), field("version_id", &InstalledModEntry::version_id),
       field("filename", &InstalledModEntry::filename), field("sha512", &InstalledModEntry::sha512, Absent::Optional),
@@ -31,6 +32,9 @@ namespace zenvar {
 json::ReadStatus read_json(json::Reader& reader, InstalledModEntry& out) { return json::read_record(reader, out); }
 json::ReadStatus read_json(json::Reader& reader, Manifest& out) { return json::read_record(reader, out); }
 json::Value write_json(const InstalledModEntry& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<InstalledModEntry>) {
+  return json::describe_record<InstalledModEntry>(describer);
+}
 json::Value write_json(const Manifest& value) { return json::write_record(value); }
 
 Result<Manifest> parse_manifest(std::string_view text) { return json::read_text<Manifest>(text); }

@@ -46,6 +46,7 @@ std::string serialize_mod_entries(const std::vector<InstalledModEntry>& entries)
 json::ReadStatus read_json(json::Reader& reader, InstalledModEntry& out);
 json::ReadStatus read_json(json::Reader& reader, Manifest& out);
 json::Value write_json(const InstalledModEntry& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<InstalledModEntry>);
 json::Value write_json(const Manifest& value);
 
 }  // namespace zenvar

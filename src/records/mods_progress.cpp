@@ -18,5 +18,8 @@ struct RecordTraits<ModsProgress> : RecordOptions {
 namespace zenvar {
 
 json::Value write_json(const ModsProgress& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModsProgress>) {
+  return json::describe_record<ModsProgress>(describer);
+}
 
 }  // namespace zenvar

@@ -23,5 +23,6 @@ struct ModsProgress {
 
 // Its six keys in field order, the id as 36-character lower-case text.
 json::Value write_json(const ModsProgress& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModsProgress>);
 
 }  // namespace zenvar

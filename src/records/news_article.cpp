@@ -26,7 +26,11 @@ namespace zenvar {
 
 json::Value write_json(const NewsArticle& value) { return json::write_record(value); }
 json::Value write_json(const CachedImage& value) { return json::write_record(value); }
-
-std::string write_cached_image(const CachedImage& image) { return json::write_text(image); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<NewsArticle>) {
+  return json::describe_record<NewsArticle>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CachedImage>) {
+  return json::describe_record<CachedImage>(describer);
+}
 
 }  // namespace zenvar

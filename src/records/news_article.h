@@ -18,10 +18,10 @@ struct NewsArticle {
   friend bool operator==(const NewsArticle&, const NewsArticle&) = default;
 };
 
-// The answer of mods_fetch_image: {"mime":…,"data":…}.
-std::string write_cached_image(const CachedImage& image);
-
 json::Value write_json(const NewsArticle& value);
+// The answer of mods_fetch_image: {"mime":…,"data":…}.
 json::Value write_json(const CachedImage& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<NewsArticle>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CachedImage>);
 
 }  // namespace zenvar

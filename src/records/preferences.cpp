@@ -77,6 +77,18 @@ json::Value write_json(const CustomTheme& value) { return json::write_record(val
 json::Value write_json(const Ambience& value) { return json::write_record(value); }
 json::Value write_json(const Music& value) { return json::write_record(value); }
 json::Value write_json(const Preferences& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CustomTheme>) {
+  return json::describe_record<CustomTheme>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Ambience>) {
+  return json::describe_record<Ambience>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Music>) {
+  return json::describe_record<Music>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Preferences>) {
+  return json::describe_record<Preferences>(describer);
+}
 
 Preferences default_preferences() { return Preferences{}; }
 CustomTheme default_custom_theme() { return CustomTheme{}; }

@@ -46,7 +46,7 @@ struct Music {
   bool shuffle = true;
   std::string repeat = "all";  // "all" or "one"
   bool pause_in_game = true;
-  bool widget = true;
+  bool widget = false;  // closed at the first start; the title bar's note opens it
   bool compact = false;
   std::string source = "launcher";  // "launcher" or "spotify"
 
@@ -94,5 +94,9 @@ json::Value write_json(const CustomTheme& value);
 json::Value write_json(const Ambience& value);
 json::Value write_json(const Music& value);
 json::Value write_json(const Preferences& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CustomTheme>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Ambience>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Music>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Preferences>);
 
 }  // namespace zenvar

@@ -56,6 +56,18 @@ json::Value write_json(ProfileKind value) { return json::write_enum(value); }
 json::Value write_json(Loader value) { return json::write_enum(value); }
 json::Value write_json(const Appearance& value) { return json::write_record(value); }
 json::Value write_json(const Profile& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileKind>) {
+  return json::describe_enum<ProfileKind>(describer, "ProfileKind");
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Loader>) {
+  return json::describe_enum<Loader>(describer, "Loader");
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Appearance>) {
+  return json::describe_record<Appearance>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Profile>) {
+  return json::describe_record<Profile>(describer);
+}
 
 Result<Profile> parse_profile(std::string_view text) { return json::read_text<Profile>(text); }
 

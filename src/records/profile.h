@@ -50,5 +50,9 @@ json::Value write_json(ProfileKind value);
 json::Value write_json(Loader value);
 json::Value write_json(const Appearance& value);
 json::Value write_json(const Profile& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileKind>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Loader>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Appearance>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Profile>);
 
 }  // namespace zenvar

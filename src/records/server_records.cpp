@@ -44,6 +44,12 @@ json::ReadStatus read_json(json::Reader& reader, Document& out) { return json::r
 json::ReadStatus read_json(json::Reader& reader, Vote& out) { return json::read_record(reader, out); }
 json::Value write_json(const Server& value) { return json::write_record(value); }
 json::Value write_json(const Vote& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Server>) {
+  return json::describe_record<Server>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Vote>) {
+  return json::describe_record<Vote>(describer);
+}
 
 Result<Document> parse_server_document(std::string_view text) { return json::read_text<Document>(text); }
 

@@ -73,5 +73,7 @@ json::ReadStatus read_json(json::Reader& reader, Document& out);
 json::ReadStatus read_json(json::Reader& reader, Vote& out);
 json::Value write_json(const Server& value);
 json::Value write_json(const Vote& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Server>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Vote>);
 
 }  // namespace zenvar

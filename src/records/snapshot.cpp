@@ -1,5 +1,6 @@
 #include "records/snapshot.h"
 
+#include "records/json/document.h"
 #include "records/json/record.h"
 
 namespace zenvar::json {
@@ -85,8 +86,31 @@ namespace zenvar {
 json::Value write_json(const AppState& value) { return json::write_record(value); }
 json::Value write_json(const StateReply& value) { return json::write_record(value); }
 json::Value write_json(ProfileStatus value) { return json::write_enum(value); }
+json::Value write_json(const ServerStatus& value) { return json::write_record(value); }
+json::Value write_json(const ServerListReply& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ServerStatus>) {
+  return json::describe_record<ServerStatus>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ServerListReply>) {
+  return json::describe_record<ServerListReply>(describer);
+}
 json::ReadStatus read_json(json::Reader& reader, FolderTarget& out) { return json::read_enum(reader, out); }
 json::ReadStatus read_json(json::Reader& reader, ProfileOperation& out) { return json::read_enum(reader, out); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<AppState>) {
+  return json::describe_record<AppState>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<StateReply>) {
+  return json::describe_record<StateReply>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileStatus>) {
+  return json::describe_enum<ProfileStatus>(describer, "ProfileStatus");
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<FolderTarget>) {
+  return json::describe_enum<FolderTarget>(describer, "FolderTarget");
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileOperation>) {
+  return json::describe_enum<ProfileOperation>(describer, "ProfileOperation");
+}
 
 Result<std::string> serialize_app_state(const AppState& state) {
   return json::dump_checked(write_json(state), json::Form::Compact);
@@ -104,12 +128,8 @@ std::string serialize_profile_statuses(const std::map<Uuid, ProfileStatus>& stat
 
 std::string serialize_votes(const ServerVotes& votes) { return json::write_text(votes); }
 
-std::string serialize_server_status(const ServerStatus& status) {
-  return json::dump(json::write_record(status), json::Form::Compact);
-}
+std::string serialize_server_status(const ServerStatus& status) { return json::write_text(status); }
 
-std::string serialize_server_list(const ServerListReply& reply) {
-  return json::dump(json::write_record(reply), json::Form::Compact);
-}
+std::string serialize_server_list(const ServerListReply& reply) { return json::write_text(reply); }
 
 }  // namespace zenvar

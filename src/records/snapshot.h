@@ -102,7 +102,16 @@ std::string serialize_server_list(const ServerListReply& reply);
 json::Value write_json(const AppState& value);
 json::Value write_json(const StateReply& value);
 json::Value write_json(ProfileStatus value);
+json::Value write_json(const ServerStatus& value);
+json::Value write_json(const ServerListReply& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ServerStatus>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ServerListReply>);
 json::ReadStatus read_json(json::Reader& reader, FolderTarget& out);
 json::ReadStatus read_json(json::Reader& reader, ProfileOperation& out);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<AppState>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<StateReply>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileStatus>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<FolderTarget>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileOperation>);
 
 }  // namespace zenvar

@@ -1,5 +1,6 @@
 #include "records/state.h"
 
+#include "records/json/document.h"
 #include "records/json/record.h"
 
 namespace zenvar::json {
@@ -52,6 +53,15 @@ json::ReadStatus read_json(json::Reader& reader, State& out) { return json::read
 json::Value write_json(AccountKind value) { return json::write_enum(value); }
 json::Value write_json(const Account& value) { return json::write_record(value); }
 json::Value write_json(const Settings& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<AccountKind>) {
+  return json::describe_enum<AccountKind>(describer, "AccountKind");
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Account>) {
+  return json::describe_record<Account>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Settings>) {
+  return json::describe_record<Settings>(describer);
+}
 json::Value write_json(const State& value) { return json::write_record(value); }
 
 Result<State> parse_state(std::string_view text) { return json::read_text<State>(text); }

@@ -72,6 +72,9 @@ json::ReadStatus read_json(json::Reader& reader, State& out);
 json::Value write_json(AccountKind value);
 json::Value write_json(const Account& value);
 json::Value write_json(const Settings& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<AccountKind>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Account>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Settings>);
 json::Value write_json(const State& value);
 
 }  // namespace zenvar

@@ -42,6 +42,18 @@ json::Value write_json(const CategoryUsage& value) { return json::write_record(v
 json::Value write_json(const ProfileUsage& value) { return json::write_record(value); }
 json::Value write_json(const StorageUsage& value) { return json::write_record(value); }
 json::Value write_json(const SystemMemory& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CategoryUsage>) {
+  return json::describe_record<CategoryUsage>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileUsage>) {
+  return json::describe_record<ProfileUsage>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<StorageUsage>) {
+  return json::describe_record<StorageUsage>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<SystemMemory>) {
+  return json::describe_record<SystemMemory>(describer);
+}
 
 std::string serialize_storage_usage(const StorageUsage& usage) { return json::write_text(usage); }
 std::string serialize_system_memory(const SystemMemory& memory) { return json::write_text(memory); }

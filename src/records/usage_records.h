@@ -17,5 +17,9 @@ json::Value write_json(const CategoryUsage& value);
 json::Value write_json(const ProfileUsage& value);
 json::Value write_json(const StorageUsage& value);
 json::Value write_json(const SystemMemory& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CategoryUsage>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileUsage>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<StorageUsage>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<SystemMemory>);
 
 }  // namespace zenvar

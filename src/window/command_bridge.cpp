@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "foundation/event_emitter.h"
 #include "records/json/args.h"
 #include "records/json/document.h"
 
@@ -111,11 +112,33 @@ void CommandBridge::run_window_operation(const platform::PageMessage& message, p
   reply.answer(true, "null");
 }
 
-void CommandBridge::page_started() { listeners_.clear(); }
+void CommandBridge::page_started() {
+  listeners_.clear();
+  waiting_.clear();
+  delivering_ = false;
+  ++page_;
+}
 
 void CommandBridge::deliver(std::string_view event, const std::string& payload) {
   if (!listeners_.contains(event)) return;
-  window_->run_script("window." + std::string(kPageEventReceiver) + "?.(" + json_text(event) + "," + payload + ");");
+  // A newer snapshot makes the waiting one pointless; it goes after the events that came first.
+  if (event == kStateEventName) std::erase_if(waiting_, [&](const PendingEvent& pending) { return pending.name == event; });
+  waiting_.push_back({std::string(event), payload});
+  if (!delivering_) send_waiting_events();
+}
+
+void CommandBridge::send_waiting_events() {
+  std::string script;
+  for (const PendingEvent& pending : std::exchange(waiting_, {})) {
+    script += "window." + std::string(kPageEventReceiver) + "?.(" + json_text(pending.name) + "," + pending.payload + ");";
+  }
+  delivering_ = true;
+  window_->run_script(script, [self = std::weak_ptr<CommandBridge*>(self_), page = page_] {
+    const auto bridge = self.lock();
+    if (!bridge || (*bridge)->page_ != page) return;
+    (*bridge)->delivering_ = false;
+    if (!(*bridge)->waiting_.empty()) (*bridge)->send_waiting_events();
+  });
 }
 
 }  // namespace zenvar

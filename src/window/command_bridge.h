@@ -3,7 +3,10 @@
 // The page's channel to the program, on the window's side. Every call from the page passes the
 // permission set first; the window layer's own operations (listening to events, the window
 // operations of the title bar) are answered here, every other name goes to the command
-// dispatcher. Events reach the page for the names it listens to. Runs on the event loop's thread.
+// dispatcher. Events reach the page for the names it listens to, at the page's own pace: one
+// delivery runs in the page at a time, the events that come meanwhile go together in the next,
+// and of the state snapshots only the latest, so a page that draws slowly never falls behind.
+// Runs on the event loop's thread.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/invocation.h"
 #include "platform/web_view_window.h"
@@ -31,6 +35,8 @@ class CommandBridge {
   using LocalContentCheck = std::function<bool(std::string_view address)>;
 
   CommandBridge(PermissionSet permissions, InvokeHandler invoke_handler, LocalContentCheck is_local_content);
+  CommandBridge(const CommandBridge&) = delete;
+  CommandBridge& operator=(const CommandBridge&) = delete;
 
   // The window whose operations the page calls and to whose page events go; set once the
   // window is open, before its event loop turns again.
@@ -44,7 +50,14 @@ class CommandBridge {
   void deliver(std::string_view event, const std::string& payload);
 
  private:
+  struct PendingEvent {
+    std::string name;
+    std::string payload;
+  };
+
   void run_window_operation(const platform::PageMessage& message, platform::MessageReply& reply);
+  // Hands the waiting events to the page in one script.
+  void send_waiting_events();
 
   PermissionSet permissions_;
   InvokeHandler invoke_handler_;
@@ -52,6 +65,12 @@ class CommandBridge {
   platform::WebViewWindow* window_ = nullptr;
   std::map<std::string, std::set<std::uint64_t>, std::less<>> listeners_;
   std::uint64_t next_listener_ = 1;
+  std::vector<PendingEvent> waiting_;
+  bool delivering_ = false;
+  // Counts the pages: the end of a delivery to an earlier page changes nothing.
+  std::uint64_t page_ = 0;
+  // Gone with the bridge: a delivery that ends later finds it gone.
+  std::shared_ptr<CommandBridge*> self_ = std::make_shared<CommandBridge*>(this);
 };
 
 }  // namespace zenvar

@@ -35,6 +35,9 @@ std::mutex& state_file_lock() {
 }  // namespace
 
 json::Value write_json(const ZClientVersionStatus& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ZClientVersionStatus>) {
+  return json::describe_record<ZClientVersionStatus>(describer);
+}
 
 std::string serialize_edition_list(const std::vector<ZClientVersionStatus>& list) { return json::write_text(list); }
 
@@ -81,12 +84,12 @@ bool zclient_edition_installed(const std::filesystem::path& data_dir, std::strin
   return jar && is_existing_file(*jar);
 }
 
-std::optional<std::string> zclient_performance_status(const std::filesystem::path& data_dir,
-                                                      const ClientModState& state, std::string_view minecraft) {
+std::optional<InstallDecision> zclient_performance_status(const std::filesystem::path& data_dir,
+                                                         const ClientModState& state, std::string_view minecraft) {
   const std::string version(minecraft);
   const auto decision = state.performance.find(version);
   if (decision == state.performance.end()) return std::nullopt;
-  if (decision->second == InstallDecision::Declined) return "declined";
+  if (decision->second == InstallDecision::Declined) return InstallDecision::Declined;
   const auto revision = state.performance_revision.find(version);
   if (revision == state.performance_revision.end() || revision->second != zclient_performance_revision) {
     return std::nullopt;
@@ -95,7 +98,7 @@ std::optional<std::string> zclient_performance_status(const std::filesystem::pat
   for (const auto& mod : zclient_performance_mods) {
     if (mod.required && !is_existing_file(folder / mod.file_name)) return std::nullopt;
   }
-  return "installed";
+  return InstallDecision::Installed;
 }
 
 std::vector<ZClientVersionStatus> list_zclient_editions(const std::filesystem::path& data_dir) {

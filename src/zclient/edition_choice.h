@@ -25,12 +25,13 @@ struct ZClientVersionStatus {
   bool ready = false;
   bool installed = false;
   bool selected = false;
-  std::optional<std::string> performance;  // "installed" or "declined"
+  std::optional<InstallDecision> performance;
 
   friend bool operator==(const ZClientVersionStatus&, const ZClientVersionStatus&) = default;
 };
 
 json::Value write_json(const ZClientVersionStatus& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ZClientVersionStatus>);
 // The edition list as the commands answer it: a compact JSON array in table order.
 std::string serialize_edition_list(const std::vector<ZClientVersionStatus>& list);
 
@@ -45,9 +46,9 @@ Status select_zclient_version(const std::filesystem::path& data_dir, std::string
 
 // The game's client jar of this version and the client mod's jar are both regular files.
 bool zclient_edition_installed(const std::filesystem::path& data_dir, std::string_view minecraft);
-// "installed" (with the current revision and the required jars present), "declined", or nothing.
-std::optional<std::string> zclient_performance_status(const std::filesystem::path& data_dir,
-                                                      const ClientModState& state, std::string_view minecraft);
+// Installed (with the current revision and the required jars present), declined, or nothing.
+std::optional<InstallDecision> zclient_performance_status(const std::filesystem::path& data_dir,
+                                                         const ClientModState& state, std::string_view minecraft);
 std::vector<ZClientVersionStatus> list_zclient_editions(const std::filesystem::path& data_dir);
 
 bool zclient_notice_hidden(const std::filesystem::path& data_dir);

@@ -15,7 +15,7 @@
 #include "records/json/document.h"
 #include "zclient/client_mod_jar.h"
 #include "zclient/edition_choice.h"
-#include "zclient/fabric_mod_json.h"
+#include "mods/fabric_mod_json.h"
 #include "zclient/performance_mods.h"
 
 namespace zenvar {

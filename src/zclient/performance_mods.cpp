@@ -15,7 +15,7 @@
 #include "platforms/modrinth_api.h"
 #include "platforms/modrinth_file_check.h"
 #include "records/json/document.h"
-#include "zclient/fabric_mod_json.h"
+#include "mods/fabric_mod_json.h"
 #include "zclient/mod_versions.h"
 
 namespace zenvar {

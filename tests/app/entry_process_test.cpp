@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/app.h"
 #include "fake_services/fake_services.h"
 #include "platform/process.h"
+#include "support/process_watch.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -52,17 +56,20 @@ class EntryProcess : public ::testing::Test {
     return run_against(*services_, std::move(arguments), std::move(environment));
   }
 
+  platform::ChildCommand launcher(const testing::FakeServices& mirror, std::vector<std::string> arguments) {
+    return platform::ChildCommand{.program = ZENVAR_LAUNCHER_EXECUTABLE,
+                                  .arguments = std::move(arguments),
+                                  .extra_environment = {{"ZENVARLAUNCHER_DATA_DIR", data_dir().string()},
+                                                        {"ZENVARLAUNCHER_TEST_CONNECT_TO", mirror.connect_to()},
+                                                        {"ZENVARLAUNCHER_TEST_CA_FILE", mirror.ca_file().string()},
+                                                        // No desktop: a run that gets as far as the window stops there.
+                                                        {"GDK_BACKEND", "x11"},
+                                                        {"DISPLAY", ""}}};
+  }
+
   platform::CapturedRun run_against(const testing::FakeServices& mirror, std::vector<std::string> arguments,
                                     std::vector<std::pair<std::string, std::string>> environment = {}) {
-    platform::ChildCommand command{
-        .program = ZENVAR_LAUNCHER_EXECUTABLE,
-        .arguments = std::move(arguments),
-        .extra_environment = {{"ZENVARLAUNCHER_DATA_DIR", data_dir().string()},
-                              {"ZENVARLAUNCHER_TEST_CONNECT_TO", mirror.connect_to()},
-                              {"ZENVARLAUNCHER_TEST_CA_FILE", mirror.ca_file().string()},
-                              // No desktop: a run that gets as far as the window stops there.
-                              {"GDK_BACKEND", "x11"},
-                              {"DISPLAY", ""}}};
+    platform::ChildCommand command = launcher(mirror, std::move(arguments));
     for (auto& variable : environment) command.extra_environment.push_back(std::move(variable));
     auto ran = platform::run_captured(command, kRunLimit);
     if (!ran) ADD_FAILURE() << "the launcher could not run: " << ran.error().text();
@@ -244,6 +251,66 @@ TEST_F(EntryProcess, LoaderModesInstallTheLoaderAndPlayThroughIt) {
   ASSERT_EQ(optifine.exit, (platform::ExitStatus{.value = 0})) << optifine.standard_error;
   EXPECT_EQ(lines_of(optifine.standard_output).front(), "OptiFine HD_U+J3");
   EXPECT_NE(played_game_log(data_dir()).find("Loader entry: net.minecraft.launchwrapper.Launch"), std::string::npos);
+}
+
+std::vector<std::string> staging_folders(const fs::path& folder) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    if (entry.path().filename().string().starts_with(".install-")) found.push_back(entry.path().filename());
+  }
+  return found;
+}
+
+// A launcher ended while one of a loader's installer processors runs. Killed (SIGKILL), it takes
+// the processor along, and the next run installs over what it left, staging folder included.
+// Asked to end (SIGTERM, SIGINT), it cancels: the processor is ended, the staging folder removed,
+// and the mode fails with the cancel text.
+TEST_F(EntryProcess, ALauncherEndedDuringAnInstallerProcessorTakesItAlong) {
+  const std::string id = services().version_id();
+  const fs::path hold = data_dir().parent_path() / "processor.pid";
+  const fs::path forge_folder = data_dir() / "minecraft" / "forge";
+  for (const int signal : {SIGKILL, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    // Nothing of an earlier install to reuse: the processors run again.
+    fs::remove_all(forge_folder);
+    fs::remove_all(data_dir() / "minecraft" / "libraries");
+    fs::remove(hold);
+
+    platform::ChildCommand command = launcher(services(), {"--smoke-install", id, "forge"});
+    command.extra_environment.emplace_back("ZENVAR_FAKE_PROCESSOR_HOLD", hold.string());
+    auto started = platform::ChildProcess::start(command);
+    ASSERT_TRUE(started) << started.error().text();
+    auto output = std::async(std::launch::async, [&] { return started->standard_output().read_all(); });
+    auto errors = std::async(std::launch::async, [&] { return started->standard_error().read_all(); });
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    while (!fs::exists(hold) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fs::exists(hold)) << "no processor started";
+    const pid_t processor = std::stoi(testing::read_file_text(hold));
+    EXPECT_TRUE(testing::process_runs(processor));
+    EXPECT_EQ(staging_folders(forge_folder).size(), 1u);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(started->id()), signal), 0);
+    auto ended = started->wait();
+    const std::string written = errors.get().value_or("");
+    static_cast<void>(output.get());
+    ASSERT_TRUE(ended) << ended.error().text();
+    EXPECT_TRUE(testing::stops_running(processor));
+    if (signal == SIGKILL) {
+      EXPECT_EQ(*ended, (platform::ExitStatus{.signalled = true, .value = SIGKILL}));
+    } else {
+      EXPECT_EQ(*ended, (platform::ExitStatus{.value = 1}));
+      EXPECT_EQ(written, "İşlem iptal edildi.\n");
+      EXPECT_EQ(staging_folders(forge_folder), std::vector<std::string>{});
+    }
+
+    const platform::CapturedRun next = run({"--smoke-install", id, "forge"});
+    ASSERT_EQ(next.exit, (platform::ExitStatus{.value = 0})) << next.standard_error;
+    EXPECT_TRUE(has_line_starting(next.standard_output, "Forge hazırlanıyor: adım 2 / 2")) << next.standard_output;
+    EXPECT_EQ(staging_folders(forge_folder), std::vector<std::string>{});
+  }
 }
 
 // The client mod's mode plays its edition's release on Fabric, with the client mod's jar in the

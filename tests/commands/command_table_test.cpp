@@ -29,7 +29,7 @@ constexpr std::string_view kPermittedNames[] = {
     "curseforge_content_install", "spotify_status", "spotify_login", "spotify_logout", "spotify_now_playing",
     "spotify_control"};
 
-TEST(CommandTable, HoldsExactlyThePermittedNamesWithThirteenSynchronousOnes) {
+TEST(CommandTable, HoldsExactlyThePermittedNamesWithOneSynchronousOne) {
   ASSERT_EQ(std::size(kPermittedNames), kCommandCount);
   std::set<std::string_view> table;
   std::set<std::string_view> synchronous;
@@ -38,12 +38,9 @@ TEST(CommandTable, HoldsExactlyThePermittedNamesWithThirteenSynchronousOnes) {
     if (entry.mode == CommandMode::Sync) synchronous.insert(entry.name);
   }
   EXPECT_EQ(table, std::set<std::string_view>(std::begin(kPermittedNames), std::end(kPermittedNames)));
-  EXPECT_EQ(synchronous, (std::set<std::string_view>{"curseforge_clear_key", "curseforge_key_status",
-                                                     "server_favorite", "server_open_link", "server_rate",
-                                                     "server_vote", "servers_votes", "spotify_logout",
-                                                     "system_memory", "zclient_performance_hide",
-                                                     "zclient_performance_notice", "zclient_select_version",
-                                                     "zclient_versions"}));
+  // Only the memory query answers on the window's thread: every other command may touch the disk,
+  // the network or the keyring.
+  EXPECT_EQ(synchronous, (std::set<std::string_view>{"system_memory"}));
   for (std::string_view name : kPermittedNames) {
     const CommandEntry* entry = find_command(name);
     ASSERT_NE(entry, nullptr) << name;

@@ -116,8 +116,9 @@ TEST(CoreRequestCommands, AgainstTheCore) {
   const auto news = nlohmann::json::parse(core.call("get_news", R"({"refresh":true})").json);
   EXPECT_TRUE(news["news"].is_array());
 
+  // With nothing running, a cancel leaves the status as it was.
   const auto cancelled = nlohmann::json::parse(core.call("cancel_operation").json);
-  EXPECT_EQ(cancelled["state"]["status"], "İptal isteniyor; devam eden indirme tamamlanınca duracak.");
+  EXPECT_EQ(cancelled["state"]["status"], "Yerel hesap eklendi.");
 }
 
 TEST(CoreRequestCommands, AfterAFailedLoadSnapshotsStillAnswerWithTheStatus) {

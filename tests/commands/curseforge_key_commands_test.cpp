@@ -21,17 +21,13 @@ class CurseForgeKeyCommandsTest : public ::testing::Test {
     states.manage(CurseForgeKeys{credentials_, std::move(built_in_key)});
     dispatcher_ = make_command_dispatcher(std::move(states), nullptr).value();
   }
-  // The asynchronous command's answer, once it has come.
+  // The command's answer, once it has come.
   testing::RecordedAnswer run_async(const std::string& command, const std::string& arguments) {
     AnswerBox box;
     EXPECT_TRUE(dispatcher_->dispatch(make_invocation(command, arguments, box.resolver())));
     return box.wait();
   }
-  // The synchronous command's answer, given before dispatch returns.
-  testing::RecordedAnswer run(const std::string& command) {
-    EXPECT_TRUE(dispatcher_->dispatch(make_invocation(command, "{}", box_.resolver())));
-    return box_.answers().back();
-  }
+  testing::RecordedAnswer run(const std::string& command) { return run_async(command, "{}"); }
   void store_key(std::string_view key) {
     ASSERT_TRUE(credentials_->write(platform::CredentialEntry::open(kCurseForgeKeyService, kCurseForgeKeyUser).value(), key));
   }
@@ -41,7 +37,6 @@ class CurseForgeKeyCommandsTest : public ::testing::Test {
   }
 
   std::shared_ptr<platform::CredentialStore> credentials_ = platform::make_memory_credential_store();
-  AnswerBox box_;
   std::unique_ptr<CommandDispatcher> dispatcher_;
 };
 

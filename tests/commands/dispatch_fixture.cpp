@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "commands/interface_shapes.h"
+#include "commands/shape_check.h"
 #include "core/app.h"
 
 namespace zenvar::testing {
@@ -23,6 +25,29 @@ class RecordingResolver final : public InvocationResolver {
  private:
   AnswerBox& box_;
 };
+
+// Every success of a named command must have the form that the command table declares, which is
+// the form the interface's types are made from.
+class CheckingResolver final : public InvocationResolver {
+ public:
+  CheckingResolver(std::string command, std::unique_ptr<InvocationResolver> inner)
+      : command_(std::move(command)), inner_(std::move(inner)) {}
+  void succeed(std::string json) override {
+    if (find_command(command_) != nullptr) {
+      if (auto wrong = reply_mismatch(command_, json)) ADD_FAILURE() << command_ << " answered " << *wrong;
+    }
+    inner_->succeed(std::move(json));
+  }
+  void fail(std::string json) override { inner_->fail(std::move(json)); }
+
+ private:
+  std::string command_;
+  std::unique_ptr<InvocationResolver> inner_;
+};
+
+bool is_declared_event(std::string_view event) {
+  return std::ranges::any_of(event_table(), [&](const EventEntry& entry) { return entry.name == event; });
+}
 
 }  // namespace
 
@@ -51,10 +76,14 @@ void AnswerBox::record(RecordedAnswer answer) {
 }
 
 Invocation make_invocation(std::string command, std::string arguments, std::unique_ptr<InvocationResolver> resolver) {
-  return Invocation{std::move(command), JsonArguments{std::move(arguments)}, std::move(resolver)};
+  auto checked = std::make_unique<CheckingResolver>(command, std::move(resolver));
+  return Invocation{std::move(command), JsonArguments{std::move(arguments)}, std::move(checked)};
 }
 
 void RecordingEmitter::emit(std::string_view event, std::string payload) {
+  if (is_declared_event(event)) {
+    if (auto wrong = payload_mismatch(event, payload)) ADD_FAILURE() << event << " carried " << *wrong;
+  }
   std::lock_guard lock(mutex_);
   events_.emplace_back(event, std::move(payload));
   changed_.notify_all();

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <latch>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,25 +24,23 @@ using testing::QueueFixture;
 TEST(Dispatcher, SynchronousCommandsAnswerBeforeDispatchReturnsAndAsynchronousOnesLater) {
   AnswerBox box;
   auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr).value();
-  // An edition the client mod does not know: refused without touching any file.
-  ASSERT_TRUE(dispatcher->dispatch(make_invocation("zclient_select_version", R"({"version":"1.19"})", box.resolver())));
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("system_memory", "{}", box.resolver())));
   auto answers = box.answers();
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].thread, std::this_thread::get_id());
-  EXPECT_EQ(answers[0].failure(), "ZClient bu Minecraft sürümünü desteklemiyor.");
-
-  ASSERT_TRUE(dispatcher->dispatch(make_invocation("mods_search", "{}", box.resolver())));
-  answers = box.wait_for(2);
-  EXPECT_NE(answers[1].thread, std::this_thread::get_id());
-  EXPECT_EQ(answers[1].failure(),
-            "invalid args `search` for command `mods_search`: command mods_search missing required key search");
-
-  ASSERT_TRUE(dispatcher->dispatch(make_invocation("system_memory", "{}", box.resolver())));
-  answers = box.answers();
-  ASSERT_EQ(answers.size(), 3u);
-  ASSERT_TRUE(answers[2].succeeded);
-  const auto memory = nlohmann::json::parse(answers[2].json);
+  ASSERT_TRUE(answers[0].succeeded);
+  const auto memory = nlohmann::json::parse(answers[0].json);
   EXPECT_TRUE(memory.is_null() || (memory["total_mb"].is_number_unsigned() && memory.size() == 2));
+
+  // Commands that were once synchronous but read or write the data folder answer from a task.
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("mods_search", "{}", box.resolver())));
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("zclient_select_version", R"({"version":"1.19"})", box.resolver())));
+  answers = box.wait_for(3);
+  for (std::size_t i = 1; i < 3; ++i) EXPECT_NE(answers[i].thread, std::this_thread::get_id());
+  std::set<std::string> failures{answers[1].failure(), answers[2].failure()};
+  EXPECT_EQ(failures, (std::set<std::string>{
+                          "invalid args `search` for command `mods_search`: command mods_search missing required key search",
+                          "ZClient bu Minecraft sürümünü desteklemiyor."}));
 
   dispatcher.reset();
   EXPECT_EQ(box.answers().size(), 3u);
@@ -91,29 +90,30 @@ TEST(Dispatcher, ACommandWithoutArgumentsNeverReadsThem) {
 }
 
 TEST(SystemMemory, AnswersWholeMebibytesOrNull) {
-  EXPECT_EQ(answer_system_memory(SystemMemory{16384, 0}), R"({"total_mb":16384,"available_mb":0})");
-  EXPECT_EQ(answer_system_memory(std::nullopt), "null");
+  using MemoryAnswer = CommandReply<std::optional<SystemMemory>>;
+  EXPECT_EQ(reply_text(MemoryAnswer(SystemMemory{16384, 0})), R"({"total_mb":16384,"available_mb":0})");
+  EXPECT_EQ(reply_text(MemoryAnswer(std::nullopt)), "null");
 }
 
 // Tasks of the runtime itself, as command handlers would write them.
-CommandTask blocking_job_that_throws(CommandCall) {
+CommandTask<std::nullptr_t> blocking_job_that_throws(CommandCall) {
   Result<int> outcome = co_await run_blocking([]() -> int { throw std::runtime_error("disk yok"); });
   if (!outcome) co_return answer_failure(outcome.error());
-  co_return answer_null();
+  co_return nullptr;
 }
 
-CommandTask blocking_job_that_throws_a_number(CommandCall) {
+CommandTask<std::nullptr_t> blocking_job_that_throws_a_number(CommandCall) {
   Status outcome = co_await run_blocking([] { throw 42; });
   if (!outcome) co_return answer_failure(outcome.error());
-  co_return answer_null();
+  co_return nullptr;
 }
 
-CommandTask task_that_throws(CommandCall) {
+CommandTask<std::nullptr_t> task_that_throws(CommandCall) {
   throw std::logic_error("beklenmedik");
-  co_return answer_null();
+  co_return nullptr;
 }
 
-CommandTask blocking_job_with_a_result(CommandCall) {
+CommandTask<std::string> blocking_job_with_a_result(CommandCall) {
   Result<std::string> outcome = co_await run_blocking([]() -> Result<std::string> { return fail("ağ kapalı"); });
   if (!outcome) co_return answer_failure(outcome.error());
   co_return *outcome;
@@ -140,10 +140,10 @@ TEST(TaskRuntime, AThrowingTaskOrBlockingJobIsAnsweredWithTheRuntimesDescription
 
 // Eight blocking jobs that can only end together: they run side by side on the blocking pool,
 // while the one worker stays free to start the tasks that wait for them.
-CommandTask wait_for_all(CommandCall, std::latch* all) {
+CommandTask<std::nullptr_t> wait_for_all(CommandCall, std::latch* all) {
   Status outcome = co_await run_blocking([all] { all->arrive_and_wait(); });
   if (!outcome) co_return answer_failure(outcome.error());
-  co_return answer_null();
+  co_return nullptr;
 }
 
 TEST(TaskRuntime, WaitingTasksHoldNoWorker) {

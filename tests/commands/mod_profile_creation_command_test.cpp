@@ -70,7 +70,7 @@ TEST_F(CreateFabricProfileTest, APlanThatFailsAfterTheProfileWasMadeLeavesThePro
   ASSERT_EQ(core_.app().records.profiles.size(), 1u);
   EXPECT_EQ(answer.failure(),
             "Fabric profili oluşturuldu (" + core_.app().records.profiles[0].id.to_string() +
-                "), ancak mod planı hazırlanamadı: Yalnızca mod projeleri kurulabilir.. Hiçbir mod indirilmedi; aynı "
+                "), ancak mod planı hazırlanamadı: Yalnızca mod projeleri kurulabilir. Hiçbir mod indirilmedi; aynı "
                 "profil için tekrar plan oluşturabilirsiniz.");
 }
 

@@ -4,13 +4,16 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "commands/dispatch_fixture.h"
 #include "core/profile_jobs.h"
 #include "core/test_app.h"
+#include "foundation/digest.h"
 #include "foundation/uuid.h"
 #include "profiles/profile_folders.h"
+#include "support/fake_https_server.h"
 
 namespace zenvar {
 namespace {
@@ -181,6 +184,50 @@ TEST_F(ProfileCreationTest, AConfiguredFabricProfileCarriesItsPerformancePlanOnc
   EXPECT_EQ(again.error().text(), "Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.");
   core.app().completion_reply.reset();  // ends the waiting command
   EXPECT_EQ(box.wait().failure(), "Profil oluşturma işlemi kapandı.");
+}
+
+// A pack whose mods arrive slowly, the player cancels while the first one downloads: the running
+// job stops at once, the command answers the cancel, and neither a listed profile nor any folder
+// of it stays behind.
+TEST_F(ProfileCreationTest, ACancelDuringAPackInstallStopsItAndLeavesNoProfile) {
+  testing::FakeHttpsServer server;
+  const testing::ScopedHttpTestHooks hooks(server);
+  server.on("meta.fabricmc.net", "/v2/versions/loader/1.21.4",
+            testing::Answer{.body = R"([{"loader":{"version":"0.16.10","stable":true}}])"});
+  PerformancePlan plan{.minecraft_version = "1.21.4"};
+  const testing::Body jar = testing::Body::pattern(256 * 1024, 7);
+  for (const std::string name : {"slow-one", "slow-two", "slow-three"}) {
+    const std::string path = "/data/AAAAAAAA/versions/BBBBBBBB/" + name + ".jar";
+    // A piece every 50 ms: the whole pack would take well over a minute.
+    server.on("cdn.modrinth.com", path, testing::Answer{.body = jar, .piece_size = 1024, .pause = std::chrono::milliseconds(50)});
+    plan.mods.push_back(PerformancePackMod{
+        .project_id = "AAAAAAAA", .title = name, .version_id = "BBBBBBBB", .version = "1.0", .filename = name + ".jar",
+        .size = jar.size(),
+        .file = ModrinthFile{.filename = name + ".jar", .url = "https://cdn.modrinth.com" + path, .size = jar.size(),
+                             .primary = true,
+                             .hashes = {.sha1 = hex_digest(DigestAlgorithm::Sha1, jar.read(0, jar.size()))}}});
+  }
+  const std::string plan_id = core.performance_plans->store(plan).plan_id.to_string();
+  start_configured(R"({"name":"Paket","versionId":"1.21.4","loader":"Fabric","planId":")" + plan_id +
+                   R"(","confirmed":true})");
+  job::ConfiguredProfile job = take_job();
+  const Uuid id = job.profile.id;
+  std::thread running(configured_profile_worker, std::move(job));
+  while (server.requests().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a mod is on its way
+
+  AnswerBox cancelled;
+  ASSERT_TRUE(core.dispatcher->dispatch(make_invocation("cancel_operation", "{}", cancelled.resolver())));
+  core.loop->turn(std::chrono::seconds(30));
+  EXPECT_TRUE(cancelled.wait().succeeded);
+  running.join();  // the job sees the cancel inside the download
+  core.loop->turn(std::chrono::milliseconds(0));
+
+  EXPECT_EQ(box.wait().failure(), "İşlem iptal edildi.");
+  EXPECT_EQ(server.requests().size(), 2u);  // the other mods were never asked for
+  EXPECT_TRUE(core.app().records.profiles.empty());
+  EXPECT_FALSE(core.app().busy);
+  EXPECT_FALSE(std::filesystem::exists(core.data / "instances" / id.to_string()));
+  EXPECT_FALSE(std::filesystem::exists(core.data / ".install-staging" / id.to_string()));
 }
 
 TEST(ProfileCreationCommands, AfterAFailedLoadTheWizardAndTheConfiguredProfileRefuse) {

@@ -218,6 +218,16 @@ TEST(JoinServerCommand, SendsTheListedAddressAndPortWithTheClientModFlag) {
     EXPECT_EQ(join.address, port ? "play.example.net" : "b.example.net");
     EXPECT_EQ(join.port, port);
     EXPECT_EQ(join.zclient, zclient);
+    // The core's answer, a snapshot or its refusal, is the command's.
+    if (zclient) {
+      StateReply snapshot;
+      snapshot.state.running = true;
+      (void)std::move(request.reply).send(std::move(snapshot));
+      const testing::RecordedAnswer answer = core.answers.wait_for(++answered).back();
+      ASSERT_TRUE(answer.succeeded) << answer.json;
+      EXPECT_TRUE(nlohmann::json::parse(answer.json)["state"]["running"]);
+      continue;
+    }
     (void)std::move(request.reply).send(std::unexpected(std::string("Başka bir işlem veya oyun çalışıyor.")));
     EXPECT_EQ(core.answers.wait_for(++answered).back().failure(), "Başka bir işlem veya oyun çalışıyor.");
   }

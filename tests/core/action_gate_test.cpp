@@ -90,15 +90,28 @@ TEST_F(ActionGateTest, WhatRunsWhileBusyRunningOrAfterALoadFailure) {
 }
 
 TEST_F(ActionGateTest, CancelRaisesTheFlagAndSaysSo) {
+  app.busy = true;
   const CancelFlag flag = app.cancel_flag;
   act(action::Cancel{});
   EXPECT_TRUE(flag->load());
   EXPECT_EQ(app.status, "İptal isteniyor; devam eden indirme tamamlanınca duracak.");
-  EXPECT_FALSE(app.busy);
+  EXPECT_TRUE(app.busy);
+}
+
+// With no job running there is nothing to stop: the flag stays down (the next job that keeps the
+// current flag must not start cancelled) and no cancel text appears.
+TEST_F(ActionGateTest, CancelWithNothingRunningChangesNothing) {
+  app.status = "Ayarlar kaydedildi.";
+  const CancelFlag flag = app.cancel_flag;
+  act(action::Cancel{});
+  EXPECT_FALSE(flag->load());
+  EXPECT_EQ(app.status, "Ayarlar kaydedildi.");
+  EXPECT_TRUE(app.pending_events.empty());
 }
 
 // The reason the records could not be loaded is the only place the user learns it.
 TEST_F(ActionGateTest, CancelAfterALoadFailureKeepsTheReason) {
+  app.busy = true;
   app.load_failed = true;
   app.status = "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor.: bozuk";
   act(action::Cancel{});

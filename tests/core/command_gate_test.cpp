@@ -197,6 +197,7 @@ TEST_F(CommandGateTest, ProfilesReplyListsQuickProfilesTheSnapshotLeavesOut) {
 }
 
 TEST_F(CommandGateTest, CancelRaisesTheCurrentFlagEvenWhenLoadingFailed) {
+  app.busy = true;
   app.load_failed = true;
   CancelFlag flag = app.cancel_flag;
   ASSERT_TRUE(handle_command(app, command::CancelOperation{}));

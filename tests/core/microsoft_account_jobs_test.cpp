@@ -20,6 +20,9 @@
 namespace zenvar {
 namespace {
 
+const std::atomic<bool> kNeverCancelled{false};
+const StatusReport kNoStatus = [](const std::string&) {};
+
 namespace fs = std::filesystem;
 using testing::drain_events;
 using testing::events_of;
@@ -106,8 +109,7 @@ TEST_F(MicrosoftAccountJobsTest, SignedInOnceThenPlaysWithAFreshTokenThatNoLogSh
   const std::string first_refresh_token = services_->accounts().refresh_token();
   EXPECT_EQ(credentials_->read(microsoft_session_entry(account).value()).value(), first_refresh_token);
 
-  std::ostringstream java_lines;
-  ASSERT_TRUE(install_java_runtime(data(), 17, java_lines));
+  ASSERT_TRUE(install_java_runtime(data(), 17, kNeverCancelled, kNoStatus));
   Profile profile;
   profile.id = Uuid::random_v4();
   profile.name = "Hayatta Kalma";

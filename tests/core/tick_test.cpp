@@ -257,14 +257,12 @@ class ProfileInstalledTest : public TickTest {
   }
 };
 
-// A cancel that arrives after the job has finished is too late: the profile is ready and kept.
 TEST_F(ProfileInstalledTest, SuccessIsKeptAndReportedToTheWaitingCommand) {
   list_versions({"1.21.4", "1.20.1"});
   auto [reply, answer] = make_one_shot<CompletionResult>();
   app.completion_reply.emplace(std::move(reply));
   app.busy = true;
   app.java_status = JavaStatus{JavaReady{.major = 21, .path = "/usr/bin/java"}};
-  app.cancel_flag->store(true);
   const Profile profile = installed();
   tick({event::ProfileInstalled{profile}});
 
@@ -296,6 +294,27 @@ TEST_F(ProfileInstalledTest, FailureReachesTheStatusTheInterfaceAndAGoneCaller) 
   tick({event::ProfileInstalled{installed()}});
   ASSERT_TRUE(last_finished());
   EXPECT_TRUE(last_finished()->result.has_value());
+}
+
+// A cancel that came in after the job had done its work, but before its result was applied, still
+// stops the profile: it is not listed, its folder goes, and the waiting command learns why.
+TEST_F(ProfileInstalledTest, ACancelBeforeTheResultIsAppliedRollsTheProfileBack) {
+  const Profile profile = installed();
+  ASSERT_TRUE(write_profile_marker(app.data_dir, profile));
+  const auto folder = app.data_dir / "instances" / profile.id.to_string();
+  auto [reply, answer] = make_one_shot<CompletionResult>();
+  app.completion_reply.emplace(std::move(reply));
+  app.busy = true;
+  act(action::Cancel{});
+  tick({event::ProfileInstalled{profile}});
+
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_TRUE(app.records.profiles.empty());
+  EXPECT_EQ(app.revision, 0u);
+  EXPECT_EQ(app.status, "İşlem iptal edildi.");
+  ASSERT_TRUE(last_finished());
+  EXPECT_EQ(last_finished()->result, std::unexpected(std::string("İşlem iptal edildi.")));
+  EXPECT_EQ(answer.wait(), CompletionResult(std::unexpected(std::string("İşlem iptal edildi."))));
 }
 
 TEST_F(ProfileInstalledTest, FailedSaveRemovesTheNewFolderAndAnswersWithTheReason) {
@@ -333,6 +352,33 @@ TEST_F(TickTest, QuickInstallOfAListedProfileSavesTheUnchangedRecords) {
                       .version = "1.20.1"};
   tick({event::QuickInstalled{other}});
   EXPECT_EQ(app.records.profiles, (std::vector<Profile>{quick, other}));
+}
+
+// The text of a cancel request lasts only as long as the job it was meant for: a job that ends
+// without a text of its own does not leave it behind, one that ends with a text replaces it.
+TEST_F(TickTest, TheCancelTextEndsWithItsJob) {
+  struct Case {
+    const char* name;
+    Event end;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"finished without a text", event::Finished{}, ""},
+      {"finished with the job's error", event::Finished{std::unexpected(std::string("İşlem iptal edildi."))},
+       "İşlem iptal edildi."},
+      {"a status text before the end", event::Status{"Modlar: 5 / 9"}, "Modlar: 5 / 9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.busy = true;
+    app.cancel_flag = make_cancel_flag();
+    act(action::Cancel{});
+    ASSERT_EQ(app.status, "İptal isteniyor; devam eden indirme tamamlanınca duracak.");
+    tick({c.end});
+    if (std::holds_alternative<event::Status>(c.end)) tick({event::Finished{}});
+    EXPECT_FALSE(app.busy);
+    EXPECT_EQ(app.status, c.status);
+  }
 }
 
 TEST_F(TickTest, NewsErrorsKeepTheLastGoodList) {

@@ -27,13 +27,14 @@ using testing::write_file;
 constexpr std::uint64_t kSize = 300'000;
 constexpr const char* kUrl = "https://libraries.minecraft.net/client.jar";
 
-// Remembers what downloads record, and answers from that memory.
+// Remembers what downloads record, and answers from that memory for files still there (a real
+// store knows a file only while its size and time are unchanged).
 class RecordingVerifiedFiles final : public VerifiedFiles {
  public:
   bool is_verified(const std::filesystem::path& file, std::string_view digest) const override {
     ++checks;
     const auto found = recorded.find(file);
-    return found != recorded.end() && found->second == digest;
+    return found != recorded.end() && found->second == digest && std::filesystem::is_regular_file(file);
   }
   void record_verified(const std::filesystem::path& file, std::string_view digest) override {
     recorded[file] = std::string(digest);

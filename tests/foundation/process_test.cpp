@@ -20,6 +20,7 @@
 
 #include "platform/file_links.h"
 #include "platform/opener.h"
+#include "support/process_watch.h"
 #include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 
@@ -83,7 +84,7 @@ TEST(SpawnDetached, FailuresToStartCarryTheSystemText) {
   testing::TempDir dir;
   EXPECT_EQ(spawn_detached(dir / "absent", {}).error().text(), "No such file or directory");
   testing::write_file(dir / "not-a-program", "data");
-  EXPECT_EQ(spawn_detached(dir / "not-a-program", {}).error().text(), "Permission denied");
+  EXPECT_EQ(spawn_detached(dir / "not-a-program", {}).error().text(), "Erişim izni yok.");
   EXPECT_EQ(spawn_detached("true", {}).error().text(), "Invalid argument");
 }
 
@@ -235,9 +236,50 @@ TEST(ChildProcess, FailuresToStartCarryTheSystemText) {
   testing::TempDir dir;
   EXPECT_EQ(ChildProcess::start(ChildCommand{.program = dir / "absent"}).error().text(), "No such file or directory");
   testing::write_file(dir / "not-a-program", "data");
-  EXPECT_EQ(ChildProcess::start(ChildCommand{.program = dir / "not-a-program"}).error().text(), "Permission denied");
+  EXPECT_EQ(ChildProcess::start(ChildCommand{.program = dir / "not-a-program"}).error().text(), "Erişim izni yok.");
   EXPECT_EQ(ChildProcess::start(ChildCommand{.program = "/bin/true", .working_folder = dir / "absent"}).error().text(),
             "No such file or directory");
+}
+
+// A stand-in launcher starts a program from a thread that ends at once, then is killed with
+// SIGKILL: a program run for the launcher's own work goes with it, whichever thread started it;
+// the game outlives it.
+TEST(ChildProcess, AHelperDiesWithTheLauncherEvenByKillAndTheGameOutlivesIt) {
+  for (const bool ends_with_launcher : {true, false}) {
+    SCOPED_TRACE(ends_with_launcher);
+    std::array<int, 2> report{};
+    ASSERT_EQ(::pipe(report.data()), 0);
+    const pid_t launcher = ::fork();
+    ASSERT_GE(launcher, 0);
+    if (launcher == 0) {
+      std::thread([&] {
+        auto child = ChildProcess::start(
+            ChildCommand{.program = "/bin/sleep", .arguments = {"60"}, .ends_with_launcher = ends_with_launcher});
+        if (!child) ::_exit(2);
+        const pid_t id = static_cast<pid_t>(child->id());
+        if (::write(report[1], &id, sizeof id) != sizeof id) ::_exit(3);
+      }).join();
+      for (;;) ::pause();
+    }
+    ::close(report[1]);
+    pid_t program = 0;
+    const bool reported = ::read(report[0], &program, sizeof program) == sizeof program;
+    ::close(report[0]);
+    ASSERT_TRUE(reported);
+    // The thread that started it has ended; the launcher has not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(testing::process_runs(program));
+
+    ASSERT_EQ(::kill(launcher, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(launcher, nullptr, 0), launcher);
+    if (ends_with_launcher) {
+      EXPECT_TRUE(testing::stops_running(program));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      EXPECT_TRUE(testing::process_runs(program));
+      ::kill(program, SIGKILL);
+    }
+  }
 }
 
 TEST(RunCaptured, DrainsBothStreamsTogetherAndKeepsTheFirstMebibyteOfEach) {
@@ -287,7 +329,7 @@ TEST(ProgramOpener, AMissingOpenerIsTheMissingWindowsFolder) {
   testing::TempDir dir;
   EXPECT_EQ(program_opener(dir / "xdg-open")("https://github.com/").error().text(), "Windows klasörü bulunamadı");
   testing::write_file(dir / "not-a-program", "data");
-  EXPECT_EQ(program_opener(dir / "not-a-program")("https://github.com/").error().text(), "Permission denied");
+  EXPECT_EQ(program_opener(dir / "not-a-program")("https://github.com/").error().text(), "Erişim izni yok.");
 }
 
 TEST(IsLink, SymbolicLinksAndSpecialFilesAreLinks) {

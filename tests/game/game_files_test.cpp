@@ -1,5 +1,9 @@
 #include "game/game_files.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -49,12 +53,11 @@ class GameFilesTest : public ::testing::Test {
     if (!versions) return std::unexpected(versions.error());
     const ManifestVersion entry = versions->at(0);
     auto game_files = game_files_http_client().value();
-    auto loader = loader_http_client().value();
     std::optional<VerifiedStoreRegistry::Handle> hold(verified_stores().open(verified_store_file(data()), data()));
     auto folders = version_folders(data(), entry).value();
     auto document = fetch_version_document(game_files, folders, entry, &cancel_);
     if (!document) return std::unexpected(document.error());
-    auto fetched = fetch_game_files(folders, entry, *document, GameFileClients{game_files, loader, nullptr}, cancel_,
+    auto fetched = fetch_game_files(folders, entry, *document, GameFileClients{game_files, false}, cancel_,
                                     [this](const std::string& text) {
                                       std::lock_guard lock(mutex_);
                                       reports_.push_back(text);
@@ -124,6 +127,50 @@ TEST_F(GameFilesTest, AnAssetWithAWrongDigestFailsTheInstall) {
   ASSERT_FALSE(fetched);
   EXPECT_EQ(fetched.error().text(), "Kaynak indirilemedi: İndirilen dosyanın bütünlük kontrolü başarısız.");
   EXPECT_FALSE(std::filesystem::exists(data() / "minecraft/installations/1.20.1-vanilla-none.json"));
+}
+
+// Killed while its files arrive (they are renamed into place without a sync of their own), an
+// install leaves nothing that a later run trusts unchecked: whatever the crash did to the files
+// it had not yet recorded, the next run checks them, fetches the damaged ones again and ends
+// with every file whole.
+TEST_F(GameFilesTest, AnInstallKilledWhileFetchingIsFinishedByTheNextRun) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    reports_.clear();
+    auto versions = load_version_manifest(data());
+    if (!versions) ::_exit(3);
+    auto game_files = game_files_http_client().value();
+    std::optional<VerifiedStoreRegistry::Handle> hold(verified_stores().open(verified_store_file(data()), data()));
+    auto folders = version_folders(data(), versions->at(0)).value();
+    auto document = fetch_version_document(game_files, folders, versions->at(0), &cancel_);
+    if (!document) ::_exit(4);
+    (void)fetch_game_files(folders, versions->at(0), *document, GameFileClients{game_files, false}, cancel_,
+                           [](const std::string& text) {
+                             if (text == "Oyun kaynakları: 25 / 30") ::raise(SIGKILL);
+                           },
+                           hold);
+    ::_exit(5);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGKILL) << wait_status;
+  EXPECT_FALSE(std::filesystem::exists(verified_store_file(data())));
+
+  // What a crash may leave of files that were never synced: empty ones under their final names.
+  std::size_t damaged = 0;
+  for (const auto& [path, content] : version_.files()) {
+    if (!path.starts_with("minecraft/assets/objects/") || !std::filesystem::exists(data() / path)) continue;
+    testing::write_file(data() / path, "");
+    ++damaged;
+  }
+  ASSERT_GE(damaged, 25U);
+  const std::size_t before = server_.requests().size();
+  auto fetched = install();
+  ASSERT_TRUE(fetched) << fetched.error().text();
+  EXPECT_GE(requests_since(before), damaged);
+  for (const auto& [path, content] : version_.files()) {
+    EXPECT_EQ(testing::read_file_text(data() / path), content) << path;
+  }
 }
 
 }  // namespace

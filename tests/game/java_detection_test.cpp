@@ -87,7 +87,7 @@ TEST(ProbeJavaVersion, AProgramThatCannotRunCarriesTheSystemText) {
   TempDir dir;
   EXPECT_EQ(probe_java_version(dir / "absent").error().text(), "Java çalıştırılamadı: No such file or directory");
   testing::write_file(dir / "not-a-program", "data");
-  EXPECT_EQ(probe_java_version(dir / "not-a-program").error().text(), "Java çalıştırılamadı: Permission denied");
+  EXPECT_EQ(probe_java_version(dir / "not-a-program").error().text(), "Java çalıştırılamadı: Erişim izni yok.");
 }
 
 TEST(ProbeJavaVersion, AJavaThatHangsIsKilledAtTheLimit) {

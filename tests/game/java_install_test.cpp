@@ -165,18 +165,6 @@ TEST_F(JavaInstallTest, AKeptArchiveIsUnpackedAgainWithoutADownload) {
   EXPECT_EQ(entries(runtimes() / "17").size(), 1u);
 }
 
-TEST_F(JavaInstallTest, TheCommandLineFormPrintsEachStatusAsALine) {
-  serve(tar_gz(runtime_entries(17)));
-  std::ostringstream out;
-  auto installed = install_java_runtime(data(), 17, out);
-  ASSERT_TRUE(installed) << installed.error().text();
-  EXPECT_EQ(out.str(), kDownloading + "\n" + kPreparing + "\n");
-
-  std::ostringstream again;
-  EXPECT_EQ(install_java_runtime(data(), 17, again), *installed);
-  EXPECT_EQ(again.str(), kAlreadyInstalled + "\n");
-}
-
 TEST_F(JavaInstallTest, AnswersWithoutATrustedLinkAndDigestAreRefusedBeforeAnyDownload) {
   const std::string good_link = "https://github.com/adoptium/temurin17-binaries/releases/download/x/jre.tar.gz";
   const std::string good_sum(64, 'a');
@@ -273,7 +261,7 @@ TEST_F(JavaInstallTest, ArchivesThatHoldNoUsableJavaLeaveOnlyTheArchive) {
       {"a java that fails", {{top + "/bin/java", Kind::File, "#!/bin/sh\nexit 1\n", 0755}},
        "Java sürüm kontrolü başarısız."},
       {"a java that may not run", {{top + "/bin/java", Kind::File, java_script(17), 0644}},
-       "Java çalıştırılamadı: Permission denied"},
+       "Java çalıştırılamadı: Erişim izni yok."},
       {"an entry leaving the folder", {{top + "/../../escaped", Kind::File, "x"}}, "Arşivde geçersiz yol"},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <mutex>
 
 #include "auth/offline_accounts.h"
@@ -104,9 +106,23 @@ TEST_F(LaunchTest, InstallsAndPlaysTheGameThenPlaysAgainWithoutDownloading) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "minecraft/installations/1.20.1-vanilla-none.json"));
   EXPECT_TRUE(std::filesystem::exists(game_dir() / ".zenvarlauncher-install.json"));
 
+  // Again with everything in place: nothing fetched, and none of the records is written anew (each
+  // write would cost a sync).
+  const std::vector<std::filesystem::path> records{dir_ / "minecraft/installations/1.20.1-vanilla-none.json",
+                                                   game_dir() / ".zenvarlauncher-install.json",
+                                                   dir_ / "minecraft/verified-files.json"};
+  std::vector<std::filesystem::file_time_type> written;
+  for (const auto& record : records) {
+    // Back in time, so that a rewrite shows whatever the clock's grain.
+    std::filesystem::last_write_time(record, std::filesystem::last_write_time(record) - std::chrono::seconds(10));
+    written.push_back(std::filesystem::last_write_time(record));
+  }
   const std::size_t requests = server_.requests().size();
   ASSERT_TRUE(launch());
   EXPECT_EQ(server_.requests().size(), requests);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(std::filesystem::last_write_time(records[i]), written[i]) << records[i];
+  }
 }
 
 TEST_F(LaunchTest, AGameThatFailsEndsWithItsExitCode) {

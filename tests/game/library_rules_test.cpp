@@ -237,9 +237,17 @@ HttpClient named_client(std::string name, RedirectPolicy policy) {
 
 class LibraryStepTest : public ::testing::Test {
  protected:
+  // The library step as an installation runs it: the files, then the natives unpacked.
   Result<std::optional<fs::path>> install(const json& library, bool with_fabric = true) {
-    return install_library(library, game_, loader_, with_fabric ? &fabric_ : nullptr, libraries(), natives(), nullptr,
-                           &verified_);
+    auto files = fetch_library_files(library, game_, loader_, with_fabric ? &fabric_ : nullptr, libraries(), nullptr,
+                                     &verified_);
+    if (!files) return std::unexpected(files.error());
+    if (files->natives) {
+      if (auto unpacked = unpack_library_natives(library, *files->natives, natives()); !unpacked) {
+        return std::unexpected(unpacked.error());
+      }
+    }
+    return files->artifact;
   }
   // Serves the pattern of that seed at the address's place.
   void serve(std::string_view host, std::string_view path, std::uint64_t seed = 0) {

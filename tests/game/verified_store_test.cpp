@@ -1,5 +1,7 @@
 #include "game/verified_store.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -120,6 +122,44 @@ TEST_F(VerifiedStoreTest, TheFirstCoveringStoreThatHoldsTheFileAnswers) {
   registry_.record_verified(library(), "0000");  // lands in the first covering store
   EXPECT_FALSE(registry_.is_verified(library(), kDigest));
   EXPECT_TRUE(registry_.is_verified(library(), "0000"));
+}
+
+// The store keys files by their path below the data folder, takes over the whole-path keys of an
+// earlier launcher that lie below it (and drops the others), and stays valid for a data folder
+// moved elsewhere.
+TEST_F(VerifiedStoreTest, KeysArePathsBelowTheRootAndWholePathKeysAreTakenOver) {
+  write_file(library(), "abc");
+  write_file(library("other.jar"), "xyz");
+  const auto stamp = [](const std::filesystem::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0);
+    return std::to_string(static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000U +
+                          static_cast<std::uint64_t>(info.st_mtim.tv_nsec));
+  };
+  write_file(store_file(), R"({"version":1,"entries":{")" + library().string() + R"(":{"len":3,"modified":)" +
+                               stamp(library()) + R"(,"hash":")" + kDigest + R"("},"/elsewhere/x.jar":)" +
+                               R"({"len":3,"modified":1,"hash":"x"}}})");
+  {
+    auto handle = registry_.open(store_file(), data());
+    EXPECT_TRUE(registry_.is_verified(library(), kDigest));
+    registry_.record_verified(library("other.jar"), kDigest);
+  }
+  const std::string written = read_file_text(store_file());
+  EXPECT_NE(written.find(R"("minecraft/libraries/lib.jar":)"), std::string::npos) << written;
+  EXPECT_NE(written.find(R"("minecraft/libraries/other.jar":)"), std::string::npos) << written;
+  EXPECT_EQ(written.find(data().string()), std::string::npos) << written;
+  EXPECT_EQ(written.find("elsewhere"), std::string::npos) << written;
+
+  // The whole data folder moved, times kept: still known.
+  const auto moved = dir_.path() / "moved";
+  std::filesystem::copy(data(), moved, std::filesystem::copy_options::recursive);
+  for (const char* name : {"lib.jar", "other.jar"}) {
+    std::filesystem::last_write_time(moved / "minecraft" / "libraries" / name,
+                                     std::filesystem::last_write_time(library(name)));
+  }
+  VerifiedStoreRegistry restarted;
+  auto handle = restarted.open(verified_store_file(moved), moved);
+  EXPECT_TRUE(restarted.is_verified(moved / "minecraft" / "libraries" / "other.jar", kDigest));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "loaders/install_staging.h"
 #include "profiles/profile_folders.h"
 #include "support/temp_dir.h"
 
@@ -135,6 +136,38 @@ TEST(LoaderDispatch, TheInstallRecordNamesWhatTheProfileWasLaunchedWith) {
   ASSERT_TRUE(LoaderDispatch().write_install_record(dir.path(), profile, ManifestVersion{"1.20.1", "u", "abc", "release"}));
   EXPECT_EQ(read_file_text(profile_game_dir(dir.path(), profile) / ".zenvarlauncher-install.json"),
             R"({"version":"1.20.1","sha1":"abc","loader":"Vanilla","loader_version":null})");
+}
+
+// A staging folder that a killed install left goes when the next install starts in that loader
+// folder; one an install of this process still holds stays, and so does anything not named as the
+// launcher names its staging folders.
+TEST(InstallStaging, LeftoversGoWhenTheNextInstallStartsAndHeldFoldersStay) {
+  TempDir dir;
+  const std::filesystem::path forge = dir.path() / "minecraft" / "forge";
+  const std::filesystem::path leftover = forge / (".install-" + Uuid::random_v4().to_string());
+  testing::write_file(leftover / "installer.jar", "partial");
+  const std::vector<std::filesystem::path> others = {
+      forge / ".install-notes", forge / (".install-" + Uuid::random_v4().to_simple()),
+      forge / ("forge-1.20.1-47.2.0.json"), dir.path() / "minecraft" / "neoforge" / leftover.filename()};
+  for (const auto& other : others) testing::write_file(other, "x");
+
+  auto running = InstallStaging::create(forge);
+  ASSERT_TRUE(running) << running.error().text();
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::is_directory(running->path()));
+  EXPECT_TRUE(is_install_staging_name(running->path().filename().native()));
+  for (const auto& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
+
+  // A second install meanwhile leaves the first one's folder alone; each goes when its install ends.
+  auto next = InstallStaging::create(forge);
+  ASSERT_TRUE(next) << next.error().text();
+  EXPECT_TRUE(std::filesystem::is_directory(running->path()));
+  const std::filesystem::path first = running->path();
+  const std::filesystem::path second = next->path();
+  running = std::unexpected(Error("ended"));
+  next = std::unexpected(Error("ended"));
+  EXPECT_FALSE(std::filesystem::exists(first));
+  EXPECT_FALSE(std::filesystem::exists(second));
 }
 
 }  // namespace

@@ -168,6 +168,27 @@ TEST_F(LoaderInstall, ForgeAndNeoForgeRunTheirProcessorsThenLaunchThePatchedGame
   EXPECT_TRUE(fs::exists(libraries() / cases[0].patched));
 }
 
+// A file the loader's installer made that no longer matches its digest (cut off, say) is made
+// again by running the installer once more, and the launch goes on: the processor's patched jar
+// and the library the installer carries alike.
+TEST_F(LoaderInstall, ADamagedFileTheInstallerMadeIsMadeAgainAndTheLaunchGoesOn) {
+  const std::string version(testing::kFakeForge);
+  auto installed = launches_->launch(Loader::Forge, version);
+  ASSERT_TRUE(installed) << installed.error().text();
+  const std::vector<std::string> entries = class_path();
+  ASSERT_GE(entries.size(), 2u);
+  for (const fs::path& file : {fs::path(entries[1]), fs::path(entries[0])}) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string whole = read_file_text(file);
+    fs::resize_file(file, whole.size() / 2);
+    auto launched = launches_->launch(Loader::Forge, version);
+    ASSERT_TRUE(launched) << launched.error().text();
+    EXPECT_EQ(read_file_text(file), whole);
+    EXPECT_TRUE(launches_->reported("Forge " + version + " kurulum programı indiriliyor…"));
+    EXPECT_TRUE(launches_->reported("Oyun kapandı. Yeniden oynamaya hazır."));
+  }
+}
+
 TEST_F(LoaderInstall, OptiFineRunsItsPatcherAndLaunchesThroughTheLaunchwrapper) {
   auto launched = launches_->launch(Loader::OptiFine, std::nullopt);
   ASSERT_TRUE(launched) << launched.error().text();

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "mods/mod_manifest_file.h"
 #include "platforms/modrinth_file_check.h"
 #include "mods_fixture.h"
+#include "support/mod_jars.h"
 
 namespace zenvar {
 namespace {
@@ -36,6 +39,16 @@ TEST_F(CurseForgePlanTest, AModWithItsRequiredDependencyIsPlannedAndInstalledThr
   EXPECT_EQ(again.promote, std::vector<std::string>{"cf-238001"});
 }
 
+TEST_F(CurseForgePlanTest, APlanWarnsWhenTheModIsThereFromModrinth) {
+  const auto entry =
+      testing::write_managed_mod(game_dir(), "LntrnLb1", "lantern-lib-1.0.0.jar", testing::fabric_mod_jar("lantern_lib", "1.0.0"));
+  ASSERT_TRUE(write_mod_manifest(game_dir(), {entry}));
+  const ModPlan plan = plan_curseforge_install(keys_, fabric_profile(), game_dir(), 238001, std::nullopt).value();
+  EXPECT_EQ(plan.warnings,
+            std::vector<std::string>{
+                "lantern-lib: aynı mod profilde başka bir dosyada var (lantern-lib-1.0.0.jar); ikinci kopya kurulmaz."});
+}
+
 TEST_F(CurseForgePlanTest, RefusesWhatCannotBeInstalled) {
   const struct {
     Profile profile;
@@ -62,7 +75,7 @@ TEST_F(CurseForgePlanTest, RefusesWhatCannotBeInstalled) {
   file.download_url = "https://edge.forgecdn.net/files/1/2/a.jar";
   EXPECT_EQ(curseforge_plan_entry("X", file, kModFileEndings)->hashes.sha1, std::string(40, 'a'));
   file.file_name = "a b.jar";
-  EXPECT_EQ(curseforge_plan_entry("X", file, kModFileEndings).error().text(), "X: dosya adı güvenli değil.: Mod dosya adı güvenli değil.");
+  EXPECT_EQ(curseforge_plan_entry("X", file, kModFileEndings).error().text(), "X: dosya adı güvenli değil.");
   file.hashes = {{.value = std::string(40, 'a'), .algo = 2}};
   EXPECT_EQ(curseforge_plan_entry("X", file, kModFileEndings).error().text(), "X: SHA-1 özeti eksik.");
 }
@@ -79,6 +92,23 @@ TEST_F(CurseForgePlanTest, APackFileIsInstalledOnceAndNeverOverwritten) {
   testing::write_file(target, "mine");
   EXPECT_EQ(install_curseforge_file(keys_, data_, vanilla, ContentKind::ResourcePack, 238010, 4700101, std::nullopt).error().text(),
             "Aynı adlı farklı bir dosya zaten var: moss-tones-cf-1.0.zip");
+
+  // Four installs at once: one downloads, the others find its file.
+  fs::remove(target);
+  const auto pack = testing::fake_platform_file("moss-tones-cf-1.0.zip").value();
+  server_.on("edge.forgecdn.net", Url::parse(pack.url)->path(),
+             testing::Answer{.body = testing::Body::pattern(pack.size, pack.seed), .piece_size = 16 * 1024,
+                             .pause = std::chrono::milliseconds(20)});
+  std::vector<Result<ModrinthFile>> results(4, ModrinthFile{});
+  std::vector<std::thread> installs;
+  for (auto& result : results) {
+    installs.emplace_back([&] {
+      result = install_curseforge_file(keys_, data_, vanilla, ContentKind::ResourcePack, 238010, 4700101, std::nullopt);
+    });
+  }
+  for (std::thread& install : installs) install.join();
+  for (const auto& result : results) EXPECT_EQ(result ? result->filename : result.error().text(), "moss-tones-cf-1.0.zip");
+  EXPECT_EQ(testing::read_file_text(target), pack.bytes());
   EXPECT_EQ(install_curseforge_file(keys_, data_, vanilla, ContentKind::Shader, 238010, 4700101, std::nullopt).error().text(),
             "Proje bu içerik türünde değil.");
 }

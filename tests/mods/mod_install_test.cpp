@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -10,18 +11,14 @@
 #include "mods/mod_plan_store.h"
 #include "mods/mod_removal.h"
 #include "mods_fixture.h"
+#include "support/mod_jars.h"
 
 namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ids_of;
 using testing::write_file;
-
-std::vector<std::string> ids_of(const std::vector<InstalledModEntry>& entries) {
-  std::vector<std::string> ids;
-  for (const InstalledModEntry& entry : entries) ids.push_back(entry.project_id);
-  return ids;
-}
 
 class ModInstallTest : public testing::ModsFixture {
  protected:
@@ -198,6 +195,48 @@ TEST_F(ModInstallTest, BadInstallsLeaveTheModsFolderAndManifestAsTheyWere) {
   EXPECT_EQ(apply(stale).error().text(), "Mod listesi değişti; planı yeniden oluşturun.");
   Profile moved_on = fabric_profile("1.20.2");
   EXPECT_EQ(apply(plan({"glowworm-hud"}).value(), &moved_on).error().text(), "Profil plan hazırlandıktan sonra değişmiş.");
+}
+
+TEST_F(ModInstallTest, TheSameModTwiceIsWarnedAboutAndRefused) {
+  serve_jar_project("LntrnJar", "lantern", "LntJarV1", "lantern-2.0.jar", testing::fabric_mod_jar("lantern", "2.0"), "1.20.1");
+  const std::string older = testing::fabric_mod_jar("lantern", "1.0");
+  const struct {
+    std::string moment;
+    std::string present;  // the file that carries the mod already
+    std::function<void()> arrange;
+  } folders[] = {
+      {"by hand under another name", "my-lantern.jar", [&] { write_file(mods_dir() / "my-lantern.jar", older); }},
+      {"from CurseForge", "lantern-cf-1.0.jar",
+       [&] {
+         const auto entry = testing::write_managed_mod(game_dir(), "cf-238001", "lantern-cf-1.0.jar", older);
+         ASSERT_TRUE(write_mod_manifest(game_dir(), {entry}));
+       }},
+  };
+  for (const auto& folder : folders) {
+    folder.arrange();
+    const std::vector<std::string> names_before = mods_names();
+    const std::string manifest_before = manifest_text();
+    const ModPlan planned = plan({"lantern"}).value();
+    EXPECT_EQ(planned.warnings.back(),
+              "lantern: aynı mod profilde başka bir dosyada var (" + folder.present + "); ikinci kopya kurulmaz.")
+        << folder.moment;
+    const Status applied = apply(planned);
+    EXPECT_EQ(applied ? "" : applied.error().text(),
+              "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.: Aynı mod iki kez kurulamaz: "
+              "lantern-2.0.jar ile " + folder.present + " aynı mod kimliğini (lantern) taşıyor.")
+        << folder.moment;
+    EXPECT_EQ(mods_names(), names_before) << folder.moment;
+    EXPECT_EQ(manifest_text(), manifest_before) << folder.moment;
+    fs::remove_all(game_dir());
+  }
+
+  // A disabled copy is not loaded, and a jar of another mod is another mod.
+  write_file(mods_dir() / "my-lantern.jar.disabled", older);
+  write_file(mods_dir() / "other.jar", testing::fabric_mod_jar("lanterns", "1.0"));
+  const ModPlan planned = plan({"lantern"}).value();
+  EXPECT_EQ(planned.warnings.size(), 1u);
+  ASSERT_TRUE(apply(planned));
+  EXPECT_EQ(mods_names(), (std::vector<std::string>{"lantern-2.0.jar", "my-lantern.jar.disabled", "other.jar"}));
 }
 
 TEST_F(ModInstallTest, ALinkedModsFolderIsRefusedEverywhere) {

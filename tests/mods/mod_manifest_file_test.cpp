@@ -50,7 +50,7 @@ TEST(ModManifest, RefusesEveryDamagedManifestWithItsText) {
       {manifest_of({entry_json("a", "A.jar"), entry_json("b", "a.jar")}), "Mod manifestinde çakışma var."},
       {manifest_of({entry_json("a", "a.jar"), entry_json("a", "b.jar")}), "Mod manifestinde çakışma var."},
       {manifest_of(many), "Mod sayısı sınırı aşıldı."},
-      {std::string(kMaxManifestBytes + 1, ' '), "Mod manifesti çok büyük."},
+      {std::string(kMaxModManifestBytes + 1, ' '), "Mod manifesti çok büyük."},
   };
   for (const auto& c : cases) {
     testing::TempDir dir;

@@ -26,11 +26,20 @@ class ModsFixture : public PlatformFixture {
   std::vector<std::string> mods_names() const { return folder_names(mods_dir()); }
   std::string manifest_text() const;
 
+  // A Modrinth mod project (asked for by id or slug) with one Fabric release for the game version,
+  // whose one file is `jar` on the CDN; it requires the projects given.
+  void serve_jar_project(const std::string& id, const std::string& slug, const std::string& version_id,
+                         const std::string& filename, const std::string& jar, const std::string& game_version,
+                         const std::vector<std::string>& required = {});
+
   std::atomic<bool> cancel_{false};
   std::vector<std::string> statuses_;
   ModStatusCallback status_ = [this](const std::string& text) { statuses_.push_back(text); };
   ModProgressCallback no_progress_;
 };
+
+// The project ids of the entries, in order.
+std::vector<std::string> ids_of(const std::vector<InstalledModEntry>& entries);
 
 // A manifest entry whose file is written with these bytes into the mods folder.
 InstalledModEntry write_managed_mod(const std::filesystem::path& game_dir, std::string project, std::string filename,

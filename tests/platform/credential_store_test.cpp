@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -103,6 +104,20 @@ TEST(MemoryCredentialStore, KeepsLongSecretsAndRefusesNonTextWithoutNamingIt) {
   EXPECT_EQ(store->read(target).value(), long_secret);  // left as it was
 }
 
+// Each operation of the store fails with the same text.
+void expect_every_operation_fails(CredentialStore& store, std::string_view text) {
+  const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  auto written = store.write(target, "never-stored-secret");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().text(), text);
+  auto read = store.read(target);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().text(), text);
+  auto removed = store.remove(target);
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().text(), text);
+}
+
 TEST(SecretServiceStoreWithoutService, FailsClearlyAndKeepsNothingElsewhere) {
   const testing::TempDir folder;
   const testing::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder / "no-bus").string());
@@ -119,6 +134,105 @@ TEST(SecretServiceStoreWithoutService, FailsClearlyAndKeepsNothingElsewhere) {
   EXPECT_TRUE(read.error().text().starts_with("Couldn't access platform secure storage: "));
   EXPECT_FALSE(store->remove(target));
   EXPECT_TRUE(fs::is_empty(folder.path()));  // no file written in place of the keyring
+}
+
+// Without a session bus GLib would start one through dbus-launch, found along PATH; the store
+// never lets it.
+TEST(SecretServiceStoreWithoutService, NeverStartsASessionBus) {
+  const testing::TempDir folder;
+  const fs::path marker = folder / "dbus-launch-ran";
+  testing::write_file(folder / "bin" / "dbus-launch", "#!/bin/sh\ntouch '" + marker.string() + "'\nsleep 30\n");
+  fs::permissions(folder / "bin" / "dbus-launch", fs::perms::owner_all);
+  fs::create_directory(folder / "runtime");
+  const testing::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  const testing::ScopedEnv runtime("XDG_RUNTIME_DIR", (folder / "runtime").string());
+  const testing::ScopedEnv path("PATH", (folder / "bin").string());
+
+  auto store = make_secret_service_store();
+  expect_every_operation_fails(*store,
+                               "Couldn't access platform secure storage: no session bus (DBUS_SESSION_BUS_ADDRESS is "
+                               "not set)");
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(SecretServiceStoreWithoutService, ABusWithoutTheServiceFailsAtOnce) {
+  if (!testing::in_keyring_session()) {
+    if (auto missing = testing::keyring_tools_missing()) GTEST_SKIP() << *missing;
+    testing::rerun_in_keyring_session("SecretServiceStoreWithoutService.ABusWithoutTheServiceFailsAtOnce",
+                                      testing::BusActivation::None);
+    return;
+  }
+  auto store = make_secret_service_store();
+  const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  auto read = store->read(target);
+  ASSERT_FALSE(read);
+  EXPECT_TRUE(read.error().text().starts_with("Couldn't access platform secure storage: ")) << read.error().text();
+  EXPECT_EQ(read.error().text().find("did not answer in time"), std::string::npos) << read.error().text();
+  EXPECT_FALSE(store->write(target, "secret"));
+}
+
+// Owns the Secret Service's name on the session bus and swallows every call made to it.
+class MuteSecretService {
+ public:
+  MuteSecretService() {
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (address == nullptr) {
+      ADD_FAILURE() << error->message;
+      g_error_free(error);
+      return;
+    }
+    connection_ = g_dbus_connection_new_for_address_sync(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    g_free(address);
+    if (connection_ == nullptr) {
+      ADD_FAILURE() << error->message;
+      g_error_free(error);
+      return;
+    }
+    g_dbus_connection_add_filter(connection_, swallow_calls, nullptr, nullptr);
+    GVariant* owned = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "RequestName",
+                                                  g_variant_new("(su)", "org.freedesktop.secrets", 4u), nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    if (owned == nullptr) {
+      ADD_FAILURE() << error->message;
+      g_error_free(error);
+      return;
+    }
+    g_variant_unref(owned);
+  }
+  ~MuteSecretService() {
+    if (connection_ != nullptr) g_object_unref(connection_);
+  }
+  MuteSecretService(const MuteSecretService&) = delete;
+  MuteSecretService& operator=(const MuteSecretService&) = delete;
+
+ private:
+  static GDBusMessage* swallow_calls(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) {
+    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+      g_object_unref(message);
+      return nullptr;
+    }
+    return message;
+  }
+
+  GDBusConnection* connection_ = nullptr;
+};
+
+TEST(SecretServiceStoreWithoutService, AServiceThatNeverAnswersFailsAtTheDeadline) {
+  if (!testing::in_keyring_session()) {
+    if (auto missing = testing::keyring_tools_missing()) GTEST_SKIP() << *missing;
+    testing::rerun_in_keyring_session("SecretServiceStoreWithoutService.AServiceThatNeverAnswersFailsAtTheDeadline",
+                                      testing::BusActivation::None);
+    return;
+  }
+  const MuteSecretService mute;
+  auto store = make_secret_service_store(std::chrono::milliseconds(300));
+  expect_every_operation_fails(*store, "Couldn't access platform secure storage: the keyring did not answer in time");
 }
 
 TEST(SecretServiceStore, KeepsEntriesInTheUsersKeyring) {
@@ -153,6 +267,25 @@ TEST(SecretServiceStore, KeepsEntriesInTheUsersKeyring) {
   const std::string long_token = repeat("MCtoken-", 1024);
   ASSERT_TRUE(store->write(target, long_token));
   EXPECT_EQ(store->read(target).value(), long_token);
+}
+
+// A locked keyring is never unlocked through a prompt that nobody may see: every operation
+// fails at once.
+TEST(SecretServiceStore, ALockedKeyringFailsWithoutAPrompt) {
+  if (!testing::in_keyring_session()) {
+    if (auto missing = testing::keyring_tools_missing()) GTEST_SKIP() << *missing;
+    testing::rerun_in_keyring_session("SecretServiceStore.ALockedKeyringFailsWithoutAPrompt");
+    return;
+  }
+  const testing::KeyringDaemon keyring;
+  ASSERT_TRUE(keyring.ready()) << keyring.log();
+  auto store = make_secret_service_store();
+  const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  ASSERT_TRUE(store->write(target, "kept-token"));
+
+  ASSERT_TRUE(keyring.lock());
+
+  expect_every_operation_fails(*store, "Platform secure storage failure: the keyring is locked");
 }
 
 }  // namespace

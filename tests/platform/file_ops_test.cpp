@@ -102,7 +102,7 @@ TEST(RenameNoReplace, OtherFailuresOfTheFlaggedRenameAreNotPapered) {
         write_file(dir / "a.tmp", "x");
         if (!testing::refuse_syscalls({{SYS_renameat2, EACCES, std::pair{4U, RENAME_NOREPLACE}}})) std::_Exit(2);
         auto moved = rename_no_replace(dir / "a.tmp", dir / "a.zip");
-        std::exit(!moved && moved.error().text() == std::strerror(EACCES) && !fs::exists(dir / "a.zip") ? 0 : 1);
+        std::exit(!moved && moved.error().text() == Error::from_errno(EACCES).text() && !fs::exists(dir / "a.zip") ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

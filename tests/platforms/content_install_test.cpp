@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/digest.h"
@@ -133,6 +135,33 @@ TEST_F(ContentInstallTest, AnotherFileOfTheSameNameIsNeverReplaced) {
   EXPECT_EQ(clash.error().text(), "Aynı adlı farklı bir dosya zaten var: moss-tones-1.0.zip");
   EXPECT_EQ(read_file_text(existing), "the player's own pack");
   EXPECT_EQ(count_to(testing::kModrinthCdnHost), 0u);
+}
+
+TEST_F(ContentInstallTest, InstallsOfOneFileAtOnceAllSucceedAndAStoppedDownloadBlocksNothing) {
+  const auto pack = fake_platform_file("moss-tones-1.0.zip").value();
+  // A body that takes a while, so the four installs overlap.
+  server_.on(testing::kModrinthCdnHost, Url::parse(pack.url)->path(),
+             Answer{.body = testing::Body::pattern(pack.size, pack.seed), .piece_size = 16 * 1024,
+                    .pause = std::chrono::milliseconds(20)});
+  std::vector<Result<std::string>> results(4, std::string());
+  std::vector<std::thread> installs;
+  for (auto& result : results) {
+    installs.emplace_back([&] {
+      result = install_modrinth_content(data_, profile_, ContentKind::ResourcePack, "MossTns1", "MsT120v1", std::nullopt);
+    });
+  }
+  for (std::thread& install : installs) install.join();
+  for (const auto& result : results) EXPECT_EQ(result ? *result : result.error().text(), "moss-tones-1.0.zip");
+  const fs::path folder = game_dir(profile_) / "resourcepacks";
+  EXPECT_EQ(read_file_text(folder / "moss-tones-1.0.zip"), pack.bytes());
+  EXPECT_EQ(count_to(testing::kModrinthCdnHost), 1u);
+
+  fs::remove(folder / "moss-tones-1.0.zip");
+  write_file(folder / "moss-tones-1.0.zip.part", "the start of a download that was stopped");
+  const auto again = install_modrinth_content(data_, profile_, ContentKind::ResourcePack, "MossTns1", "MsT120v1", {});
+  EXPECT_EQ(again ? *again : again.error().text(), "moss-tones-1.0.zip");
+  EXPECT_EQ(read_file_text(folder / "moss-tones-1.0.zip"), pack.bytes());
+  EXPECT_EQ(PlatformFixture::folder_names(folder), std::vector<std::string>{"moss-tones-1.0.zip"});
 }
 
 TEST_F(ContentInstallTest, RefusesVersionsThatDoNotSuitTheProjectKindOrProfile) {

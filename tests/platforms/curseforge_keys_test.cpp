@@ -104,11 +104,11 @@ TEST_F(CurseForgeKeysTest, AKeyCurseForgeRefusesChangesNothing) {
 }
 
 TEST_F(CurseForgeKeysTest, RemovingTheUsersKeyAnswersTheSourceInForceAndEmptiesTheCache) {
-  EXPECT_EQ(reset_curseforge_key(keys_).value(), "missing");  // none stored is no failure
+  EXPECT_EQ(reset_curseforge_key(keys_).value(), CurseForgeKeySource::Missing);  // none stored is no failure
   CurseForgeKeys with_built_in{credentials_, std::string(kFakeCurseForgeKey)};
   store_user_key(kFakeCurseForgeKey);
   ASSERT_TRUE(curseforge_get(with_built_in, "categories", {}));
-  EXPECT_EQ(reset_curseforge_key(with_built_in).value(), "bundled");
+  EXPECT_EQ(reset_curseforge_key(with_built_in).value(), CurseForgeKeySource::BuiltIn);
   EXPECT_EQ(stored(), std::nullopt);
   ASSERT_TRUE(curseforge_get(with_built_in, "categories", {}));
   EXPECT_EQ(count_to(testing::kCurseForgeApiHost), 2u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/verified_store_reader.h"
 #include "support/read_errors.h"
 
 #include <string>
@@ -70,6 +71,48 @@ TEST(VerifiedStore, ReadFailures) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(error_of(parse_verified_store(c.text)), c.error) << c.text;
+  }
+}
+
+// The direct reader takes the launcher's own form and gives what the record kit gives for it;
+// every other text is left to the record kit.
+TEST(VerifiedStore, TheDirectReaderAgreesWithTheRecordKitOrStandsAside) {
+  struct Case {
+    std::string text;
+    bool direct;
+  };
+  const Case cases[] = {
+      {R"({"version":1,"entries":{"a/b":{"len":1,"modified":2,"hash":"ab"},"c":{"len":0,"modified":0,"hash":""}}})", true},
+      {R"( {"entries":{"a":{"hash":"x","x":[1,{"y":null}],"modified":4,"len":3}},"z":{"q":[]},"version":7} )", true},
+      {R"({"version":1,"entries":{"/a":{"len":1,"modified":2,"hash":"old"},"/a":{"len":3,"modified":4,"hash":"new"}}})",
+       true},
+      {R"({"version":1,"entries":{}})", true},
+      {"ï»¿" R"({"version":1,"entries":{}})", false},
+      {R"([1,{}])", false},
+      {R"({"version":1,"entries":{"a":[1,2,"h"]}})", false},
+      {R"({"version":-1,"entries":{}})", false},
+      {R"({"version":4294967296,"entries":{}})", false},
+      {R"({"version":1,"entries":{"a":{"len":-0,"modified":2,"hash":"x"}}})", false},
+      {R"({"version":1,"entries":{"a":{"len":1.5,"modified":2,"hash":"x"}}})", false},
+      {R"({"version":1,"entries":{"a":{"len":1,"len":1,"modified":2,"hash":"x"}}})", false},
+      {R"({"version":1,"entries":{"a":{"len":1,"modified":2}}})", false},
+      {R"({"version":1,"version":1,"entries":{}})", false},
+      {R"({"version":1})", false},
+      {R"({"version":1,"entries":{}} x)", false},
+      {R"({"version":1,"entries":{"a":{"len":1,"modified":2,"hash":"ü"}}})", true},
+      {std::string(R"({"version":1,"x":)") + std::string(200, '[') + std::string(200, ']') + R"(,"entries":{}})", false},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, VerifiedEntry> entries;
+    const auto version = read_verified_store_entries(c.text, [&](std::string&& key, VerifiedEntry&& entry) {
+      entries.insert_or_assign(std::move(key), std::move(entry));
+    });
+    EXPECT_EQ(version.has_value(), c.direct) << c.text;
+    if (!version) continue;
+    auto kit = parse_verified_store(c.text);
+    ASSERT_TRUE(kit) << c.text;
+    EXPECT_EQ(*version, kit->version) << c.text;
+    EXPECT_EQ(entries, kit->entries) << c.text;
   }
 }
 

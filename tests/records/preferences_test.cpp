@@ -46,7 +46,7 @@ constexpr std::string_view kDefaultPretty = R"json({
     "shuffle": true,
     "repeat": "all",
     "pause_in_game": true,
-    "widget": true,
+    "widget": false,
     "compact": false,
     "source": "launcher"
   },
@@ -62,7 +62,7 @@ constexpr std::string_view kDefaultCompact =
     R"("particle_density":50,"particle_speed":100,"glow":30},)"
     R"("ambience":{"volume":50,"looped":true,"rain":60,"wind":25,"birds":40,"fire":0},)"
     R"("music":{"volume":5,"muted":false,"autoplay":true,"shuffle":true,"repeat":"all","pause_in_game":true,)"
-    R"("widget":true,"compact":false,"source":"launcher"},"ui_mode":"launcher","startup_ui":null})";
+    R"("widget":false,"compact":false,"source":"launcher"},"ui_mode":"launcher","startup_ui":null})";
 
 Preferences parse_ok(std::string_view text) {
   auto preferences = parse_preferences(text);
@@ -73,13 +73,13 @@ Preferences parse_ok(std::string_view text) {
 TEST(PreferencesRecord, DefaultsWrittenInBothForms) {
   const std::string pretty = serialize_preferences(default_preferences(), json::Form::Pretty);
   EXPECT_EQ(pretty, kDefaultPretty);
-  EXPECT_EQ(pretty.size(), 888u);
+  EXPECT_EQ(pretty.size(), 889u);
   EXPECT_EQ(std::ranges::count(pretty, '\n') + 1, 44);
   EXPECT_EQ(pretty.back(), '}');
 
   const std::string compact = serialize_preferences(default_preferences(), json::Form::Compact);
   EXPECT_EQ(compact, kDefaultCompact);
-  EXPECT_EQ(compact.size(), 678u);
+  EXPECT_EQ(compact.size(), 679u);
 }
 
 TEST(PreferencesRecord, DefaultsOfTheNestedRecords) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <libsecret/secret.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -138,6 +139,22 @@ bool wait_for_bus_name(const char* name, unsigned seconds) {
   return wait.appeared;
 }
 
+// A session bus that listens on a socket of its own and starts no service.
+constexpr std::string_view kBusWithoutActivation = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
 }  // namespace
 
 bool in_keyring_session() { return std::getenv(kChildMarker) != nullptr; }
@@ -148,7 +165,7 @@ std::optional<std::string> keyring_tools_missing() {
          "the Secret Service is not tested";
 }
 
-void rerun_in_keyring_session(const std::string& test_name) {
+void rerun_in_keyring_session(const std::string& test_name, BusActivation activation) {
   const auto session = find_program("dbus-run-session");
   ASSERT_TRUE(session);
   const TempDir home;
@@ -156,8 +173,13 @@ void rerun_in_keyring_session(const std::string& test_name) {
   fs::create_directory(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   const fs::path log = home / "child.log";
-  const auto child = start({session->string(), "--", fs::read_symlink("/proc/self/exe").string(),
-                            "--gtest_filter=" + test_name},
+  std::vector<std::string> command{session->string()};
+  if (activation == BusActivation::None) {
+    write_file(home / "bus.conf", std::string(kBusWithoutActivation));
+    command.push_back("--config-file=" + (home / "bus.conf").string());
+  }
+  command.insert(command.end(), {"--", fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + test_name});
+  const auto child = start(command,
                            environment_with({{kChildMarker, "1"},
                                              {"HOME", home.path().string()},
                                              {"XDG_DATA_HOME", (home / "data").string()},
@@ -186,6 +208,22 @@ KeyringDaemon::~KeyringDaemon() {
   if (!pid_) return;
   ::kill(*pid_, SIGTERM);
   wait_for(*pid_, 10);
+}
+
+bool KeyringDaemon::lock() const {
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
+  if (service == nullptr) return false;
+  SecretCollection* login =
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, nullptr);
+  bool locked = false;
+  if (login != nullptr) {
+    GList* objects = g_list_append(nullptr, login);
+    locked = secret_service_lock_sync(service, objects, nullptr, nullptr, nullptr) == 1;
+    g_list_free(objects);
+    g_object_unref(login);
+  }
+  g_object_unref(service);
+  return locked;
 }
 
 std::string KeyringDaemon::log() const { return fs::exists(log_) ? read_file_text(log_) : std::string(); }

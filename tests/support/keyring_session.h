@@ -29,9 +29,13 @@ bool in_keyring_session();
 // Why the real keyring cannot be tested on this machine, or none when it can.
 std::optional<std::string> keyring_tools_missing();
 
+// Which services the private bus starts on demand: the system's (a call to the Secret Service
+// starts gnome-keyring-daemon), or none, so that a name nobody owns stays unowned.
+enum class BusActivation { System, None };
+
 // Runs the one test of this program again inside a private session bus and a fresh home, and
 // expects it to pass (the child's output is shown when it does not).
-void rerun_in_keyring_session(const std::string& test_name);
+void rerun_in_keyring_session(const std::string& test_name, BusActivation activation = BusActivation::System);
 
 // Inside the session: an unlocked login keyring that owns the Secret Service's bus name, for
 // the guard's lifetime.
@@ -44,6 +48,8 @@ class KeyringDaemon {
 
   bool ready() const { return ready_; }
   std::string log() const;
+  // Locks the login keyring as the desktop's screen lock would; true when it is locked.
+  bool lock() const;
 
  private:
   std::filesystem::path log_;

@@ -34,8 +34,10 @@ bool refuse_syscalls(const std::vector<SyscallRefusal>& refusals) {
                                   static_cast<std::uint32_t>(offsetof(seccomp_data, args) + index * sizeof(std::uint64_t))));
       program.push_back(jump(BPF_JMP | BPF_JSET | BPF_K, bits, 0, 1));
     }
-    program.push_back(
-        statement(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(refusal.error) & SECCOMP_RET_DATA)));
+    program.push_back(statement(BPF_RET | BPF_K, refusal.error == kKillAtCall
+                                                     ? SECCOMP_RET_KILL_PROCESS
+                                                     : SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(refusal.error) &
+                                                                            SECCOMP_RET_DATA)));
     // The call without the flags goes through.
     if (refusal.only_with_flags) program.push_back(statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   }

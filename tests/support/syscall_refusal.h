@@ -2,8 +2,9 @@
 
 // Makes the kernel refuse chosen system calls for the rest of this process's life (a seccomp
 // filter), so that a test can run the real code on a system that lacks a call or a flag: an
-// older kernel without pidfd_open, a file system that refuses rename flags or hard links. The
-// filter cannot be lifted, so it belongs in a death-test child (EXPECT_EXIT) only.
+// older kernel without pidfd_open, a file system that refuses rename flags or hard links; or kill
+// the process at a chosen step of a change. The filter cannot be lifted, so it belongs in a
+// death-test or forked child only.
 
 #include <cstdint>
 #include <optional>
@@ -11,9 +12,13 @@
 
 namespace zenvar::testing {
 
+// In place of an errno: the process is killed at the call, before it does anything, as a
+// kill -9 at that moment would leave it.
+inline constexpr int kKillAtCall = -1;
+
 struct SyscallRefusal {
   long number;  // SYS_…
-  int error;    // the errno the call then fails with
+  int error;    // the errno the call then fails with, or kKillAtCall
   // Refused only when these bits are set in the argument of this index (flags); always when none.
   std::optional<std::pair<unsigned, std::uint32_t>> only_with_flags;
 };

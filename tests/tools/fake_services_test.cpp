@@ -28,6 +28,9 @@
 namespace zenvar {
 namespace {
 
+const std::atomic<bool> kNeverCancelled{false};
+const StatusReport kNoStatus = [](const std::string&) {};
+
 namespace fs = std::filesystem;
 using testing::FakeServices;
 using testing::read_file_text;
@@ -83,8 +86,7 @@ class FakeServicesTest : public ::testing::Test {
 };
 
 TEST_F(FakeServicesTest, ServesAJavaAndAVersionThatLaunchWithItThenNothingTwice) {
-  std::ostringstream java_lines;
-  auto java = install_java_runtime(data(), 17, java_lines);
+  auto java = install_java_runtime(data(), 17, kNeverCancelled, kNoStatus);
   ASSERT_TRUE(java) << java.error().text();
   EXPECT_EQ(java->parent_path().parent_path().parent_path().parent_path(), data() / "runtimes" / "17");
 
@@ -110,7 +112,7 @@ TEST_F(FakeServicesTest, ServesAJavaAndAVersionThatLaunchWithItThenNothingTwice)
   // A second run revalidates the version list and downloads nothing.
   const std::size_t downloads = services_->downloads();
   const std::size_t requests = services_->requests_served();
-  ASSERT_TRUE(install_java_runtime(data(), 17, java_lines));
+  ASSERT_TRUE(install_java_runtime(data(), 17, kNeverCancelled, kNoStatus));
   ASSERT_TRUE(load_version_manifest(data()));
   ASSERT_TRUE(launch(versions->front()));
   EXPECT_EQ(services_->downloads(), downloads);
@@ -120,13 +122,11 @@ TEST_F(FakeServicesTest, ServesAJavaAndAVersionThatLaunchWithItThenNothingTwice)
 TEST_F(FakeServicesTest, EachOfferedRuntimeAnswersAsItsMajor) {
   // 8 is the legacy "1.8.0_…" numbering; the launcher's own probe reads the answer.
   for (const std::uint32_t major : services_->java_majors()) {
-    std::ostringstream lines;
-    auto java = install_java_runtime(data(), major, lines);
+    auto java = install_java_runtime(data(), major, kNeverCancelled, kNoStatus);
     ASSERT_TRUE(java) << major << ": " << java.error().text();
     EXPECT_EQ(probe_java_version(*java), major);
   }
-  std::ostringstream lines;
-  EXPECT_FALSE(install_java_runtime(data(), 11, lines));
+  EXPECT_FALSE(install_java_runtime(data(), 11, kNeverCancelled, kNoStatus));
 }
 
 TEST_F(FakeServicesTest, ServesTheNewsTheBuiltInServersStatusesAndTheMusicService) {

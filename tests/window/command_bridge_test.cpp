@@ -17,7 +17,22 @@ constexpr std::string_view kPage = "zenvar://localhost/index.html";
 
 class FakeWindow final : public platform::WebViewWindow {
  public:
-  void run_script(const std::string& script) override { scripts.push_back(script); }
+  // The page runs each script at once, or, with `page_busy`, when the test says so.
+  void run_script(const std::string& script, std::function<void()> done) override {
+    scripts.push_back(script);
+    if (page_busy) {
+      running.push_back(std::move(done));
+    } else {
+      done();
+    }
+  }
+  void finish_running_script() {
+    auto done = std::move(running.front());
+    running.pop_front();
+    done();
+  }
+  void reload() override { calls.push_back("reload"); }
+  void show_error_dialog(const platform::ErrorDialog&, std::function<void(bool)>) override { calls.push_back("dialog"); }
   void close() override { calls.push_back("close"); }
   bool is_fullscreen() const override { return fullscreen; }
   void minimize() override { calls.push_back("minimize"); }
@@ -28,8 +43,10 @@ class FakeWindow final : public platform::WebViewWindow {
   void toggle_maximize() override { calls.push_back("toggle_maximize"); }
 
   bool fullscreen = false;
+  bool page_busy = false;
   std::vector<std::string> calls;
   std::vector<std::string> scripts;
+  std::deque<std::function<void()>> running;
 };
 
 struct Answer {
@@ -213,6 +230,42 @@ TEST_F(CommandBridgeTest, EventsReachThePageForTheNamesItListensTo) {
   bridge_.page_started();
   bridge_.deliver("zenvarlauncher://core-event", "3");
   EXPECT_EQ(window_.scripts.size(), 2u);
+}
+
+// A page that is still running one delivery gets the events that came meanwhile together in the
+// next, in their order, with only the latest of the state snapshots; nothing waits for a page
+// that has gone.
+TEST_F(CommandBridgeTest, EventsWaitForThePageAndTheLatestStateReplacesOlderOnes) {
+  for (const char* event : {"zenvarlauncher://state", "zenvarlauncher://core-event"}) {
+    send("listen", std::string(R"({"event":")") + event + R"("})");
+  }
+  window_.page_busy = true;
+  bridge_.deliver("zenvarlauncher://core-event", "1");
+  bridge_.deliver("zenvarlauncher://state", "2");
+  bridge_.deliver("zenvarlauncher://core-event", "3");
+  bridge_.deliver("zenvarlauncher://state", "4");
+  bridge_.deliver("zenvarlauncher://core-event", "5");
+  ASSERT_EQ(window_.scripts.size(), 1u);
+  window_.finish_running_script();
+  ASSERT_EQ(window_.scripts.size(), 2u);
+  EXPECT_EQ(window_.scripts[1], R"(window.__ZENVAR_EVENTS__?.("zenvarlauncher://core-event",3);)"
+                                R"(window.__ZENVAR_EVENTS__?.("zenvarlauncher://state",4);)"
+                                R"(window.__ZENVAR_EVENTS__?.("zenvarlauncher://core-event",5);)");
+  window_.finish_running_script();
+  bridge_.deliver("zenvarlauncher://state", "6");
+  EXPECT_EQ(window_.scripts.size(), 3u);  // an idle page gets an event at once
+
+  // The page ends before its delivery does: the new page starts afresh, and the old delivery's
+  // end changes nothing.
+  bridge_.deliver("zenvarlauncher://state", "7");
+  bridge_.page_started();
+  send("listen", R"({"event":"zenvarlauncher://state"})");
+  bridge_.deliver("zenvarlauncher://state", "8");
+  ASSERT_EQ(window_.scripts.size(), 4u);
+  EXPECT_EQ(window_.scripts[3], R"(window.__ZENVAR_EVENTS__?.("zenvarlauncher://state",8);)");
+  window_.finish_running_script();  // the old page's delivery of 6
+  bridge_.deliver("zenvarlauncher://state", "9");
+  EXPECT_EQ(window_.scripts.size(), 4u);  // 8 is still running in the new page
 }
 
 TEST(WindowEvents, CarriedToTheEventLoopInOrderAndDroppedBeforeTheWindow) {

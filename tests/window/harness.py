@@ -1,14 +1,49 @@
 """Starts what a window session needs: the offline mirror of the services (so that nothing the
 launcher asks for leaves the machine), a data folder and home of its own, and WebKitWebDriver."""
 
+import argparse
 import os
 import shlex
 import subprocess
+import sys
 import tempfile
 import time
 
 from game_servers import write_loopback_server_list
 from webdriver import Driver
+
+
+def window_test_arguments():
+    """The options every window test takes (the launcher, the mirror, the artifacts folder), and
+    the rest of the command line for unittest."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--launcher", required=True)
+    parser.add_argument("--mirror", required=True)
+    parser.add_argument("--artifacts", required=True)
+    options, rest = parser.parse_known_args()
+    return options, [sys.argv[0]] + rest
+
+
+def descendants(pid):
+    """Every process below pid, with its command name."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                name, rest = stat.read().rsplit(")", 1)
+            parents[int(entry)] = (int(rest.split()[1]), name.split("(", 1)[1])
+        except (OSError, ValueError):
+            continue
+    found, frontier = [], [pid]
+    while frontier:
+        parent = frontier.pop()
+        for child, (ppid, name) in parents.items():
+            if ppid == parent:
+                found.append((child, name))
+                frontier.append(child)
+    return found
 
 
 def wait_until_ended(pid, limit=10.0):

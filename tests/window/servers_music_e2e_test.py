@@ -194,7 +194,11 @@ class ServersAndMusic(unittest.TestCase):
         self.wait_for("document.querySelector('.server-browser') === null")
 
     def test_3_the_radio_says_its_tracks_are_coming(self):
-        self.wait_for("document.querySelector('.music-player .mp-empty')?.textContent.includes(arguments[0])",
+        # Closed at the first start, the player opens from the title bar's note under the top bar.
+        self.assertEqual(self.run_script("return document.querySelector('.window-music').getAttribute('aria-pressed')"), "false")
+        self.assertIsNone(self.run_script("return document.querySelector('.music-player')"))
+        self.click(".window-music")
+        self.wait_for("document.querySelector('.music-player.docked .mp-empty')?.textContent.includes(arguments[0])",
                       translate("Launcher müzikleri yakında", FIRST))
         self.assertEqual(self.run_script("return document.querySelector('.window-music').getAttribute('aria-pressed')"), "true")
         self.picture(f"radio-{FIRST}")
@@ -231,9 +235,9 @@ class ServersAndMusic(unittest.TestCase):
         self.wait_for("document.querySelectorAll('.server-panel .server-row').length === 1 && "
                       "document.querySelector(arguments[0] + ' .server-fav') !== null", self.row(self.live))
         self.wait_for("document.querySelector(arguments[0])?.textContent.includes('7/20')", self.row(self.live))
-        # Folded to one line, the player leaves the panel in sight.
+        # Folded, the player moves into the title bar.
         self.click('.music-player [aria-label="%s"]' % translate("Müzik çaları küçült", SECOND))
-        self.wait_for("document.querySelector('.music-player.compact') !== null")
+        self.wait_for("document.querySelector('.title-bar .music-player.compact') !== null")
         self.picture(f"home-{SECOND}")
         self.click(self.row(self.live) + " .server-main")
         self.wait_for("document.querySelector('.sbd-vote')?.disabled")

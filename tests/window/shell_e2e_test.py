@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, wait_until_ended  # noqa: E402
-from texts import LANGUAGES, entries_in, foreign_texts, native_text, translate  # noqa: E402
+from texts import CATALOGS, LANGUAGES, entries_in, foreign_texts, translate  # noqa: E402
 from webdriver import WAIT_UNTIL, WebDriverError  # noqa: E402
 
 OPTIONS = None
@@ -50,7 +50,7 @@ return texts;
 """
 
 SCREEN = (1920, 1080)
-CANCEL_STATUS = "İptal isteniyor; devam eden indirme tamamlanınca duracak."
+REFRESH_STATUS = "Sürüm listesi yenileniyor…"
 
 
 class ShellSession:
@@ -145,11 +145,15 @@ class Shell(unittest.TestCase):
 
     def test_2_core_events_reach_the_activity_log(self):
         shell = self.shell
-        succeeded, _ = shell.call("cancel_operation")
+        # Once the start-up's version list has come: a refresh is refused while a job runs.
+        deadline = time.monotonic() + 20
+        while shell.call("get_state")[1]["state"]["busy"] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        succeeded, _ = shell.call("list_versions", {"refresh": True})
         self.assertIs(succeeded, True)
         shell.click('[data-p="activity"]')
         self.assertEqual(shell.text_of(".top-title h1"), translate("İşlem geçmişi", "de"))
-        entry = translate(CANCEL_STATUS, "de")
+        entry = translate(REFRESH_STATUS, "de")
         shell.wait_for("[...document.querySelectorAll('.activity-entry')].some(e => e.textContent === arguments[0])", entry)
         self.assert_all_in(shell, "de")
 
@@ -160,8 +164,8 @@ class Shell(unittest.TestCase):
         succeeded, _ = shell.call("add_local_account", {"name": "Alex"})
         self.assertIs(succeeded, True)
         refusal = "Bu yerel hesap zaten var."
-        shown = native_text(refusal, "de")
-        self.assertNotEqual(shown, refusal, f"no translation for the native text {refusal!r}")
+        self.assertIn(refusal, CATALOGS["de"], f"no translation for the native text {refusal!r}")
+        shown = translate(refusal, "de")
         shell.click('[data-p="account"]')
         shell.wait_for("document.documentElement.dataset.page === 'account'")
         shell.run("const input = document.querySelector('input[name=\"player-name\"]');"

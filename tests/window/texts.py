@@ -1,79 +1,47 @@
-"""The interface's translation tables, read from its sources: the Turkish source texts and each
-language's translations, entry for entry, so that the window tests can tell which language a
-text on the screen is in."""
+"""The interface's translation catalogs, read from its sources: each language's translation of
+every Turkish source text, so that the window tests can tell which language a text on the screen
+is in."""
 
 import json
 import os
-import re
 
-TEXTS = os.path.join(os.path.dirname(__file__), "..", "..", "ui", "src", "texts")
+CATALOGS_FOLDER = os.path.join(os.path.dirname(__file__), "..", "..", "ui", "src", "texts", "catalogs")
 LANGUAGES = ["en", "de", "es", "pt", "fr", "it", "pl", "hi", "ru", "tr"]
-_ENTRY = re.compile(r'\s*/\* \d+ \*/ (".*"),\s*$')
 
 
-def _read(path):
-    with open(path, encoding="utf-8") as file:
-        return [json.loads(match.group(1)) for match in map(_ENTRY.match, file) if match]
-
-
-def tables():
-    """{code: [text, …]} with "tr" holding the source texts; native texts follow the interface's."""
-    result = {"tr": _read(os.path.join(TEXTS, "source.ts")) + _read(os.path.join(TEXTS, "native", "source.ts"))}
+def catalogs():
+    """{code: {source text: translation}}, "tr" mapping every source text to itself."""
+    result = {}
     for code in LANGUAGES[:-1]:
-        result[code] = _read(os.path.join(TEXTS, f"{code}.ts")) + _read(os.path.join(TEXTS, "native", f"{code}.ts"))
+        with open(os.path.join(CATALOGS_FOLDER, f"{code}.json"), encoding="utf-8") as file:
+            result[code] = json.load(file)
+    result["tr"] = {source: source for source in result["en"]}
     return result
 
 
-TABLES = tables()
+CATALOGS = catalogs()
 
 
 def translate(source, language, **values):
     """The source text in the language, its placeholders filled from the values."""
-    text = TABLES[language][TABLES["tr"].index(source)]
+    text = CATALOGS[language][source]
     for name, value in values.items():
         text = text.replace("{" + name + "}", str(value))
     return text
 
 
 def foreign_texts(texts, language):
-    """The texts that are entries of some language's table but not the given language's entry
-    at that place: text left over from another language."""
-    entries = {}
-    for code, table in TABLES.items():
-        for index, text in enumerate(table):
-            entries.setdefault(text, set()).add(index)
-    wanted = TABLES[language]
-    return [text for text in texts if text in entries and all(wanted[index] != text for index in entries[text])]
+    """The texts that are some language's translation of a source text but not the given
+    language's translation of it: text left over from another language."""
+    sources_of = {}
+    for catalog in CATALOGS.values():
+        for source, text in catalog.items():
+            sources_of.setdefault(text, set()).add(source)
+    wanted = CATALOGS[language]
+    return [text for text in texts if text in sources_of and all(wanted[source] != text for source in sources_of[text])]
 
 
 def entries_in(texts, language):
-    """How many of the texts are entries of the language's table."""
-    table = set(TABLES[language])
-    return sum(1 for text in texts if text in table)
-
-
-
-# The interface's table ends with the native side's 53 templates; the native table's entries
-# with placeholders are tried after them.
-_INTERFACE_TEXTS = len(_read(os.path.join(TEXTS, "source.ts")))
-TEMPLATES = TABLES["tr"][_INTERFACE_TEXTS - 53:_INTERFACE_TEXTS] + [
-    entry for entry in TABLES["tr"][_INTERFACE_TEXTS:] if re.search(r"\{\w+\}", entry)]
-
-
-def _template_pattern(template):
-    body = re.escape(template)
-    for name in re.findall(r"\{(\w+)\}", template):
-        body = body.replace(re.escape("{" + name + "}"), rf"(?P<{name}>\S(?:.*?\S)?)", 1)
-    return re.compile(body + r"\Z", re.DOTALL)
-
-
-def native_text(text, language):
-    """A native text as the interface shows it: an entry's translation, or the translation of
-    the first template that takes it, with the matched parts filled in."""
-    if text in TABLES["tr"]:
-        return translate(text, language)
-    for template in TEMPLATES:
-        match = _template_pattern(template).match(text)
-        if match:
-            return translate(template, language, **match.groupdict())
-    return text
+    """How many of the texts are translations in the language's catalog."""
+    translations = set(CATALOGS[language].values())
+    return sum(1 for text in texts if text in translations)

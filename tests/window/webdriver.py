@@ -30,6 +30,37 @@ poll();
 """
 
 
+# Calls the native channel as the page's bridge does and settles with [succeeded, value].
+CALL = """
+const [name, args, done] = arguments;
+window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
+  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
+"""
+
+# Runs in the launcher's page before the page's own scripts (the test-hooks launcher injects the
+# script of ZENVARLAUNCHER_TEST_PAGE_SCRIPT): keeps every uncaught error, unhandled rejection and
+# console.error of the page, for Session.page_errors.
+PAGE_ERROR_COLLECTOR = """
+(() => {
+  const caught = [];
+  Object.defineProperty(window, '__zenvarPageErrors', {value: caught});
+  const text = value => {
+    if (value instanceof Error) return `${value.name}: ${value.message}\n${value.stack ?? ''}`;
+    if (typeof value === 'string') return value;
+    try { return JSON.stringify(value) ?? String(value); } catch { return String(value); }
+  };
+  addEventListener('error', event =>
+    caught.push(`error: ${event.error ? text(event.error) : event.message} (${event.filename}:${event.lineno})`));
+  addEventListener('unhandledrejection', event => caught.push(`unhandled rejection: ${text(event.reason)}`));
+  const original = console.error;
+  console.error = function (...values) {
+    caught.push(`console.error: ${values.map(text).join(' ')}`);
+    return original.apply(this, values);
+  };
+})();
+"""
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -40,6 +71,7 @@ class Driver:
     """A WebKitWebDriver process on a port of its own; one session at a time."""
 
     def __init__(self, environment, start_limit=20.0):
+        environment = {**environment, "ZENVARLAUNCHER_TEST_PAGE_SCRIPT": PAGE_ERROR_COLLECTOR}
         self.port = free_port()
         self.process = subprocess.Popen(
             ["WebKitWebDriver", f"--port={self.port}"],
@@ -137,6 +169,14 @@ class Session:
         """A PNG of the web view, taken once two animation frames have been drawn."""
         self.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
         return base64.b64decode(self.command("GET", "/screenshot"))
+
+    def page_errors(self):
+        """What the page's error collector caught since the page was loaded: a list of texts."""
+        caught = self.execute("return window.__zenvarPageErrors ?? null")
+        if caught is None:
+            raise WebDriverError("the page has no error collector: the launcher did not run "
+                                 "ZENVARLAUNCHER_TEST_PAGE_SCRIPT")
+        return caught
 
     def delete(self):
         self.command("DELETE", "")

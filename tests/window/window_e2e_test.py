@@ -7,6 +7,7 @@ import os
 import socket
 import struct
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -59,6 +60,13 @@ class LauncherWindow(unittest.TestCase):
         value = self.session.execute_async(WAIT_UNTIL % expression, 10)
         self.assertTrue(value, f"never true: {expression}")
         return value
+
+    def wait_until_idle(self):
+        """Until the core runs no job (the start-up's version list, say)."""
+        deadline = time.monotonic() + 20
+        while self.call("get_state")[1]["state"]["busy"]:
+            self.assertLess(time.monotonic(), deadline, "the core stayed busy")
+            time.sleep(0.1)
 
     def inner_size(self):
         return self.session.execute("return [innerWidth, innerHeight]")
@@ -116,15 +124,20 @@ class LauncherWindow(unittest.TestCase):
                 self.assertEqual(self.call(name, args), [False, text])
 
     def test_4_a_core_event_reaches_the_listener(self):
+        # A cancel with nothing running changes nothing: no cancel text is left in the status.
         succeeded, reply = self.call("cancel_operation")
         self.assertIs(succeeded, True)
-        cancelled = "İptal isteniyor; devam eden indirme tamamlanınca duracak."
-        self.assertEqual(reply["state"]["status"], cancelled)
+        self.assertNotIn("İptal isteniyor", reply["state"]["status"])
+        self.wait_until_idle()
+        succeeded, reply = self.call("list_versions", {"refresh": True})
+        self.assertIs(succeeded, True)
+        refreshing = "Sürüm listesi yenileniyor…"
+        self.assertEqual(reply["state"]["status"], refreshing)
         # The status event of the core reaches the page's listener: the activity log shows it in
         # the display language.
         language = self.session.execute("return document.documentElement.lang")
         self.session.execute("document.querySelector('[data-p=\"activity\"]').click()")
-        shown = translate(cancelled, language)
+        shown = translate(refreshing, language)
         self.wait_for(f"[...document.querySelectorAll('.activity-entry')].some(e => e.textContent === {shown!r})")
         self.assertTrue(self.session.execute(
             "return performance.getEntriesByName('zenvar:first-state-event').length === 1"))

@@ -81,7 +81,7 @@ TEST(ZClientEditions, PerformanceStatusFollowsDecisionRevisionAndRequiredJars) {
   EXPECT_FALSE(zclient_performance_status(data.path(), state, "26.3"));
 
   state.performance["26.3"] = InstallDecision::Declined;
-  EXPECT_EQ(zclient_performance_status(data.path(), state, "26.3"), "declined");
+  EXPECT_EQ(zclient_performance_status(data.path(), state, "26.3"), InstallDecision::Declined);
 
   state.performance["26.3"] = InstallDecision::Installed;
   state.performance_revision["26.3"] = 1;
@@ -90,7 +90,8 @@ TEST(ZClientEditions, PerformanceStatusFollowsDecisionRevisionAndRequiredJars) {
   EXPECT_FALSE(zclient_performance_status(data.path(), state, "26.3")) << "an older revision";
 
   state.performance_revision["26.3"] = 2;
-  EXPECT_EQ(zclient_performance_status(data.path(), state, "26.3"), "installed") << "optional jars are not needed";
+  EXPECT_EQ(zclient_performance_status(data.path(), state, "26.3"), InstallDecision::Installed)
+      << "optional jars are not needed";
   std::filesystem::remove(folder / "ZenvarPerf-lithium.jar");
   EXPECT_FALSE(zclient_performance_status(data.path(), state, "26.3"));
 }

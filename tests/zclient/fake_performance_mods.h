@@ -11,14 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fake_https_server.h"
+#include "support/mod_jars.h"
 
 namespace zenvar::testing {
-
-// A jar holding one entry with exactly this text.
-std::string jar_with_entry(const std::string& name, const std::string& text);
-
-// A jar holding only a fabric.mod.json with this id and version, and `extra` keys merged in.
-std::string fabric_mod_jar(const std::string& id, const std::string& version, const nlohmann::json& extra = {});
 
 struct FakeModVersion {
   std::string id;  // the Modrinth version id

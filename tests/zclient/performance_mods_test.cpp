@@ -8,7 +8,7 @@
 #include "foundation/files.h"
 #include "platforms/answer_cache.h"
 #include "support/temp_dir.h"
-#include "zclient/fabric_mod_json.h"
+#include "mods/fabric_mod_json.h"
 #include "zclient/mod_versions.h"
 
 namespace zenvar {
@@ -58,7 +58,7 @@ TEST_F(PerformanceMods, InstallDownloadsEveryPublishedModAndRecordsTheDecision) 
   const ClientModState state = read_zclient_state(data.path());
   EXPECT_EQ(state.performance.at("26.3"), InstallDecision::Installed);
   EXPECT_EQ(state.performance_revision.at("26.3"), 2U);
-  EXPECT_EQ(list_zclient_editions(data.path())[0].performance, "installed");
+  EXPECT_EQ(list_zclient_editions(data.path())[0].performance, InstallDecision::Installed);
 }
 
 TEST_F(PerformanceMods, FailuresNameTheModAndLeaveTheDecisionAlone) {

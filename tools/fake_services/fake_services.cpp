@@ -180,7 +180,10 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
     auto state = std::make_unique<State>(std::move(options));
     const FakeServicesOptions& chosen = state->options;
     const SyntheticVersion version({.id = chosen.version_id,
+                                    .libraries = chosen.libraries,
                                     .assets = chosen.assets,
+                                    .min_asset_bytes = chosen.min_asset_bytes,
+                                    .max_asset_bytes = chosen.max_asset_bytes,
                                     .client_jar = *client_jar,
                                     .arguments = nlohmann::json::parse(fake_game_arguments_json())});
     version.serve(state->server);

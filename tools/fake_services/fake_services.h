@@ -43,6 +43,9 @@ struct FakeServicesOptions {
   // The one release of the version list. Its file asks for Java 17, the JDK that Debian ships.
   std::string version_id = "1.21.4";
   int assets = 300;
+  int libraries = 3;
+  std::size_t min_asset_bytes = 1;
+  std::size_t max_asset_bytes = 64;
   // For a release other than the loader files' own, Fabric's one loader version offered for it.
   std::string fabric_loader = "0.20.1";
   // The majors that the Java runtime API offers a runtime for.

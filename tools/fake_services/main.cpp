@@ -1,6 +1,8 @@
-// zenvar-fake-services <folder> [release]: serves the offline mirror of the official services on
-// 127.0.0.1, building what it needs in the folder; the version list's one release is the given
-// one (1.21.4 by default). Prints the environment settings that point a test-hooks build of the
+// zenvar-fake-services <folder> [release [assets libraries min-asset-bytes max-asset-bytes]]:
+// serves the offline mirror of the official services on 127.0.0.1, building what it needs in the
+// folder; the version list's one release is the given one (1.21.4 by default), with that many
+// asset objects of sizes in that range and that many libraries (the benchmarks ask for a large
+// version). Prints the environment settings that point a test-hooks build of the
 // launcher at it (two, and a third for the game servers' name server when dnsmasq is there), in
 // the shell's export form, then a line starting with "ready"; serves until its standard input
 // closes or it is sent SIGINT or SIGTERM, then prints how many requests it served.
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -27,8 +30,8 @@ std::string shell_quoted(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: zenvar-fake-services <folder> [release]\n");
+  if (argc != 2 && argc != 3 && argc != 7) {
+    std::fprintf(stderr, "usage: zenvar-fake-services <folder> [release [assets libraries min-asset-bytes max-asset-bytes]]\n");
     return 2;
   }
   // Blocked before any thread starts, so every thread inherits the mask and only sigwait below
@@ -40,7 +43,13 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   zenvar::testing::FakeServicesOptions options;
-  if (argc == 3) options.version_id = argv[2];
+  if (argc >= 3) options.version_id = argv[2];
+  if (argc == 7) {
+    options.assets = std::atoi(argv[3]);
+    options.libraries = std::atoi(argv[4]);
+    options.min_asset_bytes = std::strtoull(argv[5], nullptr, 10);
+    options.max_asset_bytes = std::strtoull(argv[6], nullptr, 10);
+  }
   auto services = zenvar::testing::FakeServices::start(argv[1], options);
   if (!services) {
     std::fprintf(stderr, "zenvar-fake-services: %s\n", services.error().text().c_str());

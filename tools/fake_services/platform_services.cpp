@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -404,6 +405,13 @@ json curseforge_file_json(const CurseForgeProjectEntry& project, const CurseForg
           {"dependencies", dependencies}};
 }
 
+// CurseForge's slug of a project: its name in lower case, words joined by "-".
+std::string curseforge_slug(std::string_view name) {
+  std::string slug;
+  for (const char c : name) slug += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return slug;
+}
+
 // Every CurseForge project has a logo on CurseForge's picture host, served as a PNG.
 std::string curseforge_logo_url(const CurseForgeProjectEntry& project) {
   return "https://media.forgecdn.net/avatars/thumbnails/" + std::to_string(project.id) + "/logo.png";
@@ -415,7 +423,7 @@ json curseforge_project_json(const CurseForgeProjectEntry& project) {
   return {{"id", project.id},
           {"gameId", 432},
           {"name", project.name},
-          {"slug", project.name},
+          {"slug", curseforge_slug(project.name)},
           {"summary", project.name + ", a project of the offline mirror."},
           {"classId", project.class_id},
           {"downloadCount", 4200},

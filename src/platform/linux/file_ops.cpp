@@ -54,6 +54,20 @@ Status rename_no_replace(const std::filesystem::path& from, const std::filesyste
   return rename_after_existence_check(from, to, refused);
 }
 
+Status sync_file_system(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return system_error(errno);
+  int result = ::syncfs(fd);
+  const int error = errno;
+  ::close(fd);
+  if (result != 0 && (error == ENOSYS || error == EINVAL)) {
+    ::sync();
+    result = 0;
+  }
+  if (result != 0) return system_error(error);
+  return {};
+}
+
 Result<FileLock> FileLock::try_exclusive(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return std::unexpected(Error::from_errno(errno));

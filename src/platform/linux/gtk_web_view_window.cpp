@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -132,7 +133,8 @@ bool offers_uri_list(GdkDragContext* context) {
 
 class GtkWebViewWindow final : public WebViewWindow {
  public:
-  GtkWebViewWindow(const WebViewWindowSettings& settings, WebViewDelegate& delegate) : delegate_(delegate) {
+  GtkWebViewWindow(const WebViewWindowSettings& settings, WebViewDelegate& delegate)
+      : delegate_(delegate), start_address_(settings.start_address) {
     WebKitWebContext* context = webkit_web_context_new();
     // Everything the view shows is local: no memory cache and no page cache are needed.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -158,6 +160,7 @@ class GtkWebViewWindow final : public WebViewWindow {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button_release), this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
@@ -190,10 +193,37 @@ class GtkWebViewWindow final : public WebViewWindow {
     }
   }
 
-  void run_script(const std::string& script) override {
+  void run_script(const std::string& script, std::function<void()> done) override {
     if (window_ == nullptr) return;
     webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+                                        nullptr, on_script_done, new std::function<void()>(std::move(done)));
+  }
+
+  void reload() override {
+    if (window_ == nullptr) return;
+    // Not inside the view's own signal: the view settles its ended process first.
+    post_to_event_loop([view = WEBKIT_WEB_VIEW(g_object_ref(view_)), address = start_address_] {
+      // A view taken out of its window (the window was destroyed meanwhile) loads nothing.
+      if (gtk_widget_get_parent(GTK_WIDGET(view)) != nullptr) webkit_web_view_load_uri(view, address.c_str());
+      g_object_unref(view);
+    });
+  }
+
+  void show_error_dialog(const ErrorDialog& dialog, std::function<void(bool retry)> answered) override {
+    if (window_ == nullptr) return;
+    GtkWidget* shown = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+                                              GTK_BUTTONS_NONE, "%s", dialog.title.c_str());
+    gtk_window_set_title(GTK_WINDOW(shown), dialog.title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(shown), "%s", dialog.message.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(shown), dialog.close_label.c_str(), GTK_RESPONSE_CLOSE,
+                           dialog.retry_label.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(shown), GTK_RESPONSE_ACCEPT);
+    // Owned by the dialog: freed with the handler when the dialog goes.
+    auto* callback = new std::function<void(bool)>(std::move(answered));
+    g_signal_connect_data(shown, "response", G_CALLBACK(on_dialog_response), callback,
+                          [](gpointer owned, GClosure*) { delete static_cast<std::function<void(bool)>*>(owned); },
+                          GConnectFlags{});
+    gtk_widget_show(shown);  // never gtk_dialog_run: the event loop goes on meanwhile
   }
 
   void close() override {
@@ -306,6 +336,31 @@ class GtkWebViewWindow final : public WebViewWindow {
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkWebViewWindow*>(self)->delegate_.page_started();
   }
 
+  static void on_script_done(GObject* view, GAsyncResult* result, gpointer owned) {
+    const std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(owned));
+    // The script's value (or its error) is not needed.
+    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+      g_object_unref(value);
+    }
+    if (*done) (*done)();
+  }
+
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+    // A process ended on the program's own request is no failure of the page.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    static_cast<GtkWebViewWindow*>(self)->delegate_.page_ended(
+        reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageEnd::OutOfMemory : PageEnd::Crashed);
+  }
+
+  static void on_dialog_response(GtkDialog* dialog, gint response, gpointer answered) {
+    const auto& callback = *static_cast<std::function<void(bool)>*>(answered);
+    const bool retry = response == GTK_RESPONSE_ACCEPT;
+    // The handler (and with it the callback) goes with the dialog: call a copy.
+    const std::function<void(bool)> copy = callback;
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    copy(retry);
+  }
+
   // The page's window.close(), and the end of a WebDriver session.
   static void on_view_close(WebKitWebView*, gpointer self) { static_cast<GtkWebViewWindow*>(self)->close(); }
 
@@ -364,6 +419,7 @@ class GtkWebViewWindow final : public WebViewWindow {
   }
 
   WebViewDelegate& delegate_;
+  const std::string start_address_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool fullscreen_ = false;

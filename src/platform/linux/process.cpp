@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -18,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -30,80 +35,182 @@ namespace {
 
 constexpr const char* kNullDevice = "/dev/null";
 
-// The child's file set-up: the actions are applied in the child, in the order they were added.
-class FileActions {
- public:
-  FileActions() {
-    error_ = ::posix_spawn_file_actions_init(&actions_);
-    initialised_ = error_ == 0;
-  }
-  ~FileActions() {
-    if (initialised_) ::posix_spawn_file_actions_destroy(&actions_);
-  }
-  FileActions(const FileActions&) = delete;
-  FileActions& operator=(const FileActions&) = delete;
-
-  // After a failure, later actions are not added; error() keeps the first one.
-  void open(int fd, const char* path, int flags) {
-    if (error_ == 0) error_ = ::posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0);
-  }
-  void duplicate(int fd, int target) {
-    if (error_ == 0) error_ = ::posix_spawn_file_actions_adddup2(&actions_, fd, target);
-  }
-  void change_folder(const char* folder) {
-    if (error_ == 0) error_ = ::posix_spawn_file_actions_addchdir_np(&actions_, folder);
-  }
-  // Closes every descriptor from `lowest` up, whatever the flags it was opened with.
-  void close_from(int lowest) {
-    if (error_ == 0) error_ = ::posix_spawn_file_actions_addclosefrom_np(&actions_, lowest);
-  }
-
-  // The first failure of setting up, or 0.
-  int error() const { return error_; }
-  const posix_spawn_file_actions_t* get() const { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-  int error_ = 0;
-  bool initialised_ = false;
+// Everything the child needs between its start and the program's, prepared beforehand: the
+// child shares the launcher's memory until it runs the program, so it may only make system
+// calls, never allocate or take a lock.
+struct ChildSetup {
+  const char* program = nullptr;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  const char* working_folder = nullptr;  // none: the launcher's own
+  int output = -1;                       // the write end for standard output; -1: the null device
+  int errors = -1;                       // likewise for standard error
+  bool new_session = false;
+  bool ends_with_launcher = false;
+  pid_t launcher = 0;
+  // Where descriptors are closed one by one when the kernel cannot close a range of them.
+  int descriptor_limit = 1024;
+  // The system's error number of the step that failed in the child; 0 once the program runs.
+  std::atomic<int> failure{0};
 };
 
-// The child's process attributes: a clean signal state whatever this thread has blocked or
-// ignored, and, when asked for, a session of its own.
-class SpawnAttributes {
- public:
-  explicit SpawnAttributes(bool own_session) {
-    error_ = ::posix_spawnattr_init(&attributes_);
-    initialised_ = error_ == 0;
-    if (!initialised_) return;
-    sigset_t empty;
-    sigemptyset(&empty);
-    sigset_t all;
-    sigfillset(&all);
-    const auto flags = static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                          (own_session ? POSIX_SPAWN_SETSID : 0));
-    keep(::posix_spawnattr_setsigmask(&attributes_, &empty));
-    keep(::posix_spawnattr_setsigdefault(&attributes_, &all));
-    keep(::posix_spawnattr_setflags(&attributes_, flags));
-  }
-  ~SpawnAttributes() {
-    if (initialised_) ::posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+// The functions below run on the child's own small stack, which the launcher unmaps once the
+// child has started; they never return, so the address checker's marks for their frames would
+// stay behind on memory a later mapping reuses: they are left out of its instrumentation.
+[[noreturn, gnu::no_sanitize_address]] void child_failed(ChildSetup& setup) {
+  setup.failure.store(errno != 0 ? errno : EINVAL);
+  ::_exit(127);
+}
 
-  // The first failure of setting up, or 0.
-  int error() const { return error_; }
-  const posix_spawnattr_t* get() const { return &attributes_; }
+// Every descriptor from `lowest` up; the child's table is its own, so the launcher keeps its.
+[[gnu::no_sanitize_address]] void close_descriptors_from(int lowest, int limit) {
+  if (::syscall(SYS_close_range, static_cast<unsigned>(lowest), ~0U, 0U) == 0) return;
+  for (int fd = lowest; fd < limit; ++fd) ::close(fd);
+}
+
+// The child, from its start to the program: default signal handling with nothing blocked, the
+// parent-death signal when asked for, a session, the working folder, the standard files, no other
+// descriptor of the launcher.
+[[gnu::no_sanitize_address]] int run_child(void* data) {
+  ChildSetup& setup = *static_cast<ChildSetup*>(data);
+  // No handler of the launcher may run here, and the program must not inherit an ignored signal.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &default_action, nullptr);
+  }
+  if (setup.ends_with_launcher) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) child_failed(setup);
+    // A launcher that ended before the line above sends no signal any more: go at once.
+    if (::getppid() != setup.launcher) ::_exit(127);
+  }
+  if (setup.new_session && ::setsid() < 0) child_failed(setup);
+  if (setup.working_folder != nullptr && ::chdir(setup.working_folder) != 0) child_failed(setup);
+  int null_device = ::open(kNullDevice, O_RDWR | O_CLOEXEC);
+  if (null_device < 0) child_failed(setup);
+  if (null_device <= STDERR_FILENO) {
+    // A launcher started without its standard files: keep the null device clear of them.
+    const int moved = ::fcntl(null_device, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (moved < 0) child_failed(setup);
+    ::close(null_device);
+    null_device = moved;
+  }
+  const int output = setup.output >= 0 ? setup.output : null_device;
+  const int errors = setup.errors >= 0 ? setup.errors : null_device;
+  if (::dup2(null_device, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+      ::dup2(errors, STDERR_FILENO) < 0) {
+    child_failed(setup);
+  }
+  close_descriptors_from(STDERR_FILENO + 1, setup.descriptor_limit);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(setup.program, setup.argv, setup.envp);
+  child_failed(setup);
+}
+
+// Starts the child the way the C library's posix_spawn does (a child that shares our memory and
+// holds this thread until it runs the program), with the one step posix_spawn cannot take: the
+// parent-death signal set in the child before the program runs. A child that could not run the
+// program is collected here and gives the system's text.
+Result<pid_t> start_child(ChildSetup& setup) {
+  constexpr std::size_t kStackBytes = 64 * 1024;
+  void* stack = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return std::unexpected(Error::from_errno(errno));
+  struct rlimit descriptors {};
+  if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
+    setup.descriptor_limit = static_cast<int>(std::min<rlim_t>(descriptors.rlim_cur, INT_MAX));
+  }
+  setup.launcher = ::getpid();
+  // No signal reaches a handler of ours while the child borrows this thread's memory.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t pid = ::clone(run_child, static_cast<char*>(stack) + kStackBytes, CLONE_VM | CLONE_VFORK | SIGCHLD, &setup);
+  const int clone_error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  ::munmap(stack, kStackBytes);
+  if (pid < 0) return std::unexpected(Error::from_errno(clone_error));
+  if (const int failure = setup.failure.load(); failure != 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return std::unexpected(Error::from_errno(failure));
+  }
+  return pid;
+}
+
+// Children that end with the launcher are started from one thread that lives as long as the
+// process. The kernel sends the parent-death signal when the *thread* that started a child ends,
+// not the process: started from a job thread, a child would die with that job; started here, it
+// dies exactly when the launcher does, however the launcher ends (kill -9 included). Waiting for
+// and killing the child work from any thread of the process.
+class LauncherLifetimeStarter {
+ public:
+  static Result<pid_t> start(ChildSetup& setup) {
+    auto starter = running();
+    if (!starter) return std::unexpected(starter.error());
+    return (*starter)->hand_over(setup);
+  }
 
  private:
-  void keep(int result) {
-    if (error_ == 0) error_ = result;
+  Result<pid_t> hand_over(ChildSetup& setup) {
+    std::lock_guard one_at_a_time(serial_);
+    std::unique_lock lock(mutex_);
+    answer_.reset();
+    request_ = &setup;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return answer_.has_value(); });
+    return std::move(*answer_);
   }
 
-  posix_spawnattr_t attributes_{};
-  int error_ = 0;
-  bool initialised_ = false;
+  void serve() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, nullptr);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return request_ != nullptr; });
+      answer_ = start_child(*std::exchange(request_, nullptr));
+      changed_.notify_all();
+    }
+  }
+
+  // The starter of this process, started on first use. It is never destroyed: its thread runs
+  // until the process ends. A process made by fork (a test's child) has no such thread and makes
+  // its own.
+  static Result<LauncherLifetimeStarter*> running() {
+    static const bool registered = [] {
+      ::pthread_atfork([] { creation_.lock(); }, [] { creation_.unlock(); },
+                       [] {
+                         current_ = nullptr;
+                         creation_.unlock();
+                       });
+      return true;
+    }();
+    static_cast<void>(registered);
+    std::lock_guard lock(creation_);
+    if (current_ != nullptr) return current_;
+    auto* starter = new LauncherLifetimeStarter;
+    try {
+      std::thread([starter] { starter->serve(); }).detach();
+    } catch (const std::system_error& error) {
+      delete starter;
+      return std::unexpected(Error::from_error_code(error.code()));
+    }
+    current_ = starter;
+    return starter;
+  }
+
+  static inline std::mutex creation_;
+  static inline LauncherLifetimeStarter* current_ = nullptr;
+
+  std::mutex serial_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  ChildSetup* request_ = nullptr;
+  std::optional<Result<pid_t>> answer_;
 };
 
 // argv for the program: its path first, then the arguments, then the terminating null.
@@ -138,8 +245,8 @@ bool is_executable_file(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The program to execute: an absolute path as it is, a bare name from the search path. Relative
-// entries of the search path are skipped, so the working folder never decides what runs.
+}  // namespace
+
 Result<std::filesystem::path> program_to_run(const std::filesystem::path& program) {
   if (program.is_absolute()) return program;
   const std::string& name = program.native();
@@ -158,6 +265,8 @@ Result<std::filesystem::path> program_to_run(const std::filesystem::path& progra
   }
   return std::unexpected(Error::from_errno(ENOENT));
 }
+
+namespace {
 
 // The launcher's environment with the extra variables set over it, as "NAME=value" texts.
 std::vector<std::string> child_environment(std::span<const std::pair<std::string, std::string>> extra) {
@@ -235,25 +344,16 @@ int poll_timeout(std::chrono::milliseconds limit) {
 Result<ProcessId> spawn_detached(const std::filesystem::path& program, std::span<const std::string> arguments) {
   if (!program.is_absolute()) return std::unexpected(Error::from_errno(EINVAL));
 
-  FileActions files;
-  files.open(STDIN_FILENO, kNullDevice, O_RDONLY);
-  files.open(STDOUT_FILENO, kNullDevice, O_WRONLY);
-  files.open(STDERR_FILENO, kNullDevice, O_WRONLY);
-  files.close_from(STDERR_FILENO + 1);
-  if (files.error() != 0) return std::unexpected(Error::from_errno(files.error()));
-
-  SpawnAttributes attributes(true);
-  if (attributes.error() != 0) return std::unexpected(Error::from_errno(attributes.error()));
-
   const std::vector<char*> argv = argument_vector(program, arguments);
-  pid_t pid = 0;
-  // glibc reports a failed exec (a missing program, say) here, not through the child's exit.
-  if (const int result = ::posix_spawn(&pid, program.c_str(), files.get(), attributes.get(), argv.data(), environ);
-      result != 0) {
-    return std::unexpected(Error::from_errno(result));
-  }
-  reap_in_background(pid);
-  return static_cast<ProcessId>(pid);
+  ChildSetup setup;
+  setup.program = program.c_str();
+  setup.argv = argv.data();
+  setup.envp = environ;
+  setup.new_session = true;
+  auto pid = start_child(setup);
+  if (!pid) return std::unexpected(pid.error());
+  reap_in_background(*pid);
+  return static_cast<ProcessId>(*pid);
 }
 
 std::string ExitStatus::text() const {
@@ -358,25 +458,20 @@ Result<ChildProcess> ChildProcess::start(const ChildCommand& command) {
   auto errors = make_pipe();
   if (!errors) return std::unexpected(errors.error());
 
-  FileActions files;
-  if (!command.working_folder.empty()) files.change_folder(command.working_folder.c_str());
-  files.open(STDIN_FILENO, kNullDevice, O_RDONLY);
-  files.duplicate(output->write_end.descriptor(), STDOUT_FILENO);
-  files.duplicate(errors->write_end.descriptor(), STDERR_FILENO);
-  files.close_from(STDERR_FILENO + 1);
-  if (files.error() != 0) return std::unexpected(Error::from_errno(files.error()));
-
-  SpawnAttributes attributes(false);
-  if (attributes.error() != 0) return std::unexpected(Error::from_errno(attributes.error()));
-
   const std::vector<char*> argv = argument_vector(command.program, command.arguments);
   std::vector<std::string> environment = child_environment(command.extra_environment);
   const std::vector<char*> envp = pointers_to(environment);
-  pid_t pid = 0;
-  if (const int result = ::posix_spawn(&pid, program->c_str(), files.get(), attributes.get(), argv.data(), envp.data());
-      result != 0) {
-    return std::unexpected(Error::from_errno(result));
-  }
+  ChildSetup setup;
+  setup.program = program->c_str();
+  setup.argv = argv.data();
+  setup.envp = envp.data();
+  if (!command.working_folder.empty()) setup.working_folder = command.working_folder.c_str();
+  setup.output = output->write_end.descriptor();
+  setup.errors = errors->write_end.descriptor();
+  setup.ends_with_launcher = command.ends_with_launcher;
+  auto started = command.ends_with_launcher ? LauncherLifetimeStarter::start(setup) : start_child(setup);
+  if (!started) return std::unexpected(started.error());
+  const pid_t pid = *started;
   // Only the child writes into the pipes now: once it ends, reading them reaches their end.
   output->write_end.close();
   errors->write_end.close();

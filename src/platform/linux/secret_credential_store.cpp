@@ -1,8 +1,15 @@
 #include "platform/credential_store.h"
 
 #include <libsecret/secret.h>
+#include <sys/stat.h>
 
+#include <condition_variable>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
 
 namespace zenvar::platform {
 namespace {
@@ -29,25 +36,87 @@ struct TableUnref {
 struct ValueUnref {
   void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
+struct ItemListFree {
+  void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
 
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
+using CollectionPtr = std::unique_ptr<SecretCollection, ObjectUnref>;
+using ItemPtr = std::unique_ptr<SecretItem, ObjectUnref>;
+using ItemList = std::unique_ptr<GList, ItemListFree>;
 using TablePtr = std::unique_ptr<GHashTable, TableUnref>;
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
 
-std::unexpected<Error> store_failure(const ErrorPtr& error) {
-  return fail("Platform secure storage failure: " + std::string(error ? error->message : "unknown error"));
+constexpr const char* kUnreachable = "Couldn't access platform secure storage: ";
+constexpr const char* kFailure = "Platform secure storage failure: ";
+constexpr const char* kLocked = "the keyring is locked";
+
+// Cancels the calls made under it once the deadline has passed, so a keyring that never answers
+// (or a prompt that nobody sees) cannot hold its caller. Every call of one store operation
+// shares one deadline.
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::milliseconds limit)
+      : cancellable_(g_cancellable_new()), timer_([this, limit](std::stop_token stop) {
+          std::unique_lock lock(mutex_);
+          if (!woken_.wait_for(lock, stop, limit, [] { return false; }) && !stop.stop_requested()) {
+            passed_ = true;
+            g_cancellable_cancel(cancellable_.get());
+          }
+        }) {}
+
+  ~Deadline() {
+    timer_.request_stop();
+    timer_.join();
+  }
+
+  GCancellable* cancellable() const { return cancellable_.get(); }
+  bool passed() const {
+    std::lock_guard lock(mutex_);
+    return passed_;
+  }
+
+ private:
+  std::unique_ptr<GCancellable, ObjectUnref> cancellable_;
+  mutable std::mutex mutex_;
+  std::condition_variable_any woken_;
+  bool passed_ = false;
+  std::jthread timer_;  // last: it starts once everything it uses exists
+};
+
+std::string reason_of(const ErrorPtr& error, const Deadline& deadline) {
+  if (deadline.passed()) return "the keyring did not answer in time";
+  return error ? error->message : "unknown error";
+}
+
+std::unexpected<Error> store_failure(const ErrorPtr& error, const Deadline& deadline) {
+  return fail(kFailure + reason_of(error, deadline));
+}
+
+// GLib looks for the session bus in DBUS_SESSION_BUS_ADDRESS, then at the user's bus socket in
+// XDG_RUNTIME_DIR, and else tries to start a bus of its own through dbus-launch, which blocks
+// for seconds and leaves a stray bus behind. Without either the store is unreachable at once.
+bool session_bus_known() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return false;
+  struct stat socket_status {};
+  return ::stat((std::string(runtime) + "/bus").c_str(), &socket_status) == 0 && S_ISSOCK(socket_status.st_mode);
 }
 
 // The user's Secret Service with an open session. When no service answers on the session bus
 // (or there is no bus) the store is unusable, which is reported as such.
-Result<ServicePtr> connect() {
+Result<ServicePtr> connect(const Deadline& deadline) {
+  if (!session_bus_known()) return fail(std::string(kUnreachable) + "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
   GError* raw_error = nullptr;
-  ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw_error));
+  std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, deadline.cancellable(), &raw_error));
+  if (!bus) return fail(kUnreachable + reason_of(ErrorPtr(raw_error), deadline));
+  // The shared bus connection would end the whole program when the bus goes away.
+  g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+  ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), &raw_error));
   const ErrorPtr error(raw_error);
-  if (!service) {
-    return fail("Couldn't access platform secure storage: " + std::string(error ? error->message : "unknown error"));
-  }
+  if (!service) return fail(kUnreachable + reason_of(error, deadline));
   return service;
 }
 
@@ -56,50 +125,87 @@ TablePtr attributes_of(const CredentialEntry& entry) {
                                           entry.user().c_str(), nullptr));
 }
 
+// The entry's items. Locked items are listed but never unlocked: unlocking asks the user
+// through a prompt, and the launcher never waits for one.
+Result<ItemList> find_items(SecretService* service, const CredentialEntry& entry, SecretSearchFlags flags,
+                            const Deadline& deadline) {
+  GError* raw_error = nullptr;
+  ItemList items(secret_service_search_sync(service, credential_schema(), attributes_of(entry).get(), flags,
+                                            deadline.cancellable(), &raw_error));
+  const ErrorPtr error(raw_error);
+  if (error) return store_failure(error, deadline);
+  return items;
+}
+
 class SecretServiceStore final : public CredentialStore {
+ public:
+  explicit SecretServiceStore(std::chrono::milliseconds deadline) : deadline_(deadline) {}
+
  protected:
   Result<std::optional<std::string>> read_secret(const CredentialEntry& entry) override {
-    auto service = connect();
+    const Deadline deadline(deadline_);
+    auto service = connect(deadline);
     if (!service) return std::unexpected(service.error());
-    GError* raw_error = nullptr;
-    const ValuePtr value(secret_service_lookup_sync(service->get(), credential_schema(), attributes_of(entry).get(),
-                                                    nullptr, &raw_error));
-    const ErrorPtr error(raw_error);
-    if (error) return store_failure(error);
-    if (!value) return std::optional<std::string>();
+    auto items = find_items(service->get(), entry, SECRET_SEARCH_LOAD_SECRETS, deadline);
+    if (!items) return std::unexpected(items.error());
+    if (!*items) return std::optional<std::string>();
+    auto* item = static_cast<SecretItem*>((*items)->data);
+    if (secret_item_get_locked(item)) return fail(std::string(kFailure) + kLocked);
+    const ValuePtr value(secret_item_get_secret(item));
+    if (!value) return fail(std::string(kFailure) + "the secret could not be loaded");
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
     return std::optional<std::string>(std::string(bytes, length));
   }
 
   Status write_secret(const CredentialEntry& entry, std::string_view secret) override {
-    auto service = connect();
+    const Deadline deadline(deadline_);
+    auto service = connect(deadline);
     if (!service) return std::unexpected(service.error());
-    const ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+    // Only an existing, unlocked default keyring is written to: creating or unlocking one would
+    // ask the user through a prompt.
     GError* raw_error = nullptr;
+    const CollectionPtr keyring(secret_collection_for_alias_sync(service->get(), SECRET_COLLECTION_DEFAULT,
+                                                                 SECRET_COLLECTION_NONE, deadline.cancellable(),
+                                                                 &raw_error));
+    if (const ErrorPtr error(raw_error); error) return store_failure(error, deadline);
+    if (!keyring) return fail(std::string(kFailure) + "there is no default keyring");
+    if (secret_collection_get_locked(keyring.get())) return fail(std::string(kFailure) + kLocked);
+    const ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     // An item with the same attributes is replaced, so an entry never exists twice.
-    const gboolean stored = secret_service_store_sync(service->get(), credential_schema(), attributes_of(entry).get(),
-                                                      SECRET_COLLECTION_DEFAULT, entry.target_name().c_str(),
-                                                      value.get(), nullptr, &raw_error);
+    const ItemPtr item(secret_item_create_sync(keyring.get(), credential_schema(), attributes_of(entry).get(),
+                                               entry.target_name().c_str(), value.get(), SECRET_ITEM_CREATE_REPLACE,
+                                               deadline.cancellable(), &raw_error));
     const ErrorPtr error(raw_error);
-    if (!stored) return store_failure(error);
+    if (!item) return store_failure(error, deadline);
     return {};
   }
 
   Result<bool> remove_secret(const CredentialEntry& entry) override {
-    auto service = connect();
+    const Deadline deadline(deadline_);
+    auto service = connect(deadline);
     if (!service) return std::unexpected(service.error());
-    GError* raw_error = nullptr;
-    const gboolean removed =
-        secret_service_clear_sync(service->get(), credential_schema(), attributes_of(entry).get(), nullptr, &raw_error);
-    const ErrorPtr error(raw_error);
-    if (error) return store_failure(error);
-    return removed != FALSE;
+    auto items = find_items(service->get(), entry, SECRET_SEARCH_ALL, deadline);
+    if (!items) return std::unexpected(items.error());
+    for (GList* item = items->get(); item != nullptr; item = item->next) {
+      if (secret_item_get_locked(static_cast<SecretItem*>(item->data))) return fail(std::string(kFailure) + kLocked);
+    }
+    for (GList* item = items->get(); item != nullptr; item = item->next) {
+      GError* raw_error = nullptr;
+      secret_item_delete_sync(static_cast<SecretItem*>(item->data), deadline.cancellable(), &raw_error);
+      if (const ErrorPtr error(raw_error); error) return store_failure(error, deadline);
+    }
+    return *items != nullptr;
   }
+
+ private:
+  std::chrono::milliseconds deadline_;
 };
 
 }  // namespace
 
-std::unique_ptr<CredentialStore> make_secret_service_store() { return std::make_unique<SecretServiceStore>(); }
+std::unique_ptr<CredentialStore> make_secret_service_store(std::chrono::milliseconds deadline) {
+  return std::make_unique<SecretServiceStore>(deadline);
+}
 
 }  // namespace zenvar::platform

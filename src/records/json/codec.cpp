@@ -106,6 +106,7 @@ Value write_json(std::uint16_t value) { return Value(static_cast<std::uint64_t>(
 Value write_json(std::uint32_t value) { return Value(static_cast<std::uint64_t>(value)); }
 Value write_json(std::uint64_t value) { return Value(value); }
 Value write_json(const nlohmann::json& value) { return Value(value); }
+Value write_json(std::nullptr_t) { return Value(nullptr); }
 Value write_json(const std::filesystem::path& value) { return Value(value.string()); }
 
 }  // namespace zenvar::json
@@ -123,5 +124,6 @@ json::ReadStatus read_json(json::Reader& reader, Uuid& out) {
 }
 
 json::Value write_json(const Uuid& value) { return json::Value(value.to_string()); }
+json::ShapeRef describe_json(json::Describer&, json::Tag<Uuid>) { return json::string_shape("uuid"); }
 
 }  // namespace zenvar

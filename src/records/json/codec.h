@@ -4,6 +4,7 @@
 // exactly one JSON value from the Reader or fails with the reader's error text; every writer
 // gives the value's JSON form. Records and enumerations add their own overloads (record.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@
 #include "foundation/uuid.h"
 #include "records/json/codec_fwd.h"
 #include "records/json/reader.h"
+#include "records/json/shape.h"
 
 namespace zenvar::json {
 
@@ -35,6 +37,7 @@ Value write_json(std::uint16_t value);
 Value write_json(std::uint32_t value);
 Value write_json(std::uint64_t value);
 Value write_json(const nlohmann::json& value);
+Value write_json(std::nullptr_t);
 // A path is written as its bytes; dump_checked refuses one that is not valid UTF-8.
 Value write_json(const std::filesystem::path& value);
 
@@ -130,5 +133,6 @@ namespace zenvar {
 // A UUID in any of its four text forms; written as 36-character lower-case hyphenated text.
 json::ReadStatus read_json(json::Reader& reader, Uuid& out);
 json::Value write_json(const Uuid& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Uuid>);
 
 }  // namespace zenvar

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "records/json/codec.h"
+#include "records/json/shape.h"
 
 namespace zenvar::json {
 
@@ -61,7 +62,9 @@ constexpr Field<R, M> field(std::string_view key, M R::*member, Absent absent = 
 }
 
 // Defaults of a record table; a RecordTraits specialisation derives from it and names
-// `name` and `fields`, and overrides these where the record differs.
+// `name` and `fields`, and overrides these where the record differs. `name` is the one that the
+// reader's errors give; a table may add `type_name`, the name its description goes by, where two
+// records share one `name`.
 struct RecordOptions {
   static constexpr UnknownKeys unknown_keys = UnknownKeys::Skip;
   static constexpr bool array_form = true;   // a JSON array of the values in table order
@@ -290,6 +293,97 @@ ReadStatus read_enum(Reader& reader, E& out) {
   }
   if (reader.source() == Source::Text) return reader.fail_at(first, "expected value");
   return reader.type_error(first, "string or map");
+}
+
+namespace detail {
+
+template <class R>
+constexpr std::string_view type_name() {
+  if constexpr (requires { RecordTraits<R>::type_name; }) {
+    return RecordTraits<R>::type_name;
+  } else {
+    return RecordTraits<R>::name;
+  }
+}
+
+// One key of a record as its direction has it: written, every key is there but an empty
+// optional that its field leaves out; read, a key may be absent unless it is required, and a
+// null takes the default where the field says so.
+template <class R, class M>
+Property describe_field(Describer& describer, const Field<R, M>& f) {
+  ShapeRef shape = describe<M>(describer);
+  if (describer.direction() == Direction::Write) {
+    return Property{std::string(f.key), std::move(shape), !(is_optional<M>::value && f.omit_when_empty)};
+  }
+  if (f.null_as_default) shape = nullable(std::move(shape));
+  return Property{std::string(f.key), std::move(shape), f.absent == Absent::Required};
+}
+
+}  // namespace detail
+
+namespace detail {
+
+template <class R>
+std::vector<Property> describe_fields(Describer& describer) {
+  std::vector<Property> properties;
+  std::apply([&](const auto&... f) { (properties.push_back(describe_field(describer, f)), ...); },
+             RecordTraits<R>::fields);
+  return properties;
+}
+
+template <class R>
+bool refuses_other_keys(const Describer& describer) {
+  return describer.direction() == Direction::Write || RecordTraits<R>::unknown_keys == UnknownKeys::Refuse;
+}
+
+}  // namespace detail
+
+// A record's description from its table: an object with its keys in table order. A written
+// record has exactly its keys; a read one refuses other keys only where its table says so. (The
+// array form that some records also accept is left out: nothing across the window uses it.)
+template <class R>
+ShapeRef describe_record(Describer& describer) {
+  return describer.library().named(detail::type_name<R>(), describer.direction(), typeid(R), [&] {
+    return object_of(detail::describe_fields<R>(describer), detail::refuses_other_keys<R>(describer));
+  });
+}
+
+// The description of write_tagged's form: the tag key holding exactly `tag`, then the record's keys.
+template <class R>
+ShapeRef describe_tagged(Describer& describer, std::string_view tag_key, std::string_view tag) {
+  std::vector<Property> properties{Property{std::string(tag_key), choice_of({std::string(tag)})}};
+  for (Property& property : detail::describe_fields<R>(describer)) properties.push_back(std::move(property));
+  return object_of(std::move(properties), detail::refuses_other_keys<R>(describer));
+}
+
+// An enumeration's description: its names; reading also accepts its aliases.
+template <class E>
+ShapeRef describe_enum(Describer& describer, std::string_view name) {
+  return describer.library().named(name, describer.direction(), typeid(E), [&] {
+    std::vector<std::string> choices;
+    for (const auto& entry : EnumTraits<E>::names) {
+      if (!entry.alias || describer.direction() == Direction::Read) choices.emplace_back(entry.name);
+    }
+    return choice_of(std::move(choices));
+  });
+}
+
+namespace detail {
+
+template <class R, class M>
+constexpr bool is_argument_field(const Field<R, M>& f) {
+  const Absent expected = is_optional<M>::value ? Absent::Optional : Absent::Required;
+  return f.absent == expected && !f.null_as_default && !f.omit_when_empty && !f.deferred;
+}
+
+}  // namespace detail
+
+// Whether a table can declare a command's arguments, which are read key by key (args.h): a key
+// is optional exactly when its value is a std::optional, and the table sets no other rule.
+template <class R>
+constexpr bool is_argument_record() {
+  return std::apply([](const auto&... f) { return (true && ... && detail::is_argument_field(f)); },
+                    RecordTraits<R>::fields);
 }
 
 template <class E>

@@ -8,12 +8,14 @@ namespace zenvar::json {
 template <>
 struct RecordTraits<Hash> : RecordOptions {
   static constexpr std::string_view name = "Hash";
+  static constexpr std::string_view type_name = "CfHash";
   static constexpr auto fields = std::make_tuple(field("value", &Hash::value), field("algo", &Hash::algo));
 };
 
 template <>
 struct RecordTraits<CfDependency> : RecordOptions {
   static constexpr std::string_view name = "Dependency";
+  static constexpr std::string_view type_name = "CfDependency";
   static constexpr auto fields =
       std::make_tuple(field("modId", &CfDependency::mod_id), field("relationType", &CfDependency::relation_type));
 };
@@ -42,6 +44,15 @@ json::ReadStatus read_json(json::Reader& reader, CfFile& out) { return json::rea
 json::Value write_json(const Hash& value) { return json::write_record(value); }
 json::Value write_json(const CfDependency& value) { return json::write_record(value); }
 json::Value write_json(const CfFile& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Hash>) {
+  return json::describe_record<Hash>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CfDependency>) {
+  return json::describe_record<CfDependency>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CfFile>) {
+  return json::describe_record<CfFile>(describer);
+}
 
 Result<CfFile> read_cf_file(const nlohmann::json& value) { return json::read_value<CfFile>(value); }
 

@@ -62,5 +62,8 @@ json::ReadStatus read_json(json::Reader& reader, CfFile& out);
 json::Value write_json(const Hash& value);
 json::Value write_json(const CfDependency& value);
 json::Value write_json(const CfFile& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Hash>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CfDependency>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CfFile>);
 
 }  // namespace zenvar

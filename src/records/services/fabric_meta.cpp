@@ -28,6 +28,9 @@ namespace zenvar {
 json::ReadStatus read_json(json::Reader& reader, LoaderVersion& out) { return json::read_record(reader, out); }
 json::ReadStatus read_json(json::Reader& reader, FabricMeta& out) { return json::read_record(reader, out); }
 json::Value write_json(const LoaderVersion& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<LoaderVersion>) {
+  return json::describe_record<LoaderVersion>(describer);
+}
 
 Result<LoaderVersion> read_loader_version(const nlohmann::json& value) {
   return json::read_value<LoaderVersion>(value);

@@ -43,5 +43,6 @@ json::ReadStatus read_json(json::Reader& reader, LoaderVersion& out);
 json::ReadStatus read_json(json::Reader& reader, FabricMeta& out);
 // {"version":…,"stable":…}, the form the interface's loader list takes.
 json::Value write_json(const LoaderVersion& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<LoaderVersion>);
 
 }  // namespace zenvar

@@ -8,6 +8,7 @@ namespace zenvar::json {
 template <>
 struct RecordTraits<Hashes> : RecordOptions {
   static constexpr std::string_view name = "Hashes";
+  static constexpr std::string_view type_name = "ModrinthHashes";
   static constexpr bool sorted_keys = true;
   static constexpr auto fields = std::make_tuple(field("sha1", &Hashes::sha1, Absent::Optional),
                                                  field("sha512", &Hashes::sha512, Absent::Optional));
@@ -16,6 +17,7 @@ struct RecordTraits<Hashes> : RecordOptions {
 template <>
 struct RecordTraits<ModrinthFile> : RecordOptions {
   static constexpr std::string_view name = "File";
+  static constexpr std::string_view type_name = "ModrinthFile";
   static constexpr bool sorted_keys = true;
   static constexpr auto fields = std::make_tuple(
       field("filename", &ModrinthFile::filename), field("url", &ModrinthFile::url),
@@ -26,6 +28,7 @@ struct RecordTraits<ModrinthFile> : RecordOptions {
 template <>
 struct RecordTraits<ModrinthDependency> : RecordOptions {
   static constexpr std::string_view name = "Dependency";
+  static constexpr std::string_view type_name = "ModrinthDependency";
   static constexpr bool sorted_keys = true;
   static constexpr auto fields =
       std::make_tuple(field("project_id", &ModrinthDependency::project_id, Absent::Optional),
@@ -57,6 +60,7 @@ struct RecordTraits<ModrinthVersionBrief> : RecordOptions {
 template <>
 struct RecordTraits<ModrinthVersion> : RecordOptions {
   static constexpr std::string_view name = "Version";
+  static constexpr std::string_view type_name = "ModrinthVersion";
   static constexpr auto fields = std::make_tuple(
       field("id", &ModrinthVersion::id), field("project_id", &ModrinthVersion::project_id),
       field("version_number", &ModrinthVersion::version_number),
@@ -82,6 +86,18 @@ json::Value write_json(const Hashes& value) { return json::write_record(value); 
 json::Value write_json(const ModrinthFile& value) { return json::write_record(value); }
 json::Value write_json(const ModrinthDependency& value) { return json::write_record(value); }
 json::Value write_json(const ModrinthVersion& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Hashes>) {
+  return json::describe_record<Hashes>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModrinthFile>) {
+  return json::describe_record<ModrinthFile>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModrinthDependency>) {
+  return json::describe_record<ModrinthDependency>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModrinthVersion>) {
+  return json::describe_record<ModrinthVersion>(describer);
+}
 
 Result<Project> parse_project(std::string_view text) { return json::read_text<Project>(text); }
 

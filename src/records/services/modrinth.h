@@ -108,5 +108,9 @@ json::Value write_json(const Hashes& value);
 json::Value write_json(const ModrinthFile& value);
 json::Value write_json(const ModrinthDependency& value);
 json::Value write_json(const ModrinthVersion& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<Hashes>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModrinthFile>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModrinthDependency>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModrinthVersion>);
 
 }  // namespace zenvar

@@ -10,6 +10,7 @@ namespace zenvar::json {
 template <>
 struct RecordTraits<CfSearch> : RecordOptions {
   static constexpr std::string_view name = "Search";
+  static constexpr std::string_view type_name = "CfSearch";
   static constexpr UnknownKeys unknown_keys = UnknownKeys::Refuse;
   static constexpr auto fields = std::make_tuple(
       field("kind", &CfSearch::kind), field("query", &CfSearch::query), field("sort", &CfSearch::sort),
@@ -24,6 +25,7 @@ struct RecordTraits<CfSearch> : RecordOptions {
 template <>
 struct RecordTraits<ModrinthSearch> : RecordOptions {
   static constexpr std::string_view name = "Search";
+  static constexpr std::string_view type_name = "ModrinthSearch";
   static constexpr UnknownKeys unknown_keys = UnknownKeys::Refuse;
   static constexpr auto fields = std::make_tuple(
       field("categories", &ModrinthSearch::categories, Absent::Default), field("query", &ModrinthSearch::query),
@@ -46,6 +48,12 @@ constexpr std::string_view kSearchKey = "search";
 
 json::ReadStatus read_json(json::Reader& reader, CfSearch& out) { return json::read_record(reader, out); }
 json::ReadStatus read_json(json::Reader& reader, ModrinthSearch& out) { return json::read_record(reader, out); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CfSearch>) {
+  return json::describe_record<CfSearch>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModrinthSearch>) {
+  return json::describe_record<ModrinthSearch>(describer);
+}
 
 Result<CfSearch> read_cf_search(const nlohmann::json& arguments, std::string_view command) {
   return json::read_argument<CfSearch>(arguments, command, kSearchKey);

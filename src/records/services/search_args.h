@@ -54,5 +54,7 @@ Result<ModrinthSearch> read_modrinth_search(const nlohmann::json& arguments, std
 
 json::ReadStatus read_json(json::Reader& reader, CfSearch& out);
 json::ReadStatus read_json(json::Reader& reader, ModrinthSearch& out);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CfSearch>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ModrinthSearch>);
 
 }  // namespace zenvar

@@ -8,6 +8,7 @@ namespace zenvar::json {
 template <>
 struct RecordTraits<ManifestVersion> : RecordOptions {
   static constexpr std::string_view name = "Version";
+  static constexpr std::string_view type_name = "ManifestVersion";
   static constexpr auto fields =
       std::make_tuple(field("id", &ManifestVersion::id), field("url", &ManifestVersion::url),
                       field("sha1", &ManifestVersion::sha1), field("type", &ManifestVersion::type));
@@ -34,6 +35,12 @@ json::ReadStatus read_json(json::Reader& reader, ManifestVersion& out) { return 
 json::ReadStatus read_json(json::Reader& reader, CatalogVersion& out) { return json::read_record(reader, out); }
 json::Value write_json(const ManifestVersion& value) { return json::write_record(value); }
 json::Value write_json(const CatalogVersion& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ManifestVersion>) {
+  return json::describe_record<ManifestVersion>(describer);
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CatalogVersion>) {
+  return json::describe_record<CatalogVersion>(describer);
+}
 
 Result<std::vector<ManifestVersion>> read_manifest_versions(const nlohmann::json& versions) {
   return json::read_value<std::vector<ManifestVersion>>(versions);

@@ -51,5 +51,7 @@ json::ReadStatus read_json(json::Reader& reader, ManifestVersion& out);
 json::ReadStatus read_json(json::Reader& reader, CatalogVersion& out);
 json::Value write_json(const ManifestVersion& value);
 json::Value write_json(const CatalogVersion& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<ManifestVersion>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<CatalogVersion>);
 
 }  // namespace zenvar

@@ -1,7 +1,7 @@
 import { useState } from "preact/hooks";
 
 import { Icon } from "../controls/Icon";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { isLocalPlayerName, waitsForMicrosoftSignIn } from "./account_rules";

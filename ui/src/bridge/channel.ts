@@ -3,9 +3,9 @@
 // hand a typed array over as a plain object); the native side answers once with the text
 // "[true,<json>]" or "[false,<json>]".
 
-export type CommandArguments = Record<string, unknown> | Uint8Array;
+export type CommandArguments = object | Uint8Array;
 
-type NativeMessage = { cmd: string; args: Record<string, unknown> } | { cmd: string; bytes: string };
+type NativeMessage = { cmd: string; args: object } | { cmd: string; bytes: string };
 
 interface NativeHandler {
   postMessage(message: NativeMessage): Promise<unknown>;

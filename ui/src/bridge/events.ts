@@ -1,4 +1,10 @@
 import { call } from "./channel";
+import type { Events } from "./generated/commands";
+
+// The events that the native side emits, each with its payload's type from the native
+// declarations.
+export type EventName = keyof Events;
+export type PayloadOf<E extends EventName> = Events[E];
 
 export interface NativeEvent<T> {
   event: string;
@@ -35,7 +41,7 @@ function deliver(event: string, payload: unknown): void {
 Object.defineProperty(globalThis, receiverName, { value: deliver, configurable: false, writable: false });
 
 // Subscribes to a native event; resolves with the function that ends the subscription.
-export async function listen<T>(event: string, handler: EventHandler<T>): Promise<Unlisten> {
+export async function listen<E extends EventName>(event: E, handler: EventHandler<PayloadOf<E>>): Promise<Unlisten> {
   const id = await call<number>("listen", { event });
   listeners.set(id, { event, handler: handler as EventHandler<unknown> });
   return () => {

@@ -1,4 +1,5 @@
-export { errorText, insideDesktopWindow, type CommandArguments } from "./channel";
-export { invoke } from "./invoke";
-export { listen, type EventHandler, type NativeEvent, type Unlisten } from "./events";
+export { errorText, insideDesktopWindow } from "./channel";
+export { invoke, type ArgumentsOf, type ArgumentList, type CommandName, type ReplyOf } from "./invoke";
+export { listen, type EventHandler, type EventName, type NativeEvent, type PayloadOf, type Unlisten } from "./events";
 export { appWindow } from "./window";
+export type * from "./generated/commands";

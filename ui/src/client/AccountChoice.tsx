@@ -1,5 +1,5 @@
 import { waitsForMicrosoftSignIn } from "../accounts/account_rules";
-import type { Run } from "../shell/pages";
+import type { Run } from "../shell/page_types";
 import type { Account, AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";

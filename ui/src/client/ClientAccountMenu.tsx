@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { waitsForMicrosoftSignIn } from "../accounts/account_rules";
-import type { PageKey, Run } from "../shell/pages";
+import type { PageKey, Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
 import { AccountButton, MicrosoftSignInWait } from "./AccountChoice";

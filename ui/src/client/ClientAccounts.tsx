@@ -1,5 +1,5 @@
 import { ProductMark } from "../appearance/ProductMark";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translate } from "../texts/translate";
 import { AccountButton, MicrosoftSignInWait } from "./AccountChoice";
 import { useLocalAccountForm } from "./local_account";

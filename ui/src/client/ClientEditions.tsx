@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { errorText, invoke } from "../bridge";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { versionFamily } from "../versions/families";
@@ -63,7 +63,7 @@ export function ClientEditions({ s, run }: Pick<ShellPage, "s" | "run">) {
 
   const select = async (version: string): Promise<boolean> => {
     try {
-      setEditions(await invoke<ZClientVersionStatus[]>("zclient_select_version", { version }));
+      setEditions(await invoke("zclient_select_version", { version }));
       setError("");
       return true;
     } catch (failure) {
@@ -75,7 +75,7 @@ export function ClientEditions({ s, run }: Pick<ShellPage, "s" | "run">) {
   const togglePerformance = async (edition: ZClientVersionStatus) => {
     setWorking(edition.minecraft);
     try {
-      setEditions(await invoke<ZClientVersionStatus[]>("zclient_performance", { version: edition.minecraft, install: edition.performance !== "installed" }));
+      setEditions(await invoke("zclient_performance", { version: edition.minecraft, install: edition.performance !== "installed" }));
     } catch (failure) {
       setError(translateNative(errorText(failure)));
     } finally {

@@ -5,7 +5,7 @@ import { ProductMark } from "../appearance/ProductMark";
 import { newsDate } from "../home/NewsList";
 import { CommunityLinks } from "../layout/CommunityLinks";
 import { usePreferences } from "../preferences/context";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import type { NewsArticle } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
@@ -108,23 +108,25 @@ export function ClientHome({ s, run, go, news, progress, notice }: Pick<ShellPag
               ))}
             </div>
           )}
-          <div class="zc-stage-tags">
-            <button type="button" class="zc-tag zc-edition-tag" title={translate("ZClient sürümleri")} onClick={() => go("editions")} translate={false}>
-              {`MINECRAFT ${edition}`}
+          <div class="zc-stage-head">
+            <div class="zc-stage-tags">
+              <button type="button" class="zc-tag zc-edition-tag" title={translate("ZClient sürümleri")} onClick={() => go("editions")} translate={false}>
+                {`MINECRAFT ${edition}`}
+              </button>
+              <span class="zc-tag zc-tag-brand" translate={false}>
+                ZCLIENT
+              </span>
+            </div>
+            <button type="button" class="zc-portal-back" title={back} aria-label={back} onClick={(event) => switchUi("launcher", { x: event.clientX, y: event.clientY })}>
+              <ProductMark size={26} />
+              <span translate={false}>
+                <b>ZENVAR</b>
+                <small>LAUNCHER</small>
+              </span>
+              <em>{back}</em>
+              <span aria-hidden="true">←</span>
             </button>
-            <span class="zc-tag zc-tag-brand" translate={false}>
-              ZCLIENT
-            </span>
           </div>
-          <button type="button" class="zc-portal-back" title={back} aria-label={back} onClick={(event) => switchUi("launcher", { x: event.clientX, y: event.clientY })}>
-            <ProductMark size={26} />
-            <span translate={false}>
-              <b>ZENVAR</b>
-              <small>LAUNCHER</small>
-            </span>
-            <em>{back}</em>
-            <span aria-hidden="true">←</span>
-          </button>
           <div class="zc-community">
             <CommunityLinks />
           </div>

@@ -7,7 +7,7 @@ import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
 import { inScope, latencyClass, serverAddress, sortServers, tagCounts, voteCooldown } from "../servers/server_rules";
 import type { Server, ServerSort, ServerStatus, Vote } from "../servers/types";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { formatLocale, translate } from "../texts/translate";
 import { ClientIcon } from "./ClientIcon";
@@ -65,10 +65,9 @@ interface CommunityProps {
 
 // The vote, the stars and the favourite of the selected server, kept on this computer.
 function ServerCommunity({ server, vote, setVote, notice }: CommunityProps) {
-  const send = async (command: string, args: Record<string, unknown>, thanks?: string) => {
+  const send = async (request: () => Promise<Vote>, thanks?: string) => {
     try {
-      const record = await invoke<Vote>(command, args);
-      if (record && typeof record.votes === "number") setVote(server.id, record);
+      setVote(server.id, await request());
       if (thanks) notice(thanks);
     } catch (failure) {
       notice(translateNative(errorText(failure)));
@@ -85,7 +84,7 @@ function ServerCommunity({ server, vote, setVote, notice }: CommunityProps) {
         class="btn zc-sv-vote"
         disabled={cooldown > 0}
         title={cooldown > 0 ? translate("Yeniden oy verebilmen için {h} sa {m} dk kaldı", voteWait(cooldown)) : translate("Bu sunucuya oy ver (günde bir kez)")}
-        onClick={() => send("server_vote", { id: server.id }, translate("{name} için oyun kaydedildi. Teşekkürler!", { name: server.name }))}
+        onClick={() => send(() => invoke("server_vote", { id: server.id }), translate("{name} için oyun kaydedildi. Teşekkürler!", { name: server.name }))}
       >
         <ClientIcon name="vote" size={18} />
         {cooldown > 0 ? translate("Oy verildi") : translate("Oy ver")}
@@ -101,7 +100,7 @@ function ServerCommunity({ server, vote, setVote, notice }: CommunityProps) {
             aria-checked={stars === rating}
             aria-label={translate("{count} yıldız", { count: stars })}
             title={translate("{count} yıldız", { count: stars })}
-            onClick={() => send("server_rate", { id: server.id, stars: stars === rating ? 0 : stars })}
+            onClick={() => send(() => invoke("server_rate", { id: server.id, stars: stars === rating ? 0 : stars }))}
           >
             <ClientIcon name="star" size={18} />
           </button>
@@ -113,7 +112,7 @@ function ServerCommunity({ server, vote, setVote, notice }: CommunityProps) {
         aria-pressed={favourite}
         title={favouriteText}
         aria-label={favouriteText}
-        onClick={() => send("server_favorite", { id: server.id, favorite: !favourite })}
+        onClick={() => send(() => invoke("server_favorite", { id: server.id, favorite: !favourite }))}
       >
         <ClientIcon name="heart" size={18} />
       </button>

@@ -4,8 +4,11 @@ import { useState } from "preact/hooks";
 import { ProductMark } from "../appearance/ProductMark";
 import { Icon } from "../controls/Icon";
 import { NavList } from "../layout/NavList";
+import { MusicWidget } from "../music/MusicWidget";
 import { usePreferences } from "../preferences/context";
-import { CLIENT_MAIN_PAGES, CLIENT_SCREENS, PAGE_TITLES, UTILITY_PAGES, type NavEntry, type PageKey, type Run } from "../shell/pages";
+import { CLIENT_MAIN_PAGES, PAGE_TITLES, UTILITY_PAGES } from "../shell/navigation";
+import type { NavEntry, PageKey, Run } from "../shell/page_types";
+import { CLIENT_SCREENS } from "../shell/pages";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
 import { ClientAccountMenu } from "./ClientAccountMenu";
@@ -120,6 +123,7 @@ export function ClientShell({ s, run, page, go, mainRef, statusStrip, children }
             {s && <ClientAccountMenu s={s} run={run} go={go} />}
           </div>
         </header>
+        <MusicWidget />
         <main id="main" ref={mainRef} class={page === "home" ? "zc-main is-home" : "zc-main"}>
           {children}
           {statusStrip}

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "preact/hooks";
 
 import { ProductMark } from "../appearance/ProductMark";
-import type { Run } from "../shell/pages";
+import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";

@@ -60,7 +60,7 @@ export function PerformancePrompt() {
   useEffect(() => {
     if (declinedListHandled()) return;
     let current = true;
-    Promise.all([readEditions(), invoke<boolean>("zclient_performance_notice", {})]).then(
+    Promise.all([readEditions(), invoke("zclient_performance_notice", {})]).then(
       ([editions, hidden]) => {
         if (!current || hidden === true || declinedListHandled() || !Array.isArray(editions)) return;
         const versions = editions.filter((edition) => edition.ready && edition.performance === "declined").map((edition) => edition.minecraft);

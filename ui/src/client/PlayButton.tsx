@@ -1,7 +1,7 @@
 import type { JSX } from "preact";
 
 import { launchButtonLabel } from "../home/launch_rules";
-import type { PageKey, Run } from "../shell/pages";
+import type { PageKey, Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
 import { dispatchClientLaunch } from "./launch_event";

@@ -2,7 +2,7 @@ import { CountryFlag } from "../controls/CountryFlag";
 import { usePreferences } from "../preferences/context";
 import { latencyClass, sortServers } from "../servers/server_rules";
 import type { Server, ServerStatus } from "../servers/types";
-import type { PageKey, Run } from "../shell/pages";
+import type { PageKey, Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { formatLocale, translate } from "../texts/translate";
 import { ClientIcon } from "./ClientIcon";

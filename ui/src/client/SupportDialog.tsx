@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "preact/hooks";
 
-import type { Run } from "../shell/pages";
+import type { Run } from "../shell/page_types";
 import { translate } from "../texts/translate";
 
 // The end of the core's text for a game that ended with an error code.

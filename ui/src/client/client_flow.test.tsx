@@ -4,7 +4,7 @@ import { act } from "preact/test-utils";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import * as bridge from "../bridge";
-import type { Run } from "../shell/pages";
+import type { Run } from "../shell/page_types";
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
 import type { ZClientVersionStatus } from "./editions";

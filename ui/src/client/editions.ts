@@ -1,20 +1,13 @@
 import { useEffect, useState } from "preact/hooks";
 
-import { invoke } from "../bridge";
+import { invoke, type ZClientVersionStatus } from "../bridge";
 
-// One edition of the client mod, as the native side lists it.
-export interface ZClientVersionStatus {
-  minecraft: string;
-  ready: boolean;
-  installed: boolean;
-  selected: boolean;
-  performance: "installed" | "declined" | null;
-}
+export type { ZClientVersionStatus } from "../bridge";
 
 // The edition shown until the native side has answered, and when it cannot.
 export const FALLBACK_EDITION = "26.3";
 
-export const readEditions = () => invoke<ZClientVersionStatus[]>("zclient_versions", {});
+export const readEditions = () => invoke("zclient_versions", {});
 
 export const selectedEdition = (editions: readonly ZClientVersionStatus[] | null | undefined) =>
   Array.isArray(editions) ? editions.find((edition) => edition.selected) : undefined;

@@ -1,7 +1,7 @@
 import { useState } from "preact/hooks";
 
 import { isLocalPlayerName } from "../accounts/account_rules";
-import type { Run } from "../shell/pages";
+import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { markText } from "../texts/translate";
 

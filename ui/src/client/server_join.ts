@@ -1,6 +1,6 @@
 import { useState } from "preact/hooks";
 
-import type { Run } from "../shell/pages";
+import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
 import type { Server } from "../servers/types";

@@ -29,7 +29,7 @@ export const clientCountryName = (code: string) => (code in COUNTRIES ? countryN
 
 // Reads the server list; an answer without a server array counts as a failure.
 export async function loadServers(): Promise<Server[]> {
-  const answer = await invoke<{ servers?: unknown }>("servers_list", {});
+  const answer = await invoke("servers_list", {});
   if (!answer || !Array.isArray(answer.servers)) throw SERVER_LIST_FAILED;
   return answer.servers as Server[];
 }

@@ -1,10 +1,4 @@
-import { invoke } from "../bridge";
-
-// A remote picture as the native side fetched it: its media type and its bytes in Base64.
-export interface CachedImage {
-  mime: string;
-  data: string;
-}
+import { invoke, type CachedImage } from "../bridge";
 
 // At most this many picture requests run at a time across the whole interface; the others wait
 // their turn, first come first served.
@@ -30,7 +24,7 @@ function releaseSlot(): void {
 export async function fetchImageQueued(url: string): Promise<CachedImage> {
   await takeSlot();
   try {
-    return await invoke<CachedImage>("mods_fetch_image", { url });
+    return await invoke("mods_fetch_image", { url });
   } finally {
     releaseSlot();
   }

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "preact/hooks";
 
-import { invoke } from "../bridge";
+import { invoke, type ContentVersionEntry } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import type { AppState, Profile } from "../shell/types";
@@ -8,7 +8,9 @@ import { markText, translate } from "../texts/translate";
 import { curseForgeReleaseKind, findProfile, type PackKind } from "./discover_rules";
 import { commandError } from "./mod_jobs";
 import { profileOptions } from "./ModrinthParts";
-import type { ContentVersion, CurseForgeFile } from "./types";
+
+// A version as the dialog lists it: a Modrinth version, or a CurseForge file in its place.
+type ShownVersion = Pick<ContentVersionEntry, "id" | "version_number" | "version_type">;
 
 interface ContentInstallProps {
   s: AppState;
@@ -36,7 +38,7 @@ export function ContentInstallDialog({ s, kind, hit, close, notice, source = "mo
   const [target, setTarget] = useState<string | null>(
     () => (profiles.find((profile) => profile.id === s.selected_profile) ?? profiles[0])?.id ?? null,
   );
-  const [versions, setVersions] = useState<ContentVersion[] | null>(null);
+  const [versions, setVersions] = useState<ShownVersion[] | null>(null);
   const [version, setVersion] = useState("");
   const [worlds, setWorlds] = useState<string[] | null>(null);
   const [world, setWorld] = useState("");
@@ -51,10 +53,10 @@ export function ContentInstallDialog({ s, kind, hit, close, notice, source = "mo
     setError(null);
     const listing =
       source === "curseforge"
-        ? invoke<CurseForgeFile[]>("curseforge_files", { profile: target, project: Number(hit.project_id), kind }).then((files) =>
+        ? invoke("curseforge_files", { profile: target, project: Number(hit.project_id), kind }).then((files) =>
             files.map((file) => ({ id: String(file.id), version_number: file.displayName, version_type: curseForgeReleaseKind(file.releaseType) })),
           )
-        : invoke<ContentVersion[]>("content_versions", { profile: target, kind, project: hit.project_id });
+        : invoke("content_versions", { profile: target, kind, project: hit.project_id });
     listing.then(
       (list) => {
         if (!current) return;
@@ -66,7 +68,7 @@ export function ContentInstallDialog({ s, kind, hit, close, notice, source = "mo
     if (kind === "datapack") {
       setWorlds(null);
       setWorld("");
-      invoke<string[]>("content_worlds", { profile: target }).then(
+      invoke("content_worlds", { profile: target }).then(
         (list) => {
           if (!current) return;
           setWorlds(list);
@@ -88,14 +90,14 @@ export function ContentInstallDialog({ s, kind, hit, close, notice, source = "mo
     try {
       const file =
         source === "curseforge"
-          ? await invoke<string>("curseforge_content_install", {
+          ? await invoke("curseforge_content_install", {
               profile: target,
               kind,
               project: Number(hit.project_id),
               file: Number(version),
               world: chosenWorld,
             })
-          : await invoke<string>("content_install", { profile: target, kind, project: hit.project_id, version, world: chosenWorld });
+          : await invoke("content_install", { profile: target, kind, project: hit.project_id, version, world: chosenWorld });
       notice(translate("{name} kuruldu: {file}", { name: hit.title, file }));
       close();
     } catch (failure) {

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { invoke } from "../bridge";
+import { invoke, type CfFile, type CurseForgeCategory, type CurseForgeKeySource, type CurseForgeProject } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
 import { LazyModContent } from "../description/LazyModContent";
@@ -26,9 +26,6 @@ import { useDebounced } from "./job_events";
 import { commandError } from "./mod_jobs";
 import { formatNumber, profileOptions } from "./ModrinthParts";
 import { SourceMark } from "./SourceMark";
-import type { CurseForgeFile, CurseForgeRow, ModList } from "./types";
-
-type KeySource = "user" | "bundled" | "missing";
 
 interface CurseForgeProps {
   s: AppState;
@@ -58,7 +55,7 @@ function firstTarget(state: AppState): string | null {
   return (capable.find((profile) => profile.id === state.selected_profile) ?? capable[0])?.id ?? null;
 }
 
-function Logo({ row, big = false }: { row: CurseForgeRow; big?: boolean }) {
+function Logo({ row, big = false }: { row: CurseForgeProject; big?: boolean }) {
   const logo = row.logo?.thumbnailUrl;
   const className = big ? "cf-logo big" : "cf-logo";
   if (logo) return <ProxiedImage src={logo} className={className} silent />;
@@ -67,34 +64,34 @@ function Logo({ row, big = false }: { row: CurseForgeRow; big?: boolean }) {
 
 // The CurseForge half of Discover: its own search, detail page and install dialogs.
 export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
-  const [keySource, setKeySource] = useState<KeySource | null>(null);
+  const [keySource, setKeySource] = useState<CurseForgeKeySource | null>(null);
   const [kind, setKind] = useState<ContentKindKey>("mod");
   const [query, setQuery] = useState("");
   const [sort, setSort] = useState("popularity");
   const [gameVersion, setGameVersion] = useState("");
   const [category, setCategory] = useState<number | null>(null);
-  const [categoryList, setCategoryList] = useState<{ id: number; name: string }[]>([]);
+  const [categoryList, setCategoryList] = useState<CurseForgeCategory[]>([]);
   const [index, setIndex] = useState(0);
-  const [rows, setRows] = useState<CurseForgeRow[]>([]);
+  const [rows, setRows] = useState<CurseForgeProject[]>([]);
   const [total, setTotal] = useState(0);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
-  const [detail, setDetail] = useState<{ row: CurseForgeRow; description: string } | null>(null);
+  const [detail, setDetail] = useState<{ row: CurseForgeProject; description: string } | null>(null);
   const [tab, setTab] = useState<Tab>("Açıklama");
-  const [files, setFiles] = useState<CurseForgeFile[] | null>(null);
+  const [files, setFiles] = useState<CfFile[] | null>(null);
   const [filesLoading, setFilesLoading] = useState(false);
   const [managedIds, setManagedIds] = useState<string[]>([]);
   const [managedReads, setManagedReads] = useState(0);
   const [target, setTarget] = useState<string | null>(() => firstTarget(s));
-  const [installing, setInstalling] = useState<CurseForgeRow | null>(null);
-  const [contentRow, setContentRow] = useState<CurseForgeRow | null>(null);
+  const [installing, setInstalling] = useState<CurseForgeProject | null>(null);
+  const [contentRow, setContentRow] = useState<CurseForgeProject | null>(null);
   const [picture, setPicture] = useState<Picture | null>(null);
   const [pendingLink, setPendingLink] = useState<string | null>(null);
   const usable = keySource === "user" || keySource === "bundled";
 
   useEffect(() => {
-    invoke<KeySource>("curseforge_key_status").then(
-      (answer) => setKeySource(answer === "user" || answer === "bundled" ? answer : "missing"),
+    invoke("curseforge_key_status").then(
+      (answer) => setKeySource(answer),
       () => setKeySource("missing"),
     );
   }, []);
@@ -102,7 +99,7 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
   useEffect(() => {
     if (!usable) return;
     let current = true;
-    invoke<{ data?: { id: number; name: string; isClass?: boolean }[] }>("curseforge_categories", { kind }).then(
+    invoke("curseforge_categories", { kind }).then(
       (answer) =>
         current &&
         setCategoryList(
@@ -120,7 +117,7 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
   useEffect(() => {
     if (!target) return setManagedIds([]);
     const asked = target;
-    invoke<ModList>("mods_list", { id: asked }).then(
+    invoke("mods_list", { id: asked }).then(
       (list) => targetRef.current === asked && setManagedIds(list.managed.map((entry) => entry.project_id)),
       () => targetRef.current === asked && setManagedIds([]),
     );
@@ -142,7 +139,7 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
         index,
         page_size: CURSEFORGE_PAGE,
       };
-      invoke<{ data?: CurseForgeRow[]; pagination?: { totalCount?: number } }>("curseforge_search", { search })
+      invoke("curseforge_search", { search })
         .then(
           (answer) => {
             if (!current()) return;
@@ -158,11 +155,11 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
     [kind, query, sort, gameVersion, category, index, keySource, target],
   );
 
-  const openDetail = (row: CurseForgeRow) => {
+  const openDetail = (row: CurseForgeProject) => {
     setDetail({ row, description: "" });
     setTab("Açıklama");
     setFiles(null);
-    invoke<{ project?: CurseForgeRow; description?: string | null }>("curseforge_project", { project: row.id }).then(
+    invoke("curseforge_project", { project: row.id }).then(
       (answer) =>
         setDetail((shown) =>
           shown?.row.id === row.id ? { row: answer.project ?? row, description: typeof answer.description === "string" ? answer.description : "" } : shown,
@@ -176,7 +173,7 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
     if (next !== "Dosyalar" || files !== null || filesLoading || !detail || !target) return;
     setFilesLoading(true);
     const shownId = detail.row.id;
-    invoke<CurseForgeFile[]>("curseforge_files", { profile: target, project: shownId, kind })
+    invoke("curseforge_files", { profile: target, project: shownId, kind })
       .then(
         (answer) => setFiles(answer),
         (failure: unknown) => notice(commandError(failure)),
@@ -195,7 +192,7 @@ export function CurseForgeBrowser({ s, onState, notice }: CurseForgeProps) {
     );
   }
 
-  const installButton = (row: CurseForgeRow) => {
+  const installButton = (row: CurseForgeProject) => {
     if (kind === "modpack") {
       return (
         <button type="button" class="btn" disabled title={translate("Mod paketi kurulumu bir sonraki aşamada gelecek.")}>

@@ -1,19 +1,18 @@
 import { useEffect, useState } from "preact/hooks";
 
-import { invoke } from "../bridge";
+import { invoke, type CurseForgeProject, type ModPlan } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
-import type { AppState, Profile, StateReply } from "../shell/types";
+import type { AppState, Profile } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { megabytes } from "./discover_rules";
 import { useJobEvents } from "./job_events";
 import { commandError } from "./mod_jobs";
-import type { CurseForgeRow, ModPlan } from "./types";
 
 interface CurseForgeInstallProps {
   s: AppState;
-  row: CurseForgeRow;
+  row: CurseForgeProject;
   target: string | null;
   setTarget: (id: string | null) => void;
   profiles: readonly Profile[];
@@ -36,7 +35,7 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
     setPlan(null);
     setError(null);
     setChecking(true);
-    invoke<ModPlan>("curseforge_plan", { id: target, project: row.id, file: null })
+    invoke("curseforge_plan", { id: target, project: row.id, file: null })
       .then(
         (answer) => current && setPlan(answer),
         (failure: unknown) => current && setError(commandError(failure)),
@@ -70,7 +69,7 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
     setCompleted(0);
     setError(null);
     try {
-      const reply = await invoke<StateReply>("curseforge_install", { id: target, planId: plan.id, confirmed: true });
+      const reply = await invoke("curseforge_install", { id: target, planId: plan.id, confirmed: true });
       onState(reply.state);
     } catch (failure) {
       setInstalling(false);

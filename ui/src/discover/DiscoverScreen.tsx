@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { invoke } from "../bridge";
+import { invoke, type InstalledModEntry, type ModrinthHit, type ModrinthProjectPage } from "../bridge";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
 import { ContentInstallDialog } from "./ContentInstallDialog";
@@ -24,7 +24,6 @@ import { FilterColumn, KindTabs, ModrinthPager, ResultCards, SearchBar, type Ins
 import { ProjectPage } from "./ProjectPage";
 import { SourceMark } from "./SourceMark";
 import "./discover.css";
-import type { InstalledMod, ModList, ModrinthHit, ModrinthSearchAnswer, ProjectDetail } from "./types";
 
 export interface DiscoverProps {
   s: AppState;
@@ -39,7 +38,7 @@ const SEARCH_PAUSE_MS = 350;
 const COUNT_PAUSE_MS = 450;
 
 // A hit as the installed tab shows it, built from the project's own record.
-function hitFromDetail(projectId: string, detail: ProjectDetail): ModrinthHit {
+function hitFromDetail(projectId: string, detail: ModrinthProjectPage): ModrinthHit {
   const { project, creators } = detail;
   return {
     project_id: projectId,
@@ -74,7 +73,7 @@ export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
   const [searchError, setSearchError] = useState<string | null>(null);
   const [openProject, setOpenProject] = useState<ModrinthHit | null>(null);
   const [installedTab, setInstalledTab] = useState(false);
-  const [managed, setManaged] = useState<InstalledMod[]>([]);
+  const [managed, setManaged] = useState<InstalledModEntry[]>([]);
   const [managedReads, setManagedReads] = useState(0);
   const [picture, setPicture] = useState<Picture | null>(null);
   const [pendingLink, setPendingLink] = useState<string | null>(null);
@@ -105,10 +104,10 @@ export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
   const targetRef = useRef(target);
   targetRef.current = target;
   useEffect(() => {
-    if (!isModCapable(targetProfile)) return setManaged([]);
+    if (!target || !isModCapable(targetProfile)) return setManaged([]);
     if (s.busy) return;
     const asked = target;
-    invoke<ModList>("mods_list", { id: asked }).then(
+    invoke("mods_list", { id: asked }).then(
       (list) => targetRef.current === asked && setManaged(list.managed),
       () => targetRef.current === asked && setManaged([]),
     );
@@ -118,7 +117,7 @@ export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
     (current) => {
       if (installedTab) return;
       setLoading(true);
-      invoke<ModrinthSearchAnswer>("mods_search", { search: modrinthSearch(filters) })
+      invoke("mods_search", { search: modrinthSearch(filters) })
         .then(
           (answer) => {
             if (!current()) return;
@@ -138,7 +137,7 @@ export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
     (current) => {
       setCounts({});
       for (const category of MODRINTH_CATEGORIES[kind]) {
-        invoke<ModrinthSearchAnswer>("mods_search", { search: categoryCountSearch(filters, category) }).then(
+        invoke("mods_search", { search: categoryCountSearch(filters, category) }).then(
           (answer) => {
             if (current() && typeof answer.total_hits === "number" && Number.isFinite(answer.total_hits)) {
               setCounts((shown) => ({ ...shown, [category]: answer.total_hits as number }));
@@ -158,7 +157,7 @@ export function DiscoverScreen({ s, onState, notice }: DiscoverProps) {
     if (!installedTab) return;
     let current = true;
     setLoading(true);
-    Promise.all(managed.map((entry) => invoke<ProjectDetail>("mods_project", { project: entry.project_id }).then((detail) => hitFromDetail(entry.project_id, detail))))
+    Promise.all(managed.map((entry) => invoke("mods_project", { project: entry.project_id }).then((detail) => hitFromDetail(entry.project_id, detail))))
       .then(
         (cards) => current && (setInstalledCards(cards), setSearchError(null)),
         (failure: unknown) => current && setSearchError(commandError(failure)),

@@ -1,5 +1,6 @@
 import { createElement, type JSX } from "preact";
 
+import type { ModrinthHit } from "../bridge";
 import { ProxiedImage } from "../description/ProxiedImage";
 import { Select } from "../controls/Select";
 import { profileImageSource } from "../profiles/profile_rules";
@@ -17,7 +18,6 @@ import {
   versionChips,
   type ContentKindKey,
 } from "./discover_rules";
-import type { ModrinthHit } from "./types";
 
 // What the install button of a Modrinth project may do, the same on a card and a project page.
 export interface InstallAction {
@@ -194,7 +194,7 @@ export function SearchBar(props: FilterState & { query: string; setQuery: (query
 }
 
 export function profileLabel(profile: Profile): string {
-  return `${profile.name} · ${profile.version} · ${profile.loader === "Vanilla" || profile.loader === "None" ? "Vanilla" : profile.loader}`;
+  return `${profile.name} · ${profile.version} · ${profile.loader}`;
 }
 
 // The entries of a profile list, each with the profile's icon beside its name. They are plain

@@ -1,13 +1,12 @@
 import { useEffect, useState } from "preact/hooks";
 
-import { invoke } from "../bridge";
+import { invoke, type ModrinthHit, type ModrinthProjectPage } from "../bridge";
 import { LazyModContent } from "../description/LazyModContent";
 import { ProxiedImage } from "../description/ProxiedImage";
 import type { AppState, Profile } from "../shell/types";
 import { markText, translate } from "../texts/translate";
 import { commandError } from "./mod_jobs";
 import { formatNumber, InstallButton, type InstallAction } from "./ModrinthParts";
-import type { ModrinthHit, ProjectDetail } from "./types";
 
 const TABS = [markText("Açıklama"), markText("Galeri"), markText("Değişiklik günlüğü"), markText("Sürümler")] as const;
 type Tab = (typeof TABS)[number];
@@ -26,14 +25,14 @@ interface ProjectPageProps {
 
 // A Modrinth project's own page: its description, pictures, changes and versions.
 export function ProjectPage({ hit, retry, retryAll, targetProfile, action, close, openLink, enlarge }: ProjectPageProps) {
-  const [detail, setDetail] = useState<ProjectDetail | null>(null);
+  const [detail, setDetail] = useState<ModrinthProjectPage | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [tab, setTab] = useState<Tab>("Açıklama");
 
   useEffect(() => {
     let current = true;
     setError(null);
-    invoke<ProjectDetail>("mods_project", { project: hit.project_id }).then(
+    invoke("mods_project", { project: hit.project_id }).then(
       (answer) => current && setDetail(answer),
       (failure: unknown) => current && setError(commandError(failure)),
     );

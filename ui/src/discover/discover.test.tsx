@@ -308,7 +308,7 @@ describe("the mod install wizard", () => {
   it("makes a Fabric profile for the mod and goes on with it as the target", async () => {
     const made = profile("made-1", "Fabric", "1.20.1", "Yeni");
     bridge.answers.mods_create_fabric_profile = () => ({ ...plan, profile: made.id, mc: "1.20.1" });
-    bridge.answers.get_state = () => ({ ...state, profiles: [...state.profiles, made] });
+    bridge.answers.get_state = () => ({ state: { ...state, profiles: [...state.profiles, made] }, news: null });
     const onState = await throughToConsent();
     const wizard = () => root.querySelector(".mod-wizard")!;
     buttonByText("Yeni profil oluştur", wizard()).click();

@@ -1,9 +1,8 @@
 import { useEffect, useRef } from "preact/hooks";
 
-import { listen } from "../bridge";
-import { coreEvent, type CoreEventMessage } from "../shell/types";
+import { listen, type ModsProgress } from "../bridge";
+import { coreEvent } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
-import type { ModsProgress } from "./types";
 
 export const modsProgressEvent = "zenvarlauncher://mods-progress";
 
@@ -26,13 +25,13 @@ export function useJobEvents(handlers: JobEventHandlers, inputs: unknown[] = [])
     const ends: (() => void)[] = [];
     const keep = (end: () => void) => (active ? ends.push(end) : end());
     const follow = async () => {
-      keep(await listen<ModsProgress>(modsProgressEvent, ({ payload }) => latest.current.progress(payload)));
+      keep(await listen(modsProgressEvent, ({ payload }) => latest.current.progress(payload)));
       if (!active) return;
       keep(
-        await listen<CoreEventMessage>(coreEvent, ({ payload }) => {
+        await listen(coreEvent, ({ payload }) => {
           if (payload.event.kind !== "finished") return;
           const result = payload.event.result;
-          latest.current.finished(result && typeof result === "object" && "Err" in result ? translateNative(result.Err) : null);
+          latest.current.finished("Err" in result ? translateNative(result.Err) : null);
         }),
       );
     };

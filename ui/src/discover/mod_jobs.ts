@@ -1,11 +1,10 @@
 import { useEffect, useState } from "preact/hooks";
 
-import { errorText, invoke } from "../bridge";
-import type { AppState, StateReply } from "../shell/types";
+import { errorText, invoke, type ModPlan, type ModrinthHit, type ModsProgress, type ModVersionChoice } from "../bridge";
+import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import { useJobEvents } from "./job_events";
-import type { ModPlan, ModrinthHit, ModsProgress, VersionChoice } from "./types";
 
 export type WizardStep = 0 | 1 | 2 | 3 | 4;
 
@@ -26,7 +25,7 @@ export interface NewProfileForm {
   version: string;
 }
 
-const NO_PROGRESS: ModsProgress = { profile_id: "", filename: "", completed_bytes: 0, total_bytes: 0 };
+const NO_PROGRESS: ModsProgress = { profile_id: "", filename: "", file_bytes: 0, file_total: 0, completed_bytes: 0, total_bytes: 0 };
 
 export function commandError(error: unknown): string {
   return translateNative(errorText(error));
@@ -55,7 +54,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
   const [project, setProject] = useState<ModrinthHit | null>(null);
   const [profileSearch, setProfileSearch] = useState("");
   const [form, setForm] = useState<NewProfileForm>({ open: false, name: "", version: "" });
-  const [choice, setChoice] = useState<VersionChoice | null>(null);
+  const [choice, setChoice] = useState<ModVersionChoice | null>(null);
   const [chosenVersion, setChosenVersion] = useState("");
   const [includeIncompatible, setIncludeIncompatible] = useState(false);
   const [plan, setPlan] = useState<ModPlan | null>(null);
@@ -128,7 +127,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
     if (step !== 1 || !project || !target) return;
     let current = true;
     setWorking(true);
-    invoke<VersionChoice>("mods_versions", { id: target, project: project.project_id, includeIncompatible })
+    invoke("mods_versions", { id: target, project: project.project_id, includeIncompatible })
       .then(
         (answer) => {
           if (!current) return;
@@ -151,12 +150,12 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
   const createProfile = () =>
     guard(async () => {
       if (!project) return;
-      const created = await invoke<ModPlan>("mods_create_fabric_profile", {
+      const created = await invoke("mods_create_fabric_profile", {
         name: form.name,
         versionId: form.version,
         projects: [project.project_id],
       });
-      onState(await invoke<AppState>("get_state"));
+      onState((await invoke("get_state")).state);
       chooseTarget(created.profile, created.mc);
       setForm((shown) => ({ ...shown, open: false }));
       setStep(1);
@@ -165,7 +164,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
   const reviewPlan = () =>
     guard(async () => {
       if (!project || !target) return;
-      setPlan(await invoke<ModPlan>("mods_plan", { id: target, projects: [project.project_id], versionId: chosenVersion }));
+      setPlan(await invoke("mods_plan", { id: target, projects: [project.project_id], versionId: chosenVersion }));
       setStep(2);
     });
 
@@ -174,10 +173,10 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
       if (!plan || !project) return;
       setJob({ profile: plan.profile, action: "install", project: project.project_id });
       setJobRunning(true);
-      setProgress({ profile_id: plan.profile, filename: translate("Hazırlanıyor…"), completed_bytes: 0, total_bytes: plan.total_bytes });
+      setProgress({ ...NO_PROGRESS, profile_id: plan.profile, filename: translate("Hazırlanıyor…"), total_bytes: plan.total_bytes });
       setStep(4);
       try {
-        const reply = await invoke<StateReply>("mods_install", { id: plan.profile, planId: plan.id, confirmed: true });
+        const reply = await invoke("mods_install", { id: plan.profile, planId: plan.id, confirmed: true });
         onState(reply.state);
       } catch (failure) {
         setJob(null);
@@ -189,7 +188,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
   const askRemoval = (projectId: string) =>
     guard(async () => {
       if (!target) return;
-      const entries = await invoke<Removal["entries"]>("mods_removal_plan", { id: target, project: projectId });
+      const entries = await invoke("mods_removal_plan", { id: target, project: projectId });
       setRemoval({ project: projectId, entries });
       setRemoveDependencies(false);
     });
@@ -201,7 +200,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
       setJobRunning(true);
       setProgress(NO_PROGRESS);
       try {
-        const reply = await invoke<StateReply>("mods_remove", { id: target, project: removal.project, removeDependencies, confirmed: true });
+        const reply = await invoke("mods_remove", { id: target, project: removal.project, removeDependencies, confirmed: true });
         onState(reply.state);
         setRemoval(null);
       } catch (failure) {
@@ -213,7 +212,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
 
   const cancel = async () => {
     try {
-      const reply = await invoke<StateReply>("cancel_operation");
+      const reply = await invoke("cancel_operation");
       onState(reply.state);
     } catch (failure) {
       notice(commandError(failure));

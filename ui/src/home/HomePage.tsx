@@ -2,7 +2,7 @@ import { useEffect, useRef } from "preact/hooks";
 
 import { ServerPanel } from "../servers/ServerPanel";
 import { JavaPanel } from "../settings/JavaPanel";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { formatLocale, translate } from "../texts/translate";
 import { currentGame, loaderLabel } from "./game";
 import { LaunchPanel } from "./LaunchPanel";

@@ -2,7 +2,7 @@
 import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
 import { LaunchPanel } from "./LaunchPanel";

@@ -3,10 +3,10 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { errorText, invoke } from "../bridge";
 import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
-import type { InstalledVersion } from "../versions/installed";
+import type { InstalledVersion } from "../bridge";
 import { currentGame, loaderLabel } from "./game";
 import { homeLaunchLabel, launchClick } from "./launch_rules";
 
@@ -44,7 +44,7 @@ export function LaunchPanel({ shell }: { shell: ShellPage }) {
     if (s.busy || s.load_failed) return;
     let current = true;
     setLoading(true);
-    invoke<InstalledVersion[]>("list_installed_versions").then(
+    invoke("list_installed_versions").then(
       (list) => {
         if (!current) return;
         setInstalled(list);

@@ -1,4 +1,4 @@
-import type { Run } from "../shell/pages";
+import type { Run } from "../shell/page_types";
 import type { AppState, NewsArticle } from "../shell/types";
 import { formatLocale, translate } from "../texts/translate";
 

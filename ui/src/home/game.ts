@@ -1,4 +1,4 @@
-import type { HomeMode } from "../shell/pages";
+import type { HomeMode } from "../shell/page_types";
 import type { AppState, Profile } from "../shell/types";
 
 // The game the launcher treats as chosen: the Quick profile in quick mode, the selected custom

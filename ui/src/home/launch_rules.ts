@@ -1,4 +1,4 @@
-import type { HomeMode } from "../shell/pages";
+import type { HomeMode } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { markText } from "../texts/translate";
 

@@ -3,7 +3,7 @@ import type { ComponentChildren, JSX } from "preact";
 import { systemWantsReducedMotion } from "../appearance/motion";
 import { Icon } from "../controls/Icon";
 import { usePreferences } from "../preferences/context";
-import type { NavEntry, PageKey } from "../shell/pages";
+import type { NavEntry, PageKey } from "../shell/page_types";
 import { translate } from "../texts/translate";
 
 interface NavListProps {

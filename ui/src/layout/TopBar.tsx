@@ -4,7 +4,8 @@ import { Icon } from "../controls/Icon";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
-import { PAGE_TITLES, type PageKey, type Run } from "../shell/pages";
+import { PAGE_TITLES } from "../shell/navigation";
+import type { PageKey, Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
 

@@ -31,13 +31,13 @@ export function LauncherMusicTab() {
   const track = tracks[engine.index];
   const position = `${engine.index + 1} / ${tracks.length}`;
   return (
-    <div class="mp-body">
+    <div class="mp-body mp-radio">
       <div class={engine.playing ? "mp-cover spinning" : "mp-cover"}>
         <Visualizer analyser={musicEngine.analyser} playing={engine.playing} animations={prefs.animations} hues={track.hue} />
         <span class="mp-disc" aria-hidden="true" />
       </div>
       <b class="mp-title">{track.title}</b>
-      <small class="lbl">
+      <small class="lbl mp-subtitle">
         {`ZenvarLauncher Radio · ${position}`}
         {engine.loading && ` · ${translate("Yükleniyor…")}`}
       </small>

@@ -5,7 +5,7 @@ import { markText, translate } from "../texts/translate";
 import { VolumeControl } from "./VolumeControl";
 
 const SWITCHES: readonly { key: "widget" | "autoplay" | "pause_in_game" | "shuffle"; label: string; description: string }[] = [
-  { key: "widget", label: markText("Müzik çaları göster"), description: markText("Sağ üstteki çalar penceresi. Başlık çubuğundaki nota simgesiyle de açılıp kapanır.") },
+  { key: "widget", label: markText("Müzik çaları göster"), description: markText("Üst çubuğun altındaki çalar. Başlık çubuğundaki nota simgesiyle de açılıp kapanır.") },
   { key: "autoplay", label: markText("Açılışta müziği başlat"), description: markText("Launcher açıldığında parçalar rastgele sırayla çalmaya başlar.") },
   { key: "pause_in_game", label: markText("Oyun açıkken duraklat"), description: markText("Minecraft başlayınca müzik yavaşça susar, oyun kapanınca kaldığı yerden devam eder.") },
   { key: "shuffle", label: markText("Karışık çal"), description: markText("Kapalıyken parçalar liste sırasıyla çalar.") },

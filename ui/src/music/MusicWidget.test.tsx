@@ -7,8 +7,10 @@ import { answerNatively, stopAnsweringNatively, type NativeAnswer, type SentComm
 import { PreferencesContext } from "../preferences/context";
 import { DEFAULT_PREFERENCES, type Preferences } from "../preferences/preferences";
 import { MusicButton } from "./MusicButton";
+import { MusicCompact } from "./MusicCompact";
 import { MusicSettings } from "./MusicSettings";
 import { MusicWidget } from "./MusicWidget";
+import { useMusicPlayback } from "./playback";
 
 let root: HTMLElement;
 let sent: SentCommand[];
@@ -18,15 +20,27 @@ function native(answers: Record<string, NativeAnswer>) {
   sent = answerNatively(answers);
 }
 
-// The player with preferences that change as the player changes them.
+function Playback() {
+  useMusicPlayback(false);
+  return null;
+}
+
+// The player as the shell places it (the note and the folded player in the title bar, the open
+// one under the top bar) with the settings, on preferences that change as the player changes them.
 function Player({ music }: { music: Partial<Preferences["music"]> }) {
   const [prefs, setPrefs] = useState<Preferences>({ ...DEFAULT_PREFERENCES, music: { ...DEFAULT_PREFERENCES.music, ...music } });
   latest = prefs;
   const update = (patch: Partial<Preferences>) => setPrefs((current) => ({ ...current, ...patch }));
   return (
     <PreferencesContext.Provider value={{ prefs, update, open: () => undefined, preview: () => undefined, error: "", language: "tr", switchUi: () => undefined }}>
-      <MusicButton />
-      <MusicWidget running={false} />
+      <Playback />
+      <header class="title-bar">
+        <MusicCompact />
+        <MusicButton />
+      </header>
+      <main>
+        <MusicWidget />
+      </main>
       <MusicSettings />
     </PreferencesContext.Provider>
   );
@@ -59,21 +73,45 @@ afterEach(() => {
 });
 
 describe("the music player", () => {
-  it("says the launcher's tracks are coming, and folds, closes and reopens from the title bar", async () => {
+  it("starts closed, opens under the top bar from the note, folds into the title bar and closes", async () => {
     native({ spotify_status: () => [true, { connected: false, name: null, redirect_uri: "" }] });
     render(<Player music={{}} />, root);
-    expect(root.querySelector(".music-player .mp-empty")!.textContent).toContain("Launcher müzikleri yakında");
-    root.querySelector<HTMLButtonElement>('[aria-label="Müzik çaları küçült"]')!.click();
-    await vi.waitFor(() => expect(root.querySelector(".music-player.compact")).not.toBeNull());
-    expect(root.querySelector(".music-player.compact")!.textContent).toContain("ZenvarLauncher Radio");
-    root.querySelector<HTMLButtonElement>(".music-player .mp-close")!.click();
-    await vi.waitFor(() => expect(root.querySelector(".music-player")).toBeNull());
+    expect(root.querySelector(".music-player")).toBeNull();
     const note = root.querySelector<HTMLButtonElement>(".window-music")!;
     expect(note.getAttribute("aria-label")).toBe("Müzik çaları aç");
     expect(root.querySelector<HTMLInputElement>('[data-music="widget"] input')!.checked).toBe(false);
     note.click();
-    await vi.waitFor(() => expect(root.querySelector(".music-player:not(.compact)")).not.toBeNull());
+    await vi.waitFor(() => expect(root.querySelector("main .music-player.docked .mp-empty")).not.toBeNull());
+    expect(root.querySelector(".music-player .mp-empty")!.textContent).toContain("Launcher müzikleri yakında");
     expect(latest.music).toMatchObject({ widget: true, compact: false });
+    root.querySelector<HTMLButtonElement>('[aria-label="Müzik çaları küçült"]')!.click();
+    await vi.waitFor(() => expect(root.querySelector(".title-bar .music-player.compact")).not.toBeNull());
+    expect(root.querySelector("main .music-player")).toBeNull();
+    expect(root.querySelector(".music-player.compact")!.textContent).toContain("ZenvarLauncher Radio");
+    root.querySelector<HTMLButtonElement>(".music-player .mp-close")!.click();
+    await vi.waitFor(() => expect(root.querySelector(".music-player")).toBeNull());
+    expect(note.getAttribute("aria-label")).toBe("Müzik çaları aç");
+    note.click();
+    await vi.waitFor(() => expect(root.querySelector("main .music-player.docked")).not.toBeNull());
+    expect(root.querySelector<HTMLInputElement>('[data-music="widget"] input')!.checked).toBe(true);
+  });
+
+  it("opens as a dialog in a small window, and Escape folds it into the title bar", async () => {
+    native({ spotify_status: () => [true, { connected: false, name: null, redirect_uri: "" }] });
+    const wide = { width: window.innerWidth, height: window.innerHeight };
+    window.happyDOM.setViewport({ width: 600, height: 500 });
+    try {
+      render(<Player music={{ widget: true }} />, root);
+      await vi.waitFor(() => expect(root.querySelector<HTMLDialogElement>("dialog.music-dialog")?.open).toBe(true));
+      expect(root.querySelector("dialog.music-dialog .music-player.dialog")).not.toBeNull();
+      expect(root.querySelector(".music-player.docked")).toBeNull();
+      root.querySelector("dialog.music-dialog")!.dispatchEvent(new Event("cancel", { cancelable: true }));
+      await vi.waitFor(() => expect(root.querySelector(".title-bar .music-player.compact")).not.toBeNull());
+      expect(root.querySelector("dialog.music-dialog")).toBeNull();
+      expect(latest.music).toMatchObject({ widget: true, compact: true });
+    } finally {
+      window.happyDOM.setViewport(wide);
+    }
   });
 
   it("shows what Spotify plays with its controls, and sends them as the service's actions", async () => {
@@ -83,7 +121,7 @@ describe("the music player", () => {
       spotify_control: () => [true, null],
       mods_fetch_image: () => [false, "mods_fetch_image?"],
     });
-    render(<Player music={{ source: "spotify" }} />, root);
+    render(<Player music={{ source: "spotify", widget: true }} />, root);
     await vi.waitFor(() => expect(root.querySelector(".mp-spotify-now")).not.toBeNull());
     const now = root.querySelector(".mp-spotify-now")!;
     expect(now.textContent).toContain("Ayna Parçası");

@@ -24,7 +24,7 @@ function useAlbumPicture(image: string | null): string | null {
     setPicture(null);
     if (!image) return;
     let live = true;
-    invoke<{ mime: string; data: string }>("mods_fetch_image", { url: image }).then(
+    invoke("mods_fetch_image", { url: image }).then(
       (answer) => live && setPicture(`data:${answer.mime};base64,${answer.data}`),
       () => undefined,
     );
@@ -102,7 +102,7 @@ export function SpotifyTab() {
   const live = useRef(true);
 
   const readStatus = () =>
-    invoke<SpotifyStatus>("spotify_status", {}).then(
+    invoke("spotify_status", {}).then(
       (answer) => live.current && setStatus(answer),
       (failure: unknown) => {
         if (!live.current) return;
@@ -141,7 +141,7 @@ export function SpotifyTab() {
     setError("");
     const sent =
       action === "open"
-        ? invoke("open_external", { url: sync.now?.url })
+        ? invoke("open_external", { url: sync.now?.url ?? "" })
         : (action === "play" && spotifySync.yieldToSpotify(), invoke("spotify_control", { action, value: value ?? null }));
     sent.then(
       () => {

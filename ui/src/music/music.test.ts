@@ -3,7 +3,6 @@ import { describe, expect, it } from "vitest";
 
 import { decideHandOff, INITIAL_HAND_OFF, SPOTIFY_OFFLINE, type HandOffState } from "./hand_off";
 import { MusicEngine, type AudioLike, type EngineHost } from "./music_engine";
-import { clampOffset } from "./music_offset";
 import { clockTime } from "./SeekBar";
 import { SpotifySync, type SyncHost } from "./spotify_sync";
 import type { NowPlaying } from "./now_playing";
@@ -380,15 +379,7 @@ describe("the launcher radio", () => {
   });
 });
 
-describe("the player's place and clock", () => {
-  it("stops a widget dragged beyond the window 6 pixels inside it", () => {
-    const home = { left: 900, top: 20, right: 1200, bottom: 320 };
-    const parent = { left: 0, top: 0, right: 1220, bottom: 800 };
-    expect(clampOffset({ x: 500, y: -100 }, home, parent)).toEqual({ x: 14, y: -14 });
-    expect(clampOffset({ x: -2000, y: 2000 }, home, parent)).toEqual({ x: -894, y: 474 });
-    expect(clampOffset({ x: -10, y: 10 }, home, parent)).toEqual({ x: -10, y: 10 });
-  });
-
+describe("the player's clock", () => {
   it("writes positions as minutes and two-digit seconds", () => {
     expect([clockTime(0), clockTime(65.9), clockTime(-3), clockTime(NaN), clockTime(3600)]).toEqual(["0:00", "1:05", "0:00", "0:00", "60:00"]);
   });

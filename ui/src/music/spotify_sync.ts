@@ -18,13 +18,13 @@ export interface SpotifySnapshot {
 }
 
 export interface SyncHost {
-  invoke<T>(command: string, args: Record<string, unknown>): Promise<T>;
+  invoke: typeof invoke;
   now(): number;
   later(ms: number, step: () => void): () => void;
 }
 
 const pageHost: SyncHost = {
-  invoke: (command, args) => invoke(command, args),
+  invoke,
   now: () => performance.now(),
   later: (ms, step) => {
     const timer = setTimeout(step, ms);
@@ -93,7 +93,7 @@ export class SpotifySync {
     const generation = this.nextRequest();
     let status: SpotifyStatus;
     try {
-      status = await this.host.invoke<SpotifyStatus>("spotify_status", {});
+      status = await this.host.invoke("spotify_status", {});
     } catch {
       if (generation === this.generation) this.schedule(STATUS_RETRY_MS);
       return;
@@ -114,7 +114,7 @@ export class SpotifySync {
     const generation = this.nextRequest();
     let now: NowPlaying | null;
     try {
-      now = await this.host.invoke<NowPlaying | null>("spotify_now_playing", {});
+      now = await this.host.invoke("spotify_now_playing", {});
     } catch (failure) {
       if (generation === this.generation) await this.pollFailed(errorText(failure));
       return;

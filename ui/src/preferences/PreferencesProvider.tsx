@@ -101,7 +101,7 @@ export function PreferencesProvider({ children }: { children: (overlays: Compone
     if (prefs.splash && prefs.animations && !systemWantsReducedMotion()) setSplash(1);
     if (desktop) {
       const sentAt = editGeneration.current;
-      invoke<unknown>("read_appearance")
+      invoke("read_appearance")
         .then(
           (answer) => {
             const file = normalizePreferences(answer);

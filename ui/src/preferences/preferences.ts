@@ -1,3 +1,4 @@
+import type { Ambience, CustomTheme, Music as NativeMusic, Preferences as NativePreferences } from "../bridge";
 import { isLanguageCode, type LanguageCode } from "../texts/languages";
 
 // The player's look-and-feel preferences: the content of appearance.json, sent and received
@@ -8,56 +9,28 @@ export type Skin = (typeof SKINS)[number];
 export type UiMode = "launcher" | "zclient";
 export type StartupUi = null | "last" | "zclient" | "launcher";
 
-export interface CustomTheme {
-  accent: string;
-  accent2: string;
-  background: string;
-  particle_color: string;
-  particle_density: number;
-  particle_speed: number;
-  glow: number;
-}
+export type { Ambience, CustomTheme } from "../bridge";
 
-export interface Ambience {
-  volume: number;
-  looped: boolean;
-  rain: number;
-  wind: number;
-  birds: number;
-  fire: number;
-}
-
-export interface Music {
-  volume: number;
-  muted: boolean;
-  autoplay: boolean;
-  shuffle: boolean;
+// The native record with the values this page accepts (normalizePreferences checks them) in
+// place of its plain texts.
+export type Music = Omit<NativeMusic, "repeat" | "source"> & {
   repeat: "all" | "one";
-  pause_in_game: boolean;
-  widget: boolean;
-  compact: boolean;
   source: "launcher" | "spotify";
-}
+};
 
-export interface Preferences {
+export type Preferences = Omit<
+  NativePreferences,
+  "skin" | "discord_override" | "language" | "discord_language" | "launch_behavior" | "music" | "ui_mode" | "startup_ui"
+> & {
   skin: Skin;
-  particles: boolean;
-  animations: boolean;
-  splash: boolean;
-  collapsed: boolean;
-  discord_override?: string;
+  discord_override?: string | null;
   language: LanguageCode | null;
   discord_language: LanguageCode;
   launch_behavior: "keep" | "minimize";
-  restore_on_exit: boolean;
-  home_on_launch: boolean;
-  server_panel_collapsed: boolean;
-  custom_theme: CustomTheme;
-  ambience: Ambience;
   music: Music;
   ui_mode: UiMode;
   startup_ui: StartupUi;
-}
+};
 
 export const DEFAULT_CUSTOM_THEME: CustomTheme = {
   accent: "#ff5a36",
@@ -78,7 +51,7 @@ export const DEFAULT_MUSIC: Music = {
   shuffle: true,
   repeat: "all",
   pause_in_game: true,
-  widget: true,
+  widget: false,
   compact: false,
   source: "launcher",
 };

@@ -1,14 +1,14 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { errorText, invoke } from "../bridge";
+import { errorText, invoke, type InstalledVersion, type LoaderList } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import type { Loader } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
-import { LOADERS, shownLoaderVersion, type InstalledVersion, type LoaderVersionList } from "../versions/installed";
+import { LOADERS, shownLoaderVersion } from "../versions/installed";
 import { LoaderLogo } from "../versions/LoaderLogo";
 import { ImageRefusal, prepareProfileImage } from "./profile_image";
 import { checkWizardInformation, checkWizardVersion, DESCRIPTION_LIMIT, profileImageSource, WIZARD_NAME_LIMIT } from "./profile_rules";
@@ -29,7 +29,7 @@ export function ProfileWizard({ s, run, onClose }: Pick<ShellPage, "s" | "run"> 
   const [versionId, setVersionId] = useState(() => s.versions.find((version) => version.type === "release")?.id ?? "");
   const [loader, setLoader] = useState<Loader>("Vanilla");
   const [loaderVersion, setLoaderVersion] = useState("");
-  const [answer, setAnswer] = useState<LoaderVersionList | null>(null);
+  const [answer, setAnswer] = useState<LoaderList | null>(null);
   const [checking, setChecking] = useState(false);
   const [installed, setInstalled] = useState<InstalledVersion[]>([]);
   const [error, setError] = useState("");
@@ -40,7 +40,7 @@ export function ProfileWizard({ s, run, onClose }: Pick<ShellPage, "s" | "run"> 
   const imageRequest = useRef(0);
 
   useEffect(() => {
-    invoke<InstalledVersion[]>("list_installed_versions").then(setInstalled, (failure: unknown) => setError(translateNative(errorText(failure))));
+    invoke("list_installed_versions").then(setInstalled, (failure: unknown) => setError(translateNative(errorText(failure))));
   }, []);
   useEffect(() => {
     setAnswer(null);
@@ -48,7 +48,7 @@ export function ProfileWizard({ s, run, onClose }: Pick<ShellPage, "s" | "run"> 
     if (loader === "Vanilla" || !versionId) return;
     let current = true;
     setChecking(true);
-    invoke<LoaderVersionList>("list_loader_versions", { minecraftVersion: versionId, loader })
+    invoke("list_loader_versions", { minecraftVersion: versionId, loader })
       .then(
         (list) => {
           if (!current) return;

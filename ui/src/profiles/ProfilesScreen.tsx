@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { errorText, invoke } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { loaderLabel } from "../home/game";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import type { Profile } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
@@ -109,7 +109,7 @@ export function ProfilesScreen({ s, run, go, create }: Pick<ShellPage, "s" | "ru
   ]);
   useEffect(() => {
     const number = ++request.current;
-    invoke<Record<string, ProfileStatus>>("profile_statuses").then(
+    invoke("profile_statuses").then(
       (map) => number === request.current && (setStatuses(map), setStatusError("")),
       (failure: unknown) => number === request.current && setStatusError(errorText(failure)),
     );

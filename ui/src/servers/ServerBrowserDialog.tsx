@@ -6,12 +6,21 @@ import { Icon } from "../controls/Icon";
 import { currentLanguage, formatLocale, translate } from "../texts/translate";
 import type { FilterControls } from "./ServerFilters";
 import { ServerFilters } from "./ServerFilters";
-import type { ServerActions } from "./ServerPanel";
 import { PlayerCount, ServerIcon } from "./ServerMarks";
 import { ServerSummary } from "./ServerRow";
 import { StarRating } from "./StarRating";
 import { cooldownParts, countryName, latencyClass, serverAddress, serverDescription, voteCooldown } from "./server_rules";
 import type { Server, ServerStatus, Vote } from "./types";
+
+// What the browser's detail pane can do with a server.
+export interface ServerActions {
+  vote: (server: Server) => void;
+  rate: (server: Server, stars: number) => void;
+  favourite: (server: Server) => void;
+  copy: (server: Server) => void;
+  openLink: (server: Server, discord: boolean) => void;
+  join: (server: Server) => void;
+}
 
 interface ServerBrowserDialogProps {
   servers: readonly Server[];

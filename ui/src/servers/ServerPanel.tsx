@@ -3,13 +3,13 @@ import { useEffect, useMemo, useState } from "preact/hooks";
 import { errorText, invoke } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { usePreferences } from "../preferences/context";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { currentLanguage, formatLocale, markText, translate } from "../texts/translate";
 import { joinAbility } from "./join";
 import { PING_REPEAT_MS, startPingPass } from "./ping_pass";
 import { storedScope, storeScope } from "./scope";
-import { ServerBrowserDialog } from "./ServerBrowserDialog";
+import { ServerBrowserDialog, type ServerActions } from "./ServerBrowserDialog";
 import type { FilterControls } from "./ServerFilters";
 import { ServerFilters } from "./ServerFilters";
 import { ServerMascot } from "./ServerMarks";
@@ -19,16 +19,6 @@ import type { Scope, Server, ServerSort, ServerStatus, Vote } from "./types";
 import "./servers.css";
 
 const LIST_FAILED = markText("Sunucu listesi alınamadı.");
-
-// What the browser's detail pane can do with a server.
-export interface ServerActions {
-  vote: (server: Server) => void;
-  rate: (server: Server, stars: number) => void;
-  favourite: (server: Server) => void;
-  copy: (server: Server) => void;
-  openLink: (server: Server, discord: boolean) => void;
-  join: (server: Server) => void;
-}
 
 // The community servers beside Home: filtered, sorted and pinged while shown, with votes,
 // ratings and favourites kept on this computer, and a join button for each.
@@ -49,7 +39,7 @@ export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "n
 
   useEffect(() => {
     let live = true;
-    invoke<{ servers?: unknown }>("servers_list", {})
+    invoke("servers_list", {})
       .then(
         (answer) => {
           if (!live) return;
@@ -115,12 +105,12 @@ export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "n
   const record = (server: Server) => (vote: Vote) => setVotes((current) => ({ ...current, [server.id]: vote }));
   const actions: ServerActions = {
     vote: (server) =>
-      invoke<Vote>("server_vote", { id: server.id }).then((vote) => {
+      invoke("server_vote", { id: server.id }).then((vote) => {
         record(server)(vote);
         notice(translate("{name} için oyun kaydedildi. Teşekkürler!", { name: server.name }));
       }, failed),
-    rate: (server, stars) => invoke<Vote>("server_rate", { id: server.id, stars }).then(record(server), failed),
-    favourite: (server) => invoke<Vote>("server_favorite", { id: server.id, favorite: !votes[server.id]?.favorite }).then(record(server), failed),
+    rate: (server, stars) => invoke("server_rate", { id: server.id, stars }).then(record(server), failed),
+    favourite: (server) => invoke("server_favorite", { id: server.id, favorite: !votes[server.id]?.favorite }).then(record(server), failed),
     copy: (server) => {
       const address = serverAddress(server);
       const copied = navigator.clipboard ? navigator.clipboard.writeText(address) : Promise.reject(new Error("no clipboard"));

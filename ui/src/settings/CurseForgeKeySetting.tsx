@@ -1,26 +1,24 @@
 import { useEffect, useState } from "preact/hooks";
 
-import { errorText, invoke } from "../bridge";
+import { errorText, invoke, type CurseForgeKeySource } from "../bridge";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
-
-type KeySource = "user" | "bundled" | "missing";
 
 // The player's own CurseForge key: entered here, checked and kept by the native side in the
 // credential store, never shown again; removing it returns to the built-in key, if any.
 export function CurseForgeKeySetting() {
-  const [source, setSource] = useState<KeySource | null>(null);
+  const [source, setSource] = useState<CurseForgeKeySource | null>(null);
   const [key, setKey] = useState("");
   const [working, setWorking] = useState(false);
   const [error, setError] = useState("");
   useEffect(() => {
-    invoke<KeySource>("curseforge_key_status").then(setSource, () => setSource("missing"));
+    invoke("curseforge_key_status").then(setSource, () => setSource("missing"));
   }, []);
-  const act = async (command: string, args: Record<string, unknown>) => {
+  const act = async (request: () => Promise<CurseForgeKeySource>) => {
     setWorking(true);
     setError("");
     try {
-      setSource(await invoke<KeySource>(command, args));
+      setSource(await request());
       setKey("");
     } catch (failure) {
       setError(errorText(failure));
@@ -42,7 +40,7 @@ export function CurseForgeKeySetting() {
       noValidate
       onSubmit={(event) => {
         event.preventDefault();
-        if (key.trim() !== "") act("curseforge_set_key", { key });
+        if (key.trim() !== "") act(() => invoke("curseforge_set_key", { key }));
       }}
     >
       <p class="lbl" role="status">
@@ -61,7 +59,7 @@ export function CurseForgeKeySetting() {
         {translate("Anahtarı kaydet")}
       </button>
       {source === "user" && (
-        <button type="button" class="btn" disabled={working} onClick={() => act("curseforge_clear_key", {})}>
+        <button type="button" class="btn" disabled={working} onClick={() => act(() => invoke("curseforge_clear_key"))}>
           {translate("Anahtarı kaldır")}
         </button>
       )}

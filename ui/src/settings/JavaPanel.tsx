@@ -1,4 +1,4 @@
-import type { Run } from "../shell/pages";
+import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";

@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { insideDesktopWindow, invoke } from "../bridge";
+import { insideDesktopWindow, invoke, type SystemMemory } from "../bridge";
 import { Icon } from "../controls/Icon";
-import type { Run } from "../shell/pages";
+import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { formatLocale, translate } from "../texts/translate";
 import { MEMORY_MIN_MB, MEMORY_STEP_MB, memorySliderMax, memoryWarning } from "./settings_rules";
@@ -13,7 +13,7 @@ const gigabytes = (mb: number) => new Intl.NumberFormat(formatLocale(), { maximu
 
 // The game's memory: a slider within what the system has, saved shortly after the last move.
 export function MemorySetting({ s, run }: { s: AppState; run: Run }) {
-  const [system, setSystem] = useState<{ total_mb: number; available_mb: number } | null>(null);
+  const [system, setSystem] = useState<SystemMemory | null>(null);
   const [value, setValue] = useState(s.settings.memory_mb);
   const timer = useRef<ReturnType<typeof setTimeout>>();
   const latest = useRef(s);
@@ -21,7 +21,7 @@ export function MemorySetting({ s, run }: { s: AppState; run: Run }) {
   useEffect(() => setValue(s.settings.memory_mb), [s.settings.memory_mb]);
   useEffect(() => {
     if (insideDesktopWindow()) {
-      invoke<{ total_mb: number; available_mb: number } | null>("system_memory").then(
+      invoke("system_memory").then(
         (answer) => answer && setSystem(answer),
         () => undefined,
       );

@@ -12,7 +12,7 @@ import { Toggle } from "../controls/Toggle";
 import { MusicSettings } from "../music/MusicSettings";
 import { usePreferences } from "../preferences/context";
 import { DEFAULT_PREFERENCES, type Preferences } from "../preferences/preferences";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import type { Settings } from "../shell/types";
 import { LANGUAGES } from "../texts/languages";
 import { formatLocale, markText, translate } from "../texts/translate";
@@ -196,7 +196,7 @@ export function SettingsScreen({ s, run, go }: Pick<ShellPage, "s" | "run" | "go
             ),
           },
         ]),
-    { id: "music", category: "general", icon: "music", title: markText("Müzik çalar"), description: markText("Launcher müziklerini ve sağ üstteki çaları yönet."), body: () => <MusicSettings /> },
+    { id: "music", category: "general", icon: "music", title: markText("Müzik çalar"), description: markText("Launcher müziklerini ve müzik çaları yönet."), body: () => <MusicSettings /> },
     { id: "ambience", category: "general", icon: "volume", title: markText("Ses ve ambiyans"), description: markText("Launcher açıkken yağmur, rüzgâr, kuş ve ateş sesleri çal."), body: () => <AmbienceControls /> },
     {
       id: "motion",

@@ -8,9 +8,10 @@ import { Toast, type ToastMessage } from "../activity/Toast";
 import { ambienceEngine } from "../appearance/ambience";
 import { useWindowFocus } from "../appearance/motion";
 import { ParticleField } from "../appearance/ParticleField";
-import { appWindow, errorText, insideDesktopWindow, invoke, listen, type Unlisten } from "../bridge";
+import { appWindow, errorText, insideDesktopWindow, invoke, listen, type EventName, type PayloadOf, type Unlisten } from "../bridge";
 import { ClientShell } from "../client/ClientShell";
 import { MusicWidget } from "../music/MusicWidget";
+import { useMusicPlayback } from "../music/playback";
 import { Sidebar } from "../layout/Sidebar";
 import { TopBar } from "../layout/TopBar";
 import { ProfileWizard } from "../profiles/ProfileWizard";
@@ -18,7 +19,9 @@ import { usePreferences } from "../preferences/context";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import { refreshCatalog, storeCatalog } from "./catalog";
-import { CLIENT_SCREENS, LAUNCHER_SCREENS, pageContainerKey, pageInMode, type HomeMode, type PageKey, type Run, type ShellPage } from "./pages";
+import { pageContainerKey, pageInMode } from "./navigation";
+import type { HomeMode, PageKey, Run, ShellPage } from "./page_types";
+import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
 import { coreEventEffect, javaCheckKey, launchTransition } from "./shell_rules";
 import { TitleBar } from "./TitleBar";
 import {
@@ -26,7 +29,7 @@ import {
   coreEvent,
   stateEvent,
   type AppState,
-  type CatalogEvent,
+  type CatalogUpdate,
   type CoreEventMessage,
   type NewsArticle,
   type StateReply,
@@ -69,6 +72,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   latestPrefs.current = prefs;
   const focused = useWindowFocus();
   const page = pageInMode(requestedPage, clientMode);
+  useMusicPlayback(state?.running ?? false);
 
   const appendLog = useCallback((text: string) => setLog((entries) => appendToLog(entries, text)), []);
 
@@ -86,10 +90,10 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     appendLog(text);
   }, []);
 
-  const run: Run = useCallback(async (command, args = {}) => {
+  const run = useCallback<Run>(async (command, ...args) => {
     setLastError("");
     try {
-      const reply = await invoke<StateReply>(command, args);
+      const reply: StateReply = await invoke(command, ...args);
       if (mounted.current) {
         setState(reply.state);
         if (reply.news !== null) setNews(reply.news);
@@ -121,7 +125,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       firstStateEvent = false;
       setState(next);
     };
-    const onCatalog = (payload: CatalogEvent) => {
+    const onCatalog = (payload: CatalogUpdate) => {
       storeCatalog(payload.versions);
       if (typeof payload.warning === "string" && payload.warning !== "") showToast(payload.warning);
     };
@@ -131,8 +135,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       if (effect.progress !== undefined) setProgress(effect.progress);
       if (effect.news !== undefined) setNews(effect.news);
     };
-    const subscribe = async <T,>(event: string, handler: (payload: T) => void) => {
-      const unlisten = await listen<T>(event, ({ payload }) => mounted.current && handler(payload));
+    const subscribe = async <E extends EventName>(event: E, handler: (payload: PayloadOf<E>) => void) => {
+      const unlisten = await listen(event, ({ payload }) => mounted.current && handler(payload));
       if (mounted.current) subscriptions.push(unlisten);
       else unlisten();
       return mounted.current;
@@ -162,7 +166,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     const key = state ? javaCheckKey(state, versionsWorking) : null;
     if (key === null || key === javaKey.current) return;
     javaKey.current = key;
-    invoke<StateReply>("check_java", {}).then(
+    invoke("check_java").then(
       (reply) => mounted.current && setState(reply.state),
       (failure: unknown) => {
         if (!mounted.current) return;
@@ -274,14 +278,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       <div class="app">
         <Sidebar page={page} go={go} state={state} homeMode={homeMode} createProfile={createProfile} />
         <main id="main" ref={main}>
-          {content ? (
-            <>
-              <TopBar page={page} state={pageContext.s} run={run} go={go} />
-              {content}
-            </>
-          ) : (
-            skeleton
-          )}
+          {pageContext && <TopBar page={page} state={pageContext.s} run={run} go={go} />}
+          <MusicWidget />
+          {content ?? skeleton}
           {statusStrip}
         </main>
       </div>
@@ -302,7 +301,6 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
           }}
         />
       )}
-      <MusicWidget running={state?.running ?? false} />
       <Toast
         message={toast.message}
         visible={toast.visible}

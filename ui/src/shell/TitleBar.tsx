@@ -1,10 +1,12 @@
 import { appWindow } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { MusicButton } from "../music/MusicButton";
+import { MusicCompact } from "../music/MusicCompact";
 import { translate } from "../texts/translate";
 
 // The frameless window's own title bar: the bar is the drag region, a double click on it
-// toggles maximise, and the three round buttons minimise, maximise or restore, and close.
+// toggles maximise, the folded music player and its note sit on the right, and the three round
+// buttons minimise, maximise or restore, and close.
 export function TitleBar({ clientMode, onFailure }: { clientMode: boolean; onFailure: () => void }) {
   const startDragging = (event: MouseEvent) => {
     if (event.button !== 0 || (event.target as HTMLElement).closest("button")) return;
@@ -22,7 +24,10 @@ export function TitleBar({ clientMode, onFailure }: { clientMode: boolean; onFai
   return (
     <header class="title-bar" onMouseDown={startDragging}>
       <span class="title-bar-title">{clientMode ? "ZClient · ZenvarLauncher" : "ZenvarLauncher"}</span>
-      <MusicButton />
+      <div class="title-bar-music">
+        <MusicCompact />
+        <MusicButton />
+      </div>
       <div class="window-buttons">
         {buttons.map((button) => (
           <button

@@ -37,7 +37,7 @@ export function storeCatalog(versions: CatalogVersion[]): void {
 }
 
 export async function refreshCatalog(): Promise<CatalogVersion[]> {
-  const versions = await invoke<CatalogVersion[]>("list_version_catalog");
+  const versions = await invoke("list_version_catalog");
   storeCatalog(versions);
   return versions;
 }

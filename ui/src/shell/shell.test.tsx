@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { DEFAULT_PREFERENCES } from "../preferences/preferences";
 import { PreferencesProvider } from "../preferences/PreferencesProvider";
-import { EVERY_TABLE, ALL_SOURCE_TEXTS } from "../texts/every_table";
+import { EVERY_CATALOG } from "../texts/every_catalog";
 import { AppShell } from "./AppShell";
 import { FIRST_START_STATE } from "./test_state";
 import type { AppState } from "./types";
@@ -55,8 +55,8 @@ function start(answers: Record<string, (args: Record<string, unknown>) => Answer
   render(<PreferencesProvider>{(overlays) => <AppShell overlays={overlays} />}</PreferencesProvider>, root);
 }
 
-const english = (source: string) => EVERY_TABLE.en[ALL_SOURCE_TEXTS.indexOf(source)];
-const russian = (source: string) => EVERY_TABLE.ru[ALL_SOURCE_TEXTS.indexOf(source)];
+const english = (source: string) => EVERY_CATALOG.en[source];
+const russian = (source: string) => EVERY_CATALOG.ru[source];
 
 beforeEach(() => {
   localStorage.clear();

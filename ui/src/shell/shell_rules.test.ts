@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { pageContainerKey, pageInMode } from "./pages";
+import { pageContainerKey, pageInMode } from "./navigation";
 import { coreEventEffect, javaCheckKey, launchTransition } from "./shell_rules";
 import type { AppState } from "./types";
 

@@ -11,14 +11,12 @@ export interface CoreEventEffect {
 const ENDING_KINDS = ["finished", "java_checked", "java_installed", "account"];
 
 export function coreEventEffect(message: CoreEventMessage): CoreEventEffect {
-  const { kind, result } = message.event;
+  const event = message.event;
   const effect: CoreEventEffect = {};
-  if (kind === "status" && typeof result === "string") effect.log = result;
+  if (event.kind === "status") effect.log = event.result;
   if (message.progress && message.progress.total > 0) effect.progress = (message.progress.current / message.progress.total) * 100;
-  if (ENDING_KINDS.includes(kind)) effect.progress = null;
-  if (kind === "news" && result && typeof result === "object" && "Ok" in result && Array.isArray(result.Ok)) {
-    effect.news = result.Ok as NewsArticle[];
-  }
+  if (ENDING_KINDS.includes(event.kind)) effect.progress = null;
+  if (event.kind === "news" && "Ok" in event.result) effect.news = event.result.Ok;
   return effect;
 }
 

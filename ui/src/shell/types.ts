@@ -1,98 +1,26 @@
-// The native records the interface reads, as the core writes them.
+// The native records the shell and the screens read: the generated types of the native side's
+// declarations (bridge/generated), and what the shell builds on them.
 
-export type Loader = "Vanilla" | "Fabric" | "Quilt" | "NeoForge" | "Forge" | "OptiFine" | "None";
+import type { ArgumentList, CommandName, ReplyOf, StateReply } from "../bridge";
 
-export interface ProfileAppearance {
-  description: string;
-  icon?: string;
-  background?: string;
-}
+export type {
+  Account,
+  AppState,
+  CatalogUpdate,
+  CatalogVersion,
+  CoreEventMessage,
+  Loader,
+  NewsArticle,
+  Profile,
+  Settings,
+  StateReply,
+} from "../bridge";
 
-export interface Profile {
-  id: string;
-  name: string;
-  kind: "Quick" | "Custom";
-  version: string;
-  loader: Loader;
-  loader_version?: string;
-  appearance: ProfileAppearance;
-}
+// The commands that answer the state reply, which `run` sends.
+export type StateCommandName = { [C in CommandName]: ReplyOf<C> extends StateReply ? C : never }[CommandName];
 
-export interface Account {
-  id: string;
-  name: string;
-  uuid: string;
-  kind: "Local" | "Microsoft";
-}
-
-export interface Settings {
-  microsoft_client_id: string;
-  discord_client_id: string;
-  java_path: string;
-  memory_mb: number;
-}
-
-export interface ManifestVersion {
-  id: string;
-  url: string;
-  sha1: string;
-  type: string;
-}
-
-export type JavaStatus = { kind: "ready"; major: number; path: string } | { kind: "missing"; major: number; reason: string };
-
-export interface AppState {
-  quick_profile: Profile | null;
-  accounts: Account[];
-  profiles: Profile[];
-  selected_account: string | null;
-  selected_profile: string | null;
-  settings: Settings;
-  versions: ManifestVersion[];
-  selected_version: string | null;
-  status: string;
-  busy: boolean;
-  running: boolean;
-  game_ready: boolean;
-  load_failed: boolean;
-  java_status: JavaStatus | null;
-  news_loading: boolean;
-  news_error: boolean;
-}
-
-export interface NewsArticle {
-  title: string;
-  date: string;
-  url: string;
-  image?: string;
-}
-
-export interface StateReply {
-  state: AppState;
-  news: NewsArticle[] | null;
-}
-
-export type EventResult = { Ok: unknown } | { Err: string };
-
-export interface CoreEventMessage {
-  sequence: number;
-  event: { kind: string; result: EventResult | string | null };
-  progress?: { current: number; total: number };
-}
-
-export interface CatalogVersion {
-  id: string;
-  url: string;
-  sha1: string;
-  type: string;
-  releaseTime?: string;
-  installed: boolean;
-}
-
-export interface CatalogEvent {
-  versions: CatalogVersion[];
-  warning: string | null;
-}
+// Sends a state command and takes its reply into the shell; resolves with nothing when it failed.
+export type Run = <C extends StateCommandName>(command: C, ...args: ArgumentList<C>) => Promise<StateReply | undefined>;
 
 export const stateEvent = "zenvarlauncher://state";
 export const catalogEvent = "zenvarlauncher://catalog";

@@ -1,12 +1,12 @@
 import { useEffect, useState } from "preact/hooks";
 
-import { errorText, invoke } from "../bridge";
+import { errorText, invoke, type StorageUsage } from "../bridge";
 import { formatBytes } from "../controls/formatBytes";
 import { Icon } from "../controls/Icon";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
-import { folderSize, isDiskReport, PROFILE_FOLDERS, REPORT_UNREADABLE, share, STORAGE_CATEGORIES, type DiskReport } from "./storage_rules";
+import { folderSize, isDiskReport, PROFILE_FOLDERS, REPORT_UNREADABLE, share, STORAGE_CATEGORIES } from "./storage_rules";
 
 function ProfileProtection({ s, run }: Pick<ShellPage, "s" | "run">) {
   const [confirming, setConfirming] = useState<string | null>(null);
@@ -62,7 +62,7 @@ function ProfileProtection({ s, run }: Pick<ShellPage, "s" | "run">) {
 // How much the data folder holds, by category and by profile, the folders to open, and the
 // protection of the selected profile.
 export function GameFilesScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
-  const [report, setReport] = useState<DiskReport | null>(null);
+  const [report, setReport] = useState<StorageUsage | null>(null);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState("");
   const [refresh, setRefresh] = useState(0);
@@ -70,7 +70,7 @@ export function GameFilesScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
   useEffect(() => {
     let current = true;
     setLoading(true);
-    invoke<unknown>("storage_usage")
+    invoke("storage_usage")
       .then((answer) => {
         if (!current) return;
         if (!isDiskReport(answer)) throw new Error(translate(REPORT_UNREADABLE));

@@ -1,10 +1,5 @@
+import type { StorageUsage } from "../bridge";
 import { markText } from "../texts/translate";
-
-export interface DiskReport {
-  total: number;
-  categories: { key: string; bytes: number }[];
-  profiles: { id: string; name: string; bytes: number; folders: { key: string; bytes: number }[] }[];
-}
 
 export const STORAGE_CATEGORIES: Record<string, { label: string; colour: string }> = {
   profiles: { label: markText("Profiller"), colour: "#b388ff" },
@@ -34,13 +29,13 @@ export const PROFILE_FOLDERS = [
 export const REPORT_UNREADABLE = markText("Disk kullanımı okunamadı");
 
 // A report must carry both lists to be shown.
-export function isDiskReport(value: unknown): value is DiskReport {
-  const report = value as Partial<DiskReport> | null;
+export function isDiskReport(value: unknown): value is StorageUsage {
+  const report = value as Partial<StorageUsage> | null;
   return typeof report === "object" && report !== null && Array.isArray(report.categories) && Array.isArray(report.profiles);
 }
 
 // The size of one of the profile's folders, or null when the report has none for it.
-export function folderSize(profile: DiskReport["profiles"][number] | undefined, target: string): number | null {
+export function folderSize(profile: StorageUsage["profiles"][number] | undefined, target: string): number | null {
   if (!profile || target === "backups") return null;
   if (target === "profile") return profile.bytes;
   return profile.folders.find((folder) => folder.key === target)?.bytes ?? null;

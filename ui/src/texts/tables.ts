@@ -1,16 +1,10 @@
 import type { TranslatedLanguage } from "./languages";
+import type { Catalog } from "./table_check";
 
-// A language's table: its translations of ALL_SOURCE_TEXTS (./sources.ts), in the same order.
-export type TranslationTable = readonly string[];
+// Each language's catalog (./catalogs/<code>.json) becomes a chunk of its own, fetched the first
+// time the language is shown.
+const catalogs = import.meta.glob<Catalog>("./catalogs/*.json", { import: "default" });
 
-type LanguageModule = Record<string, readonly string[]>;
-
-// Each language's files (./<code>.ts and ./native/<code>.ts, exporting an array named by the
-// code) become chunks of their own, fetched the first time the language is shown.
-const ownTables = import.meta.glob<LanguageModule>("./??.ts");
-const nativeTables = import.meta.glob<LanguageModule>("./native/??.ts");
-
-export async function loadTable(language: TranslatedLanguage): Promise<TranslationTable> {
-  const [own, native] = await Promise.all([ownTables[`./${language}.ts`](), nativeTables[`./native/${language}.ts`]()]);
-  return [...own[language], ...native[language]];
+export function loadCatalog(language: TranslatedLanguage): Promise<Catalog> {
+  return catalogs[`./catalogs/${language}.json`]();
 }

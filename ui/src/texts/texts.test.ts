@@ -1,12 +1,15 @@
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
 import { beforeAll, describe, expect, it } from "vitest";
 
-import { ALL_SOURCE_TEXTS, EVERY_TABLE } from "./every_table";
+import { ALL_SOURCE_TEXTS, EVERY_CATALOG } from "./every_catalog";
 import { detectLanguage, LANGUAGE_CODES, type LanguageCode } from "./languages";
 import { NATIVE_SOURCE_TEXTS } from "./native/source";
-import { compileTemplate, matchNativeText, NATIVE_TEMPLATES, translateNative } from "./native_texts";
-import { fillPlaceholders } from "./translate";
-import { formatLocale, loadLanguage, setCurrentLanguage, translate } from "./translate";
-import { placeholderNames, tableProblems } from "./table_check";
+import { compileTemplate, matchNativeText, NATIVE_TEMPLATES } from "./native_templates";
+import { translateNative } from "./native_texts";
+import { catalogLayoutProblems, catalogProblems, formatCatalog, placeholderNames } from "./table_check";
+import { fillPlaceholders, formatLocale, loadLanguage, setCurrentLanguage, translate } from "./translate";
 
 // What the native side sends, character for character, in the order its texts are tried.
 const NATIVE_TEXTS = [
@@ -69,26 +72,55 @@ const USED_PLACEHOLDERS = new Set(
   "name count version total error done major file folder address shown hours minutes free size family h m pid path step".split(" "),
 );
 
-describe("the translation tables", () => {
+describe("the catalogs", () => {
   it("translate every source text in every language with the source's placeholders", () => {
-    expect(Object.keys(EVERY_TABLE).sort()).toEqual(LANGUAGE_CODES.filter((code) => code !== "tr").sort());
-    expect(tableProblems(ALL_SOURCE_TEXTS, EVERY_TABLE)).toEqual([]);
+    expect(Object.keys(EVERY_CATALOG).sort()).toEqual(LANGUAGE_CODES.filter((code) => code !== "tr").sort());
+    expect(catalogProblems(ALL_SOURCE_TEXTS, EVERY_CATALOG)).toEqual([]);
     expect(ALL_SOURCE_TEXTS.length).toBeGreaterThanOrEqual(791);
     for (const source of ALL_SOURCE_TEXTS) {
       for (const name of placeholderNames(source)) expect(USED_PLACEHOLDERS).toContain(name);
     }
   });
 
-  it("name what is wrong with a broken table", () => {
+  it("are kept in their layout, one file per language and no other", () => {
+    const folder = join(__dirname, "catalogs");
+    const files = readdirSync(folder).sort();
+    expect(files).toEqual(Object.keys(EVERY_CATALOG).map((language) => `${language}.json`).sort());
+    expect(files.flatMap((file) => catalogLayoutProblems(file, readFileSync(join(folder, file), "utf8")))).toEqual([]);
+  });
+
+  it("name what is wrong with a broken catalog", () => {
     const sources = ["Kapat", "Merhaba {name}", "Kapat", "Tamam"];
-    const problems = tableProblems(sources, { en: ["Close", "Hello {nmae}", "Close"], de: ["", "Hallo {name}", "x", "OK"] });
+    const problems = catalogProblems(sources, {
+      en: { Kapat: "Close", "Merhaba {name}": "Hello {nmae}", Tamam: "OK", Eski: "Old" },
+      de: { Kapat: "", "Merhaba {name}": "Hallo {name}" },
+    });
     expect(problems).toEqual([
-      'source 2 repeats source 0: "Kapat"',
-      "en has 3 entries for 4 source texts",
-      'en 1 has the placeholders {nmae} instead of {name}: "Hello {nmae}"',
-      'en 3 is missing: "Tamam"',
-      'de 0 is missing: "Kapat"',
+      'a source text appears twice: "Kapat"',
+      'en has the placeholders {nmae} instead of {name}: "Hello {nmae}"',
+      'en translates a text that is no source text: "Eski"',
+      'de does not translate "Kapat"',
+      'de does not translate "Tamam"',
     ]);
+  });
+
+  it("name a catalog file out of its layout", () => {
+    const kept = formatCatalog({ Tamam: "OK", Kapat: "Close" });
+    expect(kept).toBe('{\n  "Kapat": "Close",\n  "Tamam": "OK"\n}\n');
+    const cases: [string, string][] = [
+      [kept, ""],
+      ['{\n  "Tamam": "OK",\n  "Kapat": "Close"\n}\n', 'en.json line 2 should read "  \\"Kapat\\": \\"Close\\",", not "  \\"Tamam\\": \\"OK\\",": a catalog holds one entry per line, sorted by key'],
+      ['{\n  "Kapat": "Close",\n  "Kapat": "Shut",\n  "Tamam": "OK"\n}\n', 'en.json holds the key "Kapat" twice'],
+      ['{ "Kapat": "Close", "Tamam": "OK" }\n', 'en.json line 1 should read "{", not "{ \\"Kapat\\": \\"Close\\", \\"Tamam\\": \\"OK\\" }": a catalog holds one entry per line, sorted by key'],
+      [kept.trimEnd(), 'en.json line 5 should read "", not the end of the file: a catalog holds one entry per line, sorted by key'],
+      ['{\n  "Kapat": "Close",\n}\n', "en.json is not JSON"],
+      ['["Close"]\n', "en.json is not a JSON object"],
+    ];
+    for (const [text, problem] of cases) {
+      const found = catalogLayoutProblems("en.json", text);
+      if (problem === "") expect(found, text).toEqual([]);
+      else expect(found[0], text).toContain(problem);
+    }
   });
 });
 
@@ -107,6 +139,21 @@ describe("the native templates", () => {
     expect(matchNativeText("Profil ayarları yedeklendi. Son 10 farklı ayar yedeği saklanır.")?.source).toBe(
       "Profil ayarları yedeklendi. Son 10 farklı ayar yedeği saklanır.",
     );
+  });
+
+  it("of the native side's other texts are tried the more specific first, the outer message before its cause", () => {
+    const cases: [string, string][] = [
+      ["Giriş yanıtında Fabric alanı eksik.", "Giriş yanıtında {name} alanı eksik."],
+      ["Fabric alanı eksik.", "{name} alanı eksik."],
+      ["Bu Minecraft sürümü için kararlı Quilt loader bulunamadı.", "Bu Minecraft sürümü için kararlı {name} loader bulunamadı."],
+      ["Bu Minecraft sürümü için Quilt bulunamadı.", "Bu Minecraft sürümü için {name} bulunamadı."],
+      // The outer message and its cause, both templates: the outer one takes the text.
+      ["Eski oturum kaldırılamadı: OptiFine sürüm tanımı vanilla ile eşleşmiyor.", "Eski oturum kaldırılamadı: {error}"],
+    ];
+    for (const [text, template] of cases) {
+      expect(NATIVE_SOURCE_TEXTS).toContain(template);
+      expect(matchNativeText(text)?.source, text).toBe(template);
+    }
   });
 
   it("match whole texts only, line breaks included, with nothing of the text taken as a pattern", () => {
@@ -143,31 +190,30 @@ describe("translate", () => {
     expect(translateNative("Oturum hazırlanıyor…")).toBe("Preparing session…");
     expect(translateNative("Klasör açılamadı: Erişim reddedildi")).toBe("Could not open the folder: Erişim reddedildi");
     expect(translateNative("Oyuncu adı 3–16 karakter olmalı; yalnızca harf, rakam ve alt çizgi kullanılabilir.")).toBe(
-      EVERY_TABLE.en[ALL_SOURCE_TEXTS.indexOf("Oyuncu adı 3–16 karakter olmalı; yalnızca harf, rakam ve alt çizgi kullanılabilir.")],
+      EVERY_CATALOG.en["Oyuncu adı 3–16 karakter olmalı; yalnızca harf, rakam ve alt çizgi kullanılabilir."],
     );
     expect(translateNative("Command get_statee not allowed by ACL")).toBe("Command get_statee not allowed by ACL");
-    // A template of the native table, tried after the 53.
+    // A template of the native side's other texts, tried after the 53.
     expect(translateNative("list_versions komutu bu derlemede henüz kullanılamıyor.")).toBe(
       "The list_versions command is not available in this build yet.",
     );
     expect(translateNative("")).toBe("");
     expect(translateNative(null)).toBe("");
     setCurrentLanguage("de");
-    const german = EVERY_TABLE.de[ALL_SOURCE_TEXTS.indexOf("Minecraft çalışıyor · işlem {pid}")];
+    const german = EVERY_CATALOG.de["Minecraft çalışıyor · işlem {pid}"];
     expect(translateNative("Minecraft çalışıyor · işlem 4242")).toBe(german.replace("{pid}", "4242"));
     setCurrentLanguage("tr");
     expect(translateNative("Kütüphaneler: 12 / 340")).toBe("Kütüphaneler: 12 / 340");
   });
 
-  it("show every text of the native table in every language, its templates with the parts they took", () => {
+  it("show every native text in every language, its templates with the parts they took", () => {
     const values = { name: "Fabric", error: "Erişim reddedildi", count: 3, version: "1.21.4", path: "/home/oyuncu" };
-    const firstNative = ALL_SOURCE_TEXTS.length - NATIVE_SOURCE_TEXTS.length;
-    for (const [language, table] of Object.entries(EVERY_TABLE)) {
+    for (const [language, catalog] of Object.entries(EVERY_CATALOG)) {
       setCurrentLanguage(language as LanguageCode);
-      NATIVE_SOURCE_TEXTS.forEach((source, index) => {
+      for (const source of NATIVE_SOURCE_TEXTS) {
         const sent = fillPlaceholders(source, values);
-        expect(translateNative(sent), `${language}: ${sent}`).toBe(fillPlaceholders(table[firstNative + index], values));
-      });
+        expect(translateNative(sent), `${language}: ${sent}`).toBe(fillPlaceholders(catalog[source], values));
+      }
     }
     setCurrentLanguage("tr");
   });

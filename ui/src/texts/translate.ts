@@ -1,32 +1,31 @@
 import type { LanguageCode, TranslatedLanguage } from "./languages";
-import { ALL_SOURCE_TEXTS } from "./sources";
-import { loadTable, type TranslationTable } from "./tables";
+import type { Catalog } from "./table_check";
+import { loadCatalog } from "./tables";
 
 // The language every text is shown in: one for the whole page, Turkish until the shell sets the
 // display language.
 let current: LanguageCode = "tr";
 
-const loaded = new Map<TranslatedLanguage, TranslationTable>();
+const loaded = new Map<TranslatedLanguage, Catalog>();
 const pending = new Map<TranslatedLanguage, Promise<void>>();
 const lookups = new Map<TranslatedLanguage, Map<string, string>>();
-const sourceTexts = new Set(ALL_SOURCE_TEXTS);
 
 export type TextValues = Record<string, string | number>;
 
-// Whether the language's table is at hand, so that it can be shown without waiting.
+// Whether the language's catalog is at hand, so that it can be shown without waiting.
 export function isLanguageLoaded(language: LanguageCode): boolean {
   return language === "tr" || loaded.has(language);
 }
 
-// Fetches the language's table once; Turkish needs none.
+// Fetches the language's catalog once; Turkish needs none.
 export function loadLanguage(language: LanguageCode): Promise<void> {
   if (isLanguageLoaded(language)) return Promise.resolve();
   const code = language as TranslatedLanguage;
   let loading = pending.get(code);
   if (!loading) {
-    loading = loadTable(code).then(
-      (table) => {
-        loaded.set(code, table);
+    loading = loadCatalog(code).then(
+      (catalog) => {
+        loaded.set(code, catalog);
         pending.delete(code);
       },
       (error: unknown) => {
@@ -39,7 +38,7 @@ export function loadLanguage(language: LanguageCode): Promise<void> {
   return loading;
 }
 
-// Makes the language the one every later text is shown in. Its table must have been loaded.
+// Makes the language the one every later text is shown in. Its catalog must have been loaded.
 export function setCurrentLanguage(language: LanguageCode): void {
   if (!isLanguageLoaded(language)) throw new Error(`the ${language} texts are not loaded`);
   current = language;
@@ -54,21 +53,16 @@ export function formatLocale(): string {
   return current === "hi" ? "hi-IN" : current;
 }
 
-// Marks a source text that lives in a table, so that the texts it names are known to be part of
-// the translation table; it is translated where it is shown.
+// Marks a source text that lives in a table of the interface (page names, palettes, settings rows),
+// so that the texts it names are known to be source texts; it is translated where it is shown.
 export function markText<T extends string>(text: T): T {
   return text;
-}
-
-export function isSourceText(text: string): boolean {
-  return sourceTexts.has(text);
 }
 
 function lookup(language: TranslatedLanguage): Map<string, string> {
   let map = lookups.get(language);
   if (!map) {
-    const table = loaded.get(language)!;
-    map = new Map(ALL_SOURCE_TEXTS.map((source, index) => [source, table[index]]));
+    map = new Map(Object.entries(loaded.get(language)!));
     lookups.set(language, map);
   }
   return map;
@@ -84,7 +78,7 @@ export function fillPlaceholders(text: string, values: TextValues): string {
 }
 
 // The source text in the current language, with its placeholders filled from the values when
-// given. A text outside the table stays as it is.
+// given. A text that no catalog translates stays as it is.
 export function translate(text: string, values?: TextValues): string {
   const shown = current === "tr" ? text : (lookup(current).get(text) ?? text);
   return values ? fillPlaceholders(shown, values) : shown;

@@ -1,27 +1,22 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { errorText, invoke, listen } from "../bridge";
+import { errorText, invoke, listen, type PerformancePlanPreview, type InstalledVersion, type LoaderList } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import { coreEvent, type CoreEventMessage, type Loader } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
-import { findInstalled, LOADERS, loaderVersions, shownLoaderVersion, type InstalledVersion, type LoaderVersionList } from "./installed";
+import { findInstalled, LOADERS, loaderVersions, shownLoaderVersion } from "./installed";
 import { LoaderLogo } from "./LoaderLogo";
+
+// How the core's operation ended.
+type FinishedResult = Extract<CoreEventMessage["event"], { kind: "finished" }>["result"];
 
 export interface InstallJob {
   mc: string;
   progress: number | null;
-}
-
-interface ConsentPlan {
-  plan_id: string;
-  minecraft_version: string;
-  total_size: number;
-  mods: { title: string; version: string; filename: string; size: number; dependency?: boolean }[];
-  warnings?: string[];
 }
 
 // Fabric's add-ons offered with a version; their names are the mods' own.
@@ -56,12 +51,12 @@ const megabytes = (bytes: number, digits: number) => (bytes / 1048576).toFixed(d
 export function VersionInstaller({ s, run, go, mc, supported, installed, working, setWorking, setJob, readInstalled }: InstallerProps) {
   const [loader, setLoader] = useState<Loader>("Vanilla");
   const [loaderVersion, setLoaderVersion] = useState("");
-  const [answer, setAnswer] = useState<LoaderVersionList | null>(null);
+  const [answer, setAnswer] = useState<LoaderList | null>(null);
   const [checking, setChecking] = useState(false);
   const [loaderError, setLoaderError] = useState("");
   const [retry, setRetry] = useState(0);
   const [addons, setAddons] = useState<string[]>([]);
-  const [plan, setPlan] = useState<ConsentPlan | null>(null);
+  const [plan, setPlan] = useState<PerformancePlanPreview | null>(null);
   const [previewing, setPreviewing] = useState(false);
   const [installing, setInstalling] = useState(false);
   const [error, setError] = useState("");
@@ -79,7 +74,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     setChecking(true);
     setLoaderError("");
     setAnswer(null);
-    loaderVersions(() => invoke<LoaderVersionList>("list_loader_versions", { minecraftVersion: mc, loader: queried }), queried, mc, retry > 0)
+    loaderVersions(() => invoke("list_loader_versions", { minecraftVersion: mc, loader: queried }), queried, mc, retry > 0)
       .then(
         (list) => {
           if (!current) return;
@@ -100,18 +95,18 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
   const loaderBlocked = loader !== "Vanilla" && (checking || loaderError !== "" || !hasVersions);
   const locked = working || s.busy || s.load_failed || !supported;
 
-  const finishInstall = async (result: unknown) => {
+  const finishInstall = async (result: FinishedResult) => {
     ours.current = false;
     setInstalling(false);
     setJob(null);
-    const ok = typeof result === "object" && result !== null && "Ok" in result;
-    if (ok) setAddons([]);
-    else if (typeof result === "object" && result !== null && "Err" in result) setError(String((result as { Err: unknown }).Err));
+    const ok = "Ok" in result;
+    if ("Ok" in result) setAddons([]);
+    else setError(result.Err);
     await readInstalled();
     if (ok && playAfter.current) {
       playAfter.current = false;
       try {
-        const list = await invoke<InstalledVersion[]>("list_installed_versions");
+        const list = await invoke("list_installed_versions");
         const made = findInstalled(list, mc, loader, loaderVersionOrNull);
         if (made?.quick_id && (await run("select_quick", { id: made.quick_id }))) go("home");
       } catch (failure) {
@@ -124,16 +119,16 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     if (!installing) return;
     let unlisten: (() => void) | null = null;
     let current = true;
-    listen<CoreEventMessage>(coreEvent, ({ payload }) => {
+    listen(coreEvent, ({ payload }) => {
       if (!ours.current) return;
-      const { kind, result } = payload.event;
-      if (kind === "status" && typeof result === "string") setStatus(result);
+      const event = payload.event;
+      if (event.kind === "status") setStatus(event.result);
       if (payload.progress && payload.progress.total > 0) {
         const share = Math.min(1, Math.max(0, payload.progress.current / payload.progress.total));
         setProgress(share);
         setJob({ mc, progress: share });
       }
-      if (kind === "finished") finishInstall(result);
+      if (event.kind === "finished") finishInstall(event.result);
     }).then((stop) => (current ? (unlisten = stop) : stop()));
     return () => {
       current = false;
@@ -141,7 +136,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     };
   }, [installing]);
 
-  const install = async (chosenPlan: ConsentPlan | null) => {
+  const install = async (chosenPlan: PerformancePlanPreview | null) => {
     if (working || s.busy || s.load_failed || !supported) return;
     setPlan(null);
     setInstalling(true);
@@ -170,7 +165,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     if (loader === "Fabric" && addons.length > 0) {
       setPreviewing(true);
       try {
-        const answerPlan = await invoke<ConsentPlan>("preview_performance_pack", { minecraftVersion: mc, mods: addons });
+        const answerPlan = await invoke("preview_performance_pack", { minecraftVersion: mc, mods: addons });
         if (alive.current) setPlan(answerPlan);
       } catch (failure) {
         if (alive.current) setError(errorText(failure));

@@ -4,12 +4,12 @@ import { errorText, invoke } from "../bridge";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
 import { cachedCatalog, catalogWindowEvent, refreshCatalog } from "../shell/catalog";
-import type { ShellPage } from "../shell/pages";
+import type { ShellPage } from "../shell/page_types";
 import type { CatalogVersion } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import { FAMILY_INFO, filterFamilies, groupFamilies, sortFamilies, type FamilySort } from "./families";
-import type { InstalledVersion } from "./installed";
+import type { InstalledVersion } from "../bridge";
 import { VersionArtwork } from "./VersionArtwork";
 import { VersionEffects } from "./VersionEffects";
 import { VersionInstaller, type InstallJob } from "./VersionInstaller";
@@ -55,7 +55,7 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
   }, [retry]);
 
   const readInstalled = () =>
-    invoke<InstalledVersion[]>("list_installed_versions").then(setInstalled, (failure: unknown) => setError(errorText(failure)));
+    invoke("list_installed_versions").then(setInstalled, (failure: unknown) => setError(errorText(failure)));
   useEffect(() => {
     if (!s.busy) readInstalled();
   }, [s.busy]);

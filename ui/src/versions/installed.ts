@@ -1,17 +1,4 @@
-import type { Loader } from "../shell/types";
-
-// An installed game version with a loader, as the native side lists it.
-export interface InstalledVersion {
-  mc: string;
-  loader: Loader;
-  loader_version: string | null;
-  quick_id: string | null;
-}
-
-export interface LoaderVersionList {
-  versions: { version: string; stable: boolean }[];
-  default_version: string | null;
-}
+import type { InstalledVersion, Loader, LoaderList } from "../bridge";
 
 export const LOADERS: readonly Loader[] = ["Vanilla", "Fabric", "Quilt", "NeoForge", "Forge", "OptiFine"];
 
@@ -33,17 +20,17 @@ export const shownLoaderVersion = (version: string) => version.replace("+", " ")
 
 const CACHE_LIMIT = 32;
 const CACHE_AGE_MS = 120_000;
-const cache = new Map<string, { stored: number; answer: LoaderVersionList }>();
+const cache = new Map<string, { stored: number; answer: LoaderList }>();
 
 // The loader versions of a game version, answered from memory when asked again within two
 // minutes (unless fresh ones are wanted); every answer is stored again with its time.
 export async function loaderVersions(
-  fetch: () => Promise<LoaderVersionList>,
+  fetch: () => Promise<LoaderList>,
   loader: Loader,
   mc: string,
   fresh: boolean,
   now: () => number = Date.now,
-): Promise<LoaderVersionList> {
+): Promise<LoaderList> {
   const key = `${loader}:${mc}`;
   const kept = cache.get(key);
   const answer = !fresh && kept && now() - kept.stored < CACHE_AGE_MS ? kept.answer : await fetch();

@@ -4,11 +4,11 @@ import { env } from "node:process";
 
 import { describe, expect, it } from "vitest";
 
-import { matchNativeText } from "../native_texts";
+import { matchNativeText } from "../native_templates";
 import { ALL_SOURCE_TEXTS } from "../sources";
 
-// Every Turkish text the native side can send must translate in the interface: it is a text of
-// the table, or a native template takes it. This test reads the native sources, collects their
+// Every Turkish text the native side can send must translate in the interface: it is a source
+// text, or a native template takes it. This test reads the native sources, collects their
 // Turkish string literals and checks each one, so a new native message without a translation
 // fails here, with the lines to add printed ready to copy.
 
@@ -40,6 +40,7 @@ const neverShown: readonly { file: string; why: string }[] = [
   { file: "platform/linux/web_view_module_loader.cpp", why: "a start-up failure, printed to the terminal before any window" },
   { file: "window/app_context.cpp", why: "the interface's own page is missing: nothing can show it" },
   { file: "window/asset_server.cpp", why: "the interface's own files are missing or broken: nothing can show it" },
+  { file: "window/page_crash_dialog.cpp", why: "a native dialog shown when the page is gone, written out in every language" },
 ];
 
 interface NativeLiteral {
@@ -100,7 +101,7 @@ function stringLiterals(file: string, source: string): NativeLiteral[] {
 
 const fmtPlaceholder = /\{(?:\d*)(?::[^{}]*)?\}/g;
 
-// A literal translates when it is a text of the table, or when a template takes it with each of
+// A literal translates when it is a source text, or when a template takes it with each of
 // its fmt placeholders filled in: the text the native side sends at run time.
 function translates(text: string, known: ReadonlySet<string>): boolean {
   if (known.has(text)) return true;
@@ -110,7 +111,7 @@ function translates(text: string, known: ReadonlySet<string>): boolean {
 }
 
 // The literal as an entry of native/source.ts, its fmt placeholders turned into {value}, to be
-// renamed to a placeholder name the tables use.
+// renamed to a placeholder name the catalogs use.
 function asEntry(text: string): string {
   let index = 0;
   return JSON.stringify(text.replace(fmtPlaceholder, () => `{value${++index > 1 ? index : ""}}`));
@@ -140,7 +141,9 @@ describe("the native side's Turkish texts", () => {
     const missing = literals.filter((literal) => !literal.glued && !translates(literal.text, known));
     const entries = [...new Set(missing.map((literal) => asEntry(literal.text)))];
     if (entries.length > 0) {
-      console.log(`Native texts without a translation (add them to native/source.ts):\n${entries.join(",\n")},`);
+      console.log(
+        `Native texts without a translation (add them to native/source.ts and to every catalogs/<code>.json):\n${entries.join(",\n")},`,
+      );
     }
     expect(missing.map((l) => `${l.file}:${l.line} ${JSON.stringify(l.text)}`)).toEqual([]);
   });

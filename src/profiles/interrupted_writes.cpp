@@ -1,0 +1,83 @@
+#include "profiles/interrupted_writes.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string_view>
+#include <system_error>
+
+#include "foundation/files.h"
+#include "foundation/text.h"
+#include "profiles/backups.h"
+#include "records/installation_records.h"
+#include "records/profile.h"
+
+namespace zenvar {
+namespace {
+
+namespace fs = std::filesystem;
+
+using NamePattern = std::function<bool(std::string_view)>;
+
+// The records the launcher writes at the top of a profile's game folder, by their stems.
+constexpr std::array<std::string_view, 4> kGameFolderRecords{".zenvarlauncher-profile", ".zenvarlauncher-install",
+                                                             ".zenvarlauncher-mods", "mods.lock"};
+// The client mod's game folder also holds the bridge file and the server list the game reads.
+constexpr std::array<std::string_view, 2> kClientModGameRecords{"bridge", "servers"};
+
+// Removes the regular files (and links) of one folder whose names match; the folder itself is
+// not walked into, and a missing one is fine.
+void remove_matching(const fs::path& folder, const NamePattern& matches) {
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator(); entry.increment(error)) {
+    const std::string name = entry->path().filename().native();
+    std::error_code kind_error;
+    if (!matches(name) || entry->symlink_status(kind_error).type() == fs::file_type::directory) continue;
+    std::error_code ignored;
+    fs::remove(entry->path(), ignored);
+  }
+}
+
+// The temporary files of write_atomic for records of these stems.
+template <std::size_t N>
+NamePattern record_temporaries(const std::array<std::string_view, N>& stems) {
+  constexpr std::size_t kTemporarySuffix = std::string_view(".00000000-0000-0000-0000-000000000000.tmp").size();
+  return [&stems](std::string_view name) {
+    return is_atomic_write_temporary(name) &&
+           std::ranges::find(stems, name.substr(0, name.size() - kTemporarySuffix)) != stems.end();
+  };
+}
+
+// Each folder directly inside `parent`, links left out.
+void for_each_folder(const fs::path& parent, const std::function<void(const fs::path&)>& visit) {
+  std::error_code error;
+  for (fs::directory_iterator entry(parent, error); !error && entry != fs::directory_iterator(); entry.increment(error)) {
+    std::error_code kind_error;
+    if (entry->symlink_status(kind_error).type() == fs::file_type::directory) visit(entry->path());
+  }
+}
+
+}  // namespace
+
+void remove_interrupted_writes(const fs::path& data_dir) {
+  const NamePattern any_record = [](std::string_view name) { return is_atomic_write_temporary(name); };
+  const fs::path game = data_dir / "minecraft";
+  remove_matching(data_dir, any_record);
+  remove_matching(game, any_record);
+  remove_matching(install_receipts_dir(data_dir), any_record);
+  for (const Loader loader : {Loader::Fabric, Loader::Quilt, Loader::NeoForge, Loader::Forge, Loader::OptiFine}) {
+    remove_matching(game / ascii_lower(loader_name(loader)), any_record);
+  }
+  remove_matching(data_dir / "skins", any_record);
+
+  const NamePattern game_folder_records = record_temporaries(kGameFolderRecords);
+  const NamePattern client_mod_records = record_temporaries(kClientModGameRecords);
+  for_each_folder(data_dir / "instances", [&](const fs::path& folder) { remove_matching(folder, game_folder_records); });
+  remove_matching(data_dir / "zclient" / "game", [&](std::string_view name) {
+    return game_folder_records(name) || client_mod_records(name);
+  });
+
+  for_each_folder(data_dir / "backups", [](const fs::path& folder) { remove_matching(folder, is_partial_backup_name); });
+}
+
+}  // namespace zenvar

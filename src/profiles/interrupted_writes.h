@@ -1,0 +1,22 @@
+#pragma once
+
+// What a launcher that was killed in the middle of a write leaves behind, removed at the next
+// start. Run under the data folder's lock, which proves that no other launcher is writing there:
+// every such file is then a leftover, never a write in progress.
+
+#include <filesystem>
+
+namespace zenvar {
+
+// Removes, failures ignored:
+// - the temporary files of write_atomic ("<stem>.<uuid>.tmp") in the folders of the launcher's
+//   records: the data folder, minecraft, the installation receipts, each loader's folder of
+//   stored loader definitions and the skin cache;
+// - those of the launcher's own records at the top of each profile's game folder (its marker,
+//   install record, mod manifests; for the client mod's game folder also its bridge file and
+//   server list), and nothing else of the player's game folders;
+// - partial settings backups in each profile's backup folder, the zip library's temporary files
+//   of a backup write included.
+void remove_interrupted_writes(const std::filesystem::path& data_dir);
+
+}  // namespace zenvar

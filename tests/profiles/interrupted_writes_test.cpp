@@ -1,0 +1,226 @@
+// A launcher killed in the middle of a write leaves a temporary file behind; the next start,
+// under the data folder's lock, removes what the launcher's own writes leave and nothing else,
+// and the records read as they were before the write. The writes run in a child process that is
+// killed at the step that would publish the file.
+
+#include "profiles/interrupted_writes.h"
+
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "foundation/files.h"
+#include "foundation/uuid.h"
+#include "profiles/backups.h"
+#include "profiles/profile_folders.h"
+#include "records/installation_records.h"
+#include "records/settings_store.h"
+#include "support/syscall_refusal.h"
+#include "support/temp_dir.h"
+
+namespace zenvar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::write_file;
+
+// Runs the write in a child; gives how the child ended: a signal's number, or 100 + its code.
+int run_in_child(const std::function<void()>& setup, const std::function<void()>& write) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    setup();
+    write();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 100 + WEXITSTATUS(status);
+}
+
+// The child ends at its first rename: the temporary file is whole, the target not yet replaced.
+void kill_at_first_rename() {
+  using testing::kKillAtCall;
+  if (!testing::refuse_syscalls({{SYS_rename, kKillAtCall, {}},
+                                 {SYS_renameat, kKillAtCall, {}},
+                                 {SYS_renameat2, kKillAtCall, {}}})) {
+    ::_exit(2);
+  }
+}
+
+// The child is killed as soon as a file whose name holds `part` appears in the folder.
+void kill_when_created(const fs::path& folder, std::string part) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) ::_exit(3);
+  std::thread([watch, part = std::move(part)] {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(watch, buffer, sizeof buffer);
+      for (char* at = buffer; got > 0 && at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && std::string_view(event->name).find(part) != std::string_view::npos) ::raise(SIGKILL);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+  }).detach();
+}
+
+std::vector<std::string> sorted_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
+
+std::string temporary_name(std::string_view stem) { return std::string(stem) + "." + Uuid::random_v4().to_string() + ".tmp"; }
+
+class InterruptedWrites : public ::testing::Test {
+ protected:
+  fs::path data() const { return dir_ / "data"; }
+
+  TempDir dir_;
+};
+
+TEST_F(InterruptedWrites, ASettingsSaveKilledBeforeItsRenameKeepsTheOldStateAndItsTemporaryGoesAtTheNextStart) {
+  State before;
+  before.memory_mb = 2048;
+  ASSERT_TRUE(write_settings_file(before, data(), write_profile_marker));
+  State after = before;
+  after.memory_mb = 6144;
+
+  ASSERT_EQ(run_in_child(kill_at_first_rename, [&] { static_cast<void>(write_settings_file(after, data(), write_profile_marker)); }),
+            SIGSYS);
+  // The backup copy is replaced first: its temporary file is whole, and it is all that is new.
+  std::vector<std::string> names = sorted_names(data());
+  std::erase(names, "settings.json");
+  std::erase(names, "settings.json.bak");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(is_atomic_write_temporary(names[0]) && names[0].starts_with("settings.json.")) << names[0];
+  EXPECT_EQ(load_settings(data())->state.memory_mb, 2048u);
+
+  remove_interrupted_writes(data());
+  EXPECT_EQ(sorted_names(data()), (std::vector<std::string>{"settings.json", "settings.json.bak"}));
+  ASSERT_TRUE(write_settings_file(after, data(), write_profile_marker));
+  EXPECT_EQ(load_settings(data())->state.memory_mb, 6144u);
+}
+
+TEST_F(InterruptedWrites, AReceiptWriteKilledBeforeItsRenameLeavesNoTemporaryAfterTheNextStart) {
+  const Combination combination{"1.21.4", Loader::Fabric, "0.16.10"};
+  const fs::path receipt = install_receipt_path(data(), combination).value();
+  const InstallReceipt first{combination, std::string(40, 'a'), {{"minecraft/versions/1.21.4/1.21.4.jar", std::string(40, 'b')}}};
+  ASSERT_TRUE(write_atomic(receipt, serialize_install_receipt(first)));
+  InstallReceipt second = first;
+  second.files.push_back({"minecraft/libraries/a.jar", std::string(40, 'c')});
+
+  ASSERT_EQ(run_in_child(kill_at_first_rename,
+                         [&] { static_cast<void>(write_atomic(receipt, serialize_install_receipt(second))); }),
+            SIGSYS);
+  EXPECT_EQ(sorted_names(receipt.parent_path()).size(), 2u);
+  EXPECT_EQ(testing::read_file_text(receipt), serialize_install_receipt(first));
+
+  remove_interrupted_writes(data());
+  EXPECT_EQ(sorted_names(receipt.parent_path()), std::vector<std::string>{receipt.filename()});
+}
+
+TEST_F(InterruptedWrites, ABackupKilledWhileTheZipIsWrittenIsNeverListedAndGoesAtTheNextStart) {
+  Profile profile;
+  profile.id = Uuid::random_v4();
+  profile.name = "Hayatta Kalma";
+  profile.version = "1.20.1";
+  // Enough settings that compressing them takes a while: the kill lands in the middle.
+  std::string noise(16 << 20, '\0');
+  std::mt19937 random(7);
+  std::ranges::generate(noise, [&] { return static_cast<char>(random()); });
+  write_file(profile_game_dir(data(), profile) / "options.txt", noise);
+  const fs::path folder = backups_dir(data(), profile);
+  fs::create_directories(folder);
+
+  ASSERT_EQ(run_in_child([&] { kill_when_created(folder, ".tmp."); },
+                         [&] { static_cast<void>(backup_profile_settings(data(), profile)); }),
+            SIGKILL);
+  const std::vector<std::string> left = sorted_names(folder);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(is_partial_backup_name(left[0])) << left[0];
+  EXPECT_EQ(list_backups(data(), profile).value(), std::vector<fs::path>{});
+
+  remove_interrupted_writes(data());
+  EXPECT_EQ(sorted_names(folder), std::vector<std::string>{});
+  auto backup = backup_profile_settings(data(), profile);
+  ASSERT_TRUE(backup && *backup) << (backup ? "" : backup.error().text());
+  EXPECT_EQ(list_backups(data(), profile).value(), std::vector<fs::path>{**backup});
+}
+
+TEST(PartialBackupNames, OnlyTheNamesOfABackupBeingWritten) {
+  const std::string uuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  const std::string stamp = "1700000000000000000";
+  struct Case {
+    std::string name;
+    bool partial;
+  };
+  const Case cases[] = {
+      {stamp + "-" + uuid + ".tmp", true},
+      {stamp + "-" + uuid + ".tmp.aZ09xY", true},
+      {stamp + "-" + uuid + ".zip", false},
+      {stamp + "-" + uuid + ".tmp.aZ09x", false},
+      {stamp + "-" + uuid + ".tmp.aZ09x!", false},
+      {stamp + "-" + uuid + ".zip.aZ09xY", false},
+      {"-" + uuid + ".tmp", false},
+      {"17x-" + uuid + ".tmp", false},
+      {stamp + "-0F8FAD5B-D9CB-469F-A165-70867728950E.tmp", false},
+      {"options.tmp", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_partial_backup_name(c.name), c.partial) << c.name;
+}
+
+// What the start removes: the temporaries of the launcher's own writes, where it writes them.
+// The player's files stay, those of the same form in the player's folders included.
+TEST_F(InterruptedWrites, OnlyTheLaunchersOwnTemporariesInItsOwnFoldersAreRemoved) {
+  const std::string backup_stem = "1700000000000000000-" + Uuid::random_v4().to_string();
+  const fs::path instance = data() / "instances" / Uuid::random_v4().to_string();
+  const fs::path client_mod = data() / "zclient" / "game";
+  const std::vector<fs::path> removed = {
+      data() / temporary_name("settings"),
+      data() / temporary_name("settings.json"),
+      data() / "minecraft" / temporary_name("verified-files"),
+      data() / "minecraft" / "installations" / temporary_name("1.21.4-vanilla-none"),
+      data() / "minecraft" / "forge" / temporary_name("forge-1.20.1-47.2.0"),
+      data() / "skins" / temporary_name("name-alex"),
+      instance / temporary_name(".zenvarlauncher-profile"),
+      instance / temporary_name("mods.lock"),
+      client_mod / temporary_name("bridge"),
+      data() / "backups" / Uuid::random_v4().to_string() / (backup_stem + ".tmp"),
+      data() / "backups" / Uuid::random_v4().to_string() / (backup_stem + ".tmp.Qx81vZ"),
+  };
+  const std::vector<fs::path> kept = {
+      data() / "settings.json",
+      data() / ("settings." + Uuid::random_v4().to_string() + ".json"),
+      data() / "notes.tmp",
+      instance / temporary_name("options"),
+      instance / "config" / temporary_name(".zenvarlauncher-profile"),
+      instance / "mods" / temporary_name("sodium"),
+      data() / "instances" / temporary_name("mods.lock"),
+      data() / "backups" / Uuid::random_v4().to_string() / (backup_stem + ".zip"),
+  };
+  for (const fs::path& file : removed) write_file(file, "x");
+  for (const fs::path& file : kept) write_file(file, "x");
+  // A folder named like a temporary file is not the launcher's.
+  const fs::path folder = data() / temporary_name("settings");
+  fs::create_directories(folder);
+
+  remove_interrupted_writes(data());
+  for (const fs::path& file : removed) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const fs::path& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+}  // namespace
+}  // namespace zenvar

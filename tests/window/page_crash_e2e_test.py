@@ -1,0 +1,98 @@
+"""The launcher's window when its page's web-content process dies: the page is loaded again in a
+new process and calls the program again (it asks the core for its state, as at start), the end is
+written to the launcher's log, and a page that keeps dying gets a native dialog that names the log
+instead of being reloaded for ever.
+
+WebKit's driver ends its session when the page it drives crashes, so after the first crash the
+test watches the launcher from outside: its processes, its log and the display's windows."""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import WindowHarness, descendants, window_test_arguments  # noqa: E402
+from webdriver import CALL, WAIT_UNTIL  # noqa: E402
+
+OPTIONS = None
+
+RELOADED = "The interface's web process crashed; the page is loaded again."
+RUNS_AGAIN = "The page runs again and calls the program."
+GAVE_UP = "again (3 times within 60 s)"
+# The dialog's title in the language of a data folder whose player chose none.
+DIALOG_TITLE = "Arayüz beklenmedik biçimde kapandı"
+
+
+def window_tree():
+    return subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10).stdout
+
+
+class PageCrash(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
+        cls.session = cls.harness.session()
+        cls.launcher = cls.harness.driver.browser_pid()
+        cls.log = os.path.join(cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"], "zenvarlauncher.log")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.harness.__exit__(None, None, None)
+
+    def web_processes(self):
+        return {pid for pid, name in descendants(self.launcher) if name.startswith("WebKitWebProces")}
+
+    def crash_the_page(self):
+        """Ends the page's web process as a crash would, and gives the processes it ended. A
+        SIGSEGV sent by another process is taken by the JavaScript engine's own handler and
+        ignored, so the process is aborted instead."""
+        ended = self.web_processes()
+        self.assertTrue(ended, "no web-content process found")
+        for pid in ended:
+            os.kill(pid, signal.SIGABRT)
+        return ended
+
+    def log_lines(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as log:
+            return log.read().splitlines()
+
+    def wait_until(self, condition, what, limit=60):
+        deadline = time.monotonic() + limit
+        while not condition():
+            self.assertLess(time.monotonic(), deadline, what)
+            time.sleep(0.05)
+
+    def count_in_log(self, text):
+        return sum(text in line for line in self.log_lines())
+
+    def test_1_a_crashed_page_is_loaded_again_and_calls_the_program(self):
+        self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 30))
+        self.assertEqual(self.session.execute_async(CALL, "get_state", {})[0], True)
+        self.assertEqual(self.session.page_errors(), [])
+
+        old = self.crash_the_page()
+        self.wait_until(lambda: self.web_processes() - old, "no new web-content process started")
+        self.wait_until(lambda: self.count_in_log(RUNS_AGAIN) == 1, "the reloaded page never called the program")
+        self.assertEqual(self.count_in_log(RELOADED), 1, self.log_lines())
+
+    def test_2_a_page_that_keeps_crashing_gets_a_dialog_not_a_loop(self):
+        # The crash of test 1 counts too: two more within the minute make three.
+        old = self.crash_the_page()
+        self.wait_until(lambda: self.count_in_log(RUNS_AGAIN) == 2, "the page did not come back after the second crash")
+        old = self.crash_the_page()
+        self.wait_until(lambda: DIALOG_TITLE in window_tree(), "no dialog after the third crash", limit=30)
+        self.assertEqual(self.count_in_log(GAVE_UP), 1, self.log_lines())
+        # Not loaded again while the dialog waits for the player.
+        time.sleep(2)
+        self.assertFalse(self.web_processes() - old)
+        self.assertEqual(self.count_in_log(RELOADED), 2, self.log_lines())
+
+
+if __name__ == "__main__":
+    OPTIONS, arguments = window_test_arguments()
+    unittest.main(argv=arguments, verbosity=2)

@@ -1,0 +1,33 @@
+import type { AppState, NewsArticle, Run } from "./types";
+
+// The shapes the shell and its pages share. This module imports no screen, so that every screen
+// can take its props from here while the route table (./pages.tsx) imports the screens.
+
+export type PageKey = "home" | "versions" | "mods" | "profiles" | "account" | "folder" | "activity" | "settings" | "modules" | "servers" | "editions";
+export type HomeMode = "quick" | "profile";
+
+export type { Run };
+
+// What the shell hands to a page: the state and its commands, and the shell's own records.
+export interface ShellPage {
+  s: AppState;
+  run: Run;
+  go: (page: PageKey) => void;
+  notice: (text: string) => void;
+  log: readonly string[];
+  news: readonly NewsArticle[];
+  progress: number | null;
+  homeMode: HomeMode;
+  setHomeMode: (mode: HomeMode) => void;
+  onWorking: (working: boolean) => void;
+  onState: (state: AppState) => void;
+  goSettings: () => void;
+  create: () => void;
+}
+
+// A page's entry in the navigation: its key, its label (a source text) and its icon's name.
+export interface NavEntry {
+  key: PageKey;
+  label: string;
+  icon: string;
+}
