@@ -33,6 +33,11 @@ function(zenvar_target_defaults target)
   if(test_code AND ZENVARLAUNCHER_SANITIZERS)
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  if(test_code)
+    # GoogleTest's own options (its definitions) for all test code, those that do not link it
+    # included, so that the test code's precompiled header fits them all.
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+  endif()
   # Two precompiled headers for the whole build, each compiled once with these same options and
   # reused by every target of its kind: the launcher's (CMakeLists.txt) and the test code's
   # (tests/CMakeLists.txt). -pthread, which the GLib-based libraries add, is given to every target

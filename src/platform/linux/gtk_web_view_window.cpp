@@ -202,7 +202,7 @@ class GtkWebViewWindow final : public WebViewWindow {
   void reload() override {
     if (window_ == nullptr) return;
     // Not inside the view's own signal: the view settles its ended process first.
-    post_to_event_loop([view = WEBKIT_WEB_VIEW(g_object_ref(view_)), address = start_address_] {
+    post_task([view = WEBKIT_WEB_VIEW(g_object_ref(view_)), address = start_address_] {
       // A view taken out of its window (the window was destroyed meanwhile) loads nothing.
       if (gtk_widget_get_parent(GTK_WIDGET(view)) != nullptr) webkit_web_view_load_uri(view, address.c_str());
       g_object_unref(view);
