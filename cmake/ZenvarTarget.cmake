@@ -18,6 +18,39 @@ function(zenvar_target_defaults target)
                                              -fno-sanitize-recover=all)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  # Test code: the tests, their support and the fakes of the outside services. In the sanitizer
+  # build it is not optimised: the tests exercise the launcher's code, which keeps its
+  # optimisation, and optimising the tests' own large functions under the sanitizers took most of
+  # that build's compile time.
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+  string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tools/fake_services/" in_fakes)
+  if(in_tests EQUAL 0 OR in_fakes EQUAL 0)
+    set(test_code ON)
+  else()
+    set(test_code OFF)
+  endif()
+  if(test_code AND ZENVARLAUNCHER_SANITIZERS)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(test_code)
+    # GoogleTest's own options (its definitions) for all test code, those that do not link it
+    # included, so that the test code's precompiled header fits them all.
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+  endif()
+  # Two precompiled headers for the whole build, each compiled once with these same options and
+  # reused by every target of its kind: the launcher's (CMakeLists.txt) and the test code's
+  # (tests/CMakeLists.txt). -pthread, which the GLib-based libraries add, is given to every target
+  # so that one header fits them all. A module is compiled position-independent, which the headers
+  # were not: it parses its own headers.
+  target_compile_options(${target} PRIVATE -pthread)
+  get_target_property(type ${target} TYPE)
+  if(target MATCHES "^zenvar_(test_)?precompiled_header$" OR type STREQUAL "MODULE_LIBRARY")
+  elseif(test_code)
+    target_precompile_headers(${target} REUSE_FROM zenvar_test_precompiled_header)
+  else()
+    target_precompile_headers(${target} REUSE_FROM zenvar_precompiled_header)
+  endif()
 endfunction()
 
 # One library per subsystem folder: zenvar_library(<name> SOURCES ... DEPENDS ...)

@@ -19,6 +19,10 @@
 #include "records/appearance_store.h"
 #include "zclient/bridge_server.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace zenvar {
 
 std::string_view start_interface(const Preferences& preferences) {
@@ -74,6 +78,11 @@ void end_program(int exit_code) {
   // left behind) end with it, and no static object is torn down under them.
   std::cout.flush();
   std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  // _Exit skips the leak check a sanitizer build makes when a program returns: it is made here,
+  // and a leak ends the program with the sanitizer's error instead of its own code.
+  __lsan_do_leak_check();
+#endif
   std::_Exit(exit_code);
 }
 

@@ -73,8 +73,9 @@ int run_window_app(std::shared_ptr<CoreNeighbours> neighbours) {
 
   auto events = std::make_shared<WindowEvents>(platform::post_to_event_loop);
   // Never destroyed: when the window closes the process ends as a whole, and nothing (no
-  // running command, no core job) is waited for.
-  auto* running = new RunningLauncher();
+  // running command, no core job) is waited for. Held by a static so that it stays reachable
+  // (a sanitizer build's leak check at the end would take it for a leak).
+  static auto* running = new RunningLauncher();
   return platform::run_event_loop([&] {
     if (auto opened = open_launcher(**context, events, std::move(neighbours), *running); !opened) {
       platform::quit_event_loop(start_failed(opened.error()));

@@ -32,6 +32,7 @@ CommandTask<std::nullptr_t> save_appearance(Call<SaveAppearanceArguments> call) 
   }
   set_presence_language(preferences.discord_language);
   ZCLIENT_INTERFACE.store(preferences.ui_mode == "zclient", std::memory_order_relaxed);
+  presence_interface_changed();
   co_return nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 // What the chat presence shows: the main menu, or a running game with the server it is on.
 // The core and the server-lookup threads write it through the setters; the presence thread
-// reads snapshots. A change counter tells the thread that something changed.
+// reads snapshots. A change counter tells the thread what changed, and the watcher wakes it.
 
 #include <atomic>
 #include <cstdint>
@@ -57,8 +57,16 @@ class PresenceBoard {
   std::string language() const;
   std::uint64_t change_counter() const { return counter_.load(); }
 
+  // `changed` runs after every change of the state, and after nudge(); from the changing thread.
+  void watch(std::function<void()> changed);
+  // Wakes the watcher without a change of the state: something else the presence shows (the
+  // interface the launcher is in) may have changed.
+  void nudge();
+
  private:
   UnixClock clock_;
+  std::mutex watcher_mutex_;
+  std::function<void()> watcher_;
   mutable std::mutex mutex_;
   PresenceState state_;
   std::atomic<std::uint64_t> counter_ = 0;
@@ -73,5 +81,7 @@ void presence_game_started(bool zclient);
 void presence_game_stopped();
 void set_presence_server(std::optional<PresenceServer> server);
 void set_presence_language(std::string_view code);
+// ZCLIENT_INTERFACE changed: the presence may present itself under another application.
+void presence_interface_changed();
 
 }  // namespace zenvar

@@ -31,9 +31,15 @@ void TextChannel::Sender::send(std::string text) {
   channel_->changed_.notify_all();
 }
 
-TextChannel::Received TextChannel::receive_for(std::chrono::milliseconds limit) {
+TextChannel::Received TextChannel::receive_until(std::optional<std::chrono::steady_clock::time_point> deadline) {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, limit, [this] { return !texts_.empty() || closed_; });
+  const auto ready = [this] { return !texts_.empty() || closed_ || woken_; };
+  if (deadline) {
+    changed_.wait_until(lock, *deadline, ready);
+  } else {
+    changed_.wait(lock, ready);
+  }
+  woken_ = false;
   if (!texts_.empty()) {
     std::string text = std::move(texts_.front());
     texts_.pop_front();
@@ -41,6 +47,12 @@ TextChannel::Received TextChannel::receive_for(std::chrono::milliseconds limit) 
   }
   if (closed_) return Closed{};
   return TimedOut{};
+}
+
+void TextChannel::wake() {
+  std::lock_guard lock(mutex_);
+  woken_ = true;
+  changed_.notify_all();
 }
 
 std::string presence_app_id(const PresenceState& state, bool client_mod_interface, const std::string& configured) {
@@ -102,6 +114,12 @@ void PresenceLoop::after_wait(std::optional<std::string> received) {
   last_counter_ = counter;
 }
 
+std::optional<std::chrono::steady_clock::time_point> PresenceLoop::next_due() const {
+  if (client_) return last_send_ + kPresenceRefresh;
+  if (is_usable_id(id_)) return next_attempt_;
+  return std::nullopt;
+}
+
 void PresenceLoop::finish() {
   if (client_) {
     (void)client_->send_activity(std::nullopt);
@@ -114,7 +132,7 @@ void presence_thread(std::string configured_id, std::shared_ptr<TextChannel> cha
   PresenceLoop loop(std::move(configured_id), std::move(hooks));
   for (;;) {
     loop.connect_if_due();
-    auto received = channel->receive_for(kPresenceWait);
+    auto received = channel->receive_until(loop.next_due());
     if (std::holds_alternative<TextChannel::Closed>(received)) break;
     auto* text = std::get_if<std::string>(&received);
     loop.after_wait(text != nullptr ? std::optional<std::string>(std::move(*text)) : std::nullopt);
@@ -124,6 +142,9 @@ void presence_thread(std::string configured_id, std::shared_ptr<TextChannel> cha
 
 std::shared_ptr<TextChannel::Sender> start_presence(std::string configured_id) {
   auto channel = std::make_shared<TextChannel>();
+  process_presence().watch([weak = std::weak_ptr<TextChannel>(channel)] {
+    if (auto woken = weak.lock()) woken->wake();
+  });
   PresenceLoop::Hooks hooks{.board = &process_presence(),
                             .now = [] { return std::chrono::steady_clock::now(); },
                             .client_mod_interface = [] { return ZCLIENT_INTERFACE.load(std::memory_order_relaxed); },

@@ -2,7 +2,8 @@
 
 // The presence thread: it owns the connection to the chat client, chooses the application id,
 // sends the activity whenever the state changed and at the latest every 15 s, and reconnects at
-// most every 15 s after a failure. Nothing is ever reported to the user.
+// most every 15 s after a failure. Nothing is ever reported to the user. Between those moments it
+// sleeps: the board wakes it when the state changes, and it has no other timer.
 
 #include <chrono>
 #include <condition_variable>
@@ -21,11 +22,11 @@
 namespace zenvar {
 
 inline constexpr std::chrono::seconds kPresenceRefresh{15};
-inline constexpr std::chrono::seconds kPresenceWait{1};
 
 // An unbounded channel of texts; the receiver sees it closed once every sender is gone.
 class TextChannel {
  public:
+  // Nothing arrived before the deadline, or the channel was woken.
   struct TimedOut {};
   struct Closed {};
   using Received = std::variant<std::string, TimedOut, Closed>;
@@ -42,13 +43,18 @@ class TextChannel {
     std::shared_ptr<TextChannel> channel_;
   };
 
-  Received receive_for(std::chrono::milliseconds limit);
+  // Waits until the deadline (without one, until something arrives), a text, the close or a
+  // wake() since the last receive.
+  Received receive_until(std::optional<std::chrono::steady_clock::time_point> deadline);
+  // From any thread.
+  void wake();
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> texts_;
   bool closed_ = false;
+  bool woken_ = false;
 };
 
 // The id to use now: empty when the configured id is blank; the client mod's id when the
@@ -75,6 +81,9 @@ class PresenceLoop {
   void after_wait(std::optional<std::string> received);
   // The activity cleared and the connection closed.
   void finish();
+  // When the loop has something to do without being told: the next refresh while connected, the
+  // next connection attempt while a usable id is not connected; nothing otherwise.
+  std::optional<std::chrono::steady_clock::time_point> next_due() const;
 
   bool connected() const { return client_ != nullptr; }
   const std::string& application_id() const { return id_; }

@@ -12,10 +12,14 @@
 namespace zenvar {
 
 CoreLoop::CoreLoop(CoreQueueReceiver receiver, EventEmitter& emitter, App app)
-    : receiver_(std::move(receiver)), emitter_(emitter), app_(std::move(app)) {}
+    : receiver_(std::move(receiver)), emitter_(emitter), app_(std::move(app)) {
+  // What load_app's jobs sent before this is drained by the first tick; what comes later wakes
+  // the wait.
+  app_.event_receiver.wake_on_send(receiver_.waker());
+}
 
-bool CoreLoop::turn(std::chrono::milliseconds wait) {
-  auto received = receiver_.receive_for(wait);
+bool CoreLoop::turn(std::optional<std::chrono::milliseconds> wait) {
+  auto received = wait ? receiver_.receive_for(*wait) : receiver_.receive();
   if (std::holds_alternative<CoreQueueReceiver::Closed>(received)) {
     app_.cancel_flag->store(true);
     return false;
@@ -24,6 +28,9 @@ bool CoreLoop::turn(std::chrono::milliseconds wait) {
     // A caller that stopped waiting loses only its answer.
     (void)std::move(request->reply).send(handle_command(app_, std::move(request->command)));
   }
+  // Every event sent before this point is drained by the tick below; one sent after it wakes
+  // the next wait. Events the request itself sent do not cost an empty turn.
+  receiver_.clear_wake();
   handle_action(app_, action::Tick{});
   if (!app_.pending_events.empty()) emit_pending();
   return true;
@@ -44,6 +51,8 @@ void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter,
               std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked) {
   CoreLoop loop(std::move(receiver), *emitter, load_app(data_dir, *neighbours));
   if (loop.app().instance_lock && on_locked) on_locked();
+  // The first turn does not wait: it emits what load_app queued and what its jobs sent so far.
+  if (!loop.turn(std::chrono::milliseconds(0))) return;
   while (loop.turn()) {
   }
 }

@@ -2,13 +2,15 @@
 
 // The core thread: it owns the App, answers requests one at a time in queue order, applies what
 // the jobs reported after every turn, and pushes each batch of events, then one snapshot, to the
-// window.
+// window. It sleeps until a request or a job's event arrives: the core has no timer of its own,
+// so an idle launcher's core never wakes.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/app.h"
@@ -18,17 +20,16 @@
 
 namespace zenvar {
 
-inline constexpr std::chrono::milliseconds kCoreWait{30};
 inline constexpr std::string_view kCoreEventName = "zenvarlauncher://core-event";
 
 class CoreLoop {
  public:
   CoreLoop(CoreQueueReceiver receiver, EventEmitter& emitter, App app);
 
-  // One turn: waits up to `wait` for a request and answers it, runs the tick and emits what
-  // was queued. False once the queue is closed; the cancel flag is raised then, so that running
-  // jobs stop at their next check.
-  bool turn(std::chrono::milliseconds wait = kCoreWait);
+  // One turn: waits up to `wait` (without one, for as long as it takes) for a request or a job's
+  // event, answers the request, runs the tick and emits what was queued. False once the queue is
+  // closed; the cancel flag is raised then, so that running jobs stop at their next check.
+  bool turn(std::optional<std::chrono::milliseconds> wait = std::nullopt);
 
   App& app() { return app_; }
 

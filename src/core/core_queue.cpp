@@ -13,6 +13,20 @@ struct Queue {
   std::deque<CoreRequest> requests;
   std::size_t senders = 0;
   bool receiver_gone = false;
+  bool woken = false;
+
+  bool ready() const { return !requests.empty() || woken || senders == 0; }
+
+  CoreQueueReceiver::Received take() {
+    if (!requests.empty()) {
+      CoreRequest request = std::move(requests.front());
+      requests.pop_front();
+      return request;
+    }
+    if (woken) return CoreQueueReceiver::Woken{};
+    if (senders == 0) return CoreQueueReceiver::Closed{};
+    return CoreQueueReceiver::TimedOut{};
+  }
 };
 }  // namespace core_queue_detail
 
@@ -31,16 +45,27 @@ CoreQueueReceiver::~CoreQueueReceiver() {
 
 CoreQueueReceiver::Received CoreQueueReceiver::receive_for(std::chrono::milliseconds limit) {
   std::unique_lock lock(queue_->mutex);
-  const bool ready = queue_->arrived.wait_for(lock, limit, [&] {
-    return !queue_->requests.empty() || queue_->senders == 0;
-  });
-  if (!queue_->requests.empty()) {
-    CoreRequest request = std::move(queue_->requests.front());
-    queue_->requests.pop_front();
-    return request;
-  }
-  if (ready) return Closed{};
-  return TimedOut{};
+  queue_->arrived.wait_for(lock, limit, [&] { return queue_->ready(); });
+  return queue_->take();
+}
+
+CoreQueueReceiver::Received CoreQueueReceiver::receive() {
+  std::unique_lock lock(queue_->mutex);
+  queue_->arrived.wait(lock, [&] { return queue_->ready(); });
+  return queue_->take();
+}
+
+std::function<void()> CoreQueueReceiver::waker() const {
+  return [queue = queue_] {
+    std::lock_guard lock(queue->mutex);
+    queue->woken = true;
+    queue->arrived.notify_one();
+  };
+}
+
+void CoreQueueReceiver::clear_wake() {
+  std::lock_guard lock(queue_->mutex);
+  queue_->woken = false;
 }
 
 CoreService::CoreService(std::shared_ptr<core_queue_detail::Queue> queue) : queue_(std::move(queue)) {

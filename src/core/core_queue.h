@@ -44,17 +44,26 @@ struct Queue;
 class CoreQueueReceiver {
  public:
   struct TimedOut {};
+  // A waker was called: something besides a request wants the core's attention.
+  struct Woken {};
   struct Closed {};
-  using Received = std::variant<CoreRequest, TimedOut, Closed>;
+  using Received = std::variant<CoreRequest, TimedOut, Woken, Closed>;
 
   explicit CoreQueueReceiver(std::shared_ptr<core_queue_detail::Queue> queue);
   CoreQueueReceiver(CoreQueueReceiver&&) noexcept = default;
   CoreQueueReceiver& operator=(CoreQueueReceiver&&) = delete;
   ~CoreQueueReceiver();
 
-  // Waits at most `limit` on a monotonic clock. Closed once every sender has gone and nothing
-  // is left in the queue.
+  // Waits at most `limit` on a monotonic clock (without one, until something arrives). A request
+  // comes first, then a call of the waker since clear_wake(). Closed once every sender has gone
+  // and nothing is left in the queue.
   Received receive_for(std::chrono::milliseconds limit);
+  Received receive();
+
+  // Makes the current or next wait return Woken, from any thread, for as long as the queue lives.
+  std::function<void()> waker() const;
+  // Forgets earlier calls of the waker: whoever calls it after this is heard by the next wait.
+  void clear_wake();
 
  private:
   std::shared_ptr<core_queue_detail::Queue> queue_;

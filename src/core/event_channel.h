@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,7 @@ struct Queue {
   std::mutex mutex;
   std::deque<Event> events;
   bool receiver_gone = false;
+  std::function<void()> wake;  // called after every event sent, when set
 };
 }  // namespace event_channel_detail
 
@@ -39,6 +41,7 @@ class EventSender {
     std::lock_guard lock(queue_->mutex);
     if (queue_->receiver_gone) return false;
     queue_->events.push_back(std::move(event));
+    if (queue_->wake) queue_->wake();
     return true;
   }
 
@@ -58,6 +61,13 @@ class EventReceiver {
     std::lock_guard lock(queue_->mutex);
     queue_->receiver_gone = true;
     queue_->events.clear();
+  }
+
+  // From now on every event sent also calls `wake`, so that the receiver can sleep until one
+  // arrives instead of looking for them on a timer.
+  void wake_on_send(std::function<void()> wake) {
+    std::lock_guard lock(queue_->mutex);
+    queue_->wake = std::move(wake);
   }
 
   // The oldest waiting event, without waiting.

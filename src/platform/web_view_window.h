@@ -1,9 +1,10 @@
 #pragma once
 
 // The desktop window that hosts the interface's web view, and the event loop it lives on, as
-// the program needs them. Linux: GTK 3 with WebKitGTK 4.1 (linux/gtk_web_view_window.cpp);
-// another system's window can take its place behind these declarations. Every member of the
-// window and every delegate call belongs to the event loop's thread, unless it says otherwise.
+// the program needs them. Linux: GTK 3 with WebKitGTK 4.1 (linux/gtk_web_view_window.cpp), in a
+// module opened only when the window opens (linux/web_view_module.h); another system's window can
+// take its place behind these declarations. Every member of the window and every delegate call
+// belongs to the event loop's thread, unless it says otherwise.
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,8 @@
 
 namespace zenvar::platform {
 
-// Connects the process to the desktop; fails when there is no display to show a window on.
+// Connects the process to the desktop; fails when the window's half of the program cannot be
+// loaded or there is no display to show a window on. Everything below needs it to have succeeded.
 Status connect_to_desktop();
 
 // Runs the event loop on the calling thread: `ready` first, once the loop runs, then every event

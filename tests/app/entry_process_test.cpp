@@ -51,7 +51,10 @@ class EntryProcess : public ::testing::Test {
   testing::FakeServices& services() { return *services_; }
   fs::path data_dir() const { return data_.path() / "data"; }
 
-  platform::CapturedRun run(std::vector<std::string> arguments) { return run_against(*services_, std::move(arguments)); }
+  platform::CapturedRun run(std::vector<std::string> arguments,
+                            std::vector<std::pair<std::string, std::string>> environment = {}) {
+    return run_against(*services_, std::move(arguments), std::move(environment));
+  }
 
   platform::ChildCommand launcher(const testing::FakeServices& mirror, std::vector<std::string> arguments) {
     return platform::ChildCommand{.program = ZENVAR_LAUNCHER_EXECUTABLE,
@@ -64,8 +67,11 @@ class EntryProcess : public ::testing::Test {
                                                         {"DISPLAY", ""}}};
   }
 
-  platform::CapturedRun run_against(const testing::FakeServices& mirror, std::vector<std::string> arguments) {
-    auto ran = platform::run_captured(launcher(mirror, std::move(arguments)), kRunLimit);
+  platform::CapturedRun run_against(const testing::FakeServices& mirror, std::vector<std::string> arguments,
+                                    std::vector<std::pair<std::string, std::string>> environment = {}) {
+    platform::ChildCommand command = launcher(mirror, std::move(arguments));
+    for (auto& variable : environment) command.extra_environment.push_back(std::move(variable));
+    auto ran = platform::run_captured(command, kRunLimit);
     if (!ran) ADD_FAILURE() << "the launcher could not run: " << ran.error().text();
     if (ran && !*ran) ADD_FAILURE() << "the launcher was still running after the time limit";
     return ran && *ran ? std::move(**ran) : platform::CapturedRun{.exit = {.signalled = true}};
@@ -97,10 +103,27 @@ bool has_line_starting(const std::string& text, std::string_view prefix) {
   return false;
 }
 
+// Every library a process loaded, as the dynamic loader reports it (in a file per process), also
+// those opened while it ran.
+std::string loaded_libraries(const fs::path& folder) {
+  std::string reports;
+  for (const auto& entry : fs::directory_iterator(folder)) reports += testing::read_file_text(entry.path());
+  return reports;
+}
+
 TEST_F(EntryProcess, SmokeLaunchInstallsAndPlaysTheVersionThenReusesEverything) {
-  const platform::CapturedRun first = run({"--smoke-launch", services().version_id()});
+  // The command-line modes never load the window's half of the program.
+  testing::TempDir loader_reports;
+  const platform::CapturedRun first =
+      run({"--smoke-launch", services().version_id()},
+          {{"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", (loader_reports / "loaded").string()}});
   ASSERT_EQ(first.exit, (platform::ExitStatus{.value = 0})) << first.standard_error;
   EXPECT_EQ(first.standard_error, "");
+  const std::string loaded = loaded_libraries(loader_reports.path());
+  EXPECT_NE(loaded.find("libcurl"), std::string::npos);  // the reports are there to be read
+  for (const char* window_library : {"libgtk-3", "libwebkit2gtk", "-window.so"}) {
+    EXPECT_EQ(loaded.find(window_library), std::string::npos) << window_library;
+  }
   EXPECT_TRUE(has_line_starting(first.standard_output, "Minecraft çalışıyor · işlem ")) << first.standard_output;
   EXPECT_EQ(lines_of(first.standard_output).back(), "Oyun kapandı. Yeniden oynamaya hazır.");
   EXPECT_TRUE(fs::exists(data_dir() / "minecraft" / "versions" / services().version_id()));

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "records/json/document.h"
@@ -188,6 +190,72 @@ TEST_F(LoopTest, AMissingChatClientIsRetriedAfter15Seconds) {
   now += 15s;
   presence.connect_if_due();
   EXPECT_EQ(recorder.calls.size(), 4u);
+}
+
+TEST_F(LoopTest, SleepsUntilTheNextRefreshOrAttemptAndWithoutAUsableIdUntilTold) {
+  EXPECT_EQ(loop("").next_due(), std::nullopt);
+  recorder.refuse_connect = true;
+  auto missing = loop("12345678901234567");
+  missing.connect_if_due();
+  EXPECT_EQ(missing.next_due(), now + 15s);
+  recorder.refuse_connect = false;
+  auto connected = loop("12345678901234567");
+  connected.connect_if_due();
+  EXPECT_EQ(connected.next_due(), now + 15s);
+  now += 4s;
+  board.game_started(false);
+  connected.after_wait(std::nullopt);
+  EXPECT_EQ(connected.next_due(), now + 15s);  // the change was sent: the refresh counts from it
+}
+
+// Between its refreshes the thread sleeps; a change on the board wakes it long before the next
+// refresh would be due.
+TEST(PresenceThread, AChangeOnTheBoardWakesTheSleepingThread) {
+  struct Sent {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> activities;
+    bool wait_for(std::size_t count) {
+      std::unique_lock lock(mutex);
+      return changed.wait_for(lock, 10s, [&] { return activities.size() >= count; });
+    }
+  };
+  class Client final : public PresenceClient {
+   public:
+    explicit Client(std::shared_ptr<Sent> sent) : sent_(std::move(sent)) {}
+    Status connect(std::string_view) override { return {}; }
+    Status send_activity(const std::optional<PresenceActivity>& activity) override {
+      std::lock_guard lock(sent_->mutex);
+      sent_->activities.push_back(activity ? activity->details : "clear");
+      sent_->changed.notify_all();
+      return {};
+    }
+    Result<std::string> read_reply() override { return std::string("ACTIVITY"); }
+    void close() override {}
+
+   private:
+    std::shared_ptr<Sent> sent_;
+  };
+
+  auto sent = std::make_shared<Sent>();
+  PresenceBoard board{[] { return std::uint64_t{1}; }};
+  auto channel = std::make_shared<TextChannel>();
+  board.watch([channel] { channel->wake(); });
+  auto sender = std::make_unique<TextChannel::Sender>(channel);
+  std::thread thread(presence_thread, "12345678901234567", channel,
+                     PresenceLoop::Hooks{.board = &board,
+                                         .now = [] { return std::chrono::steady_clock::now(); },
+                                         .client_mod_interface = [] { return false; },
+                                         .make_client = [sent] { return std::make_unique<Client>(sent); },
+                                         .launcher_start = 1});
+  ASSERT_TRUE(sent->wait_for(1));
+  board.game_started(false);
+  EXPECT_TRUE(sent->wait_for(2));
+  sender.reset();  // the channel closes and the thread ends, clearing the activity
+  thread.join();
+  std::lock_guard lock(sent->mutex);
+  EXPECT_EQ(sent->activities.back(), "clear");
+  EXPECT_NE(sent->activities.at(1), sent->activities.at(0));
 }
 
 // A chat client on a Unix socket that checks the handshake and answers each frame.

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "core/fake_neighbours.h"
 #include "support/temp_dir.h"
 
@@ -16,8 +20,16 @@ using testing::write_file;
 class RecordingEmitter final : public EventEmitter {
  public:
   void emit(std::string_view event, std::string payload) override {
+    std::lock_guard lock(mutex);
     emitted.emplace_back(std::string(event), nlohmann::json::parse(payload));
+    changed.notify_all();
   }
+  bool wait_for_count(std::size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return emitted.size() >= count; });
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
   std::vector<std::pair<std::string, nlohmann::json>> emitted;
 };
 
@@ -82,6 +94,24 @@ TEST(CoreLoop, ARequestIsAnsweredBeforeTheTickAndAloneEmitsNothing) {
   ASSERT_TRUE(core.loop->turn(std::chrono::milliseconds(0)));
   EXPECT_EQ(second.wait()->state.status, "İş bitti");
   EXPECT_EQ(core.emitter.emitted.size(), 2u);
+}
+
+// The core has no timer: it sleeps until a request or a job's event arrives, and an event wakes
+// it at once.
+TEST(CoreLoop, AJobsEventWakesTheSleepingCore) {
+  TempDir data;
+  LoopFixture core(data.path());
+  ASSERT_TRUE(core.loop->turn(std::chrono::milliseconds(0)));  // what load_app queued
+  const std::size_t before = core.emitter.emitted.size();
+  EventSender job = core.loop->app().event_sender;
+  std::thread core_thread([&core] {
+    while (core.loop->turn()) {
+    }
+  });
+  job.send(event::Status{"Kütüphaneler: 1/3"});
+  EXPECT_TRUE(core.emitter.wait_for_count(before + 2));  // the event, then the snapshot
+  core.service.reset();  // the queue closes and the loop ends
+  core_thread.join();
 }
 
 TEST(CoreLoop, TheBackupNoticeIsTheFirstEventAndAClosedQueueRaisesTheCancelFlag) {

@@ -60,11 +60,42 @@ def wait_until_ended(pid, limit=10.0):
         time.sleep(0.02)
 
 
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "leak_suppressions.txt")
+
+
+def with_sanitizer_options(environment, folder, window=False):
+    """The environment with the sanitizers of a sanitizer build's programs (the launcher, the
+    mirror) writing their reports to files in the folder: the launcher's own output goes to the
+    driver, which drops it, and a report must fail the test that caused it. The window's program
+    has its allocation stacks taken in full (the system libraries it loads have no frame pointers)
+    for the leak suppressions of those libraries, and its dynamic thread-local storage left to the
+    C library, whose tracking by the sanitizer makes the leak check at its end crash."""
+    environment = dict(environment)
+    added = {"ASAN_OPTIONS": [f"log_path={os.path.join(folder, 'asan')}"],
+             "UBSAN_OPTIONS": [f"log_path={os.path.join(folder, 'ubsan')}"]}
+    if window:
+        added["ASAN_OPTIONS"] += ["intercept_tls_get_addr=0", "fast_unwind_on_malloc=0"]
+        added["LSAN_OPTIONS"] = [f"suppressions={SUPPRESSIONS}", "print_suppressions=0"]
+    for name, options in added.items():
+        environment[name] = ":".join(([environment[name]] if environment.get(name) else []) + options)
+    return environment
+
+
+def sanitizer_reports(folder):
+    """The reports written to the folder, one text."""
+    texts = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as report:
+            texts.append(f"{name}:\n{report.read()}")
+    return "\n".join(texts)
+
+
 class Mirror:
     """tools/fake_services serving on 127.0.0.1 until stopped."""
 
-    def __init__(self, program, folder, arguments=()):
-        self.process = subprocess.Popen([program, folder, *arguments], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    def __init__(self, program, folder, arguments=(), environment=None):
+        self.process = subprocess.Popen([program, folder, *arguments], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                        env=environment)
         self.environment = {}
         for line in self.process.stdout:
             if line.startswith("export "):
@@ -119,8 +150,11 @@ class WindowHarness:
         root = self.folder.name
         home = self.home or os.path.join(root, "home")
         self.window_manager = WindowManager(root) if self.with_window_manager else None
-        self.mirror = Mirror(self.mirror_program, os.path.join(root, "mirror"), self.mirror_arguments)
-        environment = dict(os.environ)
+        self.reports = os.path.join(root, "sanitizer-reports")
+        os.makedirs(self.reports)
+        self.mirror = Mirror(self.mirror_program, os.path.join(root, "mirror"), self.mirror_arguments,
+                             with_sanitizer_options(os.environ, self.reports))
+        environment = with_sanitizer_options(os.environ, self.reports, window=True)
         environment.update(self.mirror.environment)
         data = os.path.join(root, "launcher-data")
         os.makedirs(data)
@@ -155,4 +189,7 @@ class WindowHarness:
         self.mirror.stop()
         if self.window_manager:
             self.window_manager.stop()
+        reports = sanitizer_reports(self.reports)
         self.folder.cleanup()
+        if reports:
+            raise AssertionError(f"a sanitizer reported a fault of the launcher or the mirror:\n{reports}")

@@ -1,5 +1,6 @@
 import { render } from "preact";
 
+import { watchRest } from "./appearance/rest";
 import { PreferencesProvider } from "./preferences/PreferencesProvider";
 import { storedPreferences } from "./preferences/stored";
 import { AppShell } from "./shell/AppShell";
@@ -7,6 +8,9 @@ import { detectLanguage } from "./texts/languages";
 import { loadLanguage } from "./texts/translate";
 import "./styles.css";
 import "./screens.css";
+
+// Followed from before the first render, so that every endless animation is seen as it starts.
+watchRest();
 
 // The first screen is drawn in its language at once: that language's table is fetched first.
 const firstLanguage = storedPreferences().language ?? detectLanguage();

@@ -1,4 +1,6 @@
-// The interface's window on Linux: a GTK 3 window holding one WebKitGTK 4.1 web view.
+// The interface's window on Linux: a GTK 3 window holding one WebKitGTK 4.1 web view. Built as the
+// window module that the program opens when its window opens (web_view_module.h); nothing outside
+// this module sees GTK or WebKit.
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -11,7 +13,7 @@
 #include <optional>
 
 #include "platform/linux/web_view_automation.h"
-#include "platform/web_view_window.h"
+#include "platform/linux/web_view_module.h"
 
 namespace zenvar::platform {
 namespace {
@@ -27,6 +29,8 @@ struct PostedTasks {
   std::deque<std::function<void()>> tasks;
   bool scheduled = false;
 };
+
+void post_task(std::function<void()> task);
 
 PostedTasks& posted_tasks() {
   static PostedTasks* tasks = new PostedTasks();  // lives as long as the process
@@ -60,7 +64,7 @@ class ScriptMessageReply final : public MessageReply {
 
   ~ScriptMessageReply() override {
     // The last owner may be any thread; WebKit's objects are let go on the event loop.
-    post_to_event_loop([reply = reply_, context = context_] {
+    post_task([reply = reply_, context = context_] {
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     });
@@ -68,7 +72,7 @@ class ScriptMessageReply final : public MessageReply {
 
   void answer(bool success, std::string json) override {
     if (answered_.exchange(true)) return;
-    post_to_event_loop([reply = webkit_script_message_reply_ref(reply_), context = JSC_CONTEXT(g_object_ref(context_)),
+    post_task([reply = webkit_script_message_reply_ref(reply_), context = JSC_CONTEXT(g_object_ref(context_)),
                         text = answer_envelope(success, json)] {
       JSCValue* value = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, value);
@@ -198,7 +202,7 @@ class GtkWebViewWindow final : public WebViewWindow {
   void reload() override {
     if (window_ == nullptr) return;
     // Not inside the view's own signal: the view settles its ended process first.
-    post_to_event_loop([view = WEBKIT_WEB_VIEW(g_object_ref(view_)), address = start_address_] {
+    post_task([view = WEBKIT_WEB_VIEW(g_object_ref(view_)), address = start_address_] {
       // A view taken out of its window (the window was destroyed meanwhile) loads nothing.
       if (gtk_widget_get_parent(GTK_WIDGET(view)) != nullptr) webkit_web_view_load_uri(view, address.c_str());
       g_object_unref(view);
@@ -423,27 +427,24 @@ class GtkWebViewWindow final : public WebViewWindow {
   std::optional<Press> press_;
 };
 
-}  // namespace
-
-Status connect_to_desktop() {
+bool connect_display() {
   g_set_prgname(kProgramName);
   g_set_application_name(kApplicationName);
-  if (!gtk_init_check(nullptr, nullptr)) return fail("Masaüstü ekranına bağlanılamadı");
-  return {};
+  return gtk_init_check(nullptr, nullptr) != FALSE;
 }
 
-int run_event_loop(std::function<void()> ready) {
-  post_to_event_loop(std::move(ready));
+int run_loop(std::function<void()> ready) {
+  post_task(std::move(ready));
   gtk_main();
   return loop_exit_code;
 }
 
-void quit_event_loop(int exit_code) {
+void quit_loop(int exit_code) {
   loop_exit_code = exit_code;
   gtk_main_quit();
 }
 
-void post_to_event_loop(std::function<void()> task) {
+void post_task(std::function<void()> task) {
   PostedTasks& posted = posted_tasks();
   std::lock_guard lock(posted.mutex);
   posted.tasks.push_back(std::move(task));
@@ -453,9 +454,20 @@ void post_to_event_loop(std::function<void()> task) {
   }
 }
 
-Result<std::unique_ptr<WebViewWindow>> open_web_view_window(const WebViewWindowSettings& settings,
-                                                             WebViewDelegate& delegate) {
+std::unique_ptr<WebViewWindow> open_window(const WebViewWindowSettings& settings, WebViewDelegate& delegate) {
   return std::make_unique<GtkWebViewWindow>(settings, delegate);
 }
 
+}  // namespace
 }  // namespace zenvar::platform
+
+extern "C" [[gnu::visibility("default")]] const zenvar::platform::WebViewModule* zenvar_web_view_module() {
+  using namespace zenvar::platform;
+  static const WebViewModule module{.connect_to_desktop = connect_display,
+                                    .run_event_loop = run_loop,
+                                    .quit_event_loop = quit_loop,
+                                    .post_to_event_loop = post_task,
+                                    .open_web_view_window = open_window,
+                                    .allow_automation = automation_switch()};
+  return &module;
+}

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/web_view_automation.h"
-
 namespace zenvar::platform {
 namespace {
 
@@ -21,6 +19,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(answer_with_own_view), view);
 }
 
+void allow_automation() { allowed = true; }
+
 // A script of the tests (ZENVARLAUNCHER_TEST_PAGE_SCRIPT) that runs in the page before the page's
 // own scripts, such as a collector of the page's errors that a test reads back.
 void add_test_page_script(WebKitUserContentManager* content) {
@@ -34,7 +34,7 @@ void add_test_page_script(WebKitUserContentManager* content) {
 
 }  // namespace
 
-void allow_web_view_automation() { allowed = true; }
+AllowAutomation automation_switch() { return allow_automation; }
 
 WebKitWebView* new_web_view(WebKitWebContext* context, WebKitUserContentManager* content) {
   const gboolean automated = allowed ? TRUE : FALSE;

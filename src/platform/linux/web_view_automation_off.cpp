@@ -7,4 +7,6 @@ WebKitWebView* new_web_view(WebKitWebContext* context, WebKitUserContentManager*
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr)));
 }
 
+AllowAutomation automation_switch() { return nullptr; }
+
 }  // namespace zenvar::platform

@@ -1,8 +1,9 @@
 import { useEffect, useRef } from "preact/hooks";
 
+import { isResting, subscribeRest } from "../appearance/rest";
+
 const BARS = 28;
 const BINS = 48;
-const IDLE_CHECK_MS = 300;
 
 // Draws the analyser's bars into the canvas once: bar i takes frequency bin ⌊i / 28 × 48⌋.
 export function drawBars(canvas: HTMLCanvasElement, levels: Uint8Array, hues: readonly [number, number]) {
@@ -24,8 +25,8 @@ export function drawBars(canvas: HTMLCanvasElement, levels: Uint8Array, hues: re
   }
 }
 
-// The radio's equaliser bars, animated only while it plays with animations on, and idle while
-// the window is in the background or the game runs.
+// The radio's equaliser bars, animated only while it plays with animations on, and still while
+// the window rests (appearance/rest.ts) or the game runs; both are followed as they change.
 export function Visualizer({ analyser, playing, animations, hues }: { analyser: AnalyserNode | null; playing: boolean; animations: boolean; hues: readonly [number, number] }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => {
@@ -36,21 +37,27 @@ export function Visualizer({ analyser, playing, animations, hues }: { analyser: 
     element.height = Math.round(element.clientHeight * ratio);
     const levels = new Uint8Array(64);
     let frame = 0;
-    let idle: ReturnType<typeof setTimeout> | undefined;
+    const still = () => isResting() || document.documentElement.dataset.running === "true";
     const step = () => {
-      const root = document.documentElement.dataset;
-      if (root.focused === "false" || root.running === "true") {
-        idle = setTimeout(step, IDLE_CHECK_MS);
+      if (still()) {
+        frame = 0;
         return;
       }
       analyser.getByteFrequencyData(levels);
       drawBars(element, levels, hues);
       frame = requestAnimationFrame(step);
     };
+    const resume = () => {
+      if (!frame && !still()) step();
+    };
+    const stopFollowingRest = subscribeRest(resume);
+    const running = new MutationObserver(resume);
+    running.observe(document.documentElement, { attributes: true, attributeFilter: ["data-running"] });
     step();
     return () => {
       cancelAnimationFrame(frame);
-      clearTimeout(idle);
+      stopFollowingRest();
+      running.disconnect();
     };
   }, [analyser, playing, animations, hues[0], hues[1]]);
   return <canvas class="mp-visualizer" ref={canvas} aria-hidden="true" />;

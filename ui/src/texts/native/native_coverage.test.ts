@@ -37,6 +37,7 @@ const neverShown: readonly { file: string; why: string }[] = [
   { file: "app/window_app.cpp", why: "a start-up failure, printed to the terminal before any window" },
   { file: "auth/sign_in_pages.cpp", why: "the browser tab of the sign-in, written out in every language" },
   { file: "community/presence_activity.cpp", why: "the chat app's status line, written out in every language" },
+  { file: "platform/linux/web_view_module_loader.cpp", why: "a start-up failure, printed to the terminal before any window" },
   { file: "window/app_context.cpp", why: "the interface's own page is missing: nothing can show it" },
   { file: "window/asset_server.cpp", why: "the interface's own files are missing or broken: nothing can show it" },
   { file: "window/page_crash_dialog.cpp", why: "a native dialog shown when the page is gone, written out in every language" },

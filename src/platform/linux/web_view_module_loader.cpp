@@ -1,0 +1,63 @@
+// The program's side of the window module: web_view_window.h's operations, forwarded to the
+// module opened from the executable's own folder when the window first needs it.
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/linux/web_view_module.h"
+
+namespace zenvar::platform {
+namespace {
+
+constexpr const char* kModuleNotOpenedText = "Pencere modülü yüklenemedi";
+
+std::string dynamic_loader_error() {
+  const char* text = ::dlerror();
+  return text == nullptr ? "dlopen" : text;
+}
+
+Result<const WebViewModule*> open_module() {
+  std::error_code failure;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
+  if (failure) return fail(kModuleNotOpenedText, Error::from_error_code(failure));
+  const std::filesystem::path module = program.parent_path() / web_view_module_file_name();
+  // Never closed: the window's libraries stay for the life of the process once they are in.
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return fail(kModuleNotOpenedText, Error(dynamic_loader_error()));
+  auto* entry = reinterpret_cast<const WebViewModule* (*)()>(::dlsym(handle, kWebViewModuleEntry));
+  if (entry == nullptr) return fail(kModuleNotOpenedText, Error(dynamic_loader_error()));
+  return entry();
+}
+
+// Only called once the window is open, or on its way there: the module is in by then.
+const WebViewModule& module() { return **web_view_module(); }
+
+}  // namespace
+
+Result<const WebViewModule*> web_view_module() {
+  static const Result<const WebViewModule*> opened = open_module();
+  return opened;
+}
+
+Status connect_to_desktop() {
+  auto opened = web_view_module();
+  if (!opened) return std::unexpected(opened.error());
+  if (!(*opened)->connect_to_desktop()) return fail("Masaüstü ekranına bağlanılamadı");
+  return {};
+}
+
+int run_event_loop(std::function<void()> ready) { return module().run_event_loop(std::move(ready)); }
+
+void quit_event_loop(int exit_code) { module().quit_event_loop(exit_code); }
+
+void post_to_event_loop(std::function<void()> task) { module().post_to_event_loop(std::move(task)); }
+
+Result<std::unique_ptr<WebViewWindow>> open_web_view_window(const WebViewWindowSettings& settings,
+                                                             WebViewDelegate& delegate) {
+  return module().open_web_view_window(settings, delegate);
+}
+
+}  // namespace zenvar::platform
