@@ -217,7 +217,8 @@ TEST_F(ProfileCreationTest, ACancelDuringAPackInstallStopsItAndLeavesNoProfile) 
 
   AnswerBox cancelled;
   ASSERT_TRUE(core.dispatcher->dispatch(make_invocation("cancel_operation", "{}", cancelled.resolver())));
-  core.loop->turn(std::chrono::seconds(30));
+  // The job's own events wake the core too: turn until the cancel itself has been answered.
+  while (cancelled.answers().empty()) core.loop->turn(std::chrono::milliseconds(50));
   EXPECT_TRUE(cancelled.wait().succeeded);
   running.join();  // the job sees the cancel inside the download
   core.loop->turn(std::chrono::milliseconds(0));

@@ -100,11 +100,13 @@ class SystemFailures : public ::testing::Test {
 };
 
 TEST_F(SystemFailures, AFullDiskNamesTheFileItCouldNotWrite) {
-  FakeHttpsServer server;
-  ScopedHttpTestHooks hooks(server);
-  server.on("libraries.minecraft.net", "/client.jar", Answer{.body = Body::pattern(kLarge)});
   const std::string outcome = in_child([&] {
     if (!mount_tmpfs(small(), "size=64k")) return std::string(kUnavailable) + "no tmpfs";
+    // The server's threads start in the child: a child forked beside running threads may find the
+    // allocator's lock held for ever (the sanitizers' allocator does).
+    FakeHttpsServer server;
+    ScopedHttpTestHooks hooks(server);
+    server.on("libraries.minecraft.net", "/client.jar", Answer{.body = Body::pattern(kLarge)});
     auto client = game_http_client().value();
     const Status downloaded = download_verified(client, *Url::parse("https://libraries.minecraft.net/client.jar"),
                                                 small() / "client.jar", pattern_digest("sha1", kLarge),
