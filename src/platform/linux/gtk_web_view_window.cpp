@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/linux/drawing_device.h"
 #include "platform/linux/web_view_automation.h"
 #include "platform/linux/web_view_module.h"
 
@@ -156,6 +157,11 @@ class GtkWebViewWindow final : public WebViewWindow {
     WebKitSettings* view_settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(view_settings, FALSE);
+    // Composited frames without a graphics device are rasterised by software GL, which is far
+    // slower than drawing the page directly.
+    if (!has_render_node()) {
+      webkit_settings_set_hardware_acceleration_policy(view_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
