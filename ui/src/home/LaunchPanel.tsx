@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { errorText, invoke } from "../bridge";
+import { errorText } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
@@ -8,6 +8,7 @@ import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import type { InstalledVersion } from "../bridge";
+import { readInstalledAgain, useInstalledVersions } from "../versions/installed";
 import { currentGame, loaderLabel } from "./game";
 import { homeLaunchLabel, launchClick } from "./launch_rules";
 
@@ -22,10 +23,11 @@ const combinationText = (entry: InstalledVersion) =>
 export function LaunchPanel({ shell }: { shell: ShellPage }) {
   const { s, run, go, progress, homeMode: mode, setHomeMode } = shell;
   const { switchUi } = usePreferences();
-  const [installed, setInstalled] = useState<InstalledVersion[]>([]);
-  const [loaded, setLoaded] = useState(false);
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState("");
+  const installedQuery = useInstalledVersions(!s.load_failed);
+  const installed = installedQuery.data ?? [];
+  const loaded = installedQuery.data !== undefined;
+  const loading = installedQuery.pending;
+  const error = installedQuery.error ? errorText(installedQuery.error) : "";
   const pending = useRef<Combination | null>(null);
   const picking = useRef(false);
   // A failed automatic choice is not tried again until the player acts.
@@ -41,28 +43,19 @@ export function LaunchPanel({ shell }: { shell: ShellPage }) {
   if (s.quick_profile) remembered.current.quick = s.quick_profile.id;
   if (s.profiles.some((profile) => profile.id === s.selected_profile)) remembered.current.profile = s.selected_profile;
 
+  // A combination this panel asked to install is chosen when the install's job has ended and the
+  // list read after it holds the combination.
   useEffect(() => {
-    if (s.busy || s.load_failed) return;
+    const wanted = pending.current;
+    if (!wanted || s.busy) return;
     let current = true;
-    setLoading(true);
-    invoke("list_installed_versions").then(
-      (list) => {
-        if (!current) return;
-        setInstalled(list);
-        setLoaded(true);
-        setError("");
-        const wanted = pending.current;
-        pending.current = null;
-        const made = wanted && list.find((entry) => sameCombination(entry, wanted));
-        if (made?.quick_id) run("select_quick", { id: made.quick_id });
-        setLoading(false);
-      },
-      (failure: unknown) => {
-        if (!current) return;
-        setError(errorText(failure));
-        setLoading(false);
-      },
-    );
+    const settle = (list: readonly InstalledVersion[]) => {
+      if (!current) return;
+      pending.current = null;
+      const made = list.find((entry) => sameCombination(entry, wanted));
+      if (made?.quick_id) run("select_quick", { id: made.quick_id });
+    };
+    readInstalledAgain().then(settle, () => settle([]));
     return () => void (current = false);
   }, [s.busy]);
 

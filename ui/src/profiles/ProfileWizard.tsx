@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { errorText, invoke, type InstalledVersion, type LoaderList } from "../bridge";
+import { errorText } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
@@ -8,7 +8,7 @@ import type { ShellPage } from "../shell/page_types";
 import type { Loader } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
-import { LOADERS, shownLoaderVersion } from "../versions/installed";
+import { LOADERS, shownLoaderVersion, useInstalledVersions, useLoaderVersions } from "../versions/installed";
 import { LoaderLogo } from "../versions/LoaderLogo";
 import { ImageRefusal, prepareProfileImage } from "./profile_image";
 import { checkWizardInformation, checkWizardVersion, DESCRIPTION_LIMIT, profileImageSource, WIZARD_NAME_LIMIT } from "./profile_rules";
@@ -28,10 +28,8 @@ export function ProfileWizard({ s, run, onClose }: Pick<ShellPage, "s" | "run"> 
   const [description, setDescription] = useState("");
   const [versionId, setVersionId] = useState(() => s.versions.find((version) => version.type === "release")?.id ?? "");
   const [loader, setLoader] = useState<Loader>("Vanilla");
-  const [loaderVersion, setLoaderVersion] = useState("");
-  const [answer, setAnswer] = useState<LoaderList | null>(null);
-  const [checking, setChecking] = useState(false);
-  const [installed, setInstalled] = useState<InstalledVersion[]>([]);
+  // The loader version the player picked; until then the loader's own default.
+  const [pickedLoaderVersion, setLoaderVersion] = useState<string | null>(null);
   const [error, setError] = useState("");
   const [icon, setIcon] = useState<string | null>(null);
   const [background, setBackground] = useState<string | null>(null);
@@ -39,27 +37,18 @@ export function ProfileWizard({ s, run, onClose }: Pick<ShellPage, "s" | "run"> 
   const [preparing, setPreparing] = useState(false);
   const imageRequest = useRef(0);
 
+  const installedQuery = useInstalledVersions();
+  const installed = installedQuery.data ?? [];
+  const asksLoader = loader !== "Vanilla" && versionId !== "";
+  const loaderQuery = useLoaderVersions(versionId, loader, asksLoader);
+  const answer = asksLoader ? (loaderQuery.data ?? null) : null;
+  const checking = asksLoader && loaderQuery.pending;
+  const loaderVersion = pickedLoaderVersion ?? answer?.default_version ?? "";
+  useEffect(() => setLoaderVersion(null), [versionId, loader]);
   useEffect(() => {
-    invoke("list_installed_versions").then(setInstalled, (failure: unknown) => setError(translateNative(errorText(failure))));
-  }, []);
-  useEffect(() => {
-    setAnswer(null);
-    setLoaderVersion("");
-    if (loader === "Vanilla" || !versionId) return;
-    let current = true;
-    setChecking(true);
-    invoke("list_loader_versions", { minecraftVersion: versionId, loader })
-      .then(
-        (list) => {
-          if (!current) return;
-          setAnswer(list);
-          setLoaderVersion(list.default_version ?? "");
-        },
-        (failure: unknown) => current && setError(translateNative(errorText(failure))),
-      )
-      .finally(() => current && setChecking(false));
-    return () => void (current = false);
-  }, [versionId, loader]);
+    const failure = installedQuery.error ?? (asksLoader ? loaderQuery.error : null);
+    if (failure) setError(translateNative(errorText(failure)));
+  }, [installedQuery.error, loaderQuery.error]);
 
   const blocked = creating || preparing || s.busy || s.running || s.load_failed;
   const installedHas = (mc: string, with_?: Loader) => installed.some((entry) => entry.mc === mc && (!with_ || entry.loader === with_));

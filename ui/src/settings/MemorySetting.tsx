@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { insideDesktopWindow, invoke, type SystemMemory } from "../bridge";
+import { insideDesktopWindow } from "../bridge";
 import { Icon } from "../controls/Icon";
+import { useCommandQuery } from "../shell/command_query";
 import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { formatLocale, translate } from "../texts/translate";
@@ -13,21 +14,13 @@ const gigabytes = (mb: number) => new Intl.NumberFormat(formatLocale(), { maximu
 
 // The game's memory: a slider within what the system has, saved shortly after the last move.
 export function MemorySetting({ s, run }: { s: AppState; run: Run }) {
-  const [system, setSystem] = useState<SystemMemory | null>(null);
+  const system = useCommandQuery("system_memory", {}, { enabled: insideDesktopWindow() }).data ?? null;
   const [value, setValue] = useState(s.settings.memory_mb);
   const timer = useRef<ReturnType<typeof setTimeout>>();
   const latest = useRef(s);
   latest.current = s;
   useEffect(() => setValue(s.settings.memory_mb), [s.settings.memory_mb]);
-  useEffect(() => {
-    if (insideDesktopWindow()) {
-      invoke("system_memory").then(
-        (answer) => answer && setSystem(answer),
-        () => undefined,
-      );
-    }
-    return () => clearTimeout(timer.current);
-  }, []);
+  useEffect(() => () => clearTimeout(timer.current), []);
   const max = memorySliderMax(system?.total_mb ?? null);
   const shown = Math.min(value, max);
   const onInput = (next: number) => {

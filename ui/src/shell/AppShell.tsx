@@ -19,6 +19,7 @@ import { usePreferences } from "../preferences/context";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import { refreshCatalog, storeCatalog } from "./catalog";
+import { markOutdated } from "./command_query";
 import { pageContainerKey, pageInMode } from "./navigation";
 import type { HomeMode, PageKey, Run, ShellPage } from "./page_types";
 import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
@@ -69,6 +70,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const mounted = useRef(true);
   const javaKey = useRef("");
   const lastRunning = useRef<boolean | null>(null);
+  const lastBusy = useRef(false);
   const minimisedByLaunch = useRef(false);
   const toastTimer = useRef<ReturnType<typeof setTimeout>>();
   const main = useRef<HTMLElement>(null);
@@ -202,6 +204,13 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     if (state.quick_profile) setHomeMode("quick");
     else if (state.profiles.some((profile) => profile.id === state.selected_profile)) setHomeMode("profile");
   }, [state ? state.selected_profile : undefined]);
+
+  // A job of the core that ends may have installed or removed game versions.
+  useEffect(() => {
+    if (!state) return;
+    if (lastBusy.current && !state.busy) markOutdated("list_installed_versions");
+    lastBusy.current = state.busy;
+  }, [state ? state.busy : undefined]);
 
   // Home when a game starts, and the window minimised and restored around it as chosen.
   useEffect(() => {

@@ -20,5 +20,9 @@ describe("the version catalog cache", () => {
     expect(told).toBe(1);
     expect(cachedCatalog()).toEqual(newer);
     expect(JSON.parse(localStorage.getItem("zenvar-version-catalog")!)).toEqual(newer);
+    // The same list again, as a refresh answers it, keeps the list held and tells no screen.
+    storeCatalog(JSON.parse(JSON.stringify(newer)));
+    expect(told).toBe(1);
+    expect(cachedCatalog()).toBe(newer);
   });
 });

@@ -8,6 +8,8 @@ const storageKey = "zenvar-version-catalog";
 export const catalogWindowEvent = "zenvar-catalog";
 
 let catalog: CatalogVersion[] = [];
+// The stored form of `catalog`, to see whether an answer changed anything.
+let catalogText = "";
 
 function readStoredCatalog(): CatalogVersion[] {
   try {
@@ -26,10 +28,15 @@ export function cachedCatalog(): CatalogVersion[] {
   return catalog;
 }
 
+// Keeps a new list; an answer equal to the list held changes nothing, so that the screens showing
+// the catalog are not drawn again for it.
 export function storeCatalog(versions: CatalogVersion[]): void {
+  const text = JSON.stringify(versions);
+  if (text === catalogText) return;
   catalog = versions;
+  catalogText = text;
   try {
-    localStorage.setItem(storageKey, JSON.stringify(versions));
+    localStorage.setItem(storageKey, text);
   } catch {
     // The list in memory serves until the next start.
   }
@@ -37,7 +44,6 @@ export function storeCatalog(versions: CatalogVersion[]): void {
 }
 
 export async function refreshCatalog(): Promise<CatalogVersion[]> {
-  const versions = await invoke("list_version_catalog");
-  storeCatalog(versions);
-  return versions;
+  storeCatalog(await invoke("list_version_catalog"));
+  return catalog;
 }

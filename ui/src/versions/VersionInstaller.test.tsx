@@ -4,7 +4,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
-import { forgetLoaderVersions } from "./installed";
 import { VersionInstaller } from "./VersionInstaller";
 
 type Host = { webkit?: unknown };
@@ -20,7 +19,6 @@ const plan = {
 };
 
 beforeEach(() => {
-  forgetLoaderVersions();
   sent = [];
   root = document.createElement("div");
   document.body.appendChild(root);

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { isCancellation } from "../activity/notices";
-import { errorText, invoke, listen, type PerformancePlanPreview, type InstalledVersion, type LoaderList } from "../bridge";
+import { errorText, invoke, listen, type PerformancePlanPreview, type InstalledVersion } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
@@ -9,7 +9,7 @@ import type { ShellPage } from "../shell/page_types";
 import { coreEvent, type CoreEventMessage, type Loader } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
-import { findInstalled, LOADERS, loaderVersions, shownLoaderVersion } from "./installed";
+import { findInstalled, LOADERS, readInstalledAgain, shownLoaderVersion, useLoaderVersions } from "./installed";
 import { LoaderLogo } from "./LoaderLogo";
 
 // How the core's operation ended.
@@ -42,20 +42,16 @@ interface InstallerProps extends Pick<ShellPage, "s" | "run" | "go"> {
   working: boolean;
   setWorking: (working: boolean) => void;
   setJob: (job: InstallJob | null) => void;
-  readInstalled: () => Promise<void>;
 }
 
 const megabytes = (bytes: number, digits: number) => (bytes / 1048576).toFixed(digits);
 
 // Installs one game version, bare or with a loader (and for Fabric with approved add-ons), and
 // plays it once installed.
-export function VersionInstaller({ s, run, go, mc, supported, installed, working, setWorking, setJob, readInstalled }: InstallerProps) {
+export function VersionInstaller({ s, run, go, mc, supported, installed, working, setWorking, setJob }: InstallerProps) {
   const [loader, setLoader] = useState<Loader>("Vanilla");
-  const [loaderVersion, setLoaderVersion] = useState("");
-  const [answer, setAnswer] = useState<LoaderList | null>(null);
-  const [checking, setChecking] = useState(false);
-  const [loaderError, setLoaderError] = useState("");
-  const [retry, setRetry] = useState(0);
+  // The loader version the player picked; until then the loader's own default.
+  const [pickedLoaderVersion, setLoaderVersion] = useState<string | null>(null);
   const [addons, setAddons] = useState<string[]>([]);
   const [plan, setPlan] = useState<PerformancePlanPreview | null>(null);
   const [previewing, setPreviewing] = useState(false);
@@ -71,24 +67,12 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
   useEffect(() => () => void (alive.current = false), []);
 
   const queried: Loader = loader === "Vanilla" ? "Fabric" : loader;
-  useEffect(() => {
-    if (!supported) return;
-    let current = true;
-    setChecking(true);
-    setLoaderError("");
-    setAnswer(null);
-    loaderVersions(() => invoke("list_loader_versions", { minecraftVersion: mc, loader: queried }), queried, mc, retry > 0)
-      .then(
-        (list) => {
-          if (!current) return;
-          setAnswer(list);
-          setLoaderVersion(list.default_version ?? "");
-        },
-        (failure: unknown) => current && setLoaderError(errorText(failure)),
-      )
-      .finally(() => current && setChecking(false));
-    return () => void (current = false);
-  }, [mc, supported, retry, queried]);
+  const loaderQuery = useLoaderVersions(mc, queried, supported);
+  const answer = loaderQuery.data ?? null;
+  const checking = loaderQuery.pending;
+  const loaderError = loaderQuery.error ? errorText(loaderQuery.error) : "";
+  const loaderVersion = pickedLoaderVersion ?? answer?.default_version ?? "";
+  useEffect(() => setLoaderVersion(null), [queried]);
 
   useEffect(() => setWorking(previewing || installing), [previewing, installing]);
 
@@ -106,16 +90,19 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     if ("Ok" in result) setAddons([]);
     else if (isCancellation(result.Err)) setCancelled(result.Err);
     else setError(result.Err);
-    await readInstalled();
-    if (ok && playAfter.current) {
-      playAfter.current = false;
-      try {
-        const list = await invoke("list_installed_versions");
-        const made = findInstalled(list, mc, loader, loaderVersionOrNull);
-        if (made?.quick_id && (await run("select_quick", { id: made.quick_id }))) go("home");
-      } catch (failure) {
-        if (alive.current) setError(errorText(failure));
-      }
+    // A failed read shows on the page that lists the installed versions.
+    const reading = readInstalledAgain();
+    if (!ok || !playAfter.current) {
+      reading.catch(() => undefined);
+      return;
+    }
+    playAfter.current = false;
+    try {
+      const list = await reading;
+      const made = findInstalled(list, mc, loader, loaderVersionOrNull);
+      if (made?.quick_id && (await run("select_quick", { id: made.quick_id }))) go("home");
+    } catch (failure) {
+      if (alive.current) setError(errorText(failure));
     }
   };
 
@@ -214,7 +201,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
         <p class="lbl" id="fabric-unavailable">
           {availability}
           {loaderError && (
-            <button type="button" class="btn" onClick={() => setRetry((count) => count + 1)}>
+            <button type="button" class="btn" onClick={loaderQuery.refetch}>
               {translate("Yükleyici bilgisini yeniden al")}
             </button>
           )}

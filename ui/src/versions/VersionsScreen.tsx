@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
 
-import { errorText, invoke } from "../bridge";
+import { errorText } from "../bridge";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
 import { cachedCatalog, catalogWindowEvent, refreshCatalog } from "../shell/catalog";
@@ -9,7 +9,7 @@ import type { CatalogVersion } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import { FAMILY_INFO, filterFamilies, groupFamilies, sortFamilies, type FamilySort } from "./families";
-import type { InstalledVersion } from "../bridge";
+import { useInstalledVersions } from "./installed";
 import { VersionArtwork } from "./VersionArtwork";
 import { VersionEffects } from "./VersionEffects";
 import { VersionInstaller, type InstallJob } from "./VersionInstaller";
@@ -31,7 +31,8 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
   const [familyId, setFamilyId] = useState<string | null>(null);
   const [versionId, setVersionId] = useState<string | null>(null);
   const [working, setWorking] = useState(false);
-  const [installed, setInstalled] = useState<InstalledVersion[]>([]);
+  const installedQuery = useInstalledVersions();
+  const installed = installedQuery.data ?? [];
   const [job, setJob] = useState<InstallJob | null>(null);
 
   useEffect(() => {
@@ -54,16 +55,11 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
     };
   }, [retry]);
 
-  const readInstalled = () =>
-    invoke("list_installed_versions").then(setInstalled, (failure: unknown) => setError(errorText(failure)));
-  useEffect(() => {
-    if (!s.busy) readInstalled();
-  }, [s.busy]);
-
   useEffect(() => onWorking(working), [working]);
   useEffect(() => () => onWorking(false), []);
 
-  const installedIds = useMemo(() => new Set(installed.map((entry) => entry.mc)), [installed]);
+  const installedIds = useMemo(() => new Set(installed.map((entry) => entry.mc)), [installedQuery.data]);
+  const shownError = error || (installedQuery.error ? errorText(installedQuery.error) : "");
   const families = useMemo(
     () => sortFamilies(filterFamilies(groupFamilies(catalog, { snapshots, old }), { search, installedOnly, showAll }, installedIds), sort),
     [catalog, snapshots, old, search, installedOnly, showAll, installedIds, sort],
@@ -111,10 +107,17 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
           </label>
         ))}
       </div>
-      {error && (
+      {shownError && (
         <div class="lbl setting-warning" role="alert">
-          {`${translate("Sürüm kataloğu alınamadı:")} ${translateNative(error)}`}
-          <button type="button" class="btn" onClick={() => setRetry((count) => count + 1)}>
+          {`${translate("Sürüm kataloğu alınamadı:")} ${translateNative(shownError)}`}
+          <button
+            type="button"
+            class="btn"
+            onClick={() => {
+              setRetry((count) => count + 1);
+              installedQuery.refetch();
+            }}
+          >
             {translate("Yeniden dene")}
           </button>
         </div>
@@ -169,7 +172,7 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
                 </button>
               );
             })}
-            {families.length === 0 && !error && <p class="empty">{translate("Bu filtrelerle eşleşen sürüm bulunamadı.")}</p>}
+            {families.length === 0 && !shownError && <p class="empty">{translate("Bu filtrelerle eşleşen sürüm bulunamadı.")}</p>}
           </div>
         )}
         {family && version && (
@@ -222,7 +225,6 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
               working={working}
               setWorking={setWorking}
               setJob={setJob}
-              readInstalled={readInstalled}
             />
           </aside>
         )}

@@ -1,4 +1,5 @@
-import type { InstalledVersion, Loader, LoaderList } from "../bridge";
+import type { InstalledVersion, Loader } from "../bridge";
+import { askAgain, useCommandQuery } from "../shell/command_query";
 
 export const LOADERS: readonly Loader[] = ["Vanilla", "Fabric", "Quilt", "NeoForge", "Forge", "OptiFine"];
 
@@ -18,28 +19,15 @@ export function findInstalled(
 // A loader version as shown: its first "+" as a blank.
 export const shownLoaderVersion = (version: string) => version.replace("+", " ");
 
-const CACHE_LIMIT = 32;
-const CACHE_AGE_MS = 120_000;
-const cache = new Map<string, { stored: number; answer: LoaderList }>();
+// The installed combinations, held between pages for every screen that shows them; the shell
+// marks them outdated whenever a job of the core ends.
+export const useInstalledVersions = (enabled = true) => useCommandQuery("list_installed_versions", {}, { enabled });
 
-// The loader versions of a game version, answered from memory when asked again within two
-// minutes (unless fresh ones are wanted); every answer is stored again with its time.
-export async function loaderVersions(
-  fetch: () => Promise<LoaderList>,
-  loader: Loader,
-  mc: string,
-  fresh: boolean,
-  now: () => number = Date.now,
-): Promise<LoaderList> {
-  const key = `${loader}:${mc}`;
-  const kept = cache.get(key);
-  const answer = !fresh && kept && now() - kept.stored < CACHE_AGE_MS ? kept.answer : await fetch();
-  cache.delete(key);
-  if (cache.size >= CACHE_LIMIT) cache.delete(cache.keys().next().value as string);
-  cache.set(key, { stored: now(), answer });
-  return answer;
-}
+// Reads the installed combinations again now (after an install this screen ran itself).
+export const readInstalledAgain = () => askAgain("list_installed_versions");
 
-export function forgetLoaderVersions(): void {
-  cache.clear();
-}
+// A loader's versions for a game version change seldom: asked again after two minutes.
+const LOADER_VERSIONS_STALE_MS = 120_000;
+
+export const useLoaderVersions = (minecraftVersion: string, loader: Loader, enabled: boolean) =>
+  useCommandQuery("list_loader_versions", { minecraftVersion, loader }, { enabled, staleTime: LOADER_VERSIONS_STALE_MS });

@@ -4,7 +4,7 @@ import type { CatalogVersion } from "../shell/types";
 import { drawFamilyPicture, FAMILY_PICTURE_KEYS, familyPictureKey } from "./artwork";
 import { DEFAULT_EFFECT, FAMILY_EFFECTS, familyEffect, PARTICLE_LIMIT, particleAlpha, spawn, step } from "./effects";
 import { familyGradient, filterFamilies, groupFamilies, POPULAR_FAMILIES, sortFamilies, versionFamily } from "./families";
-import { findInstalled, loaderVersions } from "./installed";
+import { findInstalled } from "./installed";
 
 const entry = (id: string, type: string, releaseTime: string): CatalogVersion => ({ id, type, releaseTime, url: "", sha1: "", installed: false });
 
@@ -93,7 +93,7 @@ describe("family pictures", () => {
   });
 });
 
-describe("installed combinations and loader versions", () => {
+describe("installed combinations", () => {
   const installed = [
     { mc: "1.21.4", loader: "Vanilla" as const, loader_version: null, quick_id: "q1" },
     { mc: "1.21.4", loader: "Fabric" as const, loader_version: "0.16.9", quick_id: null },
@@ -102,20 +102,6 @@ describe("installed combinations and loader versions", () => {
     expect(findInstalled(installed, "1.21.4", "Vanilla", "ignored")?.quick_id).toBe("q1");
     expect(findInstalled(installed, "1.21.4", "Fabric", "0.16.9")).toBe(installed[1]);
     expect(findInstalled(installed, "1.21.4", "Fabric", "0.16.8")).toBeUndefined();
-  });
-
-  it("are asked again only after two minutes or when fresh ones are wanted", async () => {
-    let now = 1_000_000;
-    const fetch = vi.fn(async () => ({ versions: [{ version: "0.16.9", stable: true }], default_version: "0.16.9" }));
-    await loaderVersions(fetch, "Fabric", "1.20.1", false, () => now);
-    now += 119_000;
-    await loaderVersions(fetch, "Fabric", "1.20.1", false, () => now);
-    expect(fetch).toHaveBeenCalledTimes(1);
-    await loaderVersions(fetch, "Fabric", "1.20.1", true, () => now);
-    expect(fetch).toHaveBeenCalledTimes(2);
-    now += 121_000;
-    await loaderVersions(fetch, "Fabric", "1.20.1", false, () => now);
-    expect(fetch).toHaveBeenCalledTimes(3);
   });
 });
 
