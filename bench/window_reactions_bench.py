@@ -247,7 +247,6 @@ def main():
     print(f"Runs: {options.runs} rounds of each launcher (after one warm-up), medians in ms from the click "
           f"to the first frame showing the result.")
     print(f"Load average (1, 5, 15 min) at the start: {loads[0]}; after each round: {'; '.join(loads[1:])}")
-    header = f"{'reaction':<34}{'shown':>8}" * 1
     print()
     print(f"{'reaction (what is shown)':<48}" + "".join(f"{name[:14]:>16}" for name in names) + f"{'goal':>8}   in the document, commands waited for (ms)")
     for key in collected[0]:
@@ -258,7 +257,6 @@ def main():
         goal = goal_of(name, label)
         print(f"{name + ' (' + label + ')':<48}" + "".join(f"{value:>16.0f}" for value in medians)
               + f"{(str(goal) if goal else ''):>8}   {reached:.0f}; {command_summary(last)}")
-    del header
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from "preact";
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
 import { DetailsDialog } from "../activity/DetailsDialog";
 import { appendToLog, belongsInLogOnly, COMMAND_FAILED_NOTICE, GENERIC_NOTICE, isCancellation } from "../activity/notices";
@@ -236,7 +236,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     }
   }, [state ? state.running : undefined]);
 
-  useEffect(() => {
+  // Before the new page is first drawn: its accent colour comes from this attribute, and a frame
+  // drawn with the previous page's colour and scroll position would be drawn again at once.
+  useLayoutEffect(() => {
     if (page !== requestedPage) setPage(page);
     main.current?.scrollTo?.(0, 0);
     setRootAttribute("data-page", page);
