@@ -101,11 +101,11 @@ export function CurseForgeBrowser({ s, onState, notice, goSettings }: CurseForge
     if (!usable) return;
     let current = true;
     invoke("curseforge_categories", { kind }).then(
-      (answer) =>
-        current &&
-        setCategoryList(
-          (Array.isArray(answer.data) ? answer.data : []).filter((entry) => !entry.isClass).sort((a, b) => a.name.localeCompare(b.name, formatLocale())),
-        ),
+      (answer) => {
+        if (!current) return;
+        const names = new Intl.Collator(formatLocale());
+        setCategoryList((Array.isArray(answer.data) ? answer.data : []).filter((entry) => !entry.isClass).sort((a, b) => names.compare(a.name, b.name)));
+      },
       () => current && setCategoryList([]),
     );
     return () => {

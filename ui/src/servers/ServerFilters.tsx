@@ -1,5 +1,5 @@
 import type { ComponentChildren } from "preact";
-import { useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 
 import { CountryFlag } from "../controls/CountryFlag";
 import { Icon } from "../controls/Icon";
@@ -33,11 +33,16 @@ export function ServerFilters({ servers, home, votes, wide = false, filter, setS
   const count = (scope: Scope) => servers.filter((server) => inScope(server, scope, home, votes)).length;
   const favourites = count("fav");
   const locale = formatLocale();
-  const countries = Object.keys(COUNTRIES)
-    .map((code) => ({ code, name: countryName(code), count: servers.filter((server) => server.country === code).length }))
-    .filter((entry) => entry.count > 0)
-    .sort((a, b) => a.name.localeCompare(b.name, locale));
-  const tags = tagCounts(servers);
+  // Worked out again only when the list or the language changes: one collator for the sort, as
+  // each comparison with a locale of its own builds one.
+  const countries = useMemo(() => {
+    const collator = new Intl.Collator(locale);
+    return Object.keys(COUNTRIES)
+      .map((code) => ({ code, name: countryName(code), count: servers.filter((server) => server.country === code).length }))
+      .filter((entry) => entry.count > 0)
+      .sort((a, b) => collator.compare(a.name, b.name));
+  }, [servers, locale]);
+  const tags = useMemo(() => tagCounts(servers), [servers]);
   const shownTags = wide || allTags ? tags : tags.filter((entry, index) => index < NARROW_TAGS || filter.tags.includes(entry.tag));
   const hiddenTags = tags.length - shownTags.length;
   const chip = (scope: Scope, mark: ComponentChildren, text: string) => (

@@ -136,13 +136,14 @@ export function sortServers(servers: Server[], sort: ServerSort, view: ServerVie
   const votes = (server: Server) => view.votes[server.id]?.votes ?? 0;
   const rating = (server: Server) => view.votes[server.id]?.rating ?? 0;
   const byPlayers = (a: Server, b: Server) => players(b) - players(a);
+  const names = new Intl.Collator(view.locale);
   const orders: Record<ServerSort, (a: Server, b: Server) => number> = {
     featured: (a, b) => rank(b) - rank(a) || byPlayers(a, b),
     players: byPlayers,
     votes: (a, b) => votes(b) - votes(a) || byPlayers(a, b),
     rating: (a, b) => rating(b) - rating(a) || byPlayers(a, b),
     latency: (a, b) => latency(a) - latency(b),
-    name: (a, b) => a.name.localeCompare(b.name, view.locale),
+    name: (a, b) => names.compare(a.name, b.name),
   };
   return [...servers].sort(orders[sort]);
 }

@@ -49,7 +49,9 @@ export function versionFamily(entry: Pick<CatalogVersion, "id" | "type">): strin
   return entry.type === "snapshot" ? "Snapshot" : entry.id;
 }
 
-const numeric = (a: string, b: string) => a.localeCompare(b, "en", { numeric: true });
+// One collator for every comparison: each comparison given its own options builds one.
+const numericOrder = new Intl.Collator("en", { numeric: true });
+const numeric = (a: string, b: string) => numericOrder.compare(a, b);
 const releaseTime = (entry: CatalogVersion) => entry.releaseTime ?? "";
 
 // Newest first: by release time, ties by id (numerically), both descending.
