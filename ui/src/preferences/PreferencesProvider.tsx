@@ -67,8 +67,10 @@ export function PreferencesProvider({ children }: { children: (overlays: Compone
   const language = shown.current;
   setCurrentLanguage(language);
   document.documentElement.lang = language;
+  // Asked whenever another language is shown than the one chosen, even when its table has arrived
+  // since this render (another load of it may have ended meanwhile): the redraw shows it.
   useEffect(() => {
-    if (isLanguageLoaded(display)) return;
+    if (shown.current === display) return;
     loadLanguage(display).then(
       () => mounted.current && setLoadedLanguages((count) => count + 1),
       (failure: unknown) => console.error(failure),
