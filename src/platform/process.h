@@ -53,6 +53,10 @@ struct ChildCommand {
   bool ends_with_launcher = true;
 };
 
+// The name of the thread that starts the children that end with the launcher. It lives as long
+// as the process and, while no other thread asks it for a program, waits holding no lock.
+inline constexpr const char* kStarterThreadName = "zenvar-starter";
+
 // How a child ended: its exit code, or the signal that ended it.
 struct ExitStatus {
   bool signalled = false;

@@ -21,6 +21,7 @@
 #include "platform/file_links.h"
 #include "platform/opener.h"
 #include "support/process_watch.h"
+#include "support/single_threaded_fork.h"
 #include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 
@@ -249,7 +250,7 @@ TEST(ChildProcess, AHelperDiesWithTheLauncherEvenByKillAndTheGameOutlivesIt) {
     SCOPED_TRACE(ends_with_launcher);
     std::array<int, 2> report{};
     ASSERT_EQ(::pipe(report.data()), 0);
-    const pid_t launcher = ::fork();
+    const pid_t launcher = testing::fork_single_threaded();
     ASSERT_GE(launcher, 0);
     if (launcher == 0) {
       std::thread([&] {

@@ -25,6 +25,7 @@
 #include "foundation/files.h"
 #include "foundation/zip_reading.h"
 #include "support/fake_https_server.h"
+#include "support/single_threaded_fork.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -45,7 +46,7 @@ constexpr std::uint64_t kLarge = 300'000;
 std::string in_child(const std::function<std::string()>& body) {
   std::array<int, 2> ends{};
   if (::pipe(ends.data()) != 0) return "no pipe";
-  const pid_t child = ::fork();
+  const pid_t child = testing::fork_single_threaded();
   if (child == 0) {
     ::close(ends[0]);
     const std::string text = body();
@@ -53,6 +54,10 @@ std::string in_child(const std::function<std::string()>& body) {
     ::_exit(written ? 0 : 1);
   }
   ::close(ends[1]);
+  if (child < 0) {
+    ::close(ends[0]);
+    return "no child";
+  }
   std::string text;
   std::array<char, 4096> buffer{};
   for (ssize_t got; (got = ::read(ends[0], buffer.data(), buffer.size())) > 0;) text.append(buffer.data(), got);
@@ -100,11 +105,14 @@ class SystemFailures : public ::testing::Test {
 };
 
 TEST_F(SystemFailures, AFullDiskNamesTheFileItCouldNotWrite) {
+  // Made here: the child ends without running destructors, and would leave the CA file of a set
+  // of its own behind.
+  const auto certificates = testing::TestCertificates::shared();
   const std::string outcome = in_child([&] {
     if (!mount_tmpfs(small(), "size=64k")) return std::string(kUnavailable) + "no tmpfs";
-    // The server's threads start in the child: a child forked beside running threads may find the
-    // allocator's lock held for ever (the sanitizers' allocator does).
-    FakeHttpsServer server;
+    // The server's threads start in the child, once it is in its own namespaces: a process with
+    // other threads cannot enter them.
+    FakeHttpsServer server(certificates);
     ScopedHttpTestHooks hooks(server);
     server.on("libraries.minecraft.net", "/client.jar", Answer{.body = Body::pattern(kLarge)});
     auto client = game_http_client().value();

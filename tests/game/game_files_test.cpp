@@ -12,6 +12,7 @@
 #include "game/version_catalog.h"
 #include "game/version_store.h"
 #include "support/fake_https_server.h"
+#include "support/single_threaded_fork.h"
 #include "support/temp_dir.h"
 #include "synthetic_version.h"
 
@@ -134,8 +135,7 @@ TEST_F(GameFilesTest, AnAssetWithAWrongDigestFailsTheInstall) {
 // it had not yet recorded, the next run checks them, fetches the damaged ones again and ends
 // with every file whole.
 TEST_F(GameFilesTest, AnInstallKilledWhileFetchingIsFinishedByTheNextRun) {
-  const pid_t child = ::fork();
-  if (child == 0) {
+  const int wait_status = testing::run_child_served_by(server_, [this] {
     reports_.clear();
     auto versions = load_version_manifest(data());
     if (!versions) ::_exit(3);
@@ -150,9 +150,7 @@ TEST_F(GameFilesTest, AnInstallKilledWhileFetchingIsFinishedByTheNextRun) {
                            },
                            hold);
     ::_exit(5);
-  }
-  int wait_status = 0;
-  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  });
   ASSERT_TRUE(WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGKILL) << wait_status;
   EXPECT_FALSE(std::filesystem::exists(verified_store_file(data())));
 

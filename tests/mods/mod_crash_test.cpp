@@ -29,6 +29,7 @@
 #include "foundation/path_claims.h"
 #include "profiles/profile_folders.h"
 #include "mods_fixture.h"
+#include "support/single_threaded_fork.h"
 #include "support/syscall_refusal.h"
 
 namespace zenvar {
@@ -68,16 +69,14 @@ class ModCrashTest : public testing::ModsFixture {
 
   // Runs the apply in a child; returns how the child ended (a signal number, or 100 + exit code).
   int apply_in_child(const ModPlan& plan, const ChildSetup& setup) {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const int wait_status = testing::run_child_served_by(server_, [&] {
       ModStatusCallback status = [](const std::string&) {};
       setup(status);
       const std::atomic<bool> never{false};
       const Status applied = apply_mod_plan(data_, fabric_profile(), plan, never, status, {});
       ::_exit(applied ? 0 : 1);
-    }
-    int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
+    });
+    if (wait_status < 0) return -1;
     return WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 100 + WEXITSTATUS(wait_status);
   }
 
@@ -144,16 +143,16 @@ TEST_F(ModCrashTest, AKilledOrFailedApplyLeavesTheOldOrTheNewSet) {
   }
 }
 
-// Runs the change in a child that the kernel kills when it makes the system call (none: never);
-// gives the signal that ended the child, or 100 + its exit code.
-int change_killed_at(std::optional<long> call, const std::function<Status()>& change) {
-  const pid_t child = ::fork();
-  if (child == 0) {
+// Runs the change in a child that the kernel kills when it makes the system call (none: never),
+// with the fakes serving it; gives the signal that ended the child, or 100 + its exit code.
+int change_killed_at(testing::FakeHttpsServer& server, std::optional<long> call,
+                     const std::function<Status()>& change) {
+  const int wait_status = testing::run_child_served_by(server, [&] {
+    // The server's threads, started before the filter, are not bound by it.
     if (call && !testing::refuse_syscalls({{*call, testing::kKillAtCall, {}}})) ::_exit(2);
     ::_exit(change() ? 0 : 1);
-  }
-  int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
+  });
+  if (wait_status < 0) return -1;
   return WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 100 + WEXITSTATUS(wait_status);
 }
 
@@ -234,7 +233,7 @@ TEST_F(ModSwitchCrashTest, AKilledSwitchOrRemovalLeavesTheOldOrTheNewStateAndAUs
     if (moment.start_disabled) {
       ASSERT_TRUE(set_mod_enabled(game_dir(), "FrflyPt1", false));
     }
-    const int ended = change_killed_at(moment.call, moment.change);
+    const int ended = change_killed_at(server_, moment.call, moment.change);
     EXPECT_EQ(ended, moment.call ? SIGSYS : 100) << moment.moment;
     const State state = settled_state(moment.moment);
     EXPECT_TRUE(state == moment.before || state == moment.after) << moment.moment;
@@ -300,7 +299,8 @@ TEST_F(PackCrashTest, WhatAKilledPackInstallLeftGoesAtTheNextOne) {
       {"after the install, before the profile was recorded", std::nullopt},
   };
   for (const auto& moment : moments) {
-    const int ended = change_killed_at(moment.call, [&] { return install_performance_pack(data_, fresh, plan_, cancel_, {}); });
+    const int ended =
+        change_killed_at(server_, moment.call, [&] { return install_performance_pack(data_, fresh, plan_, cancel_, {}); });
     EXPECT_EQ(ended, moment.call ? SIGSYS : 100) << moment.moment;
     EXPECT_FALSE(staging_names().empty() && folder_names(data_ / "instances").empty()) << moment.moment;
     remove_pack_leftovers(data_, {});
@@ -324,7 +324,8 @@ TEST_F(PackCrashTest, AKilledAdditionToAProfileLeavesItsOldOrNewModsAndNothingEl
   };
   for (const auto& moment : moments) {
     testing::write_file(instance(target) / "mods" / "mine.jar", "mine");
-    const int ended = change_killed_at(moment.call, [&] { return add_performance_pack(data_, target, plan_, cancel_, {}); });
+    const int ended =
+        change_killed_at(server_, moment.call, [&] { return add_performance_pack(data_, target, plan_, cancel_, {}); });
     EXPECT_EQ(ended, moment.call ? SIGSYS : 100) << moment.moment;
     remove_pack_leftovers(data_, {target.id});
     EXPECT_TRUE(staging_names().empty()) << moment.moment;

@@ -24,6 +24,7 @@
 #include "profiles/profile_folders.h"
 #include "records/installation_records.h"
 #include "records/settings_store.h"
+#include "support/single_threaded_fork.h"
 #include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 
@@ -36,12 +37,13 @@ using testing::write_file;
 
 // Runs the write in a child; gives how the child ended: a signal's number, or 100 + its code.
 int run_in_child(const std::function<void()>& setup, const std::function<void()>& write) {
-  const pid_t child = ::fork();
+  const pid_t child = testing::fork_single_threaded();
   if (child == 0) {
     setup();
     write();
     ::_exit(0);
   }
+  if (child < 0) return -1;
   int status = 0;
   ::waitpid(child, &status, 0);
   return WIFSIGNALED(status) ? WTERMSIG(status) : 100 + WEXITSTATUS(status);

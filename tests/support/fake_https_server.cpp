@@ -1,7 +1,11 @@
 #include "support/fake_https_server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -54,6 +58,29 @@ std::uint64_t mix(std::uint64_t x) {  // splitmix64's finaliser
   x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
   x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
   return x ^ (x >> 31);
+}
+
+// A socket bound to a free port of 127.0.0.1 with SO_REUSEPORT, never listening.
+struct KeptPort {
+  int socket;
+  int port;
+};
+
+KeptPort keep_loopback_port() {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) throw std::runtime_error("fake HTTPS server: no socket for its port");
+  const int yes = 1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::setsockopt(socket, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes) != 0 ||
+      ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(socket);
+    throw std::runtime_error("fake HTTPS server: no free port on 127.0.0.1");
+  }
+  return {socket, ntohs(address.sin_port)};
 }
 
 std::optional<std::uint64_t> parse_number(std::string_view digits) {
@@ -207,6 +234,11 @@ Answer json_answer(std::string body, int status) {
 struct FakeHttpsServer::State {
   explicit State(const TestCertificates& certificates)
       : server(certificates.server_certificate(), certificates.server_key()) {}
+  ~State() {
+    if (port_keeper >= 0) ::close(port_keeper);
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
 
   // Waits unless the server stops first; false when it is stopping.
   bool wait(std::chrono::milliseconds duration) {
@@ -227,6 +259,11 @@ struct FakeHttpsServer::State {
     stop_changed.notify_all();
     server.stop();
     if (thread.joinable()) thread.join();
+  }
+
+  void allow_waits() {
+    std::lock_guard lock(stop_mutex);
+    stopping = false;
   }
 
   Handler find_route(const RecordedRequest& request) const {
@@ -286,6 +323,11 @@ struct FakeHttpsServer::State {
 
   httplib::SSLServer server;
   std::thread thread;
+  // Bound to the server's port and never listening, for the server's whole life: while the
+  // server is paused, the system hands the port to no other socket (neither a bind to any port
+  // nor an outgoing connection takes a port that a socket is bound to). The listening socket
+  // shares it through SO_REUSEPORT, which the HTTP library sets on every socket it listens on.
+  int port_keeper = -1;
 
   mutable std::mutex mutex;
   std::map<std::pair<std::string, std::string>, Handler> routes;
@@ -329,8 +371,19 @@ FakeHttpsServer::FakeHttpsServer(std::shared_ptr<const TestCertificates> certifi
   server.Delete(kAnyPath, handle);
   server.Options(kAnyPath, handle);
 
-  port_ = server.bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("fake HTTPS server: cannot listen on 127.0.0.1");
+  const KeptPort kept = keep_loopback_port();
+  state_->port_keeper = kept.socket;
+  port_ = kept.port;
+  listen();
+}
+
+FakeHttpsServer::~FakeHttpsServer() { state_->stop(); }
+
+void FakeHttpsServer::listen() {
+  httplib::SSLServer& server = state_->server;
+  if (!server.bind_to_port("127.0.0.1", port_)) {
+    throw std::runtime_error("fake HTTPS server: cannot listen on 127.0.0.1");
+  }
   state_->thread = std::thread([&server] { server.listen_after_bind(); });
   // stop() does nothing to a server that has not started listening, so wait for it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -343,7 +396,13 @@ FakeHttpsServer::FakeHttpsServer(std::shared_ptr<const TestCertificates> certifi
   }
 }
 
-FakeHttpsServer::~FakeHttpsServer() { state_->stop(); }
+void FakeHttpsServer::pause() { state_->stop(); }
+
+void FakeHttpsServer::resume() {
+  if (state_->thread.joinable()) return;  // serving already
+  state_->allow_waits();
+  listen();
+}
 
 void FakeHttpsServer::on(std::string_view host, std::string_view path, Answer answer) {
   on(host, path, [answer = std::move(answer)](const RecordedRequest&) { return answer; });

@@ -144,6 +144,14 @@ class FakeHttpsServer {
   // before its answer is made).
   std::vector<RecordedRequest> requests() const;
 
+  // Ends every thread of the server, keeping its port (no other socket is given it meanwhile),
+  // its routes and its requests; `resume` serves again (a serving server it leaves as it is).
+  // A test forks only while its server is paused: a child forked beside a running thread may
+  // find a lock that thread held taken for ever. A forked child may resume its own copy while
+  // the parent's stays paused; what that copy answers is recorded in the child only.
+  void pause();
+  void resume();
+
   int port() const { return port_; }
   // "host:443:127.0.0.1:<port>" for every host of the certificate set.
   std::vector<std::string> connect_to() const;
@@ -152,6 +160,9 @@ class FakeHttpsServer {
 
  private:
   struct State;
+  // Listens on `port_` and waits until the server accepts connections.
+  void listen();
+
   std::shared_ptr<const TestCertificates> certificates_;
   std::unique_ptr<State> state_;
   int port_ = 0;

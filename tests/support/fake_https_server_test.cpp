@@ -1,7 +1,15 @@
 #include "support/fake_https_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <httplib.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "support/single_threaded_fork.h"
 
 namespace zenvar::testing {
 namespace {
@@ -279,6 +289,40 @@ TEST(FakeHttpsServer, SlowBodyArrivesInPiecesAndStopsWithTheServer) {
   auto late_answer = late.get();
   ASSERT_TRUE(late_answer) << httplib::to_string(late_answer.error());
   EXPECT_EQ(late_answer->status, 503);
+}
+
+// Paused for a fork, the server keeps its port, routes and requests; its copy serves a forked
+// child, and the parent's serves again afterwards. The fork fails the test should a thread of
+// the server outlive the pause.
+TEST(FakeHttpsServer, APausedServerKeepsItsPortAndServesAgainInTheParentAndAForkedChild) {
+  FakeHttpsServer server;
+  server.on("api.modrinth.com", "/v2/tag/loader", Answer{.body = "loaders"});
+  const auto body_of = [&](const FakeHttpsServer& answering) {
+    auto answer = client_for(answering, "api.modrinth.com")->Get("/v2/tag/loader");
+    return answer ? answer->body : "failed: " + httplib::to_string(answer.error());
+  };
+  ASSERT_EQ(body_of(server), "loaders");
+  const int port = server.port();
+
+  server.pause();
+  EXPECT_EQ(body_of(server), "failed: " + httplib::to_string(httplib::Error::Connection));
+  // No other socket is given the port meanwhile.
+  const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  EXPECT_NE(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(errno, EADDRINUSE);
+  ::close(other);
+  server.resume();
+  EXPECT_EQ(body_of(server), "loaders");
+
+  const int status = run_child_served_by(server, [&] { ::_exit(body_of(server) == "loaders" ? 0 : 1); });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(body_of(server), "loaders");
+  EXPECT_EQ(server.port(), port);
+  EXPECT_EQ(server.requests().size(), 3u);  // the child's request is in the child's copy only
 }
 
 }  // namespace

@@ -179,7 +179,8 @@ class LauncherLifetimeStarter {
 
   // The starter of this process, started on first use. It is never destroyed: its thread runs
   // until the process ends. A process made by fork (a test's child) has no such thread and makes
-  // its own.
+  // its own. Its thread is named, so that a debugger, and a test that forks only beside threads
+  // that hold no lock, tell it apart.
   static Result<LauncherLifetimeStarter*> running() {
     static const bool registered = [] {
       ::pthread_atfork([] { creation_.lock(); }, [] { creation_.unlock(); },
@@ -194,7 +195,10 @@ class LauncherLifetimeStarter {
     if (current_ != nullptr) return current_;
     auto* starter = new LauncherLifetimeStarter;
     try {
-      std::thread([starter] { starter->serve(); }).detach();
+      std::thread([starter] {
+        ::pthread_setname_np(::pthread_self(), kStarterThreadName);
+        starter->serve();
+      }).detach();
     } catch (const std::system_error& error) {
       delete starter;
       return std::unexpected(Error::from_error_code(error.code()));
