@@ -31,6 +31,23 @@ poll();
 """
 
 
+# Redraws one corner pixel of the page every frame, in turns fully and nearly transparent, until
+# window.__zenvarKeepDrawing() is called; settles after two frames have been drawn.
+KEEP_DRAWING = """
+const done = arguments[arguments.length - 1];
+const pixel = document.createElement('div');
+pixel.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+document.documentElement.appendChild(pixel);
+let frame = 0, drawn = 0;
+const draw = () => {
+  pixel.style.background = drawn % 2 ? 'rgba(0,0,0,0)' : 'rgba(0,0,0,0.004)';
+  if (++drawn === 2) done();
+  frame = requestAnimationFrame(draw);
+};
+window.__zenvarKeepDrawing = () => { cancelAnimationFrame(frame); pixel.remove(); delete window.__zenvarKeepDrawing; };
+frame = requestAnimationFrame(draw);
+"""
+
 # Calls the native channel as the page's bridge does and settles with [succeeded, value].
 CALL = """
 const [name, args, done] = arguments;
@@ -167,9 +184,17 @@ class Session:
         return self.command("POST", "/window/rect", rect)
 
     def screenshot(self):
-        """A PNG of the web view, taken once two animation frames have been drawn."""
-        self.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
-        return base64.b64decode(self.command("GET", "/screenshot"))
+        """A PNG of the web view, taken once two animation frames have been drawn.
+
+        The driver answers with the frame drawn after the request. A window drawn without
+        compositing (a machine without a graphics device) draws nothing while its page is still,
+        so one pixel in a corner is redrawn every frame, nearly transparent, until the picture
+        is taken."""
+        self.execute_async(KEEP_DRAWING)
+        try:
+            return base64.b64decode(self.command("GET", "/screenshot"))
+        finally:
+            self.execute("window.__zenvarKeepDrawing?.()")
 
     def page_errors(self):
         """What the page's error collector caught since the page was loaded: a list of texts."""
