@@ -93,6 +93,9 @@ class InstallerWriter final : public ResponseHandler {
 
   Status on_response(const HttpResponse& response) override {
     if (is_error_status(response.status)) return std::unexpected(http_status_error(response));
+    if (const auto declared = response.content_length(); declared && *declared > kOptiFineFileCap) {
+      return fail("OptiFine dosyası çok büyük.");
+    }
     return {};
   }
   Status on_body(std::string_view piece) override {
