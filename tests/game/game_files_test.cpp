@@ -147,6 +147,7 @@ TEST_F(GameFilesTest, EveryFileIsBoundedByTheSizeItsSourceGives) {
     SCOPED_TRACE(c.relative);
     const Url address = *Url::parse(c.address);
     server_.on(address.host(), address.path(), Answer{.body = version_.files().at(c.relative) + "and more"});
+    std::filesystem::remove_all(data() / "minecraft");  // nothing of an earlier case in place
     auto fetched = install();
     ASSERT_FALSE(fetched);
     EXPECT_EQ(fetched.error().text(), c.error);
@@ -159,8 +160,10 @@ TEST_F(GameFilesTest, EveryFileIsBoundedByTheSizeItsSourceGives) {
 
 TEST_F(GameFilesTest, AnAssetWithAWrongDigestFailsTheInstall) {
   const std::string broken = version_.asset_path(7);
+  std::string damaged = version_.files().at(broken);  // as long as the asset, one byte changed
+  damaged.front() ^= 1;
   server_.on("resources.download.minecraft.net", broken.substr(std::string("minecraft/assets/objects").size()),
-             Answer{.body = "not the asset"});
+             Answer{.body = damaged});
   auto fetched = install();
   ASSERT_FALSE(fetched);
   const std::string hash = broken.substr(broken.rfind('/') + 1);
