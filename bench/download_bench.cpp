@@ -62,7 +62,9 @@ int main() {
   const double ours = best_seconds([&] {
     std::filesystem::remove(target);
     auto client = download_http_client().value();
-    if (auto done = download_verified(client, url, target, sha1, DigestAlgorithm::Sha1, nullptr, nullptr); !done) {
+    if (auto done = download_verified(client, url, target, sha1, DigestAlgorithm::Sha1,
+                                      SizeBound{.kind = FileKind::Archive, .size = kSize}, nullptr, nullptr);
+        !done) {
       std::fprintf(stderr, "download failed: %s\n", done.error().text().c_str());
       std::exit(1);
     }

@@ -187,6 +187,9 @@ struct ModeRunner {
 Status run_test_mode(const TestMode& mode, std::ostream& out, platform::CredentialStore& credentials) {
   const auto cancel = std::make_shared<std::atomic<bool>>(false);
   const platform::CancelOnTermination termination(*cancel);
+  // Asked to end, the mode stops whatever request it waits for, also those that no cancel flag
+  // reaches (the version list, the loaders' lists, the Java service's answer).
+  const CancelEveryRequest every_request(*cancel);
   const std::filesystem::path data_dir = resolve_data_dir();
   if (auto prepared = prepare_data_dir(data_dir, credentials); !prepared) return prepared;
   auto lock = lock_instance(data_dir);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -18,7 +20,11 @@ namespace zenvar {
 namespace {
 
 constexpr std::string_view kBadResume = "Geçersiz devam yanıtı.";
-constexpr std::string_view kDigestMismatch = "İndirilen dosyanın bütünlük kontrolü başarısız.";
+// The first "{}" takes the target's file name, a second one the address.
+constexpr std::string_view kTooLarge = "{}: sunucu beklenenden büyük bir dosya gönderdi.";
+constexpr std::string_view kDigestMismatch = "İndirilen dosyanın bütünlük kontrolü başarısız: {} ({})";
+constexpr std::string_view kNotDownloaded = "{} indirilemedi";
+constexpr std::string_view kWaiting = "{} için sunucudan yanıt bekleniyor…";
 
 bool is_plain_file(const std::filesystem::path& path) {
   struct stat info {};
@@ -29,6 +35,11 @@ std::uint64_t file_length(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   return static_cast<std::uint64_t>(info.st_size);
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
 }
 
 // Thrown out of the parser's callback to end a read that nests too deeply.
@@ -45,12 +56,28 @@ bool resumes_at(const std::optional<std::string>& content_range, std::uint64_t o
   return content_range->starts_with("bytes " + std::to_string(offset) + "-");
 }
 
-// Writes the body of the final answer into the partial file, hashing it as it passes.
+// The facts of one call, shared by its requests.
+struct Download {
+  HttpClient& client;
+  const Url& url;
+  std::filesystem::path partial;
+  std::string name;     // the target's file name, as shown
+  std::string address;  // the address without secrets, as shown
+  DigestAlgorithm algorithm;
+  std::uint64_t limit;
+  bool durable;  // the partial file is synced before it takes its name
+  const std::atomic<bool>* cancel;
+  std::function<void()> on_waiting;
+
+  Error too_large() const { return Error(fmt::format(kTooLarge, name)); }
+};
+
+// Writes the body of the final answer into the partial file, hashing it as it passes and
+// refusing any byte beyond the download's limit.
 class PartialFileWriter final : public ResponseHandler {
  public:
-  PartialFileWriter(std::filesystem::path partial, std::uint64_t offset, DigestAlgorithm algorithm,
-                    const std::atomic<bool>* cancel)
-      : partial_(std::move(partial)), offset_(offset), digest_(algorithm), cancel_(cancel) {}
+  PartialFileWriter(const Download& download, std::uint64_t offset)
+      : download_(download), offset_(offset), digest_(download.algorithm) {}
   PartialFileWriter(const PartialFileWriter&) = delete;
   PartialFileWriter& operator=(const PartialFileWriter&) = delete;
   ~PartialFileWriter() override {
@@ -65,39 +92,66 @@ class PartialFileWriter final : public ResponseHandler {
     if (is_error_status(response.status)) return std::unexpected(http_status_error(response));
     const bool resumed = response.status == 206;
     if (resumed && !resumes_at(response.header("content-range"), offset_)) return fail(std::string(kBadResume));
+    written_ = resumed ? offset_ : 0;
+    // A length that cannot fit is refused before any of the body is read.
+    if (const auto declared = response.content_length(); declared && *declared > download_.limit - written_) {
+      return refuse();
+    }
     // A 206 for the first byte on may come without a partial file: the open below creates it.
-    if (resumed && offset_ > 0) {
+    appended_ = resumed && offset_ > 0;
+    if (appended_) {
       // The digest covers the whole file: what was already there, then what arrives.
       if (auto status = hash_existing(); !status) return status;
     }
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (resumed ? O_APPEND : O_TRUNC);
-    fd_ = ::open(partial_.c_str(), flags, 0666);
-    if (fd_ < 0) return std::unexpected(file_error(errno, partial_));
+    fd_ = ::open(download_.partial.c_str(), flags, 0666);
+    if (fd_ < 0) return keep_failure(file_error(errno, download_.partial));
     return {};
   }
 
   Status on_body(std::string_view piece) override {
     if (range_refused_) return {};
-    if (cancelled(cancel_)) return fail(std::string(kCancelledMessage));
+    if (cancelled(download_.cancel)) return fail(std::string(kCancelledMessage));
+    if (piece.size() > download_.limit - written_) return refuse();
+    written_ += piece.size();
     digest_.update(piece);
-    return write_all(fd_, piece, partial_);
+    if (auto written = write_all(fd_, piece, download_.partial); !written) return keep_failure(written.error());
+    return {};
   }
 
   bool done() const override { return range_refused_; }
   bool range_refused() const { return range_refused_; }
+  // Whether the answer went on from what the partial file held.
+  bool appended() const { return appended_; }
+  // Whether the server declared or sent more than the download's limit.
+  bool refused_as_too_large() const { return too_large_; }
+  // A failure of the partial file itself or a refused length: given as it is, since it names
+  // its file already.
+  const std::optional<Error>& kept_failure() const { return kept_failure_; }
 
-  // Closes the partial file, synced first when `durable`; gives the digest of its whole content.
-  Result<std::string> finish(bool durable) {
-    if (durable && ::fsync(fd_) != 0) return std::unexpected(file_error(errno, partial_));
+  // Closes the partial file, synced first when the download asks for it; gives the digest of its
+  // whole content.
+  Result<std::string> finish() {
+    if (download_.durable && ::fsync(fd_) != 0) return std::unexpected(file_error(errno, download_.partial));
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return std::unexpected(file_error(errno, partial_));
+    if (::close(fd) != 0) return std::unexpected(file_error(errno, download_.partial));
     return digest_.finish();
   }
 
  private:
+  std::unexpected<Error> refuse() {
+    too_large_ = true;
+    return keep_failure(download_.too_large());
+  }
+
+  std::unexpected<Error> keep_failure(Error failure) {
+    kept_failure_ = failure;
+    return std::unexpected(std::move(failure));
+  }
+
   Status hash_existing() {
-    const int fd = ::open(partial_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::unexpected(file_error(errno, partial_));
+    const int fd = ::open(download_.partial.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return keep_failure(file_error(errno, download_.partial));
     std::string buffer(64 * 1024, '\0');
     for (;;) {
       const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -105,7 +159,7 @@ class PartialFileWriter final : public ResponseHandler {
       if (got < 0) {
         const int error = errno;
         ::close(fd);
-        return std::unexpected(file_error(error, partial_));
+        return keep_failure(file_error(error, download_.partial));
       }
       if (got == 0) break;
       digest_.update(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
@@ -114,13 +168,62 @@ class PartialFileWriter final : public ResponseHandler {
     return {};
   }
 
-  std::filesystem::path partial_;
+  const Download& download_;
   std::uint64_t offset_;
   Digest digest_;
-  const std::atomic<bool>* cancel_;
   int fd_ = -1;
+  std::uint64_t written_ = 0;  // the partial file's length so far
   bool range_refused_ = false;
+  bool appended_ = false;
+  bool too_large_ = false;
+  std::optional<Error> kept_failure_;
 };
+
+// One GET from `offset` into the partial file. A body beyond the limit costs the partial file;
+// a failure of the transfer is named after the file, a cancel excepted.
+Status request_into(const Download& download, std::uint64_t offset, PartialFileWriter& writer) {
+  HttpRequest request{.url = download.url, .cancel = download.cancel, .on_waiting = download.on_waiting};
+  if (offset > 0) request.headers.emplace_back("range", "bytes=" + std::to_string(offset) + "-");
+  auto sent = download.client.send(request, writer);
+  if (sent) return {};
+  if (writer.refused_as_too_large()) remove_quietly(download.partial);
+  if (writer.kept_failure()) return std::unexpected(*writer.kept_failure());
+  if (is_cancellation(sent.error())) return sent;
+  return fail(fmt::format(kNotDownloaded, download.name), std::move(sent.error()));
+}
+
+struct WholeFile {
+  std::string digest;  // of the partial file's whole content
+  bool resumed;        // part of it was there before this call
+};
+
+// The partial file brought to the server's whole file, resumed from `offset`: when the server
+// has nothing after the offset and what is there is not the file, downloaded again from its
+// first byte.
+Result<WholeFile> fetch_whole(const Download& download, std::uint64_t offset, std::string_view expected) {
+  if (offset > download.limit) {
+    // Left by a run without this bound: nothing in it can be part of the file.
+    remove_quietly(download.partial);
+    offset = 0;
+  }
+  auto writer = std::make_unique<PartialFileWriter>(download, offset);
+  if (auto sent = request_into(download, offset, *writer); !sent) return std::unexpected(sent.error());
+
+  if (writer->range_refused()) {
+    // The server has nothing after our offset: the partial file may already be whole.
+    if (is_plain_file(download.partial)) {
+      auto digest = file_digest(download.partial, download.algorithm);
+      if (!digest) return std::unexpected(digest.error());
+      if (*digest == expected) return WholeFile{std::move(*digest), true};
+    }
+    remove_quietly(download.partial);
+    writer = std::make_unique<PartialFileWriter>(download, 0);
+    if (auto sent = request_into(download, 0, *writer); !sent) return std::unexpected(sent.error());
+  }
+  auto digest = writer->finish();
+  if (!digest) return std::unexpected(digest.error());
+  return WholeFile{std::move(*digest), writer->appended()};
+}
 
 Status publish(const std::filesystem::path& partial, const std::filesystem::path& target, std::string_view digest,
                VerifiedFiles* verified) {
@@ -129,13 +232,12 @@ Status publish(const std::filesystem::path& partial, const std::filesystem::path
   return {};
 }
 
-HttpRequest get_request(const Url& url, std::uint64_t offset, const std::atomic<bool>* cancel) {
-  HttpRequest request{.url = url, .cancel = cancel};
-  if (offset > 0) request.headers.emplace_back("range", "bytes=" + std::to_string(offset) + "-");
-  return request;
-}
-
 }  // namespace
+
+std::uint64_t SizeBound::limit() const {
+  const std::uint64_t cap = kind == FileKind::Document ? kMaxDocumentBytes : kMaxArchiveBytes;
+  return size ? std::min(*size, cap) : cap;
+}
 
 std::filesystem::path partial_download_path(const std::filesystem::path& target) {
   std::filesystem::path partial = target;
@@ -144,8 +246,9 @@ std::filesystem::path partial_download_path(const std::filesystem::path& target)
 }
 
 Status download_verified(HttpClient& client, const Url& url, const std::filesystem::path& target,
-                         std::string_view expected_digest, DigestAlgorithm algorithm,
-                         const std::atomic<bool>* cancel, VerifiedFiles* verified) {
+                         std::string_view expected_digest, DigestAlgorithm algorithm, SizeBound size,
+                         const std::atomic<bool>* cancel, VerifiedFiles* verified,
+                         const std::function<void(const std::string&)>& report) {
   if (cancelled(cancel)) return fail(std::string(kCancelledMessage));
   const std::string expected = ascii_lower(expected_digest);
 
@@ -163,35 +266,33 @@ Status download_verified(HttpClient& client, const Url& url, const std::filesyst
   if (target.empty() || !target.has_relative_path()) return fail("Dosya klasörü yok");
   if (auto created = create_folders(target.parent_path()); !created) return created;
 
-  const std::filesystem::path partial = partial_download_path(target);
-  std::uint64_t offset = file_length(partial);
-  auto writer = std::make_unique<PartialFileWriter>(partial, offset, algorithm, cancel);
-  if (auto sent = client.send(get_request(url, offset, cancel), *writer); !sent) return sent;
-
-  if (writer->range_refused()) {
-    // The server has nothing after our offset: the partial file may already be whole.
-    if (is_plain_file(partial)) {
-      auto digest = file_digest(partial, algorithm);
-      if (!digest) return std::unexpected(digest.error());
-      if (*digest == expected) return publish(partial, target, *digest, verified);
-    }
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-    offset = 0;
-    writer = std::make_unique<PartialFileWriter>(partial, offset, algorithm, cancel);
-    if (auto sent = client.send(get_request(url, offset, cancel), *writer); !sent) return sent;
-  }
-
   // A file that a store records needs no sync of its own: the store syncs the file system before
   // it writes what it vouches for, and until then nothing trusts the file unchecked.
-  auto digest = writer->finish(verified == nullptr);
-  if (!digest) return std::unexpected(digest.error());
-  if (*digest != expected) {
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-    return fail(std::string(kDigestMismatch));
+  Download download{.client = client,
+                    .url = url,
+                    .partial = partial_download_path(target),
+                    .name = decode_lossy(target.filename().string()),
+                    .address = url.without_secrets(),
+                    .algorithm = algorithm,
+                    .limit = size.limit(),
+                    .durable = verified == nullptr,
+                    .cancel = cancel,
+                    .on_waiting = nullptr};
+  if (report) download.on_waiting = [&report, &download] { report(fmt::format(kWaiting, download.name)); };
+
+  auto whole = fetch_whole(download, file_length(download.partial), expected);
+  if (!whole) return std::unexpected(whole.error());
+  if (whole->digest != expected && whole->resumed) {
+    // The part kept from an earlier run may be what is wrong: once more, from the first byte.
+    remove_quietly(download.partial);
+    whole = fetch_whole(download, 0, expected);
+    if (!whole) return std::unexpected(whole.error());
   }
-  return publish(partial, target, *digest, verified);
+  if (whole->digest != expected) {
+    remove_quietly(download.partial);
+    return fail(fmt::format(kDigestMismatch, download.name, download.address));
+  }
+  return publish(download.partial, target, whole->digest, verified);
 }
 
 Result<nlohmann::json> http_get(HttpClient& client, const Url& url) {

@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +19,23 @@
 
 namespace zenvar {
 
+// What a verified file may hold at most when its source names no size, by kind.
+enum class FileKind {
+  Document,  // version files, asset indexes
+  Archive,   // jars, runtime archives, installers, game assets
+};
+inline constexpr std::uint64_t kMaxDocumentBytes = 8ULL * 1024 * 1024;
+inline constexpr std::uint64_t kMaxArchiveBytes = 512ULL * 1024 * 1024;
+
+// How many bytes one download may bring: the file's size where its source gives one, and never
+// more than its kind's cap, so that a broken mirror, proxy or captive portal cannot fill the disk.
+struct SizeBound {
+  FileKind kind = FileKind::Archive;
+  std::optional<std::uint64_t> size;
+
+  std::uint64_t limit() const;
+};
+
 // Brings one file to its place with a known digest. A target that is already there and
 // correct is kept (known verified files are not even read); otherwise the file is downloaded
 // into `<target>.part`, which survives interruptions and is resumed with a Range request on the
@@ -22,9 +43,20 @@ namespace zenvar {
 // digest is computed while the bytes pass. `verified` may be null when no store is kept; without
 // one the finished file is synced before it takes its name, with one the store's write makes it
 // durable (VerifiedFiles).
+//
+// An answer that declares a length beyond `size`'s limit is refused before its body is read, and
+// a body that passes the limit is stopped before the piece that would is written: "<name>: sunucu
+// beklenenden büyük bir dosya gönderdi." (name: the target's file name), and the partial file is
+// removed. A resumed file whose whole fails its digest is downloaded once more from its first
+// byte before "İndirilen dosyanın bütünlük kontrolü başarısız: <name> (<address>)" is given. A
+// failure of the transfer itself is "<name> indirilemedi" with the client's error as its cause;
+// a cancel stays "İşlem iptal edildi.", and a failure of the partial file is the file system's.
+// While the server keeps the transfer waiting (StallBound), `report` (when given) receives
+// "<name> için sunucudan yanıt bekleniyor…".
 Status download_verified(HttpClient& client, const Url& url, const std::filesystem::path& target,
-                         std::string_view expected_digest, DigestAlgorithm algorithm,
-                         const std::atomic<bool>* cancel, VerifiedFiles* verified);
+                         std::string_view expected_digest, DigestAlgorithm algorithm, SizeBound size,
+                         const std::atomic<bool>* cancel, VerifiedFiles* verified,
+                         const std::function<void(const std::string&)>& report = nullptr);
 
 // The partial file of a download target: the whole target name plus ".part".
 std::filesystem::path partial_download_path(const std::filesystem::path& target);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "foundation/text.h"
+#include "foundation/transfer_errors.h"
 #include "foundation/transfer_route.h"
 
 namespace zenvar {
@@ -26,7 +27,24 @@ bool is_redirect_status(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// The flag of the living CancelEveryRequest, or none.
+std::atomic<const std::atomic<bool>*> every_request_cancel{nullptr};
+
+bool cancel_requested(const std::atomic<bool>* own) {
+  if (own != nullptr && own->load(std::memory_order_relaxed)) return true;
+  const std::atomic<bool>* every = every_request_cancel.load(std::memory_order_acquire);
+  return every != nullptr && every->load(std::memory_order_relaxed);
+}
+
 }  // namespace
+
+bool is_cancellation(const Error& error) { return error.cause() == nullptr && error.message() == kCancelledMessage; }
+
+CancelEveryRequest::CancelEveryRequest(const std::atomic<bool>& flag) {
+  every_request_cancel.store(&flag, std::memory_order_release);
+}
+
+CancelEveryRequest::~CancelEveryRequest() { every_request_cancel.store(nullptr, std::memory_order_release); }
 
 std::string_view http_reason_phrase(int status) {
   switch (status) {
@@ -91,11 +109,53 @@ Error https_only_error(const Url& url) {
   return Error(fmt::format("Yalnızca HTTPS adreslerine bağlanılır ({})", url.without_secrets()));
 }
 
+// Watches a transfer's pace against its client's stall bound: how many bytes have moved since
+// the last time the transfer was found fast enough, and since when.
+class PaceWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  PaceWatch(const StallBound& bound, const std::function<void()>* on_waiting)
+      : bound_(bound), on_waiting_(on_waiting), since_(Clock::now()) {}
+
+  // False once the transfer has stalled.
+  bool keeps_pace(std::uint64_t moved) {
+    const Clock::time_point now = Clock::now();
+    const std::uint64_t since_mark = moved - moved_at_mark_;
+    if (since_mark >= bytes_in(bound_.window)) {
+      since_ = now;
+      moved_at_mark_ = moved;
+      noticed_ = false;
+      return true;
+    }
+    const auto slow_for = std::chrono::duration_cast<std::chrono::milliseconds>(now - since_);
+    if (slow_for >= bound_.window) return false;
+    if (!noticed_ && slow_for >= bound_.notice_after && since_mark < bytes_in(slow_for)) {
+      noticed_ = true;
+      if (on_waiting_ != nullptr && *on_waiting_) (*on_waiting_)();
+    }
+    return true;
+  }
+
+ private:
+  std::uint64_t bytes_in(std::chrono::milliseconds span) const {
+    return bound_.min_bytes_per_second * static_cast<std::uint64_t>(span.count()) / 1000;
+  }
+
+  StallBound bound_;
+  const std::function<void()>* on_waiting_;
+  Clock::time_point since_;
+  std::uint64_t moved_at_mark_ = 0;
+  bool noticed_ = false;
+};
+
 // What one transfer (one hop of a request) learns, filled by libcurl's callbacks.
 struct Transfer {
   CURL* easy = nullptr;
   ResponseHandler* handler = nullptr;
   const std::atomic<bool>* cancel = nullptr;
+  std::optional<PaceWatch> pace;
+  std::string address;  // the hop's address without secrets, for its errors
   bool follow_redirects = true;
   HttpResponse response;
   bool delivered = false;  // the handler has seen the answer
@@ -103,7 +163,7 @@ struct Transfer {
   bool stopped_quietly = false;
   std::optional<Error> stop;  // why a callback ended the transfer
 
-  bool cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
+  bool cancelled() const { return cancel_requested(cancel); }
 
   // Hands the final answer to the handler once; false when the transfer must stop.
   bool deliver() {
@@ -161,10 +221,15 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// Called about once a second while the transfer waits, and after every piece while it moves.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto& transfer = *static_cast<Transfer*>(user);
   if (transfer.cancelled()) {
     transfer.stop = Error(std::string(kCancelledMessage));
+    return 1;
+  }
+  if (transfer.pace && !transfer.pace->keeps_pace(static_cast<std::uint64_t>(received + sent))) {
+    transfer.stop = stalled_transfer_error(transfer.address);
     return 1;
   }
   return 0;
@@ -223,12 +288,8 @@ void HttpClient::State::configure(const HttpRequest& request, const Url& url,
   curl_easy_setopt(easy, CURLOPT_USERAGENT, config.user_agent.c_str());
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connect_timeout.count()));
   if (config.total_timeout) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(config.total_timeout->count()));
-  if (config.wait_timeout) {
-    // Less than one byte a second for the whole wait counts as a stalled wait.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, static_cast<long>((config.wait_timeout->count() + 999) / 1000)));
-  }
+  // The stall bound is watched by the progress callback rather than by libcurl's low-speed
+  // limit, whose failure cannot be told from a connect or total time-out.
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
@@ -290,12 +351,14 @@ Status HttpClient::send(const HttpRequest& request, ResponseHandler& handler) {
   for (;;) {
     const Url& url = visited.back();
     if (url.scheme() != "https") return std::unexpected(https_only_error(url));
-    if (request.cancel != nullptr && request.cancel->load()) return fail(std::string(kCancelledMessage));
+    if (cancel_requested(request.cancel)) return fail(std::string(kCancelledMessage));
 
     Transfer transfer;
     transfer.easy = state_->easy;
     transfer.handler = &handler;
     transfer.cancel = request.cancel;
+    transfer.address = url.without_secrets();
+    if (state_->config.stall) transfer.pace.emplace(*state_->config.stall, &request.on_waiting);
     transfer.follow_redirects = state_->config.follow_redirects;
     transfer.response.url = url;
     Slist header_list;
@@ -306,8 +369,10 @@ Status HttpClient::send(const HttpRequest& request, ResponseHandler& handler) {
     if (transfer.stop) return std::unexpected(*transfer.stop);
     if (transfer.stopped_quietly) return {};
     if (result != CURLE_OK && !(transfer.redirect && result == CURLE_WRITE_ERROR)) {
-      const std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(result);
-      return fail(fmt::format("Ağ isteği başarısız oldu ({})", url.without_secrets()), Error(detail));
+      long os_error = 0;
+      curl_easy_getinfo(state_->easy, CURLINFO_OS_ERRNO, &os_error);
+      std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(result);
+      return std::unexpected(transfer_error(result, static_cast<int>(os_error), transfer.address, std::move(detail)));
     }
     if (!transfer.redirect) {
       if (!transfer.deliver()) return std::unexpected(*transfer.stop);

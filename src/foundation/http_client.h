@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,16 +33,43 @@ inline Status check_cancel(const std::atomic<bool>& cancel) {
   return {};
 }
 
+// Whether a failure is the cancel text itself, not a failure that a cancel caused further down.
+bool is_cancellation(const Error& error);
+
+// While one lives, every request of the process also stops with "İşlem iptal edildi." once
+// `flag` is set, whatever cancel flag its caller gave it, or none: a command-line mode that is
+// asked to end stops the request it waits for, on whatever thread, within about a second. One
+// lives at a time; `flag` must outlive it.
+class CancelEveryRequest {
+ public:
+  explicit CancelEveryRequest(const std::atomic<bool>& flag);
+  ~CancelEveryRequest();
+  CancelEveryRequest(const CancelEveryRequest&) = delete;
+  CancelEveryRequest& operator=(const CancelEveryRequest&) = delete;
+};
+
 // Decides whether a redirect is followed: given the next address and the addresses requested so
 // far in this request (the first one included), it answers nothing to follow, or the reason for
 // refusing, which becomes the cause of the client's redirect error.
 using RedirectPolicy = std::function<Status(const Url& next, std::span<const Url> visited)>;
 
+// When a transfer has stalled: it has moved fewer than `min_bytes_per_second` on average for
+// `window`, waiting for the answer included. After `notice_after` at that pace the request's
+// `on_waiting` is told, once for each such spell.
+struct StallBound {
+  std::uint64_t min_bytes_per_second = 1024;
+  std::chrono::milliseconds window{std::chrono::seconds(30)};
+  std::chrono::milliseconds notice_after{std::chrono::seconds(5)};
+};
+
+// The bound of the clients that download files: less than 1 KiB a second for 30 s has stalled.
+inline constexpr StallBound kTransferStall{};
+
 struct HttpClientConfig {
   std::string user_agent{kUserAgent};
   std::chrono::milliseconds connect_timeout{std::chrono::seconds(20)};
-  // Bounds each wait of a request: for the answer, and for every piece of its body.
-  std::optional<std::chrono::milliseconds> wait_timeout;
+  // A request that stalls by this bound fails with "Bağlantı durdu; …" naming its address.
+  std::optional<StallBound> stall;
   // Bounds the whole request, from connecting to the end of the body.
   std::optional<std::chrono::milliseconds> total_timeout;
   RedirectPolicy redirect_policy;
@@ -57,6 +85,9 @@ struct HttpRequest {
   // Checked while waiting and between pieces of the body; a set flag stops the request with
   // "İşlem iptal edildi.".
   const std::atomic<bool>* cancel = nullptr;
+  // Told, on the requesting thread, when the request has gone slower than its client's stall
+  // bound for the bound's notice time: the caller may say what it is waiting for.
+  std::function<void()> on_waiting;
 };
 
 struct HttpResponse {

@@ -28,29 +28,35 @@ bool is_object_hash(std::string_view hash) {
          std::ranges::all_of(hash, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// The distinct object hashes of an index, lower case, in ascending order. Digests are compared
-// in lower case, so capitals are folded as they are read: otherwise such an object could never
-// verify, and two spellings of one hash would be fetched twice.
-Result<std::vector<std::string>> object_hashes(const nlohmann::json& index) {
+// One object of an index: its hash (lower case) and the size the index gives it.
+struct AssetObject {
+  std::string hash;
+  std::optional<std::uint64_t> size;
+};
+
+// The distinct objects of an index, by hash in lower case, in ascending order. Digests are
+// compared in lower case, so capitals are folded as they are read: otherwise such an object could
+// never verify, and two spellings of one hash would be fetched twice.
+Result<std::vector<AssetObject>> index_objects(const nlohmann::json& index) {
   const nlohmann::json* objects = member(index, "objects");
   if (objects == nullptr || !objects->is_object()) return fail("Kaynak listesi eksik");
-  std::vector<std::string> hashes;
-  hashes.reserve(objects->size());
+  std::vector<AssetObject> listed;
+  listed.reserve(objects->size());
   for (const nlohmann::json& entry : *objects) {  // the member names do not matter
     const std::string* hash = text_member(entry, "hash");
     if (hash == nullptr) return std::unexpected(missing_field("hash"));
-    hashes.push_back(ascii_lower(*hash));
+    listed.push_back(AssetObject{ascii_lower(*hash), size_member(entry)});
   }
-  std::ranges::sort(hashes);
-  const auto duplicates = std::ranges::unique(hashes);
-  hashes.erase(duplicates.begin(), duplicates.end());
-  if (!std::ranges::all_of(hashes, is_object_hash)) return fail("Geçersiz kaynak özeti.");
-  return hashes;
+  std::ranges::stable_sort(listed, {}, &AssetObject::hash);
+  const auto duplicates = std::ranges::unique(listed, {}, &AssetObject::hash);
+  listed.erase(duplicates.begin(), duplicates.end());
+  if (!std::ranges::all_of(listed, is_object_hash, &AssetObject::hash)) return fail("Geçersiz kaynak özeti.");
+  return listed;
 }
 
 // What the eight workers share; owned by the calling thread, which outlives them.
 struct SharedWork {
-  const std::vector<std::string>& hashes;
+  const std::vector<AssetObject>& objects;
   const std::filesystem::path& objects_dir;
   const std::atomic<bool>& cancel;
   const std::function<void(const std::string&)>& report;
@@ -75,20 +81,23 @@ struct SharedWork {
   }
 };
 
-Status download_object(HttpClient& client, const SharedWork& work, const std::string& hash) {
+Status download_object(HttpClient& client, const SharedWork& work, const AssetObject& object) {
+  const std::string& hash = object.hash;
   const std::filesystem::path target = work.objects_dir / hash.substr(0, 2) / hash;
   // Most objects are in place: their address is only built for a download.
   if (work.verified != nullptr && !work.cancel.load() && work.verified->is_verified(target, hash)) return {};
   auto url = Url::parse(std::string(kAssetObjectHost) + "/" + hash.substr(0, 2) + "/" + hash);
   if (!url) return std::unexpected(url.error());
-  return download_verified(client, *url, target, hash, DigestAlgorithm::Sha1, &work.cancel, work.verified);
+  return download_verified(client, *url, target, hash, DigestAlgorithm::Sha1,
+                           SizeBound{.kind = FileKind::Archive, .size = object.size}, &work.cancel, work.verified,
+                           work.report);
 }
 
 // One worker: takes the next untaken file (the leading ones first, then the objects) until none
 // is left, a failure is stored or the launch is cancelled.
 void download_asset_objects(WorkerClients& clients, SharedWork& work) {
   const std::size_t leading = work.leading_count();
-  const std::size_t total = work.hashes.size();
+  const std::size_t total = work.objects.size();
   while (!work.cancel.load() && !work.failed()) {
     const std::size_t taken = work.next.fetch_add(1);
     if (taken < leading) {
@@ -100,7 +109,7 @@ void download_asset_objects(WorkerClients& clients, SharedWork& work) {
     }
     const std::size_t i = taken - leading;
     if (i >= total) return;
-    if (auto done = download_object(clients.game_files, work, work.hashes[i]); !done) {
+    if (auto done = download_object(clients.game_files, work, work.objects[i]); !done) {
       work.store(std::move(done.error()));
       return;
     }
@@ -167,8 +176,9 @@ Result<AssetsReady> download_assets(const AssetPhaseInput& input) {
 
   auto url = Url::parse(*url_text);
   if (!url) return std::unexpected(url.error());
+  const SizeBound size{.kind = FileKind::Document, .size = size_member(asset_index)};
   if (auto fetched = download_verified(input.client, *url, *index_file, ascii_lower(*sha1), DigestAlgorithm::Sha1,
-                                       &input.cancel, input.verified);
+                                       size, &input.cancel, input.verified, input.report);
       !fetched) {
     return std::unexpected(fetched.error());
   }
@@ -178,11 +188,11 @@ Result<AssetsReady> download_assets(const AssetPhaseInput& input) {
   // lists thousands of objects).
   auto index = parse_service_json(*text);
   if (!index) return std::unexpected(index.error());
-  auto hashes = object_hashes(*index);
-  if (!hashes) return std::unexpected(hashes.error());
+  auto objects = index_objects(*index);
+  if (!objects) return std::unexpected(objects.error());
 
   const std::filesystem::path objects_dir = assets_dir / "objects";
-  SharedWork work{*hashes, objects_dir, input.cancel, input.report, input.verified, input.leading};
+  SharedWork work{*objects, objects_dir, input.cancel, input.report, input.verified, input.leading};
   if (auto ran = run_workers(work); !ran) return std::unexpected(ran.error());
   if (work.error && work.error_is_leading) return std::unexpected(std::move(*work.error));
   if (work.error) return fail("Kaynak indirilemedi", std::move(*work.error));

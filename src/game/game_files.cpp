@@ -17,7 +17,8 @@ namespace {
 
 Result<std::filesystem::path> fetch_client_jar(const VersionFolders& folders, const ManifestVersion& version,
                                                const nlohmann::json& document, HttpClient& client,
-                                               const std::atomic<bool>& cancel, VerifiedFiles* verified) {
+                                               const std::atomic<bool>& cancel, VerifiedFiles* verified,
+                                               const StatusReport& report) {
   const nlohmann::json* downloads_client = member_at(document, {"downloads", "client"});
   auto url = required_text(downloads_client, "url");
   if (!url) return std::unexpected(url.error());
@@ -26,8 +27,9 @@ Result<std::filesystem::path> fetch_client_jar(const VersionFolders& folders, co
   auto address = Url::parse(*url);
   if (!address) return std::unexpected(address.error());
   const std::filesystem::path jar = folders.version_dir / (version.id + ".jar");
-  if (auto fetched = download_verified(client, *address, jar, ascii_lower(*sha1), DigestAlgorithm::Sha1, &cancel,
-                                       verified);
+  const SizeBound size{.kind = FileKind::Archive, .size = size_member(downloads_client)};
+  if (auto fetched = download_verified(client, *address, jar, ascii_lower(*sha1), DigestAlgorithm::Sha1, size,
+                                       &cancel, verified, report);
       !fetched) {
     return std::unexpected(fetched.error());
   }
@@ -75,12 +77,13 @@ Result<VersionFolders> version_folders(const std::filesystem::path& data_dir, co
 
 Result<nlohmann::json> fetch_version_document(HttpClient& client, const VersionFolders& folders,
                                               const ManifestVersion& version, const std::atomic<bool>* cancel,
-                                              VerifiedFiles* verified) {
+                                              VerifiedFiles* verified, const StatusReport& report) {
   auto address = Url::parse(version.url);
   if (!address) return std::unexpected(address.error());
   const std::filesystem::path file = folders.version_dir / (version.id + ".json");
+  // The version list gives no size for the file: the cap of documents bounds it.
   if (auto fetched = download_verified(client, *address, file, ascii_lower(version.sha1), DigestAlgorithm::Sha1,
-                                       cancel, verified);
+                                       SizeBound{.kind = FileKind::Document}, cancel, verified, report);
       !fetched) {
     return std::unexpected(fetched.error());
   }
@@ -121,14 +124,15 @@ Result<FetchedGameFiles> fetch_game_files(const VersionFolders& folders, const M
       .needs_fabric = clients.with_fabric,
       .fetch = [&](WorkerClients& own, std::size_t i) -> Status {
         if (i == 0) {
-          auto jar = fetch_client_jar(folders, version, document, own.game_files, cancel, verified);
+          auto jar = fetch_client_jar(folders, version, document, own.game_files, cancel, verified, report);
           if (!jar) return std::unexpected(jar.error());
           client_jar = std::move(*jar);
           return {};
         }
         const std::size_t position = allowed[i - 1];
         auto files = fetch_library_files(libraries[position], own.game_files, own.loader,
-                                         own.fabric ? &*own.fabric : nullptr, folders.libraries_dir, &cancel, verified);
+                                         own.fabric ? &*own.fabric : nullptr, folders.libraries_dir, &cancel, verified,
+                                         report);
         if (!files) return std::unexpected(files.error());
         library_files[i - 1] = std::move(*files);
         reports.done(position);

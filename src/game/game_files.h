@@ -36,10 +36,12 @@ struct VersionFolders {
 // The folders of a version; an id that could leave the versions folder is refused.
 Result<VersionFolders> version_folders(const std::filesystem::path& data_dir, const ManifestVersion& version);
 
-// Fetches the version file against the manifest's digest and parses it.
+// Fetches the version file against the manifest's digest (at most kMaxDocumentBytes: the list
+// gives no size) and parses it. `report` hears which file a slow server keeps it waiting for.
 Result<nlohmann::json> fetch_version_document(HttpClient& client, const VersionFolders& folders,
                                               const ManifestVersion& version, const std::atomic<bool>* cancel,
-                                              VerifiedFiles* verified = &verified_stores());
+                                              VerifiedFiles* verified = &verified_stores(),
+                                              const StatusReport& report = nullptr);
 
 // The Java major version a version file asks for: `javaVersion`.`majorVersion` when it is a
 // non-negative whole number, else 8.

@@ -53,7 +53,8 @@ constexpr std::size_t kReadBlock = 64 * 1024;
 
 struct ReleaseArchive {
   Url link;
-  std::string sha256;  // lower case
+  std::string sha256;                 // lower case
+  std::optional<std::uint64_t> size;  // the package's size, when the answer gives it
 };
 
 bool is_hex_digest(std::string_view text) {
@@ -97,7 +98,7 @@ Result<ReleaseArchive> read_release(const nlohmann::json& answer) {
   if (checksum == nullptr) return fail(std::string(kNoChecksum));
   std::optional<Url> address = release_link(*link);
   if (!address || !is_hex_digest(*checksum)) return fail(std::string(kUntrustedSource));
-  return ReleaseArchive{std::move(*address), ascii_lower(*checksum)};
+  return ReleaseArchive{std::move(*address), ascii_lower(*checksum), size_member(package)};
 }
 
 // ---- Unpacking ----
@@ -270,11 +271,14 @@ Result<fs::path> download_and_install(const fs::path& data_dir, std::uint32_t ma
   const fs::path runtimes = data_dir / "runtimes";
   const fs::path archive = runtimes / ("java-" + std::to_string(major) + ".tar.gz");
   {
-    // A download that has started always runs to its end, so that its archive can be kept.
+    // A download that has started runs to its end, so that its archive can be kept. (A
+    // command-line mode asked to end stops it all the same: CancelEveryRequest; its partial file
+    // is resumed by the next run.)
     const std::atomic<bool> never_cancelled{false};
     const VerifiedStoreRegistry::Handle hold = verified_stores().open(verified_store_file(data_dir), data_dir);
     if (auto downloaded = download_verified(*client, release->link, archive, release->sha256, DigestAlgorithm::Sha256,
-                                            &never_cancelled, &verified_stores());
+                                            SizeBound{.kind = FileKind::Archive, .size = release->size},
+                                            &never_cancelled, &verified_stores(), report);
         !downloaded) {
       return std::unexpected(downloaded.error());
     }

@@ -83,7 +83,7 @@ Result<PreparedGame> prepare_game(const LaunchRequest& request, const Profile& p
       verified_stores().open(verified_store_file(request.data_dir), request.data_dir));
   auto folders = version_folders(request.data_dir, request.version);
   if (!folders) return std::unexpected(folders.error());
-  auto vanilla = fetch_version_document(*game_files, *folders, request.version, &cancel, &checked);
+  auto vanilla = fetch_version_document(*game_files, *folders, request.version, &cancel, &checked, request.report);
   if (!vanilla) return std::unexpected(vanilla.error());
 
   const std::uint32_t vanilla_major = java_major_of(*vanilla);

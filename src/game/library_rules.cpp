@@ -100,11 +100,15 @@ std::vector<std::string> exclude_prefixes(const nlohmann::json& library) {
   return prefixes;
 }
 
-Status fetch(HttpClient& client, const std::string& address, const std::filesystem::path& target,
-             const std::string& sha1, const std::atomic<bool>* cancel, VerifiedFiles* verified) {
+// A library's file, bounded by the size its definition gives.
+Status fetch(HttpClient& client, const std::string& address, const nlohmann::json& artifact,
+             const std::filesystem::path& target, const std::string& sha1, const std::atomic<bool>* cancel,
+             VerifiedFiles* verified, const std::function<void(const std::string&)>& report) {
   auto url = Url::parse(address);
   if (!url) return std::unexpected(url.error());
-  return download_verified(client, *url, target, sha1, DigestAlgorithm::Sha1, cancel, verified);
+  return download_verified(client, *url, target, sha1, DigestAlgorithm::Sha1,
+                           SizeBound{.kind = FileKind::Archive, .size = size_member(artifact)}, cancel, verified,
+                           report);
 }
 
 }  // namespace
@@ -145,7 +149,8 @@ std::optional<std::string> native_classifier(const nlohmann::json& library, cons
 
 Result<std::filesystem::path> download_library(HttpClient& client, const nlohmann::json& artifact,
                                                const std::filesystem::path& libraries_dir,
-                                               const std::atomic<bool>* cancel, VerifiedFiles* verified) {
+                                               const std::atomic<bool>* cancel, VerifiedFiles* verified,
+                                               const std::function<void(const std::string&)>& report) {
   auto path = required_text(artifact, "path");
   if (!path) return std::unexpected(path.error());
   auto target = safe_join(libraries_dir, *path);
@@ -154,7 +159,7 @@ Result<std::filesystem::path> download_library(HttpClient& client, const nlohman
   if (!url) return std::unexpected(url.error());
   auto sha1 = required_text(artifact, "sha1");
   if (!sha1) return std::unexpected(sha1.error());
-  if (auto fetched = fetch(client, *url, *target, ascii_lower(*sha1), cancel, verified); !fetched) {
+  if (auto fetched = fetch(client, *url, artifact, *target, ascii_lower(*sha1), cancel, verified, report); !fetched) {
     return std::unexpected(fetched.error());
   }
   return *target;
@@ -162,7 +167,8 @@ Result<std::filesystem::path> download_library(HttpClient& client, const nlohman
 
 Result<std::filesystem::path> download_loader_library(HttpClient& client, const nlohmann::json& artifact,
                                                       const std::filesystem::path& libraries_dir,
-                                                      const std::atomic<bool>* cancel, VerifiedFiles* verified) {
+                                                      const std::atomic<bool>* cancel, VerifiedFiles* verified,
+                                                      const std::function<void(const std::string&)>& report) {
   const std::string* url_text = text_member(artifact, "url");
   const std::string url = url_text != nullptr ? *url_text : std::string();
   const std::string sha1 = loader_digest(artifact);
@@ -173,7 +179,7 @@ Result<std::filesystem::path> download_loader_library(HttpClient& client, const 
 
   if (!url.empty()) {
     if (!is_loader_host(url)) return fail("Yükleyici kütüphanesi izin verilen alan adlarının dışında.");
-    if (auto fetched = fetch(client, url, *target, sha1, cancel, verified); !fetched) {
+    if (auto fetched = fetch(client, url, artifact, *target, sha1, cancel, verified, report); !fetched) {
       return std::unexpected(fetched.error());
     }
     return *target;
@@ -229,7 +235,8 @@ Result<bool> remove_damaged_installer_files(const nlohmann::json& document,
 Result<LibraryFiles> fetch_library_files(const nlohmann::json& library, HttpClient& game_client,
                                          HttpClient& loader_client, HttpClient* fabric_client,
                                          const std::filesystem::path& libraries_dir, const std::atomic<bool>* cancel,
-                                         VerifiedFiles* verified) {
+                                         VerifiedFiles* verified,
+                                         const std::function<void(const std::string&)>& report) {
   const nlohmann::json* fabric_mark = member(library, "zenvarlauncher_fabric");
   const bool fabric = fabric_mark != nullptr && fabric_mark->is_boolean() && fabric_mark->get<bool>();
   const bool loader = text_member(library, "zenvarlauncher_loader") != nullptr;
@@ -250,8 +257,8 @@ Result<LibraryFiles> fetch_library_files(const nlohmann::json& library, HttpClie
       if (!url) return std::unexpected(url.error());
       if (!is_fabric_host(*url)) return fail("Fabric kütüphanesi izin verilen alan adlarının dışında.");
     }
-    auto path = loader ? download_loader_library(*client, *artifact, libraries_dir, cancel, verified)
-                       : download_library(*client, *artifact, libraries_dir, cancel, verified);
+    auto path = loader ? download_loader_library(*client, *artifact, libraries_dir, cancel, verified, report)
+                       : download_library(*client, *artifact, libraries_dir, cancel, verified, report);
     if (!path) return std::unexpected(path.error());
     files.artifact = std::move(*path);
   }
@@ -260,7 +267,8 @@ Result<LibraryFiles> fetch_library_files(const nlohmann::json& library, HttpClie
     static const nlohmann::json kNoEntry;
     const nlohmann::json* classifiers = downloads != nullptr ? member(*downloads, "classifiers") : nullptr;
     const nlohmann::json* entry = classifiers != nullptr ? member(*classifiers, *classifier) : nullptr;
-    auto archive = download_library(*client, entry != nullptr ? *entry : kNoEntry, libraries_dir, cancel, verified);
+    auto archive =
+        download_library(*client, entry != nullptr ? *entry : kNoEntry, libraries_dir, cancel, verified, report);
     if (!archive) return std::unexpected(archive.error());
     files.natives = std::move(*archive);
   }

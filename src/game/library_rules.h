@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,29 +48,34 @@ struct LibraryFiles {
 // and only from Fabric's or Quilt's hosts; elements marked `zenvarlauncher_loader` with the
 // loader client by `download_loader_library`; all others with the game-file client. The same
 // client fetches the element's native archive. Gives the artifact's path (none when the
-// element has no artifact) and the native archive's, for `unpack_library_natives`.
+// element has no artifact) and the native archive's, for `unpack_library_natives`. Each file is
+// bounded by the `size` its definition gives; `report` (when given) hears which file a slow
+// server keeps the step waiting for.
 Result<LibraryFiles> fetch_library_files(const nlohmann::json& library, HttpClient& game_client,
                                          HttpClient& loader_client, HttpClient* fabric_client,
                                          const std::filesystem::path& libraries_dir, const std::atomic<bool>* cancel,
-                                         VerifiedFiles* verified);
+                                         VerifiedFiles* verified,
+                                         const std::function<void(const std::string&)>& report = nullptr);
 
 // Unpacks an element's native archive into the natives folder, without the entries that the
 // element's `extract`.`exclude` names.
 Status unpack_library_natives(const nlohmann::json& library, const std::filesystem::path& archive,
                               const std::filesystem::path& natives_dir);
 
-// Brings an artifact object (`path`, `url`, `sha1`) to its place below the libraries folder,
-// checked against its SHA-1; gives its path.
+// Brings an artifact object (`path`, `url`, `sha1`, and `size` when known) to its place below
+// the libraries folder, checked against its SHA-1 and bounded by its size; gives its path.
 Result<std::filesystem::path> download_library(HttpClient& client, const nlohmann::json& artifact,
                                                const std::filesystem::path& libraries_dir,
-                                               const std::atomic<bool>* cancel, VerifiedFiles* verified);
+                                               const std::atomic<bool>* cancel, VerifiedFiles* verified,
+                                               const std::function<void(const std::string&)>& report = nullptr);
 
 // The same for a library that a Forge, NeoForge or OptiFine installation added: an address must
 // be on a loader host; without one the file must already be there (the loader's installer put
 // it there), checked against its SHA-1 when the definition gives a whole one.
 Result<std::filesystem::path> download_loader_library(HttpClient& client, const nlohmann::json& artifact,
                                                       const std::filesystem::path& libraries_dir,
-                                                      const std::atomic<bool>* cancel, VerifiedFiles* verified);
+                                                      const std::atomic<bool>* cancel, VerifiedFiles* verified,
+                                                      const std::function<void(const std::string&)>& report = nullptr);
 
 // Removes every file of the version file's loader libraries that the loader's installer made
 // (no address to fetch it from) whose content fails the whole SHA-1 its definition gives: a

@@ -24,6 +24,17 @@ const std::string* text_member(const nlohmann::json* value, std::string_view key
   return found != nullptr && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
 }
 
+std::optional<std::uint64_t> size_member(const nlohmann::json* value) {
+  if (value == nullptr) return std::nullopt;
+  const nlohmann::json* found = member(*value, "size");
+  if (found == nullptr) return std::nullopt;
+  if (found->is_number_unsigned()) return found->get<std::uint64_t>();
+  if (found->is_number_integer() && found->get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(found->get<std::int64_t>());
+  }
+  return std::nullopt;
+}
+
 Result<std::string> required_text(const nlohmann::json* value, std::string_view key) {
   if (const std::string* text = text_member(value, key)) return *text;
   return std::unexpected(missing_field(key));

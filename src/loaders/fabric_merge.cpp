@@ -53,10 +53,10 @@ Result<nlohmann::json> rebuilt_library(const LoaderService& service, const nlohm
     sha1 = ascii_lower(given->get_ref<const std::string&>());
   }
   dedup_key = std::move(path->dedup_key);
-  return nlohmann::json{
-      {"name", *name},
-      {"zenvarlauncher_fabric", true},
-      {"downloads", {{"artifact", {{"path", path->relative_path}, {"url", address->text()}, {"sha1", sha1}}}}}};
+  nlohmann::json artifact = {{"path", path->relative_path}, {"url", address->text()}, {"sha1", sha1}};
+  // The profile's size, where it gives one, bounds the download.
+  if (const auto size = size_member(entry)) artifact["size"] = *size;
+  return nlohmann::json{{"name", *name}, {"zenvarlauncher_fabric", true}, {"downloads", {{"artifact", artifact}}}};
 }
 
 }  // namespace

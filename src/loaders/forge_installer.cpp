@@ -45,10 +45,11 @@ Result<std::string> companion_digest(HttpClient& client, const std::string& addr
 }
 
 Status download_sha1(HttpClient& client, std::string_view address, const std::filesystem::path& target,
-                     std::string_view sha1, const std::atomic<bool>& cancel, VerifiedFiles* verified) {
+                     std::string_view sha1, SizeBound size, const ForgeInstall& install, VerifiedFiles* verified) {
   auto url = Url::parse(address);
   if (!url) return std::unexpected(url.error());
-  return download_verified(client, *url, target, sha1, DigestAlgorithm::Sha1, &cancel, verified);
+  return download_verified(client, *url, target, sha1, DigestAlgorithm::Sha1, size, &install.cancel, verified,
+                           install.report);
 }
 
 Result<nlohmann::json> installer_document(const InstallerArchive& archive, std::string_view name) {
@@ -106,7 +107,9 @@ Status fetch_listed_library(const nlohmann::json& library, const ForgeInstall& i
     digest = std::move(*fetched);
   }
   if (!is_sha1_hex(digest)) return fail(fmt::format("Kütüphane özeti eksik: {}", *url));
-  return download_sha1(install.client, *url, *target, digest, install.cancel, &verified_stores());
+  return download_sha1(install.client, *url, *target, digest,
+                       SizeBound{.kind = FileKind::Archive, .size = size_member(artifact)}, install,
+                       &verified_stores());
 }
 
 Status fetch_listed_libraries(const nlohmann::json& install_profile, const nlohmann::json& version,
@@ -194,7 +197,10 @@ Result<nlohmann::json> run_forge_installer(const ForgeInstall& install) {
   if (!digest) return std::unexpected(digest.error());
   if (!is_sha1_hex(*digest)) return fail("Kurulum programı özeti alınamadı.");
   const std::filesystem::path installer = install.staging_dir / "installer.jar";
-  if (auto fetched = download_sha1(install.client, address, installer, *digest, install.cancel, nullptr); !fetched) {
+  // The maven gives no size for the installer: the cap of archives bounds it.
+  if (auto fetched = download_sha1(install.client, address, installer, *digest, SizeBound{.kind = FileKind::Archive},
+                                   install, nullptr);
+      !fetched) {
     return std::unexpected(fetched.error());
   }
 

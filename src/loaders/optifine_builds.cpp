@@ -15,11 +15,11 @@ constexpr std::size_t kBuildListCap = 2 * 1024 * 1024;
 
 }  // namespace
 
-Result<HttpClient> optifine_mirror_client(std::chrono::seconds wait, bool follow_redirects) {
+Result<HttpClient> optifine_mirror_client(bool follow_redirects) {
   HttpClientConfig config;
   config.user_agent = std::string(kUserAgent);
   config.connect_timeout = std::chrono::seconds(20);
-  config.wait_timeout = wait;
+  config.stall = kTransferStall;
   config.follow_redirects = follow_redirects;
   if (follow_redirects) config.redirect_policy = optifine_redirect_policy();
   return HttpClient::create(std::move(config));
@@ -27,7 +27,7 @@ Result<HttpClient> optifine_mirror_client(std::chrono::seconds wait, bool follow
 
 Result<LoaderList> list_optifine_builds(std::string_view minecraft) {
   if (auto checked = check_loader_id(minecraft); !checked) return std::unexpected(checked.error());
-  auto client = optifine_mirror_client(std::chrono::seconds(300), true);
+  auto client = optifine_mirror_client(true);
   if (!client) return std::unexpected(client.error());
   const std::string address = fmt::format("https://{}/optifine/{}", hosts::kOptiFineMirror, minecraft);
   auto bytes = fetch_capped(*client, {.address = address, .cap = kBuildListCap, .too_big = "OptiFine listesi çok büyük."});

@@ -13,9 +13,10 @@
 
 namespace zenvar {
 
-// The mirror's client: the common user agent, 20 s to connect and the given wait, and either the
-// list's redirect rule (at most four redirects, all on the mirror) or no automatic redirect.
-Result<HttpClient> optifine_mirror_client(std::chrono::seconds wait, bool follow_redirects);
+// The mirror's client: the common user agent, 20 s to connect, the download clients' stall bound,
+// and either the list's redirect rule (at most four redirects, all on the mirror) or no
+// automatic redirect.
+Result<HttpClient> optifine_mirror_client(bool follow_redirects);
 
 // Stable builds first, then previews; within each, ids in descending byte order; neighbouring
 // duplicates dropped; the default is the first stable one.

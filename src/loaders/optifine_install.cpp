@@ -64,7 +64,7 @@ Result<FinalAddress> final_download_address(Url address) {
 
 // Follows the mirror's redirects for the build until they leave the mirror.
 Result<FinalAddress> walk_mirror(const OptiFineInstall& install) {
-  auto client = optifine_mirror_client(std::chrono::seconds(60), false);
+  auto client = optifine_mirror_client(false);
   if (!client) return std::unexpected(client.error());
   auto current = Url::parse(fmt::format("https://{}/optifine/{}/{}/{}", hosts::kOptiFineMirror, install.minecraft,
                                         install.type, install.patch));
@@ -93,6 +93,9 @@ class InstallerWriter final : public ResponseHandler {
 
   Status on_response(const HttpResponse& response) override {
     if (is_error_status(response.status)) return std::unexpected(http_status_error(response));
+    if (const auto declared = response.content_length(); declared && *declared > kOptiFineFileCap) {
+      return fail("OptiFine dosyası çok büyük.");
+    }
     return {};
   }
   Status on_body(std::string_view piece) override {
@@ -119,7 +122,7 @@ class InstallerWriter final : public ResponseHandler {
 Result<std::filesystem::path> download_installer(const FinalAddress& address, const OptiFineInstall& install) {
   HttpClientConfig config;
   config.connect_timeout = std::chrono::seconds(20);
-  config.wait_timeout = std::chrono::seconds(300);
+  config.stall = kTransferStall;
   config.redirect_policy = [](const Url&, std::span<const Url> visited) -> Status {
     if (visited.size() > kDownloadRedirects) return fail("OptiFine indirmesi çok fazla yönlendirildi.");
     return {};

@@ -25,8 +25,9 @@ Result<std::filesystem::path> ensure_vanilla_client_jar(const std::filesystem::p
   auto downloads = download_http_client();
   if (!downloads) return std::unexpected(downloads.error());
   // Digests are compared in lower case; a version document may give them in either.
-  if (auto fetched = download_verified(*downloads, *address, jar, ascii_lower(*sha1), DigestAlgorithm::Sha1, &cancel,
-                                       &verified_stores());
+  const SizeBound size{.kind = FileKind::Archive, .size = size_member(client)};
+  if (auto fetched = download_verified(*downloads, *address, jar, ascii_lower(*sha1), DigestAlgorithm::Sha1, size,
+                                       &cancel, &verified_stores());
       !fetched) {
     return std::unexpected(fetched.error());
   }

@@ -37,6 +37,10 @@ class PartFileSink final : public ResponseHandler {
 
   Status on_response(const HttpResponse& response) override {
     if (is_error_status(response.status)) return std::unexpected(http_status_error(response));
+    // A length that cannot fit is refused before the file is made or any of the body read.
+    if (const auto declared = response.content_length(); declared && *declared > rules_.max_size) {
+      return fail(rules_.too_large);
+    }
     fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd_ < 0) return std::unexpected(Error::from_errno(errno));
     remove_partial_ = true;

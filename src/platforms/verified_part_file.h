@@ -27,8 +27,9 @@ struct PartFileRules {
 };
 
 // GETs the address and streams the answer's body through the partial file to the destination.
-// A status from 400 to 599 fails with the client's status error before any file is made; a
-// partial file that already exists fails with the system's error and is left as it was. The
+// A status from 400 to 599 fails with the client's status error, and a declared length beyond
+// the maximum with the rules' text for too large, before any file is made; a partial file that
+// already exists fails with the system's error and is left as it was. The
 // cancel flag is read before the first piece and after each one ("İşlem iptal edildi."). After
 // each written piece `on_piece` (when given) receives the bytes received so far. Every failure
 // after the partial file was made removes it, except a failed final rename, which keeps it;

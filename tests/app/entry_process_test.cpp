@@ -15,6 +15,7 @@
 #include "core/app.h"
 #include "fake_services/fake_services.h"
 #include "platform/process.h"
+#include "support/fake_https_server.h"
 #include "support/process_watch.h"
 #include "support/temp_dir.h"
 
@@ -57,11 +58,17 @@ class EntryProcess : public ::testing::Test {
   }
 
   platform::ChildCommand launcher(const testing::FakeServices& mirror, std::vector<std::string> arguments) {
+    return launcher_at(mirror.connect_to(), mirror.ca_file(), std::move(arguments));
+  }
+
+  // The launcher pointed at a server by its CONNECT_TO entries (comma-separated) and CA file.
+  platform::ChildCommand launcher_at(const std::string& connect_to, const fs::path& ca_file,
+                                     std::vector<std::string> arguments) {
     return platform::ChildCommand{.program = ZENVAR_LAUNCHER_EXECUTABLE,
                                   .arguments = std::move(arguments),
                                   .extra_environment = {{"ZENVARLAUNCHER_DATA_DIR", data_dir().string()},
-                                                        {"ZENVARLAUNCHER_TEST_CONNECT_TO", mirror.connect_to()},
-                                                        {"ZENVARLAUNCHER_TEST_CA_FILE", mirror.ca_file().string()},
+                                                        {"ZENVARLAUNCHER_TEST_CONNECT_TO", connect_to},
+                                                        {"ZENVARLAUNCHER_TEST_CA_FILE", ca_file.string()},
                                                         // No desktop: a run that gets as far as the window stops there.
                                                         {"GDK_BACKEND", "x11"},
                                                         {"DISPLAY", ""}}};
@@ -310,6 +317,48 @@ TEST_F(EntryProcess, ALauncherEndedDuringAnInstallerProcessorTakesItAlong) {
     ASSERT_EQ(next.exit, (platform::ExitStatus{.value = 0})) << next.standard_error;
     EXPECT_TRUE(has_line_starting(next.standard_output, "Forge hazırlanıyor: adım 2 / 2")) << next.standard_output;
     EXPECT_EQ(staging_folders(forge_folder), std::vector<std::string>{});
+  }
+}
+
+// Asked to end (SIGTERM, SIGINT) while it waits for a service that never answers, a mode stops
+// that request within a second or so and ends as cancelled, instead of waiting out the request's
+// own limit: the version list, whose request no cancel flag of the mode reaches, and the Java
+// service's answer.
+TEST_F(EntryProcess, AnEndRequestStopsTheRequestAModeWaitsFor) {
+  testing::FakeHttpsServer silent;
+  const testing::Answer never = {.body = "[]", .delay = std::chrono::minutes(10)};
+  silent.on("piston-meta.mojang.com", "/mc/game/version_manifest_v2.json", never);
+  silent.on("api.adoptium.net", "/v3/assets/latest/17/hotspot", never);
+  std::string connect_to;
+  for (const std::string& entry : silent.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
+  const std::vector<std::vector<std::string>> modes = {{"--smoke-launch", services().version_id()},
+                                                      {"--install-java", "17"}};
+  for (const auto& arguments : modes) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(arguments.front() + " " + std::to_string(signal));
+      const std::size_t before = silent.requests().size();
+      auto started = platform::ChildProcess::start(launcher_at(connect_to, silent.ca_file(), arguments));
+      ASSERT_TRUE(started) << started.error().text();
+      auto output = std::async(std::launch::async, [&] { return started->standard_output().read_all(); });
+      auto errors = std::async(std::launch::async, [&] { return started->standard_error().read_all(); });
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (silent.requests().size() == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ASSERT_GT(silent.requests().size(), before) << "the mode asked for nothing";
+      // The request is in flight: the server holds it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+      const auto asked = std::chrono::steady_clock::now();
+      ASSERT_EQ(::kill(static_cast<pid_t>(started->id()), signal), 0);
+      auto ended = started->wait();
+      const auto took = std::chrono::steady_clock::now() - asked;
+      static_cast<void>(output.get());
+      ASSERT_TRUE(ended) << ended.error().text();
+      EXPECT_EQ(*ended, (platform::ExitStatus{.value = 1}));
+      EXPECT_EQ(errors.get().value_or(""), "İşlem iptal edildi.\n");
+      EXPECT_LT(took, std::chrono::seconds(5));
+    }
   }
 }
 

@@ -140,7 +140,7 @@ TEST_F(PlayerSkinTest, WhenTheServicesCannotAnswerAnOldEntryStandsIn) {
 
   const auto none = look_up("Steve");
   ASSERT_FALSE(none);
-  EXPECT_TRUE(none.error().text().starts_with("Mojang profil servisine ulaşılamadı: Ağ isteği başarısız oldu"))
+  EXPECT_TRUE(none.error().text().starts_with("Mojang profil servisine ulaşılamadı: Sunucu bağlantıyı reddetti"))
       << none.error().text();
 }
 

@@ -96,7 +96,7 @@ TEST_F(LaunchJobTest, AVersionFileThatCannotBeFetchedEndsTheLaunch) {
   ASSERT_EQ(events.size(), 1u);
   const auto& finished = std::get<event::Finished>(events[0]);
   ASSERT_FALSE(finished.result);
-  EXPECT_TRUE(finished.result.error().starts_with("Sunucu HTTP 404")) << finished.result.error();
+  EXPECT_TRUE(finished.result.error().starts_with("1.20.4.json indirilemedi: Sunucu HTTP 404")) << finished.result.error();
 }
 
 TEST_F(LaunchJobTest, AClientModLaunchStopsWhenTheClientModCannotBeInstalled) {
@@ -139,11 +139,11 @@ TEST_F(LaunchJobTest, TheJavaJobChecksOrInstallsForTheVersionsMajor) {
 TEST_F(LaunchJobTest, AJavaJobWhoseVersionFileCannotBeFetchedReportsTheErrorByItsKind) {
   std::vector<Event> events = java_job(unserved_version(), false);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_TRUE(std::get<event::JavaChecked>(events[0]).result.error().starts_with("Sunucu HTTP 404"));
+  EXPECT_TRUE(std::get<event::JavaChecked>(events[0]).result.error().starts_with("1.20.4.json indirilemedi: Sunucu HTTP 404"));
 
   events = java_job(unserved_version(), true);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_TRUE(std::get<event::JavaInstalled>(events[0]).result.error().starts_with("Sunucu HTTP 404"));
+  EXPECT_TRUE(std::get<event::JavaInstalled>(events[0]).result.error().starts_with("1.20.4.json indirilemedi: Sunucu HTTP 404"));
 }
 
 TEST_F(LaunchJobTest, InstallJobsEndWithTheirClosingEvent) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/clients.h"
 #include "foundation/service_hosts.h"
@@ -50,9 +54,11 @@ std::string upper(std::string text) {
 
 class DownloadTest : public ::testing::Test {
  protected:
-  Status download(std::string_view digest = pattern_digest("sha1", kSize), const std::atomic<bool>* cancel = nullptr) {
+  Status download(std::string_view digest = pattern_digest("sha1", kSize), const std::atomic<bool>* cancel = nullptr,
+                  SizeBound size = SizeBound{.kind = FileKind::Archive, .size = kSize}) {
     auto client = game_http_client().value();
-    return download_verified(client, *Url::parse(kUrl), target(), digest, DigestAlgorithm::Sha1, cancel, &verified_);
+    return download_verified(client, *Url::parse(kUrl), target(), digest, DigestAlgorithm::Sha1, size, cancel,
+                             &verified_);
   }
   std::filesystem::path target() const { return dir_ / "minecraft" / "client.jar"; }
   std::filesystem::path partial() const { return dir_ / "minecraft" / "client.jar.part"; }
@@ -81,9 +87,11 @@ TEST_F(DownloadTest, DownloadsRecordsAndThenKeepsTheFileWithoutTheNetwork) {
 TEST_F(DownloadTest, AWrongTargetIsReplacedOnlyByAMatchingDownload) {
   write_file(target(), "old content");
   serve(Answer{.body = Body::pattern(kSize, 7)});
-  EXPECT_EQ(download().error().text(), "İndirilen dosyanın bütünlük kontrolü başarısız.");
+  EXPECT_EQ(download().error().text(),
+            "İndirilen dosyanın bütünlük kontrolü başarısız: client.jar (https://libraries.minecraft.net/client.jar)");
   EXPECT_EQ(read_file_text(target()), "old content");
   EXPECT_FALSE(std::filesystem::exists(partial()));
+  EXPECT_EQ(server_.requests().size(), 1U);  // nothing was resumed: no second try
 
   serve(Answer{.body = Body::pattern(kSize)});
   ASSERT_TRUE(download());
@@ -104,7 +112,7 @@ TEST_F(DownloadTest, AResumeAnswerForAnotherOffsetIsRefusedAndThePartialKept) {
     return Answer{.status = 206, .headers = {{"Content-Range", "bytes 999-299999/300000"}},
                   .body = Body::pattern(kSize).part(999, kSize - 999)};
   });
-  EXPECT_EQ(download().error().text(), "Geçersiz devam yanıtı.");
+  EXPECT_EQ(download().error().text(), "client.jar indirilemedi: Geçersiz devam yanıtı.");
   EXPECT_EQ(read_file_text(partial()), pattern_bytes(0, 1000));
 }
 
@@ -133,7 +141,7 @@ TEST_F(DownloadTest, RangeNotSatisfiableFinishesACompletePartialOrStartsAgain) {
   EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
 
   std::filesystem::remove(target());
-  write_file(partial(), pattern_bytes(0, kSize + 10, 3));  // too long and wrong: the server refuses the range
+  write_file(partial(), pattern_bytes(0, kSize, 3));  // as long as the file but wrong: the server refuses the range
   ASSERT_TRUE(download());
   const auto requests = server_.requests();
   ASSERT_EQ(requests.size(), 3U);
@@ -171,15 +179,134 @@ TEST_F(DownloadTest, CancellingKeepsThePartialFileForALaterResume) {
 TEST_F(DownloadTest, AnErrorStatusLeavesNoPartialFile) {
   auto result = download();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), "Sunucu HTTP 404 Not Found yanıtı verdi (https://libraries.minecraft.net/client.jar)");
+  EXPECT_EQ(result.error().text(),
+            "client.jar indirilemedi: Sunucu HTTP 404 Not Found yanıtı verdi (https://libraries.minecraft.net/client.jar)");
   EXPECT_FALSE(std::filesystem::exists(partial()));
+}
+
+// A broken mirror, proxy or captive portal that sends more than the file can be is stopped
+// before it fills the disk: a declared length that cannot fit is refused before any of the body
+// is read, a body without one is cut before the piece that passes the bound is written, and
+// nothing of such an answer stays. Where the source names no size, the kind's cap bounds it.
+TEST_F(DownloadTest, MoreThanTheFileCanHoldNeverReachesTheDisk) {
+  constexpr std::uint64_t kFiveGigabytes = 5'000'000'000ULL;
+  const SizeBound file{.kind = FileKind::Archive, .size = kSize};
+  struct Case {
+    const char* what;
+    std::uint64_t partial;  // bytes of a partial file from an earlier run
+    Answer answer;
+    SizeBound size;
+  };
+  const Case cases[] = {
+      {"5 GB declared", 0,
+       Answer{.headers = {{"Content-Length", std::to_string(kFiveGigabytes)}}, .body = Body::pattern(kFiveGigabytes)},
+       file},
+      {"a longer body without a length", 0, Answer{.body = Body::pattern(kFiveGigabytes), .framing = testing::Framing::Chunked},
+       file},
+      {"a resumed answer that runs past the file's end", 1000,
+       Answer{.body = Body::pattern(kSize + 1000), .ranges = Ranges::Honour}, file},
+      {"a document beyond the cap, no size known", 0,
+       Answer{.body = Body::pattern(kMaxDocumentBytes + 1), .framing = testing::Framing::Close},
+       SizeBound{.kind = FileKind::Document}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(partial());
+    if (c.partial > 0) write_file(partial(), pattern_bytes(0, c.partial));
+    serve(c.answer);
+    auto refused = download(pattern_digest("sha1", kSize), nullptr, c.size);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "client.jar: sunucu beklenenden büyük bir dosya gönderdi.");
+    EXPECT_FALSE(std::filesystem::exists(partial()));
+    EXPECT_FALSE(std::filesystem::exists(target()));
+  }
+
+  // Exactly the bound is no more than the file can hold.
+  serve(Answer{.body = Body::pattern(kSize), .framing = testing::Framing::Chunked});
+  ASSERT_TRUE(download());
+}
+
+// A partial file longer than the file can be (left by a run that had no bound) is no start for
+// a resume.
+TEST_F(DownloadTest, APartialFileBeyondTheBoundIsDroppedBeforeTheRequest) {
+  write_file(partial(), pattern_bytes(0, kSize + 10));
+  serve(Answer{.body = Body::pattern(kSize), .ranges = Ranges::Honour});
+  ASSERT_TRUE(download());
+  ASSERT_EQ(server_.requests().size(), 1U);
+  EXPECT_FALSE(server_.requests()[0].header("range"));
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+}
+
+// A cut-off and damaged partial file resumes into a whole that fails its digest: the same call
+// downloads the file once more from its first byte instead of leaving that to the next run.
+// Only when that fails too is the failure reported.
+TEST_F(DownloadTest, AResumedFileThatFailsItsDigestIsDownloadedAgainWhole) {
+  write_file(partial(), pattern_bytes(0, 1000, 3));
+  serve(Answer{.body = Body::pattern(kSize), .ranges = Ranges::Honour});
+  ASSERT_TRUE(download());
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+  auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 2U);
+  EXPECT_EQ(requests[0].header("range"), "bytes=1000-");
+  EXPECT_FALSE(requests[1].header("range"));
+
+  std::filesystem::remove(target());
+  write_file(partial(), pattern_bytes(0, 1000, 3));
+  serve(Answer{.body = Body::pattern(kSize, 7), .ranges = Ranges::Honour});
+  EXPECT_EQ(download().error().text(),
+            "İndirilen dosyanın bütünlük kontrolü başarısız: client.jar (https://libraries.minecraft.net/client.jar)");
+  EXPECT_EQ(server_.requests().size(), 4U);
+  EXPECT_FALSE(std::filesystem::exists(partial()));
+  EXPECT_FALSE(std::filesystem::exists(target()));
+}
+
+// A server that keeps the download waiting, trickling or silent: the strip hears which file is
+// waited for, and the failure names the file, its address and the stall; what arrived is kept
+// for the next run to resume. (The bound is shortened here; the download clients wait 30 s.)
+TEST_F(DownloadTest, AStalledDownloadSaysWhichFileItWaitsForAndKeepsWhatArrived) {
+  HttpClientConfig config;
+  config.stall = StallBound{.min_bytes_per_second = 1024,
+                            .window = std::chrono::milliseconds(2500),
+                            .notice_after = std::chrono::milliseconds(1000)};
+  config.redirect_policy = any_https_redirect_policy();
+  struct Case {
+    const char* what;
+    Answer answer;
+    bool keeps_bytes;
+  };
+  const Case cases[] = {
+      {"one byte a second", Answer{.body = Body::pattern(kSize), .piece_size = 1, .pause = std::chrono::seconds(1)},
+       true},
+      {"no answer at all", Answer{.body = Body::pattern(kSize), .delay = std::chrono::minutes(10)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(partial());
+    serve(c.answer);
+    std::vector<std::string> reports;
+    std::mutex reports_mutex;
+    const std::function<void(const std::string&)> report = [&](const std::string& text) {
+      std::lock_guard lock(reports_mutex);
+      reports.push_back(text);
+    };
+    auto client = HttpClient::create(config).value();
+    auto stalled = download_verified(client, *Url::parse(kUrl), target(), pattern_digest("sha1", kSize),
+                                     DigestAlgorithm::Sha1, SizeBound{.size = kSize}, nullptr, &verified_, report);
+    ASSERT_FALSE(stalled);
+    EXPECT_EQ(stalled.error().message(), "client.jar indirilemedi");
+    ASSERT_TRUE(stalled.error().cause());
+    EXPECT_EQ(stalled.error().cause()->text(),
+              "Bağlantı durdu; sunucudan yeterli veri gelmiyor (https://libraries.minecraft.net/client.jar)");
+    EXPECT_EQ(reports, std::vector<std::string>{"client.jar için sunucudan yanıt bekleniyor…"});
+    EXPECT_EQ(std::filesystem::exists(partial()) && std::filesystem::file_size(partial()) > 0, c.keeps_bytes);
+  }
 }
 
 TEST(DownloadPaths, ThePartialFileKeepsTheWholeTargetName) {
   EXPECT_EQ(partial_download_path("/d/versions/1.21/1.21.jar"), "/d/versions/1.21/1.21.jar.part");
   EXPECT_EQ(partial_download_path("/d/versions/1.21/1.21.json"), "/d/versions/1.21/1.21.json.part");
   auto client = game_http_client().value();
-  EXPECT_EQ(download_verified(client, *Url::parse(kUrl), "", "00", DigestAlgorithm::Sha1, nullptr, nullptr)
+  EXPECT_EQ(download_verified(client, *Url::parse(kUrl), "", "00", DigestAlgorithm::Sha1, SizeBound{}, nullptr, nullptr)
                 .error()
                 .text(),
             "Dosya klasörü yok");

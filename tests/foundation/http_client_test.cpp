@@ -2,11 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/clients.h"
 #include "foundation/service_hosts.h"
+#include "foundation/transfer_errors.h"
 #include "support/fake_https_server.h"
+#include "support/raw_loopback_server.h"
+#include "support/test_certificates.h"
 
 namespace zenvar {
 namespace {
@@ -21,7 +31,7 @@ class HttpClientTest : public ::testing::Test {
  protected:
   HttpClient client(RedirectPolicy policy = any_https_redirect_policy()) {
     HttpClientConfig config;
-    config.wait_timeout = std::chrono::seconds(30);
+    config.stall = kTransferStall;
     config.redirect_policy = std::move(policy);
     return std::move(HttpClient::create(std::move(config)).value());
   }
@@ -142,15 +152,150 @@ TEST_F(HttpClientTest, ACancelFlagStopsASlowBody) {
   EXPECT_EQ(body.error().text(), "İşlem iptal edildi.");
 }
 
-TEST_F(HttpClientTest, AStalledAnswerTimesOut) {
-  server_.on("cdn.modrinth.com", "/stalled", Answer{.body = "late", .delay = std::chrono::seconds(5)});
+// A command-line mode asked to end stops every request, also one its caller gave no cancel flag
+// and one that waits for an answer that never comes; after the guard, requests run again.
+TEST_F(HttpClientTest, CancellingEveryRequestStopsAWaitNoFlagReaches) {
+  server_.on("piston-meta.mojang.com", "/silent", Answer{.body = "late", .delay = std::chrono::minutes(10)});
+  server_.on("piston-meta.mojang.com", "/fine", Answer{.body = "fine"});
+  {
+    std::atomic<bool> ending = false;
+    const CancelEveryRequest every_request(ending);
+    std::thread ender([&] {
+      while (server_.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ending = true;
+    });
+    auto silent = client().fetch(get("https://piston-meta.mojang.com/silent"), 10);
+    ender.join();
+    ASSERT_FALSE(silent);
+    EXPECT_EQ(silent.error().text(), "İşlem iptal edildi.");
+    EXPECT_EQ(client().fetch(get("https://piston-meta.mojang.com/fine"), 10).error().text(), "İşlem iptal edildi.");
+  }
+  EXPECT_EQ(client().fetch(get("https://piston-meta.mojang.com/fine"), 10)->bytes, "fine");
+}
+
+// Less than the stall bound's pace for its window fails, whether the server trickles or never
+// answers; the caller hears of the wait once on the way. A slow but steady transfer completes.
+// (The window is shortened here; the production bound is tested below.)
+TEST_F(HttpClientTest, ATransferThatStallsFailsNamingTheAddress) {
+  struct Case {
+    const char* path;
+    Answer answer;
+    bool completes;
+  };
+  const Case cases[] = {
+      {"/trickle", Answer{.body = Body::pattern(100), .piece_size = 1, .pause = std::chrono::seconds(1)}, false},
+      {"/silent", Answer{.body = "late", .delay = std::chrono::minutes(10)}, false},
+      {"/steady", Answer{.body = Body::pattern(64 * 1024), .piece_size = 4096, .pause = std::chrono::milliseconds(200)},
+       true},
+  };
   HttpClientConfig config;
-  config.wait_timeout = std::chrono::seconds(1);
+  config.stall = StallBound{.min_bytes_per_second = 1024,
+                            .window = std::chrono::milliseconds(2500),
+                            .notice_after = std::chrono::milliseconds(1000)};
   config.redirect_policy = any_https_redirect_policy();
-  auto stalled = HttpClient::create(std::move(config)).value().fetch(get("https://cdn.modrinth.com/stalled"), 10);
-  ASSERT_FALSE(stalled);
-  EXPECT_TRUE(stalled.error().text().starts_with("Ağ isteği başarısız oldu (https://cdn.modrinth.com/stalled): "))
-      << stalled.error().text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    server_.on("cdn.modrinth.com", c.path, c.answer);
+    int waits = 0;
+    HttpRequest request = get(("https://cdn.modrinth.com" + std::string(c.path)).c_str());
+    request.on_waiting = [&] { ++waits; };
+    auto body = HttpClient::create(config).value().fetch(request, 1 << 20);
+    if (c.completes) {
+      ASSERT_TRUE(body) << body.error().text();
+      EXPECT_EQ(body->bytes.size(), 64U * 1024);
+      EXPECT_EQ(waits, 0);
+    } else {
+      ASSERT_FALSE(body);
+      EXPECT_EQ(body.error().text(),
+                "Bağlantı durdu; sunucudan yeterli veri gelmiyor (https://cdn.modrinth.com" + std::string(c.path) + ")");
+      EXPECT_EQ(waits, 1);
+    }
+  }
+}
+
+// The download clients' own bound: a server that accepts and never answers is given up within
+// a minute, not after the five minutes of a request time-out.
+TEST_F(HttpClientTest, TheDownloadClientsGiveUpOnASilentServerWithinAMinute) {
+  server_.on("piston-data.mojang.com", "/client.jar", Answer{.body = "late", .delay = std::chrono::minutes(10)});
+  const auto started = std::chrono::steady_clock::now();
+  auto body = game_files_http_client().value().fetch(get("https://piston-data.mojang.com/client.jar"), 10);
+  const auto waited = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(body);
+  EXPECT_EQ(body.error().text(), "Bağlantı durdu; sunucudan yeterli veri gelmiyor (https://piston-data.mojang.com/client.jar)");
+  EXPECT_LT(waited, std::chrono::seconds(60));
+}
+
+// A request that does not get through says so in the launcher's words, naming the address, and
+// keeps libcurl's own description only as its last cause.
+TEST_F(HttpClientTest, TransportFailuresAreNamedInOurWordsWithTheAddress) {
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<ScopedHttpTestHooks>()> route;
+    HttpClientConfig config;
+    std::string message;
+  };
+  const auto ca = testing::TestCertificates::shared()->ca_file();
+  auto to_port = [ca](int port) {
+    std::vector<std::string> entries;
+    for (const std::string_view host : testing::served_hosts()) {
+      entries.push_back(std::string(host) + ":443:127.0.0.1:" + std::to_string(port));
+    }
+    return std::make_unique<ScopedHttpTestHooks>(std::move(entries), ca);
+  };
+  testing::RawLoopbackServer silent(testing::RawLoopbackServer::Behaviour::Silent);
+  testing::RawLoopbackServer resetting(testing::RawLoopbackServer::Behaviour::Reset);
+  FakeHttpsServer stranger(testing::TestCertificates::create());
+  server_.on("cdn.modrinth.com", "/x", Answer{.headers = {{"Content-Length", "100000"}}, .body = "short"});
+  HttpClientConfig quick;
+  quick.connect_timeout = std::chrono::seconds(1);
+  const Case cases[] = {
+      {"refused", [&] { return to_port(testing::closed_loopback_port()); }, {}, "Sunucu bağlantıyı reddetti"},
+      {"never answers the handshake", [&] { return to_port(silent.port()); }, quick, "Sunucu zamanında yanıt vermedi"},
+      {"reset", [&] { return to_port(resetting.port()); }, {}, "Güvenli bağlantı kurulamadı"},
+      {"certificate of another authority",
+       [&] { return std::make_unique<ScopedHttpTestHooks>(stranger.connect_to(), ca); }, {},
+       "Sunucunun sertifikası reddedildi"},
+      {"closed before the whole body", [&] { return std::make_unique<ScopedHttpTestHooks>(server_); }, {},
+       "Sunucu dosyanın tamamını göndermeden bağlantıyı kapattı"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto hooks = c.route();
+    auto body = HttpClient::create(c.config).value().fetch(get("https://cdn.modrinth.com/x"), 1 << 20);
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().message(), c.message + " (https://cdn.modrinth.com/x)");
+    ASSERT_NE(body.error().cause(), nullptr);
+    EXPECT_EQ(body.error().cause()->cause(), nullptr);
+    EXPECT_FALSE(body.error().cause()->message().empty());
+  }
+}
+
+// Every kind of failure the launcher names, by libcurl's code and the system's error.
+TEST(TransferErrors, EachKindOfFailureHasItsOwnText) {
+  struct Case {
+    int code;
+    int os_error;
+    const char* message;
+  };
+  const Case cases[] = {
+      {CURLE_COULDNT_RESOLVE_HOST, 0, "Sunucu adı çözümlenemedi"},
+      {CURLE_COULDNT_CONNECT, ECONNREFUSED, "Sunucu bağlantıyı reddetti"},
+      {CURLE_COULDNT_CONNECT, ENETUNREACH, "Sunucuya bağlanılamadı"},
+      {CURLE_OPERATION_TIMEDOUT, 0, "Sunucu zamanında yanıt vermedi"},
+      {CURLE_PEER_FAILED_VERIFICATION, 0, "Sunucunun sertifikası reddedildi"},
+      {CURLE_SSL_ISSUER_ERROR, 0, "Sunucunun sertifikası reddedildi"},
+      {CURLE_SSL_CONNECT_ERROR, 0, "Güvenli bağlantı kurulamadı"},
+      {CURLE_RECV_ERROR, ECONNRESET, "Bağlantı kesildi"},
+      {CURLE_SEND_ERROR, 0, "Bağlantı kesildi"},
+      {CURLE_GOT_NOTHING, 0, "Sunucu yanıt vermeden bağlantıyı kapattı"},
+      {CURLE_PARTIAL_FILE, 0, "Sunucu dosyanın tamamını göndermeden bağlantıyı kapattı"},
+      {CURLE_TOO_MANY_REDIRECTS, 0, "Ağ isteği başarısız oldu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const Error error = transfer_error(c.code, c.os_error, "https://api.adoptium.net/v3", "libcurl's words");
+    EXPECT_EQ(error.text(), std::string(c.message) + " (https://api.adoptium.net/v3): libcurl's words");
+  }
 }
 
 }  // namespace

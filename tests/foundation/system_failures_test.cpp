@@ -118,7 +118,7 @@ TEST_F(SystemFailures, AFullDiskNamesTheFileItCouldNotWrite) {
     auto client = game_http_client().value();
     const Status downloaded = download_verified(client, *Url::parse("https://libraries.minecraft.net/client.jar"),
                                                 small() / "client.jar", pattern_digest("sha1", kLarge),
-                                                DigestAlgorithm::Sha1, nullptr, nullptr);
+                                                DigestAlgorithm::Sha1, SizeBound{}, nullptr, nullptr);
     fs::remove(small() / "client.jar.part");
     const Status written = write_atomic(small() / "settings.json", std::string(kLarge, 's'));
 

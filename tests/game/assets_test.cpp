@@ -71,12 +71,12 @@ class AssetPhaseTest : public ::testing::Test {
   // Serves the index text and gives the version file that names it.
   nlohmann::json serve_index(const std::string& text) {
     server_.on(kIndexHost, kIndexPath, Answer{.headers = {{"Content-Type", "application/json"}}, .body = text});
-    return version_naming(hex_digest(DigestAlgorithm::Sha1, text));
+    return version_naming(hex_digest(DigestAlgorithm::Sha1, text), text.size());
   }
-  static nlohmann::json version_naming(const std::string& sha1) {
+  static nlohmann::json version_naming(const std::string& sha1, std::size_t size) {
     return {{"id", "1.21.4"},
             {"assetIndex",
-             {{"id", "17"}, {"url", std::string("https://") + kIndexHost + kIndexPath}, {"sha1", sha1}, {"size", 1}}}};
+             {{"id", "17"}, {"url", std::string("https://") + kIndexHost + kIndexPath}, {"sha1", sha1}, {"size", size}}}};
   }
   // Serves the object of that seed and gives its hash.
   std::string serve_seed(std::uint64_t seed, std::chrono::milliseconds delay = {}) {
@@ -226,7 +226,8 @@ TEST_F(AssetPhaseTest, AFailedObjectStopsTheWorkersAtTheirNextObject) {
 
   const auto result = run(serve_index(index_text(hashes)));
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), "Kaynak indirilemedi: İndirilen dosyanın bütünlük kontrolü başarısız.");
+  EXPECT_EQ(result.error().text(), "Kaynak indirilemedi: İndirilen dosyanın bütünlük kontrolü başarısız: " + hashes[0] +
+                                       " (https://" + std::string(kObjectHost) + object_path(hashes[0]) + ")");
   EXPECT_TRUE(hold_.has_value());  // left to the launch
 
   // The objects under way were finished; none was taken after the failure.
@@ -324,9 +325,10 @@ TEST_F(AssetPhaseTest, TheIndexMustBeGoodAndListItsObjects) {
 
   // An index whose bytes do not match its digest is not used.
   serve_index(R"({"objects": {}})");
-  const auto result = run(version_naming(std::string(40, 'a')));
+  const auto result = run(version_naming(std::string(40, 'a'), 1024));
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), "İndirilen dosyanın bütünlük kontrolü başarısız.");
+  EXPECT_EQ(result.error().text(), "İndirilen dosyanın bütünlük kontrolü başarısız: 17.json (https://" +
+                                       std::string(kIndexHost) + std::string(kIndexPath) + ")");
   EXPECT_TRUE(object_requests().empty());
 }
 

@@ -120,13 +120,56 @@ TEST_F(GameFilesTest, ACorruptedLibraryIsFetchedAgainAlone) {
   EXPECT_EQ(testing::read_file_text(data() / version_.library_path(2)), version_.files().at(version_.library_path(2)));
 }
 
+// Each file is bounded by the size its source gives it (the version file for the client jar, the
+// libraries and the asset index, the index for its objects): a server that sends more is stopped,
+// the file is named, and nothing of the answer stays.
+TEST_F(GameFilesTest, EveryFileIsBoundedByTheSizeItsSourceGives) {
+  const nlohmann::json& document = version_.document();
+  const std::string asset = version_.asset_path(3);
+  const std::string hash = asset.substr(asset.rfind('/') + 1);
+  const std::string library = version_.library_path(1);
+  struct Case {
+    std::string relative;  // the file below the data folder
+    std::string address;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"minecraft/versions/1.20.1/1.20.1.jar", document["downloads"]["client"]["url"].get<std::string>(),
+       "1.20.1.jar: sunucu beklenenden büyük bir dosya gönderdi."},
+      {library, "https://libraries.minecraft.net/" + library.substr(std::string("minecraft/libraries/").size()),
+       "lib1-1.0.jar: sunucu beklenenden büyük bir dosya gönderdi."},
+      {"minecraft/assets/indexes/5.json", document["assetIndex"]["url"].get<std::string>(),
+       "5.json: sunucu beklenenden büyük bir dosya gönderdi."},
+      {asset, "https://resources.download.minecraft.net/" + hash.substr(0, 2) + "/" + hash,
+       "Kaynak indirilemedi: " + hash + ": sunucu beklenenden büyük bir dosya gönderdi."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    const Url address = *Url::parse(c.address);
+    server_.on(address.host(), address.path(), Answer{.body = version_.files().at(c.relative) + "and more"});
+    std::filesystem::remove_all(data() / "minecraft");  // nothing of an earlier case in place
+    auto fetched = install();
+    ASSERT_FALSE(fetched);
+    EXPECT_EQ(fetched.error().text(), c.error);
+    EXPECT_FALSE(std::filesystem::exists(data() / c.relative));
+    EXPECT_FALSE(std::filesystem::exists(data() / (c.relative + ".part")));
+    version_.serve(server_);
+  }
+  ASSERT_TRUE(install());
+}
+
 TEST_F(GameFilesTest, AnAssetWithAWrongDigestFailsTheInstall) {
   const std::string broken = version_.asset_path(7);
+  std::string damaged = version_.files().at(broken);  // as long as the asset, one byte changed
+  damaged.front() ^= 1;
   server_.on("resources.download.minecraft.net", broken.substr(std::string("minecraft/assets/objects").size()),
-             Answer{.body = "not the asset"});
+             Answer{.body = damaged});
   auto fetched = install();
   ASSERT_FALSE(fetched);
-  EXPECT_EQ(fetched.error().text(), "Kaynak indirilemedi: İndirilen dosyanın bütünlük kontrolü başarısız.");
+  const std::string hash = broken.substr(broken.rfind('/') + 1);
+  EXPECT_EQ(fetched.error().text(), "Kaynak indirilemedi: İndirilen dosyanın bütünlük kontrolü başarısız: " + hash +
+                                        " (https://resources.download.minecraft.net/" + hash.substr(0, 2) + "/" + hash +
+                                        ")");
   EXPECT_FALSE(std::filesystem::exists(data() / "minecraft/installations/1.20.1-vanilla-none.json"));
 }
 

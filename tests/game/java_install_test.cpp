@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,18 +66,23 @@ std::string api_route(std::uint32_t major) {
          "&image_type=jre&os=linux&vendor=eclipse";
 }
 
-std::string release_answer(std::string_view link, std::string_view checksum) {
+// The answer naming one package; with its size when given, as the service gives it.
+std::string release_answer(std::string_view link, std::string_view checksum,
+                           std::optional<std::size_t> size = std::nullopt) {
+  const std::string sized = size ? R"(,"size":)" + std::to_string(*size) : std::string();
   return R"([{"binary":{"architecture":"x64","package":{"checksum":")" + std::string(checksum) + R"(","link":")" +
-         std::string(link) + R"(","name":"jre.tar.gz"}},"version":{"major":17}}])";
+         std::string(link) + R"(","name":"jre.tar.gz")" + sized + R"(}},"version":{"major":17}}])";
 }
 
 class JavaInstallTest : public ::testing::Test {
  protected:
   // Serves a release of `major` whose archive is `archive`, as GitHub does: the release link
-  // redirects to the asset host.
-  void serve(const std::string& archive, std::uint32_t major = 17) {
+  // redirects to the asset host. The answer gives the archive's size when asked to.
+  void serve(const std::string& archive, std::uint32_t major = 17, bool sized = false) {
     const std::string checksum = ascii_upper(hex_digest(DigestAlgorithm::Sha256, archive));
-    answer_api(release_answer("https://github.com" + std::string(kReleasePath), checksum), major);
+    answer_api(release_answer("https://github.com" + std::string(kReleasePath), checksum,
+                              sized ? std::optional(archive.size()) : std::nullopt),
+               major);
     server_.on("github.com", kReleasePath,
                testing::redirect_to(302, "https://objects.githubusercontent.com" + std::string(kAssetPath)));
     server_.on("objects.githubusercontent.com", kAssetPath, Answer{.body = archive});
@@ -209,7 +215,15 @@ TEST_F(JavaInstallTest, AFailedQueryOrDownloadEndsTheInstallation) {
   const std::string archive = tar_gz(runtime_entries(17));
   serve(archive);
   server_.on("objects.githubusercontent.com", kAssetPath, Answer{.body = archive + "tampered"});
-  EXPECT_EQ(install().error().text(), "İndirilen dosyanın bütünlük kontrolü başarısız.");
+  EXPECT_EQ(install().error().text(), "İndirilen dosyanın bütünlük kontrolü başarısız: java-17.tar.gz (https://github.com" +
+                                          std::string(kReleasePath) + ")");
+  EXPECT_FALSE(fs::exists(runtimes() / "17"));
+
+  // The package's size from the answer bounds the archive.
+  serve(archive, 17, true);
+  server_.on("objects.githubusercontent.com", kAssetPath, Answer{.body = archive + "tampered"});
+  EXPECT_EQ(install().error().text(), "java-17.tar.gz: sunucu beklenenden büyük bir dosya gönderdi.");
+  EXPECT_FALSE(fs::exists(runtimes() / "java-17.tar.gz.part"));
   EXPECT_FALSE(fs::exists(runtimes() / "17"));
 }
 

@@ -388,7 +388,8 @@ TEST_F(LibraryStepTest, ADownloadOrArchiveFailureEndsTheStep) {
       {"downloads", {{"artifact", artifact("a.jar", "https://libraries.minecraft.net/a.jar", std::string(40, 'a'))}}}};
   auto entry = install(wrong_digest);
   ASSERT_FALSE(entry);
-  EXPECT_EQ(entry.error().text(), "İndirilen dosyanın bütünlük kontrolü başarısız.");
+  EXPECT_EQ(entry.error().text(),
+            "İndirilen dosyanın bütünlük kontrolü başarısız: a.jar (https://libraries.minecraft.net/a.jar)");
 
   // A native archive that is no zip archive.
   const json not_a_zip = {
@@ -476,7 +477,7 @@ TEST_F(LibraryStepTest, LoaderLibrariesComeFromLoaderHostsWithTheLoaderClient) {
   // An address without a digest is fetched, and the empty digest never matches.
   entry = install(loader_library({{"path", "net/nodigest.jar"}, {"url", "https://maven.minecraftforge.net" + forge_path}}));
   ASSERT_FALSE(entry);
-  EXPECT_EQ(entry.error().text(), "İndirilen dosyanın bütünlük kontrolü başarısız.");
+  EXPECT_EQ(entry.error().text(), "İndirilen dosyanın bütünlük kontrolü başarısız: nodigest.jar (https://maven.minecraftforge.net" + forge_path + ")");
   EXPECT_EQ(server_.requests().size(), 2U);
   EXPECT_FALSE(fs::exists(libraries() / "net/nodigest.jar"));
 }

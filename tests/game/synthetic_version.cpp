@@ -113,7 +113,8 @@ SyntheticVersion::SyntheticVersion(SyntheticVersionOptions options) : options_(s
                {"type", "release"},
                {"mainClass", "net.minecraft.client.main.Main"},
                {"javaVersion", {{"majorVersion", 17}}},
-               {"assetIndex", {{"id", index_id}, {"sha1", sha1(index_text)}, {"url", index_url}}},
+               {"assetIndex",
+                {{"id", index_id}, {"sha1", sha1(index_text)}, {"size", index_text.size()}, {"url", index_url}}},
                {"downloads", {{"client", {{"sha1", sha1(client)}, {"size", client.size()}, {"url", client_url}}}}},
                {"libraries", libraries}};
   if (!options_.arguments.empty()) document_["arguments"] = options_.arguments;

@@ -74,7 +74,7 @@ TEST_F(LoaderBadInput, FaultyInstallersEndWithTheirErrorAndLeaveNothingHalfInsta
          launches_->server().on("maven.minecraftforge.net", testing::fake_installer_path("forge") + ".sha1",
                                 testing::Answer{.body = std::string(40, 'a') + "  installer.jar\n"});
        },
-       "İndirilen dosyanın bütünlük kontrolü başarısız."},
+       "İndirilen dosyanın bütünlük kontrolü başarısız: installer.jar (https://maven.minecraftforge.net"},
       {"an install profile for another Minecraft version",
        [&] { serve_install_profile([](nlohmann::json& profile) { profile["minecraft"] = "1.20.1"; }); },
        "Kurulum programı farklı bir Minecraft sürümü için."},

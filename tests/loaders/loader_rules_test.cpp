@@ -166,7 +166,8 @@ TEST(LoaderRules, AFabricProfileLeadsTheMergedLibrariesAndExtendsTheArguments) {
   EXPECT_EQ(merged["assetIndex"]["id"], "5");
   EXPECT_EQ(merged["libraries"], json::parse(R"([
     {"name":"g:a:2.0","zenvarlauncher_fabric":true,"downloads":{"artifact":{"path":"g/a/2.0/a-2.0.jar",
-      "url":"https://maven.fabricmc.net/g/a/2.0/a-2.0.jar","sha1":"abcdef0123456789abcdef0123456789abcdef01"}}},
+      "url":"https://maven.fabricmc.net/g/a/2.0/a-2.0.jar","sha1":"abcdef0123456789abcdef0123456789abcdef01",
+      "size":5}}},
     {"name":"g:b:2.0","zenvarlauncher_fabric":true,"downloads":{"artifact":{"path":"g/b/2.0/b-2.0.jar",
       "url":"https://maven.fabricmc.net/g/b/2.0/b-2.0.jar","sha1":null}}},
     {"name":"g:b:1.0:natives-windows"},{"name":"not a coordinate"}])"));

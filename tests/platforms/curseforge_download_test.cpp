@@ -110,6 +110,8 @@ TEST_F(CurseForgeDownloadTest, RefusesWhatDoesNotMatchTheRecordAndLeavesNothing)
   server_.on(kEdge, "/files/1/short.jar", Answer{.body = body_.substr(1)});
   server_.on(kEdge, "/files/1/empty.jar", Answer{.body = ""});
   server_.on(kEdge, "/files/1/gone.jar", Answer{.status = 410});
+  // The right bytes under a length that cannot fit: refused at the headers, before any is read.
+  server_.on(kEdge, "/files/1/declared.jar", Answer{.headers = {{"Content-Length", "5000000000"}}, .body = body_});
   const auto at = [&](std::string path) { return record("https://edge.forgecdn.net/files/1/" + path); };
   ModrinthFile empty = at("empty.jar");
   empty.size = 1;
@@ -122,6 +124,7 @@ TEST_F(CurseForgeDownloadTest, RefusesWhatDoesNotMatchTheRecordAndLeavesNothing)
     std::string_view message;
   } cases[] = {
       {at("long.jar"), "Dosya beklenen boyutu aşıyor."},
+      {at("declared.jar"), "Dosya beklenen boyutu aşıyor."},
       {at("short.jar"), "Dosya eksik indirildi."},
       {empty, "Dosya eksik indirildi."},
       {wrong_digest, "Dosya sağlama toplamı doğrulanamadı."},

@@ -430,6 +430,10 @@ ScopedHttpTestHooks::ScopedHttpTestHooks(const FakeHttpsServer& server) {
   set_http_test_hooks(HttpTestHooks{.connect_to = server.connect_to(), .ca_file = server.ca_file().string()});
 }
 
+ScopedHttpTestHooks::ScopedHttpTestHooks(std::vector<std::string> connect_to, const std::filesystem::path& ca_file) {
+  set_http_test_hooks(HttpTestHooks{.connect_to = std::move(connect_to), .ca_file = ca_file.string()});
+}
+
 ScopedHttpTestHooks::~ScopedHttpTestHooks() { set_http_test_hooks(std::nullopt); }
 
 }  // namespace zenvar::testing

@@ -173,6 +173,9 @@ class FakeHttpsServer {
 class ScopedHttpTestHooks {
  public:
   explicit ScopedHttpTestHooks(const FakeHttpsServer& server);
+  // The same with the CONNECT_TO entries and the CA file given (a server of another kind, a CA
+  // that is not the server's).
+  ScopedHttpTestHooks(std::vector<std::string> connect_to, const std::filesystem::path& ca_file);
   ~ScopedHttpTestHooks();
   ScopedHttpTestHooks(const ScopedHttpTestHooks&) = delete;
   ScopedHttpTestHooks& operator=(const ScopedHttpTestHooks&) = delete;

@@ -208,6 +208,21 @@ describe("translate", () => {
         fillPlaceholders(EVERY_CATALOG[language][planFailed], { name: "e13b", error: reason }),
       );
     }
+    // A download's failure: the file, our text with the address, and libcurl's own words last,
+    // left as they came; an asset's wrapper is translated as well.
+    setCurrentLanguage("en");
+    expect(
+      translateNative(
+        "client.jar indirilemedi: Sunucu bağlantıyı reddetti (https://piston-data.mojang.com/v1/client.jar): " +
+          "Failed to connect to piston-data.mojang.com port 443 after 0 ms: Couldn't connect to server",
+      ),
+    ).toBe(
+      "client.jar could not be downloaded: The server refused the connection (https://piston-data.mojang.com/v1/client.jar): " +
+        "Failed to connect to piston-data.mojang.com port 443 after 0 ms: Couldn't connect to server",
+    );
+    expect(translateNative("Kaynak indirilemedi: 3f2a: sunucu beklenenden büyük bir dosya gönderdi.")).toBe(
+      "A resource could not be downloaded: 3f2a: the server sent a larger file than expected.",
+    );
     setCurrentLanguage("de");
     const german = EVERY_CATALOG.de["Minecraft çalışıyor · işlem {pid}"];
     expect(translateNative("Minecraft çalışıyor · işlem 4242")).toBe(german.replace("{pid}", "4242"));
