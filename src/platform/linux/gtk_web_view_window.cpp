@@ -58,34 +58,34 @@ std::string answer_envelope(bool success, const std::string& json) {
   return std::string(success ? "[true," : "[false,") + json + "]";
 }
 
+// The answer goes back as the reply's message text, which reaches the page as the message of
+// the rejected call and needs no JavaScript value on this side. WebKit reads a reply's value
+// with the JavaScript context it deserialises messages in at that moment; it lets that context
+// go after ten idle seconds and makes a new one (another engine heap) for the next message. A
+// value made in the context of a message answered later than that is then taken apart by the
+// wrong heap, and the engine's allocator kills the process. No JavaScriptCore object is
+// therefore kept past the message's own signal, and the reply is touched on the event loop's
+// thread only.
 class ScriptMessageReply final : public MessageReply {
  public:
-  ScriptMessageReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  explicit ScriptMessageReply(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
 
   ~ScriptMessageReply() override {
-    // The last owner may be any thread; WebKit's objects are let go on the event loop.
-    post_task([reply = reply_, context = context_] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    });
+    // The last owner may be any thread; WebKit's reply is let go on the event loop (unanswered,
+    // WebKit settles the call with no value).
+    post_task([reply = reply_] { webkit_script_message_reply_unref(reply); });
   }
 
   void answer(bool success, std::string json) override {
     if (answered_.exchange(true)) return;
-    post_task([reply = webkit_script_message_reply_ref(reply_), context = JSC_CONTEXT(g_object_ref(context_)),
-                        text = answer_envelope(success, json)] {
-      JSCValue* value = jsc_value_new_string(context, text.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
+    post_task([reply = webkit_script_message_reply_ref(reply_), text = answer_envelope(success, json)] {
+      webkit_script_message_reply_return_error_message(reply, text.c_str());
       webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
     });
   }
 
  private:
   WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
   std::atomic<bool> answered_{false};
 };
 
@@ -298,7 +298,7 @@ class GtkWebViewWindow final : public WebViewWindow {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self) {
     auto& window = *static_cast<GtkWebViewWindow*>(self);
-    auto answer = std::make_shared<ScriptMessageReply>(reply, jsc_value_get_context(message));
+    auto answer = std::make_shared<ScriptMessageReply>(reply);
     JSCValue* name = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "cmd") : nullptr;
     if (name == nullptr || !jsc_value_is_string(name)) {
       if (name != nullptr) g_object_unref(name);
