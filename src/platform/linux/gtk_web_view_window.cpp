@@ -124,14 +124,6 @@ std::variant<std::string, std::vector<std::uint8_t>> arguments_of(JSCValue* mess
   return text;
 }
 
-bool offers_uri_list(GdkDragContext* context) {
-  const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
-  for (GList* target = gdk_drag_context_list_targets(context); target != nullptr; target = target->next) {
-    if (GDK_POINTER_TO_ATOM(target->data) == uri_list) return true;
-  }
-  return false;
-}
-
 class GtkWebViewWindow final : public WebViewWindow {
  public:
   GtkWebViewWindow(const WebViewWindowSettings& settings, WebViewDelegate& delegate)
@@ -169,9 +161,9 @@ class GtkWebViewWindow final : public WebViewWindow {
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button_release), this);
-    g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
-    g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
-    g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
+    // The interface has no drop target: nothing dragged from outside (files, text, links) is
+    // taken, and the drag's source sees the drop refused.
+    gtk_drag_dest_unset(GTK_WIDGET(view_));
     gtk_widget_set_size_request(GTK_WIDGET(view_), settings.min_width, settings.min_height);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -380,39 +372,6 @@ class GtkWebViewWindow final : public WebViewWindow {
     return FALSE;
   }
 
-  // Files dragged onto the window are the window's: the page neither sees nor opens them.
-  static gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
-    if (!offers_uri_list(context)) return FALSE;
-    gdk_drag_status(context, GDK_ACTION_COPY, time);
-    return TRUE;
-  }
-
-  static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer self) {
-    if (!offers_uri_list(context)) return FALSE;
-    static_cast<GtkWebViewWindow*>(self)->taking_drop_ = true;
-    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
-    return TRUE;
-  }
-
-  static void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
-                                    guint, guint time, gpointer self) {
-    auto& window = *static_cast<GtkWebViewWindow*>(self);
-    if (!window.taking_drop_) return;
-    window.taking_drop_ = false;
-    g_signal_stop_emission_by_name(widget, "drag-data-received");
-    std::vector<std::string> paths;
-    gchar** uris = gtk_selection_data_get_uris(data);
-    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
-      if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-        paths.emplace_back(path);
-        g_free(path);
-      }
-    }
-    g_strfreev(uris);
-    gtk_drag_finish(context, !paths.empty(), FALSE, time);
-    if (!paths.empty()) window.delegate_.files_dropped(std::move(paths));
-  }
-
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
     static_cast<GtkWebViewWindow*>(self)->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     return FALSE;
@@ -429,7 +388,6 @@ class GtkWebViewWindow final : public WebViewWindow {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool fullscreen_ = false;
-  bool taking_drop_ = false;
   std::optional<Press> press_;
 };
 
