@@ -95,19 +95,24 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--mirror", required=True)
+    parser.add_argument("--calls", type=int, default=CALLS, help="calls per burst")
+    parser.add_argument("--runs", type=int, default=RUNS)
     options = parser.parse_args()
     with WindowHarness(options.launcher, options.mirror) as harness:
         session = harness.session()
+        session.command("POST", "/timeouts", {"script": 3_600_000})
         assert session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 30)
         launcher = harness.driver.browser_pid()
         time.sleep(3)  # the start-up's own work settles
         failed = False
         for kind in ("large", "within", "name", "bytes"):
             worst_ms, worst_mib, ended = 0.0, 0.0, None
-            for _ in range(RUNS):
+            for _ in range(options.runs):
                 before = resident_kib(launcher)
                 watch = MemoryWatch(launcher)
-                result = session.execute_async(BURST, kind, CALLS)
+                # A burst outlasts the driver's usual minute per request.
+                result = session.driver.request("POST", session.path + "/execute/async",
+                                                {"script": BURST, "args": [kind, options.calls]}, timeout=3600)
                 rise = (watch.stop() - before) / 1024
                 worst_ms, worst_mib, ended = max(worst_ms, result["longest"]), max(worst_mib, rise), result["ended"]
                 time.sleep(2)
