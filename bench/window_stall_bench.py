@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "window"))
 from harness import WindowHarness  # noqa: E402
-from webdriver import CALL  # noqa: E402
+from webdriver import ANSWER_OF, CALL  # noqa: E402
 
 GOAL_MS = 50
 # The refusals of a command while the core runs another job.
@@ -56,9 +56,9 @@ setTimeout(tick, 10);
 # A pack install that the page cancels once its first mod is on its way (the mirror serves a
 # whole pack within about 200 ms); answers the install's answer, when the cancel was sent and how
 # long after it the install answered.
-CANCELLED_INSTALL = """
+CANCELLED_INSTALL = ANSWER_OF + """
 const [args, done] = arguments;
-const send = (cmd, values) => window.webkit.messageHandlers.zenvar.postMessage({cmd, args: values}).then(JSON.parse);
+const send = (cmd, values) => window.webkit.messageHandlers.zenvar.postMessage({cmd, args: values}).catch(answerOf);
 const asked = performance.now();
 let answered = null;
 const installing = send('create_configured_profile', args).then(answer => { answered = performance.now(); return answer; });

@@ -7,8 +7,12 @@
 namespace zenvar {
 
 CommandCall::CommandCall(std::string name, InvocationArguments arguments, const ManagedStates& states,
-                         std::shared_ptr<EventEmitter> app)
-    : name_(std::move(name)), arguments_(std::move(arguments)), states_(&states), app_(std::move(app)) {}
+                         std::shared_ptr<EventEmitter> app, ArgumentAllowance::Lease lease)
+    : name_(std::move(name)),
+      arguments_(std::move(arguments)),
+      states_(&states),
+      app_(std::move(app)),
+      lease_(std::move(lease)) {}
 
 Result<const nlohmann::json*> CommandCall::parsed_arguments(std::string_view key) {
   if (std::holds_alternative<ByteArguments>(arguments_)) {
@@ -18,6 +22,8 @@ Result<const nlohmann::json*> CommandCall::parsed_arguments(std::string_view key
   }
   if (!parsed_) {
     std::string text = std::move(std::get<JsonArguments>(arguments_).text);
+    // The reader keeps its own bound, whoever made the call (the dispatcher refuses such
+    // arguments before any handler runs).
     if (text.size() > kMaxArgumentBytes) {
       parsed_.emplace(fail(fmt::format("arguments of {} bytes exceed the limit of {} bytes", text.size(),
                                        kMaxArgumentBytes)));

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/call_bounds.h"
 #include "commands/invocation.h"
 #include "commands/managed_states.h"
 #include "foundation/error.h"
@@ -21,14 +22,11 @@
 
 namespace zenvar {
 
-// Arguments longer than this are refused before they are parsed; the largest that the interface
-// sends (a whole appearance record, a list of mod projects) is a few kilobytes.
-inline constexpr std::size_t kMaxArgumentBytes = 4 * 1024 * 1024;
-
 class CommandCall {
  public:
+  // The lease counts the arguments among those held until the command ends.
   CommandCall(std::string name, InvocationArguments arguments, const ManagedStates& states,
-              std::shared_ptr<EventEmitter> app);
+              std::shared_ptr<EventEmitter> app, ArgumentAllowance::Lease lease = {});
 
   const std::string& name() const { return name_; }
 
@@ -62,6 +60,7 @@ class CommandCall {
   std::optional<Result<nlohmann::json>> parsed_;
   const ManagedStates* states_;
   std::shared_ptr<EventEmitter> app_;
+  ArgumentAllowance::Lease lease_;
 };
 
 // A command's call with its argument record A: a record-kit table whose keys are the arguments

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "commands/call_bounds.h"
+#include "commands/command_answer.h"
 #include "commands/command_table.h"
 #include "commands/task_runtime.h"
 
@@ -16,16 +18,31 @@ class Dispatcher final : public CommandDispatcher {
   bool dispatch(Invocation invocation) override {
     const CommandEntry* entry = find_command(invocation.command);
     if (entry == nullptr) return false;
-    CommandCall call(std::move(invocation.command), std::move(invocation.arguments), states_, app_);
+    // Arguments no command needs, or more than the calls being handled may hold, are refused
+    // before any handler runs and let go at once.
+    const std::size_t size = argument_bytes(invocation.arguments);
+    if (size > kMaxArgumentBytes) {
+      refuse(*invocation.resolver, oversized_arguments_text(invocation.command, size));
+      return true;
+    }
+    std::optional<ArgumentAllowance::Lease> lease = allowance_.take(size);
+    if (!lease) {
+      refuse(*invocation.resolver, held_arguments_text(invocation.command, allowance_.held(), size));
+      return true;
+    }
+    CommandCall call(std::move(invocation.command), std::move(invocation.arguments), states_, app_, std::move(*lease));
     entry->run(std::move(call), std::move(invocation.resolver), runtime_, entry->mode);
     return true;
   }
 
  private:
+  static void refuse(InvocationResolver& resolver, const std::string& text) { resolver.fail(failure_json(text)); }
+
   // The runtime is declared last, so it is destroyed first: it waits for the running commands,
   // which use the states and the handle.
   ManagedStates states_;
   std::shared_ptr<EventEmitter> app_;
+  ArgumentAllowance allowance_;
   TaskRuntime runtime_;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The command dispatcher the window hands every call to: it looks the name up, runs a
-// synchronous command at once and starts an asynchronous one as a task. Start-up makes it from
-// the managed states that set-up registered and the application handle.
+// synchronous command at once and starts an asynchronous one as a task. Arguments beyond the
+// bounds of call_bounds.h are refused before any handler runs. Start-up makes it from the managed
+// states that set-up registered and the application handle.
 
 #include <memory>
 

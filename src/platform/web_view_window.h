@@ -90,8 +90,6 @@ class WebViewDelegate {
   // The page's web-content process ended unexpectedly: the view shows nothing until a page is
   // loaded again.
   virtual void page_ended(PageEnd reason) = 0;
-  // Files dropped on the window, by their local paths; the view never opens them itself.
-  virtual void files_dropped(std::vector<std::string> paths) = 0;
   // The window was closed and is gone.
   virtual void closed() = 0;
 };

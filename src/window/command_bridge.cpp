@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "commands/call_bounds.h"
 #include "foundation/event_emitter.h"
 #include "records/json/args.h"
 #include "records/json/document.h"
@@ -66,12 +67,17 @@ void CommandBridge::receive(platform::PageMessage message, std::shared_ptr<platf
                         .resolver = std::make_unique<PageResolver>(reply)};
   // A name the dispatcher does not know leaves the call to us; the first answer counts, so a
   // dispatcher that answered anyway keeps its answer.
-  if (!invoke_handler_(std::move(invocation))) reply->answer(false, json_text("Command " + name + " not found"));
+  if (!invoke_handler_(std::move(invocation))) {
+    reply->answer(false, json_text("Command " + std::string(shown_command_name(name)) + " not found"));
+  }
 }
 
 void CommandBridge::run_window_operation(const platform::PageMessage& message, platform::MessageReply& reply) {
   const std::string& name = message.name;
   const auto refuse = [&](const Error& error) { reply.answer(false, json_text(error.text())); };
+  // Bounded as the commands' arguments are, before anything reads them.
+  const std::size_t size = std::visit([](const auto& arguments) { return arguments.size(); }, message.arguments);
+  if (size > kMaxArgumentBytes) return reply.answer(false, json_text(oversized_arguments_text(name, size)));
   if (name == "listen") {
     auto event = argument<std::string>(message, "event");
     if (!event) return refuse(event.error());

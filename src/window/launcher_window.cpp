@@ -7,7 +7,6 @@
 
 #include "foundation/shell_open.h"
 #include "records/appearance_store.h"
-#include "records/json/document.h"
 #include "window/asset_server.h"
 #include "window/launcher_log.h"
 #include "window/page_crash_dialog.h"
@@ -88,12 +87,6 @@ void LauncherWindow::page_ended(platform::PageEnd reason) {
     reloading_after_crash_ = true;
     window_->reload();
   });
-}
-
-void LauncherWindow::files_dropped(std::vector<std::string> paths) {
-  json::Value list = json::Value::array();
-  for (std::string& path : paths) list.push_back(std::move(path));
-  bridge_.deliver(kDragDropEventName, json::dump(json::Value{{"paths", std::move(list)}}, json::Form::Compact));
 }
 
 void LauncherWindow::closed() { platform::quit_event_loop(0); }

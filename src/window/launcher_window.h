@@ -22,9 +22,6 @@
 
 namespace zenvar {
 
-// The event the page may listen to for files dropped on the window: {"paths": [...]}.
-inline constexpr std::string_view kDragDropEventName = "zenvarlauncher://drag-drop";
-
 class LauncherWindow final : public platform::WebViewDelegate {
  public:
   // Opens the window on the event loop's thread; from then on `events` reach its page. The
@@ -39,7 +36,6 @@ class LauncherWindow final : public platform::WebViewDelegate {
   void receive(platform::PageMessage message, std::shared_ptr<platform::MessageReply> reply) override;
   void page_started() override;
   void page_ended(platform::PageEnd reason) override;
-  void files_dropped(std::vector<std::string> paths) override;
   void closed() override;
 
  private:

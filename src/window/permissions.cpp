@@ -4,6 +4,8 @@
 #include <array>
 #include <fmt/format.h>
 
+#include "commands/call_bounds.h"
+
 namespace zenvar {
 namespace {
 
@@ -177,7 +179,7 @@ Result<PermissionSet> resolve_launcher_permissions() {
 }
 
 std::string not_allowed_text(std::string_view operation) {
-  return "Command " + std::string(operation) + " not allowed by ACL";
+  return "Command " + std::string(shown_command_name(operation)) + " not allowed by ACL";
 }
 
 }  // namespace zenvar

@@ -67,7 +67,8 @@ class PermissionSet {
 // main window's capability.
 Result<PermissionSet> resolve_launcher_permissions();
 
-// The refusal of an operation outside the set: "Command <name> not allowed by ACL".
+// The refusal of an operation outside the set: "Command <name> not allowed by ACL", the name cut
+// to its first kShownNameCharacters characters.
 std::string not_allowed_text(std::string_view operation);
 
 }  // namespace zenvar

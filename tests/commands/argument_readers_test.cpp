@@ -159,7 +159,7 @@ TEST(ArgumentReaders, WholeArgumentsThatCannotBeReadFailTheFirstRead) {
   std::string huge = R"({"value":")" + std::string(50 * 1024 * 1024, 'a') + R"("})";
   CommandCall big("test_command", JsonArguments{std::move(huge)}, kNoStates, nullptr);
   EXPECT_EQ(big.argument<std::string>("value").error().text(),
-            invalid("arguments of 52428812 bytes exceed the limit of 4194304 bytes"));
+            invalid("arguments of 52428812 bytes exceed the limit of 8388608 bytes"));
 
   CommandCall bytes("test_command", ByteArguments{{0x7b, 0x7d}}, kNoStates, nullptr);
   EXPECT_EQ(bytes.argument<std::string>("value").error().text(),

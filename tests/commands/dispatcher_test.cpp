@@ -8,8 +8,10 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "commands/blocking_job.h"
+#include "commands/call_bounds.h"
 #include "commands/command_task.h"
 #include "commands/dispatch_fixture.h"
 #include "commands/system_memory_command.h"
@@ -87,6 +89,35 @@ TEST(Dispatcher, ACommandWithoutArgumentsNeverReadsThem) {
     (void)std::move(request.reply).send(StateReply{});
   }
   for (const auto& answer : core.answers.wait_for(2)) EXPECT_TRUE(answer.succeeded) << answer.json;
+}
+
+TEST(Dispatcher, ArgumentsBeyondTheBoundsAreRefusedBeforeAnyHandlerRuns) {
+  // Arguments of exactly `size` bytes.
+  const auto padded = [](std::size_t size) { return R"({"pad":")" + std::string(size - 10, 'x') + R"("})"; };
+  QueueFixture core;
+  core.dispatch("get_state", padded(kMaxArgumentBytes + 1));
+  core.dispatcher->dispatch(
+      Invocation{"cancel_operation", ByteArguments{std::vector<std::uint8_t>(kMaxArgumentBytes + 1)}, core.answers.resolver()});
+  auto answers = core.answers.wait_for(2);
+  EXPECT_EQ(answers[0].failure(), "Command get_state arguments of 8388609 bytes exceed the limit of 8388608 bytes");
+  EXPECT_EQ(answers[1].failure(), "Command cancel_operation arguments of 8388609 bytes exceed the limit of 8388608 bytes");
+  EXPECT_TRUE(core.queue_is_empty());
+
+  // Two calls with the largest arguments wait for the core: one more large call is refused, the
+  // small ones still pass.
+  core.dispatch("get_state", padded(kMaxArgumentBytes));
+  core.dispatch("get_state", padded(kMaxArgumentBytes));
+  CoreRequest first = core.take_request();
+  CoreRequest second = core.take_request();
+  core.dispatch("get_state", padded(kSmallArgumentBytes + 1));
+  EXPECT_EQ(core.answers.wait_for(3)[2].failure(),
+            "Command get_state refused: the calls being handled hold 16777216 bytes of large arguments, 65537 more "
+            "would pass the limit of 16777216 bytes");
+  core.dispatch("get_state", padded(kSmallArgumentBytes));
+  CoreRequest small = core.take_request();
+  for (CoreRequest* request : {&first, &second, &small}) (void)std::move(request->reply).send(StateReply{});
+  answers = core.answers.wait_for(6);
+  for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(answers[i].succeeded) << answers[i].json;
 }
 
 TEST(SystemMemory, AnswersWholeMebibytesOrNull) {

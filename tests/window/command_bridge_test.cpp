@@ -105,7 +105,8 @@ TEST_F(CommandBridgeTest, NamesOutsideThePermissionSetNeverReachTheDispatcher) {
   for (const std::string& name : {std::string(), std::string("g"), long_name, std::string("set_title"),
                                   std::string("emit"), std::string("Get_state"), std::string("get_state ")}) {
     SCOPED_TRACE(name.substr(0, 20));
-    EXPECT_EQ(send(name), std::vector{refused("Command " + name + " not allowed by ACL")});
+    // A refusal names the command by at most its first 100 characters.
+    EXPECT_EQ(send(name), std::vector{refused("Command " + name.substr(0, 100) + " not allowed by ACL")});
   }
   EXPECT_TRUE(received_.empty());
   EXPECT_TRUE(window_.calls.empty());
@@ -202,6 +203,13 @@ TEST_F(CommandBridgeTest, WindowOperationArgumentsAreReadAsCommandArguments) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(send(c.name, c.arguments), std::vector{refused(c.error)});
   }
+  EXPECT_TRUE(window_.calls.empty());
+  // Arguments beyond the commands' bound are refused before anything reads them.
+  const std::string large = R"({"fullscreen":true,"pad":")" + std::string(8 * 1024 * 1024, 'x') + "\"}";
+  EXPECT_EQ(send("set_fullscreen", large),
+            std::vector{refused("Command set_fullscreen arguments of 8388636 bytes exceed the limit of 8388608 bytes")});
+  EXPECT_EQ(send("minimize", std::vector<std::uint8_t>(8 * 1024 * 1024 + 1)),
+            std::vector{refused("Command minimize arguments of 8388609 bytes exceed the limit of 8388608 bytes")});
   EXPECT_TRUE(window_.calls.empty());
   // Deep nesting is refused by the reader, without a crash.
   const auto deep = send("listen", R"({"event":)" + std::string(10000, '[') + std::string(10000, ']') + "}");

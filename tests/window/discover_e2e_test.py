@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness  # noqa: E402
 from keyring import PrivateKeyring  # noqa: E402
 from texts import translate  # noqa: E402
-from webdriver import ChecksPageErrors  # noqa: E402
+from webdriver import ANSWER_OF, ChecksPageErrors  # noqa: E402
 
 OPTIONS = None
 PROFILE = "Orman Evi"
@@ -27,10 +27,10 @@ COMMANDS = ["mods_search", "mods_project", "mods_fetch_image", "mods_list", "mod
             "mods_removal_plan", "mods_remove", "mods_set_enabled", "curseforge_set_key", "curseforge_search",
             "curseforge_project", "curseforge_plan", "curseforge_install", "content_versions", "content_install"]
 
-CALL = """
+CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
 window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
-  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
+  .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
 """
 
 # Waits (at most the given seconds) until the expression is true, and gives its last value.
@@ -49,11 +49,11 @@ FIND_BUTTON = ("[...document.querySelectorAll(arguments[0] + ' button, ' + argum
                ".find(b => b.textContent.trim() === arguments[1] && !b.disabled)")
 
 # Answers once the launcher is idle again (at most the given seconds).
-WAIT_IDLE = """
+WAIT_IDLE = ANSWER_OF + """
 const [seconds, done] = arguments;
 const until = performance.now() + seconds * 1000;
-const poll = () => window.webkit.messageHandlers.zenvar.postMessage({cmd: 'get_state', args: {}}).then(text => {
-  const [succeeded, reply] = JSON.parse(text);
+const poll = () => window.webkit.messageHandlers.zenvar.postMessage({cmd: 'get_state', args: {}}).catch(answerOf).then(answer => {
+  const [succeeded, reply] = answer;
   const idle = succeeded && !reply.state.busy;
   if (idle || performance.now() > until) done(idle); else requestAnimationFrame(poll);
 });

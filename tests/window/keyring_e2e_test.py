@@ -10,17 +10,17 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, window_test_arguments  # noqa: E402
-from webdriver import WAIT_UNTIL  # noqa: E402
+from webdriver import ANSWER_OF, WAIT_UNTIL  # noqa: E402
 
 OPTIONS = None
 
 NO_BUS = "Couldn't access platform secure storage: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)"
 
 # Sends every call at once and answers their outcomes in order, once all are back.
-ALL_AT_ONCE = """
+ALL_AT_ONCE = ANSWER_OF + """
 const [calls, done] = arguments;
 const send = ([name, args]) => window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
-  .then(text => JSON.parse(text), error => ['rejected', String(error)]);
+  .then(settled => ['unanswered', String(settled)], answerOf);
 Promise.all(calls.map(send)).then(done);
 """
 

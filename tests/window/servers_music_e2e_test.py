@@ -19,15 +19,15 @@ sys.path.insert(0, os.path.dirname(__file__))
 from game_servers import BUILTIN_LIST, GameServers, block_picture  # noqa: E402
 from harness import WindowHarness  # noqa: E402
 from texts import translate  # noqa: E402
-from webdriver import WAIT_UNTIL, ChecksPageErrors  # noqa: E402
+from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors  # noqa: E402
 
 OPTIONS = None
 FIRST, SECOND = "en", "de"
 
-CALL = """
+CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
 window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
-  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
+  .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
 """
 
 

@@ -13,15 +13,15 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, wait_until_ended  # noqa: E402
 from texts import CATALOGS, LANGUAGES, entries_in, foreign_texts, translate  # noqa: E402
-from webdriver import WAIT_UNTIL, ChecksPageErrors, WebDriverError  # noqa: E402
+from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors, WebDriverError  # noqa: E402
 
 OPTIONS = None
 
 # Calls the native channel as the page's bridge does and settles with [succeeded, value].
-CALL = """
+CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
 window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
-  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
+  .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
 """
 
 # Waits (at most ten seconds) until the expression is true, and gives its last value.

@@ -4,12 +4,12 @@ to the native side, waits on the page, clicks, typing, the core's state and pict
 import time
 
 from harness import wait_until_ended
-from webdriver import WAIT_UNTIL, ChecksPageErrors
+from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors
 
-CALL = """
+CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
 window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
-  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
+  .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
 """
 
 # Waits (at most the given seconds) until the expression is true, and gives its last value.

@@ -48,11 +48,20 @@ window.__zenvarKeepDrawing = () => { cancelAnimationFrame(frame); pixel.remove()
 frame = requestAnimationFrame(draw);
 """
 
+# Defines answerOf(error): the window's answer to a postMessage as [succeeded, value]. The
+# window's envelope text arrives as the message of the rejected promise; a promise that resolves
+# was settled without an answer, and a rejection of the view's own gives ['rejected', text].
+ANSWER_OF = """
+const answerOf = error => {
+  try { return JSON.parse(error.message); } catch { return ['rejected', String(error)]; }
+};
+"""
+
 # Calls the native channel as the page's bridge does and settles with [succeeded, value].
-CALL = """
+CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
 window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
-  .then(text => done(JSON.parse(text)), error => done(['rejected', String(error)]));
+  .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
 """
 
 # Runs in the launcher's page before the page's own scripts (the test-hooks launcher injects the

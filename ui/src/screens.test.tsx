@@ -7,6 +7,7 @@ import { CurseForgeKeySetting } from "./settings/CurseForgeKeySetting";
 import { FIRST_START_STATE } from "./shell/test_state";
 import type { AppState, Profile } from "./shell/types";
 import { GameFilesScreen } from "./storage/GameFilesScreen";
+import { nativeAnswer } from "./bridge/test_native";
 
 type Answers = Record<string, (args: Record<string, unknown>) => [boolean, unknown]>;
 type Host = { webkit?: unknown };
@@ -21,7 +22,7 @@ function nativeAnswers(answers: Answers) {
       zenvar: {
         postMessage: ({ cmd, args }: { cmd: string; args: Record<string, unknown> }) => {
           sent.push({ cmd, args });
-          return Promise.resolve(JSON.stringify(answers[cmd]?.(args) ?? [false, `${cmd}?`]));
+          return nativeAnswer(answers[cmd]?.(args) ?? [false, `${cmd}?`]);
         },
       },
     },

@@ -58,34 +58,34 @@ std::string answer_envelope(bool success, const std::string& json) {
   return std::string(success ? "[true," : "[false,") + json + "]";
 }
 
+// The answer goes back as the reply's message text, which reaches the page as the message of
+// the rejected call and needs no JavaScript value on this side. WebKit reads a reply's value
+// with the JavaScript context it deserialises messages in at that moment; it lets that context
+// go after ten idle seconds and makes a new one (another engine heap) for the next message. A
+// value made in the context of a message answered later than that is then taken apart by the
+// wrong heap, and the engine's allocator kills the process. No JavaScriptCore object is
+// therefore kept past the message's own signal, and the reply is touched on the event loop's
+// thread only.
 class ScriptMessageReply final : public MessageReply {
  public:
-  ScriptMessageReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  explicit ScriptMessageReply(WebKitScriptMessageReply* reply) : reply_(webkit_script_message_reply_ref(reply)) {}
 
   ~ScriptMessageReply() override {
-    // The last owner may be any thread; WebKit's objects are let go on the event loop.
-    post_task([reply = reply_, context = context_] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    });
+    // The last owner may be any thread; WebKit's reply is let go on the event loop (unanswered,
+    // WebKit settles the call with no value).
+    post_task([reply = reply_] { webkit_script_message_reply_unref(reply); });
   }
 
   void answer(bool success, std::string json) override {
     if (answered_.exchange(true)) return;
-    post_task([reply = webkit_script_message_reply_ref(reply_), context = JSC_CONTEXT(g_object_ref(context_)),
-                        text = answer_envelope(success, json)] {
-      JSCValue* value = jsc_value_new_string(context, text.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
+    post_task([reply = webkit_script_message_reply_ref(reply_), text = answer_envelope(success, json)] {
+      webkit_script_message_reply_return_error_message(reply, text.c_str());
       webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
     });
   }
 
  private:
   WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
   std::atomic<bool> answered_{false};
 };
 
@@ -122,14 +122,6 @@ std::variant<std::string, std::vector<std::uint8_t>> arguments_of(JSCValue* mess
   }
   g_object_unref(arguments);
   return text;
-}
-
-bool offers_uri_list(GdkDragContext* context) {
-  const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
-  for (GList* target = gdk_drag_context_list_targets(context); target != nullptr; target = target->next) {
-    if (GDK_POINTER_TO_ATOM(target->data) == uri_list) return true;
-  }
-  return false;
 }
 
 class GtkWebViewWindow final : public WebViewWindow {
@@ -169,9 +161,9 @@ class GtkWebViewWindow final : public WebViewWindow {
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(view_, "button-release-event", G_CALLBACK(on_button_release), this);
-    g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
-    g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
-    g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
+    // The interface has no drop target: nothing dragged from outside (files, text, links) is
+    // taken, and the drag's source sees the drop refused.
+    gtk_drag_dest_unset(GTK_WIDGET(view_));
     gtk_widget_set_size_request(GTK_WIDGET(view_), settings.min_width, settings.min_height);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -298,7 +290,7 @@ class GtkWebViewWindow final : public WebViewWindow {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self) {
     auto& window = *static_cast<GtkWebViewWindow*>(self);
-    auto answer = std::make_shared<ScriptMessageReply>(reply, jsc_value_get_context(message));
+    auto answer = std::make_shared<ScriptMessageReply>(reply);
     JSCValue* name = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "cmd") : nullptr;
     if (name == nullptr || !jsc_value_is_string(name)) {
       if (name != nullptr) g_object_unref(name);
@@ -380,39 +372,6 @@ class GtkWebViewWindow final : public WebViewWindow {
     return FALSE;
   }
 
-  // Files dragged onto the window are the window's: the page neither sees nor opens them.
-  static gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
-    if (!offers_uri_list(context)) return FALSE;
-    gdk_drag_status(context, GDK_ACTION_COPY, time);
-    return TRUE;
-  }
-
-  static gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer self) {
-    if (!offers_uri_list(context)) return FALSE;
-    static_cast<GtkWebViewWindow*>(self)->taking_drop_ = true;
-    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
-    return TRUE;
-  }
-
-  static void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
-                                    guint, guint time, gpointer self) {
-    auto& window = *static_cast<GtkWebViewWindow*>(self);
-    if (!window.taking_drop_) return;
-    window.taking_drop_ = false;
-    g_signal_stop_emission_by_name(widget, "drag-data-received");
-    std::vector<std::string> paths;
-    gchar** uris = gtk_selection_data_get_uris(data);
-    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
-      if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-        paths.emplace_back(path);
-        g_free(path);
-      }
-    }
-    g_strfreev(uris);
-    gtk_drag_finish(context, !paths.empty(), FALSE, time);
-    if (!paths.empty()) window.delegate_.files_dropped(std::move(paths));
-  }
-
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
     static_cast<GtkWebViewWindow*>(self)->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     return FALSE;
@@ -429,7 +388,6 @@ class GtkWebViewWindow final : public WebViewWindow {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool fullscreen_ = false;
-  bool taking_drop_ = false;
   std::optional<Press> press_;
 };
 

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { appWindow, errorText, insideDesktopWindow, invoke, listen } from "./index";
+import { nativeAnswer } from "./test_native";
 
 type Message = { cmd: string; args?: Record<string, unknown>; bytes?: string };
 type Answer = [boolean, unknown];
@@ -12,10 +13,10 @@ class FakeNative {
   answer: (message: Message) => Answer = () => [true, null];
   nextListener = 1;
 
-  postMessage(message: Message): Promise<string> {
+  postMessage(message: Message): Promise<unknown> {
     this.messages.push(message);
-    if (message.cmd === "listen") return Promise.resolve(JSON.stringify([true, this.nextListener++]));
-    return Promise.resolve(JSON.stringify(this.answer(message)));
+    if (message.cmd === "listen") return nativeAnswer([true, this.nextListener++]);
+    return nativeAnswer(this.answer(message));
   }
 }
 
@@ -70,6 +71,11 @@ describe("invoke", () => {
     }
   });
 
+  it("fails a call that the view settled without an answer", async () => {
+    native.postMessage = () => Promise.resolve(undefined);
+    await expect(invoke("get_state")).rejects.toBe("Beklenmeyen yanıt: undefined");
+  });
+
   it("refuses outside the launcher's window", async () => {
     delete host.webkit;
     expect(insideDesktopWindow()).toBe(false);
@@ -113,7 +119,7 @@ describe("listen", () => {
   it("rejects when the subscription is refused", async () => {
     native.postMessage = (message) => {
       native.messages.push(message);
-      return Promise.resolve(JSON.stringify([false, "Command listen not allowed by ACL"]));
+      return nativeAnswer([false, "Command listen not allowed by ACL"]);
     };
     await expect(listen("e", () => undefined)).rejects.toBe("Command listen not allowed by ACL");
   });

@@ -1,7 +1,9 @@
 // The page's one road to the native side: the window's script-message handler "zenvar". A call
 // goes out as {cmd, args}, or as {cmd, bytes} with raw bytes in standard Base64 (the view would
 // hand a typed array over as a plain object); the native side answers once with the text
-// "[true,<json>]" or "[false,<json>]".
+// "[true,<json>]" or "[false,<json>]", which arrives as the message of the rejected postMessage
+// (a text needs no engine value on the native side). A postMessage that resolves was settled
+// without an answer.
 
 export type CommandArguments = object | Uint8Array;
 
@@ -38,8 +40,12 @@ export async function call<T>(cmd: string, args: CommandArguments = {}): Promise
   const handler = nativeHandler();
   if (!handler) throw outsideWindowText;
   const message = args instanceof Uint8Array ? { cmd, bytes: base64(args) } : { cmd, args };
-  const answer = await handler.postMessage(message);
-  if (typeof answer !== "string") throw `Beklenmeyen yanıt: ${String(answer)}`;
+  const answer = await handler.postMessage(message).then(
+    (settled) => {
+      throw `Beklenmeyen yanıt: ${String(settled)}`;
+    },
+    (error: unknown) => (error instanceof Error ? error.message : String(error)),
+  );
   const [succeeded, value] = JSON.parse(answer) as [boolean, unknown];
   if (!succeeded) throw value;
   return value as T;

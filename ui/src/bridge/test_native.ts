@@ -1,6 +1,11 @@
 // Tests only: the native side of the bridge, answering each command from the test's table
 // ([succeeded, value]) and recording what the page sent.
 
+// An answer as the window sends it: the envelope text as the message of the rejected call.
+export function nativeAnswer(answer: [boolean, unknown]): Promise<never> {
+  return Promise.reject(new Error(JSON.stringify(answer)));
+}
+
 export type NativeAnswer = (args: Record<string, unknown>) => [boolean, unknown];
 export interface SentCommand {
   cmd: string;
@@ -16,7 +21,7 @@ export function answerNatively(answers: Record<string, NativeAnswer>): SentComma
       zenvar: {
         postMessage: ({ cmd, args }: SentCommand) => {
           sent.push({ cmd, args });
-          return Promise.resolve(JSON.stringify(answers[cmd]?.(args) ?? [false, `${cmd}?`]));
+          return nativeAnswer(answers[cmd]?.(args) ?? [false, `${cmd}?`]);
         },
       },
     },

@@ -8,6 +8,7 @@ import type { Run } from "../shell/page_types";
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
 import type { ZClientVersionStatus } from "./editions";
+import { nativeAnswer } from "../bridge/test_native";
 
 type Answer = [boolean, unknown];
 type Handler = (args: Record<string, unknown>) => Answer;
@@ -44,7 +45,7 @@ beforeEach(() => {
         postMessage: ({ cmd, args }: { cmd: string; args: Record<string, unknown> }) => {
           sent.push({ cmd, args });
           const answer = answers[cmd]?.(args) ?? [false, `${cmd} komutu bu derlemede henüz kullanılamıyor.`];
-          return Promise.resolve(JSON.stringify(answer));
+          return nativeAnswer(answer);
         },
       },
     },

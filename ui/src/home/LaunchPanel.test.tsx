@@ -6,6 +6,7 @@ import type { ShellPage } from "../shell/page_types";
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
 import { LaunchPanel } from "./LaunchPanel";
+import { nativeAnswer } from "../bridge/test_native";
 
 type Host = { webkit?: unknown };
 const host = globalThis as Host;
@@ -18,10 +19,8 @@ beforeEach(() => {
     messageHandlers: {
       zenvar: {
         postMessage: ({ cmd }: { cmd: string }) =>
-          Promise.resolve(
-            JSON.stringify(
-              cmd === "list_installed_versions" ? [true, [{ mc: "1.21.4", loader: "Vanilla", loader_version: null, quick_id: null }]] : [false, "?"],
-            ),
+          nativeAnswer(
+            cmd === "list_installed_versions" ? [true, [{ mc: "1.21.4", loader: "Vanilla", loader_version: null, quick_id: null }]] : [false, "?"],
           ),
       },
     },

@@ -2,7 +2,7 @@
 import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { answerNatively, stopAnsweringNatively, type NativeAnswer, type SentCommand } from "../bridge/test_native";
+import { answerNatively, nativeAnswer, stopAnsweringNatively, type NativeAnswer, type SentCommand } from "../bridge/test_native";
 import { PreferencesContext, type PreferencesContextValue } from "../preferences/context";
 import { DEFAULT_PREFERENCES } from "../preferences/preferences";
 import { FIRST_START_STATE } from "../shell/test_state";
@@ -79,7 +79,9 @@ function holdAnswers(command: string, refusal?: string): () => Promise<void> {
   const held: (() => void)[] = [];
   handler.postMessage = (message) => {
     if (message.cmd !== command) return send(message);
-    const answer = refusal === undefined ? send(message) : Promise.resolve(JSON.stringify([false, refusal]));
+    // Sent now, so that the message is recorded; its answer is let go later.
+    const answer = refusal === undefined ? send(message) : nativeAnswer([false, refusal]);
+    answer.catch(() => undefined);
     return new Promise((resolve) => held.push(() => resolve(answer)));
   };
   return async () => {

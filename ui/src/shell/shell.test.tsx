@@ -8,6 +8,7 @@ import { EVERY_CATALOG } from "../texts/every_catalog";
 import { AppShell } from "./AppShell";
 import { FIRST_START_STATE } from "./test_state";
 import type { AppState } from "./types";
+import { nativeAnswer } from "../bridge/test_native";
 
 type Message = { cmd: string; args: Record<string, unknown> };
 type Answer = [boolean, unknown];
@@ -26,11 +27,11 @@ class FakeNative {
   messages: Message[] = [];
   listeners = 1;
   constructor(public answers: Record<string, (args: Record<string, unknown>) => Answer>) {}
-  postMessage(message: Message): Promise<string> {
+  postMessage(message: Message): Promise<never> {
     this.messages.push(message);
-    if (message.cmd === "listen") return Promise.resolve(JSON.stringify([true, this.listeners++]));
+    if (message.cmd === "listen") return nativeAnswer([true, this.listeners++]);
     const answer = this.answers[message.cmd]?.(message.args) ?? [false, `${message.cmd} komutu bu derlemede henüz kullanılamıyor.`];
-    return Promise.resolve(JSON.stringify(answer));
+    return nativeAnswer(answer);
   }
   commands(): string[] {
     return this.messages.map((message) => message.cmd).filter((name) => name !== "listen");

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
 import { VersionInstaller } from "./VersionInstaller";
+import { nativeAnswer } from "../bridge/test_native";
 
 type Host = { webkit?: unknown };
 const host = globalThis as Host;
@@ -27,12 +28,12 @@ beforeEach(() => {
       zenvar: {
         postMessage: ({ cmd }: { cmd: string }) => {
           sent.push(cmd);
-          const answers: Record<string, unknown> = {
+          const answers: Record<string, [boolean, unknown]> = {
             list_loader_versions: [true, { versions: [{ version: "0.16.9", stable: true }], default_version: "0.16.9" }],
             preview_performance_pack: [true, plan],
             listen: [true, 1],
           };
-          return Promise.resolve(JSON.stringify(answers[cmd] ?? [false, "?"]));
+          return nativeAnswer(answers[cmd] ?? [false, "?"]);
         },
       },
     },

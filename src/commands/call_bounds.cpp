@@ -1,0 +1,67 @@
+#include "commands/call_bounds.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+#include <variant>
+
+namespace zenvar {
+
+std::size_t argument_bytes(const InvocationArguments& arguments) {
+  if (const auto* bytes = std::get_if<ByteArguments>(&arguments)) return bytes->bytes.size();
+  return std::get<JsonArguments>(arguments).text.size();
+}
+
+std::string_view shown_command_name(std::string_view name) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    // Each character starts with a byte that does not continue a sequence (10xxxxxx).
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && characters++ == kShownNameCharacters) {
+      return name.substr(0, i);
+    }
+  }
+  return name;
+}
+
+std::string oversized_arguments_text(std::string_view command, std::size_t size) {
+  return fmt::format("Command {} arguments of {} bytes exceed the limit of {} bytes", shown_command_name(command), size,
+                     kMaxArgumentBytes);
+}
+
+std::string held_arguments_text(std::string_view command, std::size_t held, std::size_t size) {
+  return fmt::format(
+      "Command {} refused: the calls being handled hold {} bytes of large arguments, {} more would pass the limit of {} "
+      "bytes",
+      shown_command_name(command), held, size, kHeldArgumentBytes);
+}
+
+std::optional<ArgumentAllowance::Lease> ArgumentAllowance::take(std::size_t bytes) {
+  if (bytes <= kSmallArgumentBytes) return Lease();
+  std::size_t held = held_->load();
+  do {
+    if (held + bytes > kHeldArgumentBytes) return std::nullopt;
+  } while (!held_->compare_exchange_weak(held, held + bytes));
+  return Lease(held_, bytes);
+}
+
+ArgumentAllowance::Lease::Lease(Lease&& other) noexcept
+    : held_(std::move(other.held_)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+ArgumentAllowance::Lease& ArgumentAllowance::Lease::operator=(Lease&& other) noexcept {
+  if (this != &other) {
+    give_back();
+    held_ = std::move(other.held_);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+ArgumentAllowance::Lease::~Lease() { give_back(); }
+
+void ArgumentAllowance::Lease::give_back() {
+  if (held_) held_->fetch_sub(bytes_);
+  held_.reset();
+  bytes_ = 0;
+}
+
+}  // namespace zenvar

@@ -1,0 +1,76 @@
+#pragma once
+
+// The bounds of the page's calls, checked before any handler runs, so that a call the interface
+// would never make costs little: the size of one call's arguments, the arguments that the calls
+// still running may hold together, and how much of a name a refusal repeats. The refusals are the
+// command layer's own English texts.
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/invocation.h"
+
+namespace zenvar {
+
+// The largest arguments the interface sends are those of create_wizard_profile: a background
+// picture of at most 6,990,000 characters as the wizard prepares it, a 128 × 128 icon (well
+// below 100 kB as a PNG data URL) and a few short texts. Anything longer is refused before it is
+// parsed.
+inline constexpr std::size_t kMaxArgumentBytes = 8 * 1024 * 1024;
+// Arguments longer than this count as large: the large arguments of the calls being handled at
+// one time take at most kHeldArgumentBytes, counted as sent. Two of the largest calls fit; a
+// burst of them is refused instead of piling up, while the everyday calls, far smaller, always
+// pass.
+inline constexpr std::size_t kSmallArgumentBytes = 64 * 1024;
+inline constexpr std::size_t kHeldArgumentBytes = 2 * kMaxArgumentBytes;
+// A refusal names a command by at most this many of its first characters.
+inline constexpr std::size_t kShownNameCharacters = 100;
+
+// The size of the arguments as sent: the JSON text's bytes, or the raw bytes.
+std::size_t argument_bytes(const InvocationArguments& arguments);
+
+// The first kShownNameCharacters characters of a name (a sequence of UTF-8 is never cut).
+std::string_view shown_command_name(std::string_view name);
+
+// "Command <name> arguments of <size> bytes exceed the limit of <kMaxArgumentBytes> bytes".
+std::string oversized_arguments_text(std::string_view command, std::size_t size);
+
+// The large arguments that the calls being handled hold, against kHeldArgumentBytes. Any thread.
+class ArgumentAllowance {
+ public:
+  // Gives its bytes back when it goes.
+  class Lease {
+   public:
+    Lease() = default;
+    Lease(Lease&& other) noexcept;
+    Lease& operator=(Lease&& other) noexcept;
+    ~Lease();
+
+   private:
+    friend class ArgumentAllowance;
+    Lease(std::shared_ptr<std::atomic<std::size_t>> held, std::size_t bytes) : held_(std::move(held)), bytes_(bytes) {}
+    void give_back();
+
+    std::shared_ptr<std::atomic<std::size_t>> held_;
+    std::size_t bytes_ = 0;
+  };
+
+  // A lease of the bytes (an empty one for small arguments, which always pass), or none when
+  // the large arguments held already leave no room for these.
+  std::optional<Lease> take(std::size_t bytes);
+  std::size_t held() const { return held_->load(); }
+
+ private:
+  // Shared with the leases: a command may end after whoever made the allowance.
+  std::shared_ptr<std::atomic<std::size_t>> held_ = std::make_shared<std::atomic<std::size_t>>(0);
+};
+
+// "Command <name> refused: the calls being handled hold <held> bytes of large arguments, <size>
+// more would pass the limit of <kHeldArgumentBytes> bytes".
+std::string held_arguments_text(std::string_view command, std::size_t held, std::size_t size);
+
+}  // namespace zenvar

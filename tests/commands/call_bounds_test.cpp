@@ -1,0 +1,94 @@
+#include "commands/call_bounds.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zenvar {
+namespace {
+
+TEST(CallBounds, ANameIsShownByItsFirstHundredCharacters) {
+  const std::string hundred(100, 'a');
+  const std::string g_breve = "\xC4\x9F";              // ğ: two bytes
+  const std::string emoji = "\xF0\x9F\x8E\xAE";        // 🎮: four bytes
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  std::string breves;
+  std::string emojis;
+  for (int i = 0; i < 100; ++i) breves += g_breve;
+  for (int i = 0; i < 100; ++i) emojis += emoji;
+  const Case cases[] = {
+      {"", ""},
+      {"get_state", "get_state"},
+      {hundred, hundred},
+      {hundred + "b", hundred},
+      {std::string(10 * 1024 * 1024, 'a'), hundred},
+      {breves + g_breve, breves},
+      {emojis + emoji + "tail", emojis},
+      // Each ill-formed byte counts as one character; bytes that continue nothing stay with the
+      // character before them.
+      {std::string(150, '\xFF'), std::string(100, '\xFF')},
+      {std::string(99, 'a') + "b\x80\x80" + "c", std::string(99, 'a') + "b\x80\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    EXPECT_EQ(shown_command_name(c.name), c.shown);
+  }
+}
+
+TEST(CallBounds, TheRefusalsNameTheCommandAndTheSizes) {
+  EXPECT_EQ(oversized_arguments_text("get_state", 8388609),
+            "Command get_state arguments of 8388609 bytes exceed the limit of 8388608 bytes");
+  EXPECT_EQ(held_arguments_text(std::string(300, 'n'), 16000000, 800000),
+            "Command " + std::string(100, 'n') +
+                " refused: the calls being handled hold 16000000 bytes of large arguments, 800000 more would pass the "
+                "limit of 16777216 bytes");
+  EXPECT_EQ(argument_bytes(JsonArguments{"{\"a\":1}"}), 7u);
+  EXPECT_EQ(argument_bytes(ByteArguments{std::vector<std::uint8_t>(12)}), 12u);
+}
+
+TEST(CallBounds, LargeArgumentsAreHeldWithinTheAllowanceAndGivenBackWithTheirLease) {
+  ArgumentAllowance allowance;
+  // Small arguments always pass and count for nothing.
+  std::vector<ArgumentAllowance::Lease> small;
+  for (int i = 0; i < 1000; ++i) small.push_back(*allowance.take(kSmallArgumentBytes));
+  EXPECT_EQ(allowance.held(), 0u);
+
+  std::optional<ArgumentAllowance::Lease> first = allowance.take(kMaxArgumentBytes);
+  std::optional<ArgumentAllowance::Lease> second = allowance.take(kMaxArgumentBytes);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(allowance.held(), kHeldArgumentBytes);
+  EXPECT_FALSE(allowance.take(kSmallArgumentBytes + 1));
+  EXPECT_TRUE(allowance.take(kSmallArgumentBytes));
+
+  // A moved lease gives its bytes back once, when its last holder goes.
+  ArgumentAllowance::Lease moved = std::move(*first);
+  first.reset();
+  EXPECT_EQ(allowance.held(), kHeldArgumentBytes);
+  moved = std::move(*second);  // the bytes `moved` held go back
+  EXPECT_EQ(allowance.held(), kMaxArgumentBytes);
+  second.reset();
+  EXPECT_EQ(allowance.held(), kMaxArgumentBytes);
+  {
+    const ArgumentAllowance::Lease gone = std::move(moved);
+  }
+  EXPECT_EQ(allowance.held(), 0u);
+  EXPECT_TRUE(allowance.take(kMaxArgumentBytes));
+}
+
+TEST(CallBounds, ALeaseMayOutliveItsAllowance) {
+  std::optional<ArgumentAllowance::Lease> lease;
+  {
+    ArgumentAllowance allowance;
+    lease = allowance.take(kMaxArgumentBytes);
+  }
+  lease.reset();  // gives back to the shared count: no use of the allowance that is gone
+}
+
+}  // namespace
+}  // namespace zenvar
