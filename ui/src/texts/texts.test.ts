@@ -1,5 +1,6 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
+import { env } from "node:process";
 
 import { beforeAll, describe, expect, it } from "vitest";
 
@@ -94,6 +95,16 @@ describe("the catalogs", () => {
       ...Object.entries(EVERY_CATALOG).flatMap(([language, catalog]) => Object.values(catalog).map((text) => [language, text])),
     ];
     expect(texts.filter(([, text]) => names(text))).toEqual([]);
+    // The native side's texts that it writes out in every language itself (the browser's sign-in
+    // page, the native dialogs, the chat app's status line) too: every string literal of its sources.
+    const nativeFolder = env.ZENVARLAUNCHER_NATIVE_SOURCES ?? join(__dirname, "../../../src");
+    const sources = (folder: string): string[] =>
+      readdirSync(folder, { withFileTypes: true }).flatMap((entry) =>
+        entry.isDirectory() ? sources(join(folder, entry.name)) : /\.(?:cpp|h)$/.test(entry.name) ? [join(folder, entry.name)] : [],
+      );
+    const literals = sources(nativeFolder).flatMap((file) => readFileSync(file, "utf8").match(/"(?:[^"\\\n]|\\.)*"/g) ?? []);
+    expect(literals.length).toBeGreaterThan(1000);
+    expect(literals.filter(names)).toEqual([]);
     // The check itself sees each of the names it is for.
     for (const named of ["Windows klasörü bulunamadı", "Windows-Anmeldeinformationsverwaltung", "Папка Виндовс", "विंडोज फ़ोल्डर", "Gestionnaire d’identification"]) {
       expect(names(named)).toBe(true);
