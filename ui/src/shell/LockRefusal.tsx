@@ -3,8 +3,8 @@ import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { TitleBar } from "./TitleBar";
 
-// A launcher that another window's launcher holds the data folder from can do nothing here: it
-// shows that, in the player's language, and a way to close itself, and nothing that would fail.
+// Another launcher's window holds the data folder, so this launcher can do nothing: it says so in
+// the player's language and offers to close itself, and shows nothing that would only fail.
 export function LockRefusal({ status, desktop }: { status: string; desktop: boolean }) {
   const refusal = (
     <main class="lock-refusal" role="alert" aria-labelledby="lock-refusal-title">
