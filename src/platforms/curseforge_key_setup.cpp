@@ -8,8 +8,6 @@ namespace zenvar {
 Status verify_curseforge_key(const CurseForgeKeys& keys, std::string_view key) {
   const std::string_view trimmed = trim_unicode_whitespace(key);
   if (auto checked = check_curseforge_key_format(trimmed); !checked) return checked;
-  // A key the keyring could not keep is not worth a request.
-  if (auto writable = keys.credentials->check_writable(); !writable) return writable;
   if (auto answer = curseforge_request(trimmed, "games/" + std::to_string(kMinecraftGameId), {}); !answer) {
     return fail("Anahtar CurseForge tarafından doğrulanamadı", answer.error());
   }

@@ -104,7 +104,7 @@ TEST_F(CurseForgeKeysTest, RemovingTheUsersKeyAnswersTheSourceInForceAndEmptiesT
 }
 
 // A keyring that is not available or locked reads as no key of the user's; changing the key fails
-// with the keyring's own state, and a new key is not even sent to CurseForge for checking.
+// with the keyring's own state.
 TEST_F(CurseForgeKeysTest, EachKeyringStateReadsAsNoKeyAndFailsChangesWithItsText) {
   const std::pair<platform::KeyringProblem, std::string_view> states[] = {
       {platform::KeyringProblem::Unavailable, platform::kKeyringUnavailableText},
@@ -125,7 +125,6 @@ TEST_F(CurseForgeKeysTest, EachKeyringStateReadsAsNoKeyAndFailsChangesWithItsTex
     // none was ever entered.
     EXPECT_EQ(curseforge_get(keys, "games/432", {}).error().text(), text);
   }
-  EXPECT_EQ(count_to(testing::kCurseForgeApiHost), 0u);
 }
 
 TEST_F(CurseForgeKeysTest, TheKeyNeverAppearsInAnError) {
