@@ -61,6 +61,11 @@ Result<Account> microsoft_sign_in(std::string_view microsoft_client_id, const st
   const std::optional<std::string> client_id = resolve_microsoft_client_id(microsoft_client_id);
   if (!client_id) return fail(std::string(kMissingClientIdText));
 
+  // The session is kept only in the keyring: a sign-in whose result could not be kept ends here,
+  // before the player spends any effort in the browser.
+  if (auto writable = context.credentials.check_writable(); !writable) {
+    return fail(std::string(platform::kKeyringRefusesSignInText), std::move(writable.error()));
+  }
   const SignInSecrets secrets = make_sign_in_secrets();
   auto browser = ask_browser(*client_id, secrets, cancel, progress, context);
   if (!browser) return std::unexpected(browser.error());
@@ -86,7 +91,7 @@ Result<Account> microsoft_sign_in(std::string_view microsoft_client_id, const st
   auto refresh_token = string_member(*answer, "refresh_token");
   if (!refresh_token) return std::unexpected(refresh_token.error());
   if (auto stored = store_refresh_token(context.credentials, account, *refresh_token); !stored) {
-    return fail("Oturum Windows Kimlik Bilgisi Yöneticisi'ne kaydedilemedi.", stored.error());
+    return fail("Oturum masaüstünün anahtarlığına kaydedilemedi.", stored.error());
   }
   return account;
 }

@@ -32,14 +32,16 @@ struct SignInContext {
 
 // Runs the whole sign-in on the calling thread and gives the new account: a fresh id, kind
 // Microsoft, the Minecraft profile's name and id. Only its last step writes anything: the
-// account's refresh token, in the credential store. The cancel flag is looked at while the
-// browser's answer is awaited. Progress: "Microsoft giriş sayfası tarayıcıda açıldı. Girişi
+// account's refresh token, in the credential store. The store is asked first whether it could
+// take it; when not, the sign-in fails with platform::kKeyringRefusesSignInText and the store's error
+// before the browser opens. The cancel flag is looked at while the browser's answer is awaited.
+// Progress: "Microsoft giriş sayfası tarayıcıda açıldı. Girişi
 // orada tamamla." before the browser opens, "Minecraft hesabı doğrulanıyor…" once the code has
 // come. Neither the code, the verifier nor any token appears in a text or an error.
 // Failures, besides those of the listener, the token request and xbox_sign_in:
 // "Microsoft girişi bu derlemede henüz etkin değil: …" without a usable client id,
-// "Tarayıcı açılamadı." with the opener's error, and "Oturum Windows Kimlik Bilgisi
-// Yöneticisi'ne kaydedilemedi." with the store's error.
+// "Tarayıcı açılamadı." with the opener's error, and "Oturum masaüstünün anahtarlığına
+// kaydedilemedi." with the store's error.
 Result<Account> microsoft_sign_in(std::string_view microsoft_client_id, const std::atomic<bool>& cancel,
                                   const SignInProgress& progress, const SignInContext& context);
 

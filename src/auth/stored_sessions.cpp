@@ -3,16 +3,16 @@
 namespace zenvar {
 namespace {
 
-constexpr const char* kReadFailed = "Windows kimlik bilgileri okunamadı; eski kayıtlar korunuyor.";
-constexpr const char* kWriteFailed = "Windows kimlik bilgisi yeni adla yazılamadı; eski kayıt korunuyor.";
-constexpr const char* kCopyNotVerified = "Yeni Windows kimlik bilgisi doğrulanamadı; eski kayıt korunuyor.";
+constexpr const char* kReadFailed = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.";
+constexpr const char* kWriteFailed = "Anahtarlıktaki oturum kaydı yeni adla yazılamadı; eski kayıt korunuyor.";
+constexpr const char* kCopyNotVerified = "Anahtarlıktaki yeni oturum kaydı doğrulanamadı; eski kayıt korunuyor.";
 
-// The entry's token; an empty secret counts as no token. The store's own failure text is
-// replaced: the user learns that nothing was lost, not the store's internals.
+// The entry's token; an empty secret counts as no token. The user learns first that nothing was
+// lost, then why the keyring could not be read (locked, not available…).
 Result<std::optional<std::string>> read_token(platform::CredentialStore& store,
                                               const platform::CredentialEntry& entry) {
   auto secret = store.read(entry);
-  if (!secret) return fail(kReadFailed);
+  if (!secret) return fail(kReadFailed, std::move(secret.error()));
   if (*secret && (*secret)->empty()) return std::optional<std::string>();
   return std::move(*secret);
 }
@@ -34,7 +34,9 @@ Result<std::optional<std::string>> migrate_credential_target(platform::Credentia
   auto legacy_token = read_token(store, *legacy);
   if (!legacy_token || !*legacy_token) return legacy_token;
 
-  if (!store.write(*current, **legacy_token)) return fail(kWriteFailed);
+  if (auto written = store.write(*current, **legacy_token); !written) {
+    return fail(kWriteFailed, std::move(written.error()));
+  }
   auto copied = read_token(store, *current);
   if (!copied) return std::unexpected(copied.error());
   if (*copied != *legacy_token) return fail(kCopyNotVerified);

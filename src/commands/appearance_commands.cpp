@@ -9,13 +9,19 @@
 namespace zenvar {
 
 // Both ask the core for a snapshot first and leave the file alone when the launcher's records
-// failed to load. The small file is read and written inside the task itself.
+// failed to load, with one exception: a launcher refused the data folder's lock still reads the
+// appearance that the other launcher keeps (which replaces the file only whole), so that its
+// refusal is shown in the player's language. The small file is read and written inside the task
+// itself.
 
 CommandTask<Preferences> read_appearance(Call<NoArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
-  if (Status loaded = require_loaded_records(snapshot); !loaded) co_return answer_failure(loaded.error());
+  const bool refused_the_lock = snapshot && snapshot->state.locked_by_other_window;
+  if (Status loaded = require_loaded_records(snapshot); !loaded && !refused_the_lock) {
+    co_return answer_failure(loaded.error());
+  }
   co_return answer_of(read_appearance_file(resolve_data_dir()));
 }
 

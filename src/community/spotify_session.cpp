@@ -184,6 +184,11 @@ Status SpotifySession::authorize() {
     ~ClearFlag() { flag = false; }
   } clear{signing_in_};
 
+  // The refresh token is kept only in the keyring: a sign-in it could not keep ends before the
+  // browser opens.
+  if (auto writable = environment_.credentials->check_writable(); !writable) {
+    return fail(std::string(platform::kKeyringRefusesSignInText), std::move(writable.error()));
+  }
   const platform::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;

@@ -45,6 +45,7 @@ App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours) 
     startup_error = prepared.error().text();
   } else if (auto lock = lock_instance(data_dir); !lock) {
     startup_error = lock.error();
+    app.locked_by_other_window = lock.error() == kInstanceLockedText;
   } else {
     app.instance_lock = std::move(*lock);
     // Under the lock nobody else writes here: what a killed write left can go.
@@ -123,6 +124,7 @@ AppState build_snapshot(const App& app) {
   snapshot.running = app.running;
   snapshot.game_ready = app.game_ready;
   snapshot.load_failed = app.load_failed;
+  snapshot.locked_by_other_window = app.locked_by_other_window;
   snapshot.java_status = app.java_status;
   snapshot.news_loading = app.news_loading;
   snapshot.news_error = app.news_error;

@@ -68,6 +68,7 @@ struct App {
   bool news_loading = false;
   bool news_error = false;
   bool load_failed = false;
+  bool locked_by_other_window = false;  // the lock was refused: another launcher has the folder
   bool restore_confirmed = false;
 
   std::vector<Event> pending_events;

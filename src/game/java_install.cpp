@@ -43,7 +43,7 @@ constexpr std::string_view kCancelledArchiveKept =
 constexpr std::string_view kNoLink = "Java indirme bağlantısı yok";
 constexpr std::string_view kNoChecksum = "Java sağlama toplamı yok";
 constexpr std::string_view kUntrustedSource = "Java indirme kaynağı veya sağlama toplamı geçersiz.";
-constexpr std::string_view kNoProgram = "Java arşivinde java.exe bulunamadı";
+constexpr std::string_view kNoProgram = "Java arşivinde bin/java bulunamadı";
 constexpr std::string_view kWrongMajor = "İndirilen Java sürümü eşleşmiyor.";
 constexpr std::string_view kInvalidPath = "Arşivde geçersiz yol";
 

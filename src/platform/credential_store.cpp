@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace zenvar::platform {
 namespace {
@@ -26,17 +27,46 @@ std::optional<std::size_t> utf16_length(std::string_view text) {
   return units;
 }
 
+// The rule a name or secret breaks stays in English as the cause: it is the credential layer's
+// own wording, useful in a report and of no use to the player.
 Status check_attribute(std::string_view name, std::string_view text, std::size_t limit) {
   const auto units = utf16_length(text);
-  if (!units) return fail("Attribute '" + std::string(name) + "' is not valid text for platform secure storage");
+  if (!units) {
+    return fail(std::string(kNotStorableText),
+                Error("Attribute '" + std::string(name) + "' is not valid text for platform secure storage"));
+  }
   if (*units > limit) {
-    return fail("Attribute '" + std::string(name) + "' is longer than platform limit of " + std::to_string(limit) +
-                " chars");
+    return fail(std::string(kNotStorableText), Error("Attribute '" + std::string(name) +
+                                                     "' is longer than platform limit of " + std::to_string(limit) +
+                                                     " chars"));
   }
   return {};
 }
 
 }  // namespace
+
+Error keyring_error(KeyringProblem problem, std::optional<Error> cause) {
+  std::string_view text;
+  switch (problem) {
+    case KeyringProblem::Unavailable:
+      text = kKeyringUnavailableText;
+      break;
+    case KeyringProblem::Locked:
+      text = kKeyringLockedText;
+      break;
+    case KeyringProblem::NoKeyring:
+      text = kNoDefaultKeyringText;
+      break;
+    case KeyringProblem::NoAnswer:
+      text = kKeyringNoAnswerText;
+      break;
+    case KeyringProblem::Refused:
+      text = kKeyringRefusedText;
+      break;
+  }
+  if (cause) return Error(std::string(text), std::move(*cause));
+  return Error(std::string(text));
+}
 
 Result<CredentialEntry> CredentialEntry::open(std::string_view service, std::string_view user) {
   if (auto checked = check_attribute("user", user, kMaxUserUnits); !checked) return std::unexpected(checked.error());
@@ -51,7 +81,7 @@ Result<CredentialEntry> CredentialEntry::open(std::string_view service, std::str
 }
 
 Status CredentialStore::write(const CredentialEntry& entry, std::string_view secret) {
-  if (!utf16_length(secret)) return fail("Attribute 'secret' is not valid text for platform secure storage");
+  if (auto checked = check_attribute("secret", secret, SIZE_MAX); !checked) return checked;
   return write_secret(entry, secret);
 }
 

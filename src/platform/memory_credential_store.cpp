@@ -5,39 +5,55 @@
 #include <utility>
 
 namespace zenvar::platform {
-namespace {
 
 // Entries in a map behind a mutex; they vanish with the store.
-class MemoryCredentialStore final : public CredentialStore {
- protected:
-  Result<std::optional<std::string>> read_secret(const CredentialEntry& entry) override {
-    const std::lock_guard lock(mutex_);
-    const auto found = entries_.find(key(entry));
-    if (found == entries_.end()) return std::optional<std::string>();
-    return std::optional<std::string>(found->second);
-  }
+struct MemoryCredentialStore::Entries {
+  std::mutex mutex;
+  std::map<std::pair<std::string, std::string>, std::string> secrets;
+  std::optional<KeyringProblem> problem;
 
-  Status write_secret(const CredentialEntry& entry, std::string_view secret) override {
-    const std::lock_guard lock(mutex_);
-    entries_.insert_or_assign(key(entry), std::string(secret));
-    return {};
-  }
-
-  Result<bool> remove_secret(const CredentialEntry& entry) override {
-    const std::lock_guard lock(mutex_);
-    return entries_.erase(key(entry)) > 0;
-  }
-
- private:
   static std::pair<std::string, std::string> key(const CredentialEntry& entry) {
     return {entry.service(), entry.user()};
   }
-
-  std::mutex mutex_;
-  std::map<std::pair<std::string, std::string>, std::string> entries_;
+  Status usable() const {
+    if (problem) return std::unexpected(keyring_error(*problem));
+    return {};
+  }
 };
 
-}  // namespace
+MemoryCredentialStore::MemoryCredentialStore() : entries_(std::make_unique<Entries>()) {}
+MemoryCredentialStore::~MemoryCredentialStore() = default;
+
+void MemoryCredentialStore::simulate(std::optional<KeyringProblem> problem) {
+  const std::lock_guard lock(entries_->mutex);
+  entries_->problem = problem;
+}
+
+Result<std::optional<std::string>> MemoryCredentialStore::read_secret(const CredentialEntry& entry) {
+  const std::lock_guard lock(entries_->mutex);
+  if (auto usable = entries_->usable(); !usable) return std::unexpected(usable.error());
+  const auto found = entries_->secrets.find(Entries::key(entry));
+  if (found == entries_->secrets.end()) return std::optional<std::string>();
+  return std::optional<std::string>(found->second);
+}
+
+Status MemoryCredentialStore::write_secret(const CredentialEntry& entry, std::string_view secret) {
+  const std::lock_guard lock(entries_->mutex);
+  if (auto usable = entries_->usable(); !usable) return usable;
+  entries_->secrets.insert_or_assign(Entries::key(entry), std::string(secret));
+  return {};
+}
+
+Result<bool> MemoryCredentialStore::remove_secret(const CredentialEntry& entry) {
+  const std::lock_guard lock(entries_->mutex);
+  if (auto usable = entries_->usable(); !usable) return std::unexpected(usable.error());
+  return entries_->secrets.erase(Entries::key(entry)) > 0;
+}
+
+Status MemoryCredentialStore::check_writable_now() {
+  const std::lock_guard lock(entries_->mutex);
+  return entries_->usable();
+}
 
 std::unique_ptr<CredentialStore> make_memory_credential_store() { return std::make_unique<MemoryCredentialStore>(); }
 

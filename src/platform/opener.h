@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "foundation/error.h"
 
@@ -16,9 +17,12 @@ using Opener = std::function<Status(const std::string& target)>;
 // The desktop's own opener. Linux: /usr/bin/xdg-open with the target as its only argument.
 Opener system_opener();
 
+inline constexpr std::string_view kOpenerMissingText =
+    "Masaüstünün açma aracı (xdg-open) bulunamadı.";
+
 // An opener that starts `program` (an absolute path) with the target as its only argument,
-// detached. A missing program gives "Windows klasörü bulunamadı"; any other failure to start
-// it, the operating system's text.
+// detached. A missing program gives kOpenerMissingText; any other failure to start it, the
+// operating system's text.
 Opener program_opener(std::filesystem::path program);
 
 }  // namespace zenvar::platform

@@ -12,8 +12,8 @@ namespace zenvar {
 
 // Trims the key's white space, checks its form, asks CurseForge whether it opens the API (a
 // refusal: "Anahtar CurseForge tarafından doğrulanamadı" with the request's error as cause), then
-// stores it as the user's key and empties the answer cache. A key that fails before the store
-// changes nothing.
+// stores it as the user's key (the keyring's state is the error when it cannot) and empties the
+// answer cache. A key that fails before the store changes nothing.
 Status verify_curseforge_key(const CurseForgeKeys& keys, std::string_view key);
 
 // Deletes the user's key (none stored counts as done) and empties the answer cache; another

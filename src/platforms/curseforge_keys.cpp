@@ -38,17 +38,29 @@ json::ShapeRef describe_json(json::Describer& describer, json::Tag<CurseForgeKey
   return json::describe_enum<CurseForgeKeySource>(describer, "CurseForgeKeySource");
 }
 
-std::optional<std::string> read_curseforge_user_key(const CurseForgeKeys& keys) {
-  const auto entry = platform::CredentialEntry::open(kCurseForgeKeyService, kCurseForgeKeyUser);
-  if (!entry) return std::nullopt;
+namespace {
+
+// The user's key as stored, none when there is no entry or it is blank, or the store's error.
+Result<std::optional<std::string>> stored_user_key(const CurseForgeKeys& keys) {
+  auto entry = platform::CredentialEntry::open(kCurseForgeKeyService, kCurseForgeKeyUser);
+  if (!entry) return std::unexpected(entry.error());
   auto secret = keys.credentials->read(*entry);
-  if (!secret || !*secret || is_blank(**secret)) return std::nullopt;
-  return std::move(**secret);
+  if (!secret) return std::unexpected(secret.error());
+  if (!*secret || is_blank(**secret)) return std::optional<std::string>();
+  return std::move(*secret);
+}
+
+}  // namespace
+
+std::optional<std::string> read_curseforge_user_key(const CurseForgeKeys& keys) {
+  return stored_user_key(keys).value_or(std::nullopt);
 }
 
 Result<std::pair<std::string, CurseForgeKeySource>> resolve_curseforge_key(const CurseForgeKeys& keys) {
-  if (auto user = read_curseforge_user_key(keys)) return std::pair{std::move(*user), CurseForgeKeySource::User};
+  auto user = stored_user_key(keys);
+  if (user && *user) return std::pair{std::move(**user), CurseForgeKeySource::User};
   if (!is_blank(keys.built_in_key)) return std::pair{keys.built_in_key, CurseForgeKeySource::BuiltIn};
+  if (!user) return std::unexpected(user.error());
   return fail("CurseForge API anahtarı ayarlanmadı. Ayarlar › Gelişmiş bölümünden ekleyin.");
 }
 

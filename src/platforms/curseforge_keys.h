@@ -41,8 +41,9 @@ struct CurseForgeKeys {
 // white space, or the store cannot be read. Never fails.
 std::optional<std::string> read_curseforge_user_key(const CurseForgeKeys& keys);
 
-// The user's key, else the built-in one when it is not blank, else "CurseForge API anahtarı
-// ayarlanmadı. Ayarlar › Gelişmiş bölümünden ekleyin.".
+// The user's key, else the built-in one when it is not blank, else the keyring's error when the
+// user's key could not be read (a locked keyring is no missing key), else "CurseForge API
+// anahtarı ayarlanmadı. Ayarlar › Gelişmiş bölümünden ekleyin.".
 Result<std::pair<std::string, CurseForgeKeySource>> resolve_curseforge_key(const CurseForgeKeys& keys);
 CurseForgeKeySource curseforge_key_source(const CurseForgeKeys& keys);
 

@@ -87,7 +87,7 @@ Result<Settings> validate_settings_fields(const Settings& settings) {
     return fail("Discord uygulama kimliği geçersiz.");
   }
   if (!is_allowed_java_path(trimmed.java_path)) {
-    return fail("Özel Java yolu yerel, mutlak bir java.exe/javaw.exe dosyası olmalı.");
+    return fail("Özel Java yolu yerel, mutlak bir java dosyası olmalı.");
   }
   return trimmed;
 }

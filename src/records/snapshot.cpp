@@ -15,7 +15,7 @@ struct RecordTraits<AppState> : RecordOptions {
       field("versions", &AppState::versions), field("selected_version", &AppState::selected_version),
       field("status", &AppState::status), field("busy", &AppState::busy), field("running", &AppState::running),
       field("game_ready", &AppState::game_ready), field("load_failed", &AppState::load_failed),
-      field("java_status", &AppState::java_status), field("news_loading", &AppState::news_loading),
+      field("locked_by_other_window", &AppState::locked_by_other_window), field("java_status", &AppState::java_status), field("news_loading", &AppState::news_loading),
       field("news_error", &AppState::news_error));
 };
 

@@ -37,6 +37,8 @@ struct AppState {
   bool running = false;
   bool game_ready = false;
   bool load_failed = false;
+  // Another launcher holds the data folder's lock: this one can do nothing but say so.
+  bool locked_by_other_window = false;
   std::optional<JavaStatus> java_status;
   bool news_loading = false;
   bool news_error = false;

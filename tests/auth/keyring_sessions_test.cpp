@@ -21,18 +21,27 @@ using testing::FakeAccountServices;
 using testing::FakeHttpsServer;
 using testing::kFakeMicrosoftClientId;
 
-// A whole sign-in in the browser against the fakes, the token stored in `store`.
-Result<Account> sign_in(FakeAccountServices& accounts, platform::CredentialStore& store) {
+// A whole sign-in in the browser against the fakes, the token stored in `store`; one that ends
+// before the browser opens leaves `browser_opened` false.
+Result<Account> sign_in(FakeAccountServices& accounts, platform::CredentialStore& store, bool* browser_opened = nullptr) {
   std::promise<std::string> opened;
+  auto address = opened.get_future();
   const std::atomic<bool> cancel{false};
   auto signing_in = std::async(std::launch::async, [&] {
-    const SignInContext context{.credentials = store, .opener = [&](const std::string& address) -> Status {
-                                  opened.set_value(address);
+    const SignInContext context{.credentials = store, .opener = [&](const std::string& page) -> Status {
+                                  opened.set_value(page);
                                   return {};
                                 }};
     return microsoft_sign_in(kFakeMicrosoftClientId, cancel, [](const std::string&) {}, context);
   });
-  auto callback = accounts.authorize(opened.get_future().get());
+  while (address.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    if (signing_in.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      if (browser_opened != nullptr) *browser_opened = false;
+      return signing_in.get();
+    }
+  }
+  if (browser_opened != nullptr) *browser_opened = true;
+  auto callback = accounts.authorize(address.get());
   if (!callback) return std::unexpected(callback.error());
   testing::browse(*callback);
   return signing_in.get();
@@ -46,8 +55,8 @@ struct SignInServices {
   std::unique_ptr<platform::CredentialStore> store = platform::make_secret_service_store();
 };
 
-constexpr const char* kKeyringReadFailed = "Windows kimlik bilgileri okunamadı; eski kayıtlar korunuyor.";
-constexpr const char* kSessionNotStored = "Oturum Windows Kimlik Bilgisi Yöneticisi'ne kaydedilemedi.: ";
+constexpr const char* kKeyringReadFailed = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.: ";
+const std::string kSignInNotStarted = std::string(platform::kKeyringRefusesSignInText) + ": ";
 
 TEST(KeyringSessions, SignInRefreshAndRemovalThroughTheSecretService) {
   if (!testing::in_keyring_session()) {
@@ -80,8 +89,9 @@ TEST(KeyringSessions, SignInRefreshAndRemovalThroughTheSecretService) {
 }
 
 // The keyring locked after a sign-in (a screen lock, say): the next launch's refresh fails at once
-// with the read-failure text, never with "no stored session", which would send the player into a
-// sign-in; a new sign-in ends with the store's text instead of waiting for an unlock prompt.
+// saying that the keyring is locked, never with "no stored session", which would send the player
+// into a sign-in; a new sign-in ends the same way before the browser opens, instead of waiting for
+// an unlock prompt at its end.
 TEST(KeyringSessions, ALockedKeyringEndsTheRefreshAndTheSignInWithTheirTexts) {
   if (!testing::in_keyring_session()) {
     if (auto missing = testing::keyring_tools_missing()) GTEST_SKIP() << *missing;
@@ -98,10 +108,13 @@ TEST(KeyringSessions, ALockedKeyringEndsTheRefreshAndTheSignInWithTheirTexts) {
 
   ASSERT_TRUE(keyring.lock());
 
-  EXPECT_EQ(refresh_microsoft_session(*account, kFakeMicrosoftClientId, *store).error().text(), kKeyringReadFailed);
-  const auto again = sign_in(accounts, *store);
+  EXPECT_EQ(refresh_microsoft_session(*account, kFakeMicrosoftClientId, *store).error().text(),
+            kKeyringReadFailed + std::string(platform::kKeyringLockedText));
+  bool browser_opened = true;
+  const auto again = sign_in(accounts, *store, &browser_opened);
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().text(), std::string(kSessionNotStored) + "Platform secure storage failure: the keyring is locked");
+  EXPECT_EQ(again.error().text(), kSignInNotStarted + std::string(platform::kKeyringLockedText));
+  EXPECT_FALSE(browser_opened);
 }
 
 TEST(KeyringSessions, WithoutASecretServiceTheRefreshAndTheSignInFailAtOnce) {
@@ -116,11 +129,16 @@ TEST(KeyringSessions, WithoutASecretServiceTheRefreshAndTheSignInFailAtOnce) {
   platform::CredentialStore* store = services.store.get();
   const Account listed{.id = Uuid::random_v4(), .name = "Deniz", .uuid = std::string(32, 'a'),
                        .kind = AccountKind::Microsoft};
-  EXPECT_EQ(refresh_microsoft_session(listed, kFakeMicrosoftClientId, *store).error().text(), kKeyringReadFailed);
-  const auto signed_in = sign_in(accounts, *store);
+  const std::string unavailable(platform::kKeyringUnavailableText);
+  const auto refreshed = refresh_microsoft_session(listed, kFakeMicrosoftClientId, *store);
+  ASSERT_FALSE(refreshed);
+  EXPECT_TRUE(refreshed.error().text().starts_with(kKeyringReadFailed + unavailable + ": ")) << refreshed.error().text();
+  bool browser_opened = true;
+  const auto signed_in = sign_in(accounts, *store, &browser_opened);
   ASSERT_FALSE(signed_in);
-  EXPECT_TRUE(signed_in.error().text().starts_with(std::string(kSessionNotStored) + "Couldn't access platform secure storage: "))
-      << signed_in.error().text();
+  // The bus's own English reason comes last, as the cause.
+  EXPECT_TRUE(signed_in.error().text().starts_with(kSignInNotStarted + unavailable + ": ")) << signed_in.error().text();
+  EXPECT_FALSE(browser_opened);
 }
 
 }  // namespace

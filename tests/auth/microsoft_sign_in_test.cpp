@@ -28,8 +28,7 @@ using testing::ScriptedStore;
 
 constexpr std::string_view kAlexProfileId = "853c80ef3c3749fdaa49938b674adae6";
 
-constexpr const char* kKeyringRefusal =
-    "Oturum Windows Kimlik Bilgisi Yöneticisi'ne kaydedilemedi.: Platform secure storage failure: test";
+const std::string kKeyringRefusal = "Oturum masaüstünün anahtarlığına kaydedilemedi.: " + ScriptedStore::failure().text();
 
 bool is_lower_hex(std::string_view text, std::size_t length) {
   return text.size() == length &&
@@ -143,7 +142,7 @@ TEST_F(SignInTest, TheBrowsersCodeBecomesAnAccountWhoseRefreshTokenIsStored) {
 struct FailureCase {
   const char* what;
   void (*arrange)(FakeHttpsServer& server, FakeAccountServices& accounts, ScriptedStore& store);
-  const char* error;
+  std::string error;
 };
 
 class FailedSignInTest : public SignInTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -157,7 +156,7 @@ TEST_P(FailedSignInTest, StoresNothing) {
   EXPECT_EQ(account.error().text(), GetParam().error);
   EXPECT_EQ(account.error().text().find("M.C"), std::string::npos);  // no code or token in the text
   store_.write_outcome = ScriptedStore::Write::Store;
-  EXPECT_EQ(store_.writes, GetParam().error == std::string_view(kKeyringRefusal) ? 1 : 0);
+  EXPECT_EQ(store_.writes, GetParam().error == kKeyringRefusal ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,10 +204,34 @@ TEST_F(SignInTest, WithoutAClientIdOrABrowserNothingWaits) {
     EXPECT_EQ(outcome().error().text(),
               "Microsoft girişi bu derlemede henüz etkin değil: ZenvarLauncher uygulama kimliği eksik.");
   }
-  open_failure = "Windows klasörü bulunamadı";
+  open_failure = "Masaüstünün açma aracı (xdg-open) bulunamadı.";
   start();
-  EXPECT_EQ(outcome().error().text(), "Tarayıcı açılamadı.: Windows klasörü bulunamadı");
+  EXPECT_EQ(outcome().error().text(), "Tarayıcı açılamadı.: Masaüstünün açma aracı (xdg-open) bulunamadı.");
   EXPECT_EQ(progress_, std::vector<std::string>{"Microsoft giriş sayfası tarayıcıda açıldı. Girişi orada tamamla."});
+}
+
+// The session can be kept only in the keyring: a keyring that could not keep it ends the sign-in
+// at once with its state, before the browser opens and before anything is asked of the network.
+TEST(SignInKeyringCheck, AKeyringThatCannotKeepTheSessionEndsTheSignInBeforeTheBrowser) {
+  for (const auto problem : {platform::KeyringProblem::Unavailable, platform::KeyringProblem::Locked,
+                             platform::KeyringProblem::NoKeyring, platform::KeyringProblem::NoAnswer}) {
+    platform::MemoryCredentialStore store;
+    store.simulate(problem);
+    bool browser_opened = false;
+    std::vector<std::string> progress;
+    const std::atomic<bool> cancel{false};
+    const SignInContext context{.credentials = store, .opener = [&](const std::string&) -> Status {
+                                  browser_opened = true;
+                                  return {};
+                                }};
+    const auto account = microsoft_sign_in(
+        kFakeMicrosoftClientId, cancel, [&](const std::string& text) { progress.push_back(text); }, context);
+    ASSERT_FALSE(account);
+    EXPECT_EQ(account.error().text(),
+              std::string(platform::kKeyringRefusesSignInText) + ": " + platform::keyring_error(problem).text());
+    EXPECT_FALSE(browser_opened);
+    EXPECT_TRUE(progress.empty());
+  }
 }
 
 TEST_F(SignInTest, CancellingWhileTheBrowserIsOpenEndsTheSignIn) {

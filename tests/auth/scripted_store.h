@@ -20,6 +20,9 @@ inline constexpr const char* kScriptedUser = "0f8fad5b-d9cb-469f-a165-7086772895
 // The in-memory store with failures on demand.
 class ScriptedStore final : public platform::CredentialStore {
  public:
+  // The failure it answers with, as the keyring states it.
+  static Error failure() { return platform::keyring_error(platform::KeyringProblem::Refused, Error("test")); }
+
   enum class Write { Store, Fail, Drop, Alter, StoreThenBreakReads };
 
   std::set<std::string> failing_read_services;
@@ -35,14 +38,14 @@ class ScriptedStore final : public platform::CredentialStore {
 
  protected:
   Result<std::optional<std::string>> read_secret(const platform::CredentialEntry& entry) override {
-    if (failing_read_services.contains(entry.service())) return fail("Platform secure storage failure: test");
+    if (failing_read_services.contains(entry.service())) return std::unexpected(failure());
     return inner_->read(entry);
   }
   Status write_secret(const platform::CredentialEntry& entry, std::string_view secret) override {
     ++writes;
     switch (write_outcome) {
       case Write::Fail:
-        return fail("Platform secure storage failure: test");
+        return std::unexpected(failure());
       case Write::Drop:
         return {};
       case Write::Alter:

@@ -77,7 +77,7 @@ TEST_F(SessionRefreshTest, AFailedRefreshLeavesTheStoredTokenAsItWas) {
       {"a token the identity platform no longer takes", [this] { accounts_.issue_refresh_token("other"); },
        "Microsoft girişi başarısız (invalid_grant). Uygulama kimliğini ve hesap izinlerini kontrol edin."},
       {"the rotated token cannot be stored", [this] { store_.write_outcome = ScriptedStore::Write::Fail; },
-       "Platform secure storage failure: test"},
+       ScriptedStore::failure().text()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,6 +92,37 @@ TEST_F(SessionRefreshTest, AFailedRefreshLeavesTheStoredTokenAsItWas) {
     store_.write_outcome = ScriptedStore::Write::Store;
     EXPECT_EQ(store_.get(kMicrosoftCredentialService), "stored-refresh-token");
   }
+}
+
+// Each state of the desktop's keyring reads as what it is: a keyring that cannot be reached or
+// is locked is never taken for one without a session (which would send the player to sign in
+// again), and nothing is asked of the network.
+TEST_F(SessionRefreshTest, EachKeyringStateEndsTheLaunchWithItsOwnText) {
+  const std::string unreadable = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.: ";
+  struct Case {
+    std::optional<platform::KeyringProblem> problem;
+    bool stored;
+    std::string error;
+  };
+  const Case cases[] = {
+      {platform::KeyringProblem::Unavailable, true,
+       unreadable + std::string(platform::kKeyringUnavailableText)},
+      {platform::KeyringProblem::Locked, true, unreadable + std::string(platform::kKeyringLockedText)},
+      {platform::KeyringProblem::NoAnswer, true, unreadable + std::string(platform::kKeyringNoAnswerText)},
+      {std::nullopt, false, std::string(kNotSignedIn)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    platform::MemoryCredentialStore store;
+    if (c.stored) {
+      ASSERT_TRUE(store.write(*microsoft_session_entry(account()), "stored-refresh-token"));
+    }
+    store.simulate(c.problem);
+    const auto session = refresh_microsoft_session(account(), std::string(kFakeMicrosoftClientId), store);
+    ASSERT_FALSE(session);
+    EXPECT_EQ(session.error().text(), c.error);
+  }
+  EXPECT_TRUE(server_.requests().empty());
 }
 
 TEST_F(SessionRefreshTest, TheOlderLaunchersTokenIsCarriedOverAndKept) {

@@ -13,9 +13,12 @@ namespace {
 using testing::ScriptedStore;
 
 constexpr const char* kUser = testing::kScriptedUser;
-constexpr const char* kReadFailed = "Windows kimlik bilgileri okunamadı; eski kayıtlar korunuyor.";
-constexpr const char* kWriteFailed = "Windows kimlik bilgisi yeni adla yazılamadı; eski kayıt korunuyor.";
-constexpr const char* kNotVerified = "Yeni Windows kimlik bilgisi doğrulanamadı; eski kayıt korunuyor.";
+// Each failure says first that nothing was lost, then why the keyring could not help.
+const std::string kReadFailed = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.: " +
+                                ScriptedStore::failure().text();
+const std::string kWriteFailed = "Anahtarlıktaki oturum kaydı yeni adla yazılamadı; eski kayıt korunuyor.: " +
+                                 ScriptedStore::failure().text();
+constexpr const char* kNotVerified = "Anahtarlıktaki yeni oturum kaydı doğrulanamadı; eski kayıt korunuyor.";
 
 TEST(MicrosoftSessionEntry, NamedByTheAccountIdUnderTheCurrentService) {
   Account account;
@@ -65,7 +68,7 @@ TEST(MigrateCredentialTarget, FailuresKeepTheLegacyEntry) {
     const char* name;
     std::set<std::string> failing_reads;
     ScriptedStore::Write write;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {"current unreadable", {"ZenvarLauncher.Microsoft"}, ScriptedStore::Write::Store, kReadFailed},
@@ -92,7 +95,8 @@ TEST(MigrateCredentialTarget, EntryNameOverThePlatformLimitIsTheLayersError) {
   ScriptedStore store;
   auto result = migrate_credential_target(store, std::string(513, 'a'));
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), "Attribute 'user' is longer than platform limit of 512 chars");
+  EXPECT_EQ(result.error().text(),
+            "Bu bilgi masaüstünün anahtarlığında saklanamaz.: Attribute 'user' is longer than platform limit of 512 chars");
 }
 
 TEST(DeleteMicrosoftSession, RemovesOnlyTheCurrentEntryOfAMicrosoftAccount) {

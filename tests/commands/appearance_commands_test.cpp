@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/dispatch_fixture.h"
+#include "core/app.h"
 #include "community/presence_state.h"
 #include "records/appearance_store.h"
 #include "records/client_mode.h"
@@ -97,6 +98,21 @@ TEST(AppearanceCommands, AfterAFailedLoadBothAnswerTheStatusAndTheFileStays) {
   EXPECT_EQ(core.call("read_appearance").failure(), "Veri klasörü hazırlanamadı");
   EXPECT_EQ(core.call("save_appearance", save_arguments(Preferences{})).failure(), "Veri klasörü hazırlanamadı");
   EXPECT_EQ(read_file_text(core.data / "appearance.json"), R"({"skin":"mor"})");
+}
+
+// A launcher refused the data folder's lock shows its refusal in the player's language: it reads
+// the appearance that the other launcher keeps, and writes nothing.
+TEST(AppearanceCommands, ALauncherRefusedTheLockReadsTheAppearanceButSavesNothing) {
+  LoopFixture core;
+  Preferences german;
+  german.language = "de";
+  write_file(core.data / "appearance.json", serialize_preferences(german, json::Form::Pretty));
+  core.app().load_failed = true;
+  core.app().locked_by_other_window = true;
+  core.app().status = std::string(kInstanceLockedText);
+  EXPECT_EQ(core.call("read_appearance").json, serialize_preferences(german, json::Form::Compact));
+  EXPECT_EQ(core.call("save_appearance", save_arguments(Preferences{})).failure(), kInstanceLockedText);
+  EXPECT_EQ(read_file_text(core.data / "appearance.json"), serialize_preferences(german, json::Form::Pretty));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ using testing::ScopedHttpTestHooks;
 struct SpotifyTest : ::testing::Test {
   FakeHttpsServer server;
   ScopedHttpTestHooks hooks{server};
-  std::unique_ptr<platform::CredentialStore> store = platform::make_memory_credential_store();
+  std::unique_ptr<platform::MemoryCredentialStore> store = std::make_unique<platform::MemoryCredentialStore>();
   std::vector<std::string> opened;
   std::atomic<std::size_t> opened_count = 0;  // the browser thread waits on it
   std::mutex opened_mutex;
@@ -211,6 +211,21 @@ TEST_F(SpotifyTest, NowPlaying) {
   EXPECT_EQ(*fetch_spotify_playback(session), std::nullopt);
   server.on("api.spotify.com", "/v1/me/player", Answer{.status = 204});
   EXPECT_EQ(*fetch_spotify_playback(session), std::nullopt);
+}
+
+// The refresh token is kept only in the keyring: one that could not keep it ends the sign-in
+// before the browser opens, and forgetting the session fails with the keyring's state.
+TEST_F(SpotifyTest, AKeyringThatCannotKeepTheTokenEndsTheSignInBeforeTheBrowser) {
+  for (const auto problem : {platform::KeyringProblem::Unavailable, platform::KeyringProblem::Locked}) {
+    store->simulate(problem);
+    const Status signed_in = session.authorize();
+    ASSERT_FALSE(signed_in);
+    EXPECT_EQ(signed_in.error().text(),
+              std::string(platform::kKeyringRefusesSignInText) + ": " + platform::keyring_error(problem).text());
+    EXPECT_EQ(session.forget().error().text(), platform::keyring_error(problem).text());
+  }
+  EXPECT_EQ(opened_count.load(), 0u);
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(SpotifyTest, NothingStoredMeansNotConnectedAndNoRequest) {

@@ -43,6 +43,7 @@ TEST(LoadApp, FirstStartTakesTheLockAndQueuesNothing) {
   EXPECT_TRUE(app.instance_lock);
   EXPECT_FALSE(records_failed(app));
   EXPECT_EQ(app.status, "Sürüm listesi alınıyor…");
+  EXPECT_FALSE(build_snapshot(app).locked_by_other_window);
   EXPECT_TRUE(app.pending_events.empty());
   EXPECT_EQ(app.memory_text, "4096");
   EXPECT_EQ(app.discord_client_id_text, "1302957718406629341");
@@ -66,6 +67,8 @@ TEST(LoadApp, ASecondInstanceShowsTheLockTextReadsTheRecordsAndSavesNothing) {
   EXPECT_EQ(app.status, "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın.");
   EXPECT_TRUE(app.load_failed);
   EXPECT_FALSE(app.instance_lock);
+  // The interface shows only the refusal.
+  EXPECT_TRUE(build_snapshot(app).locked_by_other_window);
   EXPECT_FALSE(neighbours.presence_started_with.has_value());
   EXPECT_EQ(app.records, saved);
   EXPECT_TRUE(app.pending_events.empty());
@@ -105,6 +108,7 @@ TEST(LoadApp, AFolderThatCannotBePreparedIsNeverLocked) {
   App app = load_app(data.path(), neighbours);
   EXPECT_EQ(app.status, "Veri klasörü taşınamadı: Disk dolu");
   EXPECT_TRUE(app.load_failed);
+  EXPECT_FALSE(app.locked_by_other_window);  // nobody else has the folder: its own failure shows
   EXPECT_FALSE(std::filesystem::exists(data / "launcher.lock"));
 }
 
@@ -117,6 +121,7 @@ TEST(LoadApp, UnreadableRecordsGiveTheEmptyStateAndTheirError) {
   EXPECT_TRUE(app.load_failed);
   EXPECT_TRUE(app.instance_lock);
   EXPECT_TRUE(records_failed(app));
+  EXPECT_FALSE(app.locked_by_other_window);
   EXPECT_EQ(app.records, State{});
   EXPECT_FALSE(app.status.empty());
   EXPECT_NE(app.status, "Sürüm listesi alınıyor…");

@@ -63,9 +63,9 @@ TEST_F(SettingsOperationsTest, TextsAreTrimmedAndCheckedBeforeTheyAreStored) {
       {"16 digits", "1234567890123456", "", "", kBadDiscordId},
       {"21 digits", "123456789012345678901", "", "", kBadDiscordId},
       {"a letter", "1234567890123456a", "", "", kBadDiscordId},
-      {"relative Java path", "", "jdk/bin/java", "", "Özel Java yolu yerel, mutlak bir java.exe/javaw.exe dosyası olmalı."},
+      {"relative Java path", "", "jdk/bin/java", "", "Özel Java yolu yerel, mutlak bir java dosyası olmalı."},
       {"missing Java file", "", (dir / "nowhere" / "java").string(), "",
-       "Özel Java yolu yerel, mutlak bir java.exe/javaw.exe dosyası olmalı."},
+       "Özel Java yolu yerel, mutlak bir java dosyası olmalı."},
       {"client id no UUID", "", "", "abc", "Microsoft uygulama kimliği geçersiz"},
   };
   for (const Case& c : cases) {

@@ -326,9 +326,9 @@ TEST(ProgramOpener, HandsTheTargetUnchangedAsTheOnlyArgument) {
   EXPECT_EQ(names, std::vector<std::string>{"a b; touch c"});
 }
 
-TEST(ProgramOpener, AMissingOpenerIsTheMissingWindowsFolder) {
+TEST(ProgramOpener, AMissingOpenerIsSaidPlainly) {
   testing::TempDir dir;
-  EXPECT_EQ(program_opener(dir / "xdg-open")("https://github.com/").error().text(), "Windows klasörü bulunamadı");
+  EXPECT_EQ(program_opener(dir / "xdg-open")("https://github.com/").error().text(), "Masaüstünün açma aracı (xdg-open) bulunamadı.");
   testing::write_file(dir / "not-a-program", "data");
   EXPECT_EQ(program_opener(dir / "not-a-program")("https://github.com/").error().text(), "Erişim izni yok.");
 }

@@ -50,10 +50,10 @@ TEST(OpenInExplorer, AFolderOutsideIsNotOpened) {
 TEST(OpenInExplorer, TheOpenersFailureIsTheResult) {
   TempDir root;
   auto opened = open_in_explorer(root.path(), root.path(), [](const std::string&) -> Status {
-    return fail("Windows klasörü bulunamadı");
+    return fail("Masaüstünün açma aracı (xdg-open) bulunamadı.");
   });
   ASSERT_FALSE(opened);
-  EXPECT_EQ(opened.error().text(), "Windows klasörü bulunamadı");
+  EXPECT_EQ(opened.error().text(), "Masaüstünün açma aracı (xdg-open) bulunamadı.");
 }
 
 TEST(OpenExternalLink, EachLinkHostOpensAndTheAddressIsHandedOnUnchanged) {

@@ -270,7 +270,7 @@ TEST_F(JavaInstallTest, ArchivesThatHoldNoUsableJavaLeaveOnlyTheArchive) {
   };
   const std::vector<Case> cases{
       {"java at the archive's root", {{"bin/java", Kind::File, java_script(17), 0755}},
-       "Java arşivinde java.exe bulunamadı"},
+       "Java arşivinde bin/java bulunamadı"},
       {"another major", runtime_entries(11), "İndirilen Java sürümü eşleşmiyor."},
       {"a java that fails", {{top + "/bin/java", Kind::File, "#!/bin/sh\nexit 1\n", 0755}},
        "Java sürüm kontrolü başarısız."},

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/session_bus.h"
 #include "support/keyring_session.h"
 #include "support/temp_dir.h"
 
@@ -80,8 +81,11 @@ TEST(CredentialEntry, NamesWithinTheStrictestPlatformLimits) {
     if (c.error == nullptr) {
       EXPECT_TRUE(opened) << opened.error().text();
     } else {
+      // The player reads our text; the rule broken is only its cause.
       ASSERT_FALSE(opened) << c.user.size();
-      EXPECT_EQ(opened.error().text(), c.error);
+      EXPECT_EQ(opened.error().message(), kNotStorableText);
+      ASSERT_NE(opened.error().cause(), nullptr);
+      EXPECT_EQ(opened.error().cause()->text(), c.error);
     }
   }
 }
@@ -99,14 +103,18 @@ TEST(MemoryCredentialStore, KeepsLongSecretsAndRefusesNonTextWithoutNamingIt) {
   ASSERT_TRUE(store->write(target, long_secret));
   auto not_text = store->write(target, "secret-\xFF");
   ASSERT_FALSE(not_text);
-  EXPECT_EQ(not_text.error().text(), "Attribute 'secret' is not valid text for platform secure storage");
+  EXPECT_EQ(not_text.error().text(), std::string(kNotStorableText) +
+                                         ": Attribute 'secret' is not valid text for platform secure storage");
   EXPECT_FALSE(store->write(target, std::string("secret\0nul", 11)));
   EXPECT_EQ(store->read(target).value(), long_secret);  // left as it was
 }
 
-// Each operation of the store fails with the same text.
+// Each operation of the store fails with the same text, the check before a write too.
 void expect_every_operation_fails(CredentialStore& store, std::string_view text) {
   const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  auto writable = store.check_writable();
+  ASSERT_FALSE(writable);
+  EXPECT_EQ(writable.error().text(), text);
   auto written = store.write(target, "never-stored-secret");
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().text(), text);
@@ -118,20 +126,41 @@ void expect_every_operation_fails(CredentialStore& store, std::string_view text)
   EXPECT_EQ(removed.error().text(), text);
 }
 
+// The memory store stands for the keyring in each of its states, failing as the Secret Service
+// store does in it, and works again with its entries once the problem is gone.
+TEST(MemoryCredentialStore, StandsForEachKeyringState) {
+  const std::pair<KeyringProblem, std::string_view> states[] = {
+      {KeyringProblem::Unavailable, kKeyringUnavailableText}, {KeyringProblem::Locked, kKeyringLockedText},
+      {KeyringProblem::NoKeyring, kNoDefaultKeyringText},     {KeyringProblem::NoAnswer, kKeyringNoAnswerText},
+      {KeyringProblem::Refused, kKeyringRefusedText},
+  };
+  MemoryCredentialStore store;
+  const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  ASSERT_TRUE(store.write(target, "kept-token"));
+  for (const auto& [problem, text] : states) {
+    SCOPED_TRACE(text);
+    store.simulate(problem);
+    expect_every_operation_fails(store, text);
+  }
+  store.simulate(std::nullopt);
+  EXPECT_TRUE(store.check_writable());
+  EXPECT_EQ(store.read(target).value(), "kept-token");
+}
+
 TEST(SecretServiceStoreWithoutService, FailsClearlyAndKeepsNothingElsewhere) {
   const testing::TempDir folder;
   const testing::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder / "no-bus").string());
   auto store = make_secret_service_store();
   const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
 
+  const std::string unavailable = std::string(kKeyringUnavailableText) + ": ";
   auto written = store->write(target, "never-stored-secret");
   ASSERT_FALSE(written);
-  EXPECT_TRUE(written.error().text().starts_with("Couldn't access platform secure storage: "))
-      << written.error().text();
+  EXPECT_TRUE(written.error().text().starts_with(unavailable)) << written.error().text();
   EXPECT_EQ(written.error().text().find("never-stored-secret"), std::string::npos);
   auto read = store->read(target);
   ASSERT_FALSE(read);
-  EXPECT_TRUE(read.error().text().starts_with("Couldn't access platform secure storage: "));
+  EXPECT_TRUE(read.error().text().starts_with(unavailable)) << read.error().text();
   EXPECT_FALSE(store->remove(target));
   EXPECT_TRUE(fs::is_empty(folder.path()));  // no file written in place of the keyring
 }
@@ -149,9 +178,8 @@ TEST(SecretServiceStoreWithoutService, NeverStartsASessionBus) {
   const testing::ScopedEnv path("PATH", (folder / "bin").string());
 
   auto store = make_secret_service_store();
-  expect_every_operation_fails(*store,
-                               "Couldn't access platform secure storage: no session bus (DBUS_SESSION_BUS_ADDRESS is "
-                               "not set)");
+  expect_every_operation_fails(*store, std::string(kKeyringUnavailableText) + ": " + std::string(kNoSessionBusText));
+  EXPECT_FALSE(session_bus_usable());
   EXPECT_FALSE(fs::exists(marker));
 }
 
@@ -164,11 +192,16 @@ TEST(SecretServiceStoreWithoutService, ABusWithoutTheServiceFailsAtOnce) {
   }
   auto store = make_secret_service_store();
   const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  // Not available, said at once; the bus's own English reason ("… was not provided by any
+  // .service files") only as the cause.
   auto read = store->read(target);
   ASSERT_FALSE(read);
-  EXPECT_TRUE(read.error().text().starts_with("Couldn't access platform secure storage: ")) << read.error().text();
-  EXPECT_EQ(read.error().text().find("did not answer in time"), std::string::npos) << read.error().text();
+  EXPECT_EQ(read.error().message(), kKeyringUnavailableText);
+  ASSERT_NE(read.error().cause(), nullptr);
+  EXPECT_NE(read.error().cause()->text().find("org.freedesktop.secrets"), std::string::npos) << read.error().text();
+  EXPECT_EQ(read.error().cause()->cause(), nullptr);
   EXPECT_FALSE(store->write(target, "secret"));
+  EXPECT_FALSE(store->check_writable());
 }
 
 // Owns the Secret Service's name on the session bus and swallows every call made to it.
@@ -232,7 +265,7 @@ TEST(SecretServiceStoreWithoutService, AServiceThatNeverAnswersFailsAtTheDeadlin
   }
   const MuteSecretService mute;
   auto store = make_secret_service_store(std::chrono::milliseconds(300));
-  expect_every_operation_fails(*store, "Couldn't access platform secure storage: the keyring did not answer in time");
+  expect_every_operation_fails(*store, kKeyringNoAnswerText);
 }
 
 TEST(SecretServiceStore, KeepsEntriesInTheUsersKeyring) {
@@ -245,6 +278,7 @@ TEST(SecretServiceStore, KeepsEntriesInTheUsersKeyring) {
   ASSERT_TRUE(keyring.ready()) << keyring.log();
 
   auto store = make_secret_service_store();
+  EXPECT_TRUE(store->check_writable());
   check_entry_behaviour(*store);
 
   const CredentialEntry target = entry("ZenvarLauncher.Microsoft", "0f8fad5b-d9cb-469f-a165-70867728950e");
@@ -285,7 +319,50 @@ TEST(SecretServiceStore, ALockedKeyringFailsWithoutAPrompt) {
 
   ASSERT_TRUE(keyring.lock());
 
-  expect_every_operation_fails(*store, "Platform secure storage failure: the keyring is locked");
+  expect_every_operation_fails(*store, kKeyringLockedText);
+  // An entry that was never written is not known to be absent either while the keyring is locked.
+  const CredentialEntry other = entry("ZenvarLauncher.Other", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_EQ(store->read(other).error().text(), kKeyringLockedText);
+}
+
+// A desktop whose keyring daemon started before the user unlocked it (no login, an automatic
+// login without the keyring's password): the entries of its locked login keyring are neither
+// read nor taken for absent, and nothing is written beside them.
+TEST(SecretServiceStore, AKeyringThatStartedLockedHidesNothingAsAbsent) {
+  if (!testing::in_keyring_session()) {
+    if (auto missing = testing::keyring_tools_missing()) GTEST_SKIP() << *missing;
+    testing::rerun_in_keyring_session("SecretServiceStore.AKeyringThatStartedLockedHidesNothingAsAbsent");
+    return;
+  }
+  auto store = make_secret_service_store();
+  const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  {
+    const testing::KeyringDaemon unlocked;
+    ASSERT_TRUE(unlocked.ready()) << unlocked.log();
+    ASSERT_TRUE(store->write(target, "kept-token"));
+  }
+  secret_service_disconnect();  // the next call meets the new daemon, not the old one's session
+  const testing::KeyringDaemon keyring(testing::KeyringStart::Locked);
+  ASSERT_TRUE(keyring.ready()) << keyring.log();
+  expect_every_operation_fails(*store, kKeyringLockedText);
+}
+
+// A keyring daemon that has no keyring yet (a desktop that never made one): there is nothing to
+// read, and a new entry has nowhere to go without a prompt, which the launcher never raises.
+TEST(SecretServiceStore, WithoutADefaultKeyringNothingIsFoundAndNothingWritten) {
+  if (!testing::in_keyring_session()) {
+    if (auto missing = testing::keyring_tools_missing()) GTEST_SKIP() << *missing;
+    testing::rerun_in_keyring_session("SecretServiceStore.WithoutADefaultKeyringNothingIsFoundAndNothingWritten");
+    return;
+  }
+  const testing::KeyringDaemon keyring(testing::KeyringStart::Locked);
+  ASSERT_TRUE(keyring.ready()) << keyring.log();
+  auto store = make_secret_service_store();
+  const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  EXPECT_EQ(store->read(target).value(), std::nullopt);
+  EXPECT_EQ(store->remove(target).value(), false);
+  EXPECT_EQ(store->check_writable().error().text(), kNoDefaultKeyringText);
+  EXPECT_EQ(store->write(target, "never-stored").error().text(), kNoDefaultKeyringText);
 }
 
 }  // namespace

@@ -13,17 +13,6 @@ using testing::kFakeCurseForgeKey;
 
 constexpr std::string_view kNoKey = "CurseForge API anahtarı ayarlanmadı. Ayarlar › Gelişmiş bölümünden ekleyin.";
 
-// A store that fails every operation as an unreachable Secret Service does.
-class BrokenStore final : public platform::CredentialStore {
- protected:
-  Result<std::optional<std::string>> read_secret(const platform::CredentialEntry&) override { return broken(); }
-  Status write_secret(const platform::CredentialEntry&, std::string_view) override { return broken(); }
-  Result<bool> remove_secret(const platform::CredentialEntry&) override { return broken(); }
-
- private:
-  static std::unexpected<Error> broken() { return fail("Couldn't access platform secure storage: no service"); }
-};
-
 class CurseForgeKeysTest : public testing::PlatformFixture {
  protected:
   std::optional<std::string> stored() {
@@ -114,13 +103,28 @@ TEST_F(CurseForgeKeysTest, RemovingTheUsersKeyAnswersTheSourceInForceAndEmptiesT
   EXPECT_EQ(count_to(testing::kCurseForgeApiHost), 2u);
 }
 
-TEST_F(CurseForgeKeysTest, AnUnreachableStoreReadsAsNoKeyAndFailsChanges) {
-  const CurseForgeKeys keys{std::make_shared<BrokenStore>(), ""};
-  EXPECT_EQ(read_curseforge_user_key(keys), std::nullopt);
-  EXPECT_EQ(curseforge_key_source(keys), CurseForgeKeySource::Missing);
-  EXPECT_EQ(reset_curseforge_key(keys).error().text(), "Couldn't access platform secure storage: no service");
-  EXPECT_EQ(verify_curseforge_key(keys, kFakeCurseForgeKey).error().text(),
-            "Couldn't access platform secure storage: no service");
+// A keyring that is not available or locked reads as no key of the user's; changing the key fails
+// with the keyring's own state.
+TEST_F(CurseForgeKeysTest, EachKeyringStateReadsAsNoKeyAndFailsChangesWithItsText) {
+  const std::pair<platform::KeyringProblem, std::string_view> states[] = {
+      {platform::KeyringProblem::Unavailable, platform::kKeyringUnavailableText},
+      {platform::KeyringProblem::Locked, platform::kKeyringLockedText},
+  };
+  for (const auto& [problem, text] : states) {
+    SCOPED_TRACE(text);
+    auto store = std::make_shared<platform::MemoryCredentialStore>();
+    ASSERT_TRUE(store->write(platform::CredentialEntry::open(kCurseForgeKeyService, kCurseForgeKeyUser).value(),
+                             kFakeCurseForgeKey));
+    store->simulate(problem);
+    const CurseForgeKeys keys{store, ""};
+    EXPECT_EQ(read_curseforge_user_key(keys), std::nullopt);
+    EXPECT_EQ(curseforge_key_source(keys), CurseForgeKeySource::Missing);
+    EXPECT_EQ(reset_curseforge_key(keys).error().text(), text);
+    EXPECT_EQ(verify_curseforge_key(keys, kFakeCurseForgeKey).error().text(), text);
+    // Without a built-in key to fall back on, a request says why there is no key: not that
+    // none was ever entered.
+    EXPECT_EQ(curseforge_get(keys, "games/432", {}).error().text(), text);
+  }
 }
 
 TEST_F(CurseForgeKeysTest, TheKeyNeverAppearsInAnError) {

@@ -474,20 +474,15 @@ TEST(DataMigration, AccountFailuresStopBeforeAnythingIsPublished) {
   EXPECT_NE(failed.error().cause(), nullptr);
   w.expect_nothing_migrated(before);
 
-  // A store that cannot be read stops the migration with its message.
+  // A locked keyring stops the migration, saying that nothing was lost and why.
   write_file(w.older() / "settings.json", kSettings);
   const Tree restored = tree_of(w.older());
-  class UnreadableStore final : public platform::CredentialStore {
-   protected:
-    Result<std::optional<std::string>> read_secret(const platform::CredentialEntry&) override {
-      return fail("Platform secure storage failure: locked");
-    }
-    Status write_secret(const platform::CredentialEntry&, std::string_view) override { return {}; }
-    Result<bool> remove_secret(const platform::CredentialEntry&) override { return false; }
-  } unreadable;
-  auto store_failed = prepare_data_dir(w.data(), unreadable);
+  platform::MemoryCredentialStore locked;
+  locked.simulate(platform::KeyringProblem::Locked);
+  auto store_failed = prepare_data_dir(w.data(), locked);
   ASSERT_FALSE(store_failed);
-  EXPECT_EQ(store_failed.error().text(), "Windows kimlik bilgileri okunamadı; eski kayıtlar korunuyor.");
+  EXPECT_EQ(store_failed.error().text(), "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.: " +
+                                             std::string(platform::kKeyringLockedText));
   w.expect_nothing_migrated(restored);
 }
 

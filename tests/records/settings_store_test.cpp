@@ -153,7 +153,7 @@ TEST(ValidateSettingsFields, RulesInOrderOnTrimmedValues) {
   constexpr const char* kMemory = "Bellek 1024–32768 MB arasında olmalı.";
   constexpr const char* kMicrosoft = "Microsoft uygulama kimliği geçersiz";
   constexpr const char* kDiscord = "Discord uygulama kimliği geçersiz.";
-  constexpr const char* kJava = "Özel Java yolu yerel, mutlak bir java.exe/javaw.exe dosyası olmalı.";
+  constexpr const char* kJava = "Özel Java yolu yerel, mutlak bir java dosyası olmalı.";
   struct Case {
     Settings settings;
     const char* error;  // nullptr: accepted

@@ -195,11 +195,12 @@ void rerun_in_keyring_session(const std::string& test_name, BusActivation activa
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
-KeyringDaemon::KeyringDaemon() : log_(fs::path(std::getenv("HOME")) / "keyring.log") {
+KeyringDaemon::KeyringDaemon(KeyringStart how) : log_(fs::path(std::getenv("HOME")) / "keyring.log") {
   const auto keyring = find_program("gnome-keyring-daemon");
   if (!keyring) return;
-  pid_ = start({keyring->string(), "--foreground", "--unlock", "--components=secrets"}, environment_with({}, true),
-               "test-keyring-password", log_);
+  std::vector<std::string> command{keyring->string(), "--foreground", "--components=secrets"};
+  if (how == KeyringStart::Unlocked) command.push_back("--unlock");
+  pid_ = start(command, environment_with({}, true), how == KeyringStart::Unlocked ? "test-keyring-password" : "", log_);
   // A call made before the daemon owns its bus name would have the bus start a second one.
   ready_ = pid_ && wait_for_bus_name("org.freedesktop.secrets", 30);
 }

@@ -37,11 +37,16 @@ enum class BusActivation { System, None };
 // expects it to pass (the child's output is shown when it does not).
 void rerun_in_keyring_session(const std::string& test_name, BusActivation activation = BusActivation::System);
 
-// Inside the session: an unlocked login keyring that owns the Secret Service's bus name, for
-// the guard's lifetime.
+// How the keyring daemon starts: unlocking the login keyring with its password (creating it the
+// first time), or as a desktop does before the user has logged in: a login keyring left from an
+// earlier daemon of the session stays locked, and none is created.
+enum class KeyringStart { Unlocked, Locked };
+
+// Inside the session: a keyring daemon that owns the Secret Service's bus name, for the guard's
+// lifetime.
 class KeyringDaemon {
  public:
-  KeyringDaemon();
+  explicit KeyringDaemon(KeyringStart start = KeyringStart::Unlocked);
   ~KeyringDaemon();
   KeyringDaemon(const KeyringDaemon&) = delete;
   KeyringDaemon& operator=(const KeyringDaemon&) = delete;

@@ -1,20 +1,36 @@
-"""The launcher's window on a desktop without a session bus: the commands that reach the keyring
-answer with the credential store's clear text, and no session bus is ever started (GLib would try
+"""The launcher's window with the desktop's keyring in each state that keeps it from serving: no
+session bus, a bus on which nobody serves the Secret Service, and a locked keyring. The commands
+that reach the keyring answer with its state's own text, the Microsoft sign-in ends at once,
+before any browser, and the player reads why in the interface's language, the keyring's own
+English wording only as the last cause. Without a bus, none is ever started (GLib would try
 dbus-launch along PATH, for every call). How long the page stalls meanwhile is measured by
 bench/window_stall_bench.py."""
 
+import json
 import os
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, window_test_arguments  # noqa: E402
-from webdriver import ANSWER_OF, WAIT_UNTIL  # noqa: E402
+from keyring import PrivateKeyring  # noqa: E402
+from texts import CATALOGS, translate  # noqa: E402
+from webdriver import ANSWER_OF, CALL, WAIT_UNTIL, ChecksPageErrors  # noqa: E402
 
 OPTIONS = None
 
-NO_BUS = "Couldn't access platform secure storage: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)"
+UNAVAILABLE = ("Masaüstünün anahtarlığı (Secret Service) kullanılamıyor. Oturumlar ve anahtarlar yalnızca orada saklanır; "
+               "anahtarlığı çalışan bir masaüstü oturumunda yeniden deneyin.")
+LOCKED = ("Masaüstünün anahtarlığı kilitli. Masaüstüne giriş yaparak ya da anahtarlık aracından kilidini açın, sonra "
+          "yeniden deneyin.")
+NO_BUS = f"{UNAVAILABLE}: Oturum veri yolu (D-Bus) bulunamadı."
+NO_SERVICE = f"{UNAVAILABLE}: The name org.freedesktop.secrets was not provided by any .service files"
+SIGN_IN_NOT_STARTED = "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı."
+
+# The mirror's Microsoft application: the sign-in gets past its client id to the keyring's check.
+FAKE_MICROSOFT_CLIENT_ID = "5b4f2c9e-0d1a-4e3f-9a8b-7c6d5e4f3a21"
 
 # Sends every call at once and answers their outcomes in order, once all are back.
 ALL_AT_ONCE = ANSWER_OF + """
@@ -25,7 +41,57 @@ Promise.all(calls.map(send)).then(done);
 """
 
 
-class KeyringWithoutBus(unittest.TestCase):
+class KeyringStateWindow(ChecksPageErrors):
+    """One launcher window on a data folder whose settings name a Microsoft application, with the
+    keyring in the state that the subclass sets up around it."""
+
+    @classmethod
+    def start_window(cls):
+        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
+        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
+        with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
+            json.dump({"microsoft_client_id": FAKE_MICROSOFT_CLIENT_ID}, file)
+        with open(os.path.join(cls.data, "appearance.json"), "w", encoding="utf-8") as file:
+            json.dump({"skin": "zenvar", "language": "en", "splash": False, "ui_mode": "launcher", "startup_ui": "last"}, file)
+        cls.session = cls.harness.session()
+
+    def wait_for(self, expression, *arguments, seconds=20):
+        value = self.session.execute_async(WAIT_UNTIL % expression, *arguments, seconds)
+        self.assertTrue(value, f"never true: {expression} {arguments}")
+        return value
+
+    def keyring_commands_answer(self, text):
+        """The keyring's commands, many at once: a key that cannot be read counts as none;
+        removing the key or the music service's session fails with the keyring's state."""
+        self.wait_for("document.getElementById('pg') !== null")
+        calls = [["curseforge_key_status", {}]] * 15 + [["curseforge_clear_key", {}]] * 15 + [["spotify_logout", {}]]
+        answers = self.session.execute_async(ALL_AT_ONCE, calls)
+        self.assertEqual(answers[:15], [[True, "missing"]] * 15)
+        self.assertEqual(answers[15:30], [[False, text]] * 15)
+        self.assertEqual(answers[30], [False, text])
+
+    def sign_in_ends_before_the_browser(self, state_text):
+        """The sign-in button on the accounts page: the core's job ends at once with the keyring's
+        state, and the activity log shows it in English, the keyring's own wording as its cause."""
+        self.session.execute("document.querySelector('[data-p=\"account\"]').click()")
+        self.wait_for("document.querySelector('.ms-sign-in') !== null && !document.querySelector('.ms-sign-in').disabled")
+        self.session.execute("document.querySelector('.ms-sign-in').click()")
+        expected = f"{SIGN_IN_NOT_STARTED}: {state_text}"
+        deadline = time.monotonic() + 20
+        while (status := self.session.execute_async(CALL, "get_state", {})[1]["state"]["status"]) != expected:
+            self.assertLess(time.monotonic(), deadline, f"the sign-in did not end with the keyring's state: {status}")
+            time.sleep(0.1)
+        self.session.execute("document.querySelector('[data-p=\"activity\"]').click()")
+        # Each of our texts in English; the keyring's own wording, last, as it came.
+        shown = ": ".join(CATALOGS["en"].get(part, part) for part in expected.split(": "))
+        self.wait_for("[...document.querySelectorAll('.activity-entry')].some(entry => entry.textContent === arguments[0])", shown)
+        self.assertNotIn("Windows", shown)
+        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+        with open(os.path.join(OPTIONS.artifacts, f"keyring-{type(self).__name__}.png"), "wb") as file:
+            file.write(self.session.screenshot())
+
+
+class KeyringWithoutBus(KeyringStateWindow):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory(prefix="zenvar-no-bus-", ignore_cleanup_errors=True)
@@ -43,8 +109,7 @@ class KeyringWithoutBus(unittest.TestCase):
         os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
         os.environ["XDG_RUNTIME_DIR"] = runtime
         os.environ["PATH"] = programs + os.pathsep + os.environ.get("PATH", "")
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.session = cls.harness.session()
+        cls.start_window()
 
     @classmethod
     def tearDownClass(cls):
@@ -64,18 +129,69 @@ class KeyringWithoutBus(unittest.TestCase):
         with open(self.marker) as marks:
             return sum(OPTIONS.launcher in line for line in marks)
 
-    def test_keyring_commands_answer_with_the_stores_text_and_start_no_bus(self):
-        self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 20))
+    def test_keyring_commands_and_the_sign_in_say_there_is_no_keyring_and_start_no_bus(self):
+        self.wait_for("document.getElementById('pg') !== null")
         started_before = self.launcher_bus_starts()
-        calls = [["curseforge_key_status", {}]] * 15 + [["curseforge_clear_key", {}]] * 15 + [["spotify_logout", {}]]
-        answers = self.session.execute_async(ALL_AT_ONCE, calls)
-        # A key that cannot be read counts as none; removing one fails with the store's text.
-        self.assertEqual(answers[:15], [[True, "missing"]] * 15)
-        self.assertEqual(answers[15:30], [[False, NO_BUS]] * 15)
-        self.assertEqual(answers[30], [False, NO_BUS])
+        self.keyring_commands_answer(NO_BUS)
+        self.sign_in_ends_before_the_browser(NO_BUS)
         # Not one attempt to start a bus for them (before, every call tried several).
         self.assertEqual(self.launcher_bus_starts(), started_before)
-        self.assertEqual(self.session.page_errors(), [])
+
+
+class KeyringWithoutSecretService(KeyringStateWindow):
+    @classmethod
+    def setUpClass(cls):
+        cls.bus = PrivateKeyring(keyring=False).__enter__()
+        cls.saved = {name: os.environ.get(name) for name in cls.bus.environment}
+        os.environ.update(cls.bus.environment)
+        try:
+            cls.start_window()
+        except BaseException:
+            cls.bus.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.harness.__exit__(None, None, None)
+        for name, value in cls.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        cls.bus.__exit__(None, None, None)
+
+    def test_keyring_commands_and_the_sign_in_say_the_keyring_is_not_available(self):
+        self.keyring_commands_answer(NO_SERVICE)
+        self.sign_in_ends_before_the_browser(NO_SERVICE)
+
+
+class LockedKeyring(KeyringStateWindow):
+    @classmethod
+    def setUpClass(cls):
+        cls.keyring = PrivateKeyring().__enter__()
+        cls.saved = {name: os.environ.get(name) for name in cls.keyring.environment}
+        os.environ.update(cls.keyring.environment)
+        try:
+            cls.keyring.lock()
+            cls.start_window()
+        except BaseException:
+            cls.keyring.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.harness.__exit__(None, None, None)
+        for name, value in cls.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        cls.keyring.__exit__(None, None, None)
+
+    def test_keyring_commands_and_the_sign_in_say_the_keyring_is_locked_and_how_to_unlock_it(self):
+        self.keyring_commands_answer(LOCKED)
+        self.sign_in_ends_before_the_browser(LOCKED)
+        self.assertIn("unlock", translate(LOCKED, "en").lower())
 
 
 if __name__ == "__main__":

@@ -14,9 +14,9 @@ Opener system_opener() { return program_opener("/usr/bin/xdg-open"); }
 
 Opener program_opener(std::filesystem::path program) {
   return [program = std::move(program)](const std::string& target) -> Status {
-    // The desktop has no opener installed: the same case as a system without its Windows folder.
+    // The desktop has no opener installed (xdg-utils is missing): said plainly, with what to install.
     struct stat info {};
-    if (::stat(program.c_str(), &info) != 0 && errno == ENOENT) return fail("Windows klasörü bulunamadı");
+    if (::stat(program.c_str(), &info) != 0 && errno == ENOENT) return fail(std::string(kOpenerMissingText));
     const std::array<std::string, 1> arguments{target};
     if (auto started = spawn_detached(program, arguments); !started) return std::unexpected(started.error());
     return {};

@@ -1,15 +1,15 @@
 #include "platform/credential_store.h"
 
 #include <libsecret/secret.h>
-#include <sys/stat.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
+
+#include "platform/session_bus.h"
 
 namespace zenvar::platform {
 namespace {
@@ -48,10 +48,6 @@ using ItemList = std::unique_ptr<GList, ItemListFree>;
 using TablePtr = std::unique_ptr<GHashTable, TableUnref>;
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
 
-constexpr const char* kUnreachable = "Couldn't access platform secure storage: ";
-constexpr const char* kFailure = "Platform secure storage failure: ";
-constexpr const char* kLocked = "the keyring is locked";
-
 // Cancels the calls made under it once the deadline has passed, so a keyring that never answers
 // (or a prompt that nobody sees) cannot hold its caller. Every call of one store operation
 // shares one deadline.
@@ -85,39 +81,56 @@ class Deadline {
   std::jthread timer_;  // last: it starts once everything it uses exists
 };
 
-std::string reason_of(const ErrorPtr& error, const Deadline& deadline) {
-  if (deadline.passed()) return "the keyring did not answer in time";
-  return error ? error->message : "unknown error";
-}
-
-std::unexpected<Error> store_failure(const ErrorPtr& error, const Deadline& deadline) {
-  return fail(kFailure + reason_of(error, deadline));
-}
-
-// GLib looks for the session bus in DBUS_SESSION_BUS_ADDRESS, then at the user's bus socket in
-// XDG_RUNTIME_DIR, and else tries to start a bus of its own through dbus-launch, which blocks
-// for seconds and leaves a stray bus behind. Without either the store is unreachable at once.
-bool session_bus_known() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return false;
-  struct stat socket_status {};
-  return ::stat((std::string(runtime) + "/bus").c_str(), &socket_status) == 0 && S_ISSOCK(socket_status.st_mode);
+// The failure of a call: no answer by the deadline, else `problem` with the system's text.
+Error call_failure(KeyringProblem problem, const ErrorPtr& error, const Deadline& deadline) {
+  if (deadline.passed()) return keyring_error(KeyringProblem::NoAnswer);
+  if (!error) return keyring_error(problem);
+  return keyring_error(problem, Error(error->message));
 }
 
 // The user's Secret Service with an open session. When no service answers on the session bus
 // (or there is no bus) the store is unusable, which is reported as such.
 Result<ServicePtr> connect(const Deadline& deadline) {
-  if (!session_bus_known()) return fail(std::string(kUnreachable) + "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
+  if (!session_bus_usable()) {
+    return std::unexpected(keyring_error(KeyringProblem::Unavailable, Error(std::string(kNoSessionBusText))));
+  }
   GError* raw_error = nullptr;
   std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, deadline.cancellable(), &raw_error));
-  if (!bus) return fail(kUnreachable + reason_of(ErrorPtr(raw_error), deadline));
+  if (!bus) return std::unexpected(call_failure(KeyringProblem::Unavailable, ErrorPtr(raw_error), deadline));
   // The shared bus connection would end the whole program when the bus goes away.
   g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
   ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, deadline.cancellable(), &raw_error));
   const ErrorPtr error(raw_error);
-  if (!service) return fail(kUnreachable + reason_of(error, deadline));
+  if (!service) return std::unexpected(call_failure(KeyringProblem::Unavailable, error, deadline));
   return service;
+}
+
+// The default keyring, where new entries go, or none when the user has none.
+Result<CollectionPtr> find_default_keyring(SecretService* service, const Deadline& deadline) {
+  GError* raw_error = nullptr;
+  CollectionPtr keyring(secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
+                                                         deadline.cancellable(), &raw_error));
+  if (const ErrorPtr error(raw_error); error) return std::unexpected(call_failure(KeyringProblem::Refused, error, deadline));
+  return keyring;
+}
+
+// The default keyring when a new entry can go there now. Only an existing, unlocked one is
+// written to: creating or unlocking one would ask the user through a prompt.
+Result<CollectionPtr> writable_keyring(SecretService* service, const Deadline& deadline) {
+  auto keyring = find_default_keyring(service, deadline);
+  if (!keyring) return keyring;
+  if (!*keyring) return std::unexpected(keyring_error(KeyringProblem::NoKeyring));
+  if (secret_collection_get_locked(keyring->get())) return std::unexpected(keyring_error(KeyringProblem::Locked));
+  return keyring;
+}
+
+// An entry that was not found is absent only when the default keyring, where entries are
+// written, is open: a locked keyring may not show what it holds.
+Status nothing_hidden(SecretService* service, const Deadline& deadline) {
+  auto keyring = find_default_keyring(service, deadline);
+  if (!keyring) return std::unexpected(keyring.error());
+  if (*keyring && secret_collection_get_locked(keyring->get())) return std::unexpected(keyring_error(KeyringProblem::Locked));
+  return {};
 }
 
 TablePtr attributes_of(const CredentialEntry& entry) {
@@ -133,7 +146,7 @@ Result<ItemList> find_items(SecretService* service, const CredentialEntry& entry
   ItemList items(secret_service_search_sync(service, credential_schema(), attributes_of(entry).get(), flags,
                                             deadline.cancellable(), &raw_error));
   const ErrorPtr error(raw_error);
-  if (error) return store_failure(error, deadline);
+  if (error) return std::unexpected(call_failure(KeyringProblem::Refused, error, deadline));
   return items;
 }
 
@@ -148,11 +161,14 @@ class SecretServiceStore final : public CredentialStore {
     if (!service) return std::unexpected(service.error());
     auto items = find_items(service->get(), entry, SECRET_SEARCH_LOAD_SECRETS, deadline);
     if (!items) return std::unexpected(items.error());
-    if (!*items) return std::optional<std::string>();
+    if (!*items) {
+      if (auto seen = nothing_hidden(service->get(), deadline); !seen) return std::unexpected(seen.error());
+      return std::optional<std::string>();
+    }
     auto* item = static_cast<SecretItem*>((*items)->data);
-    if (secret_item_get_locked(item)) return fail(std::string(kFailure) + kLocked);
+    if (secret_item_get_locked(item)) return std::unexpected(keyring_error(KeyringProblem::Locked));
     const ValuePtr value(secret_item_get_secret(item));
-    if (!value) return fail(std::string(kFailure) + "the secret could not be loaded");
+    if (!value) return std::unexpected(keyring_error(KeyringProblem::Refused));
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
     return std::optional<std::string>(std::string(bytes, length));
@@ -162,22 +178,24 @@ class SecretServiceStore final : public CredentialStore {
     const Deadline deadline(deadline_);
     auto service = connect(deadline);
     if (!service) return std::unexpected(service.error());
-    // Only an existing, unlocked default keyring is written to: creating or unlocking one would
-    // ask the user through a prompt.
+    auto keyring = writable_keyring(service->get(), deadline);
+    if (!keyring) return std::unexpected(keyring.error());
     GError* raw_error = nullptr;
-    const CollectionPtr keyring(secret_collection_for_alias_sync(service->get(), SECRET_COLLECTION_DEFAULT,
-                                                                 SECRET_COLLECTION_NONE, deadline.cancellable(),
-                                                                 &raw_error));
-    if (const ErrorPtr error(raw_error); error) return store_failure(error, deadline);
-    if (!keyring) return fail(std::string(kFailure) + "there is no default keyring");
-    if (secret_collection_get_locked(keyring.get())) return fail(std::string(kFailure) + kLocked);
     const ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     // An item with the same attributes is replaced, so an entry never exists twice.
-    const ItemPtr item(secret_item_create_sync(keyring.get(), credential_schema(), attributes_of(entry).get(),
+    const ItemPtr item(secret_item_create_sync(keyring->get(), credential_schema(), attributes_of(entry).get(),
                                                entry.target_name().c_str(), value.get(), SECRET_ITEM_CREATE_REPLACE,
                                                deadline.cancellable(), &raw_error));
     const ErrorPtr error(raw_error);
-    if (!item) return store_failure(error, deadline);
+    if (!item) return std::unexpected(call_failure(KeyringProblem::Refused, error, deadline));
+    return {};
+  }
+
+  Status check_writable_now() override {
+    const Deadline deadline(deadline_);
+    auto service = connect(deadline);
+    if (!service) return std::unexpected(service.error());
+    if (auto keyring = writable_keyring(service->get(), deadline); !keyring) return std::unexpected(keyring.error());
     return {};
   }
 
@@ -187,15 +205,23 @@ class SecretServiceStore final : public CredentialStore {
     if (!service) return std::unexpected(service.error());
     auto items = find_items(service->get(), entry, SECRET_SEARCH_ALL, deadline);
     if (!items) return std::unexpected(items.error());
+    if (!*items) {
+      if (auto seen = nothing_hidden(service->get(), deadline); !seen) return std::unexpected(seen.error());
+      return false;
+    }
     for (GList* item = items->get(); item != nullptr; item = item->next) {
-      if (secret_item_get_locked(static_cast<SecretItem*>(item->data))) return fail(std::string(kFailure) + kLocked);
+      if (secret_item_get_locked(static_cast<SecretItem*>(item->data))) {
+        return std::unexpected(keyring_error(KeyringProblem::Locked));
+      }
     }
     for (GList* item = items->get(); item != nullptr; item = item->next) {
       GError* raw_error = nullptr;
       secret_item_delete_sync(static_cast<SecretItem*>(item->data), deadline.cancellable(), &raw_error);
-      if (const ErrorPtr error(raw_error); error) return store_failure(error, deadline);
+      if (const ErrorPtr error(raw_error); error) {
+        return std::unexpected(call_failure(KeyringProblem::Refused, error, deadline));
+      }
     }
-    return *items != nullptr;
+    return true;
   }
 
  private:

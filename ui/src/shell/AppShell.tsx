@@ -22,6 +22,7 @@ import { refreshCatalog, storeCatalog } from "./catalog";
 import { markOutdated } from "./command_query";
 import { pageContainerKey, pageInMode } from "./navigation";
 import type { HomeMode, PageKey, Run, ShellPage } from "./page_types";
+import { LockRefusal } from "./LockRefusal";
 import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
 import { coreEventEffect, javaCheckKey, launchTransition } from "./shell_rules";
 import { TitleBar } from "./TitleBar";
@@ -259,6 +260,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, []);
+
+  // Another launcher has the data folder: every action here would fail, so none is offered.
+  if (state?.locked_by_other_window) return <LockRefusal status={state.status} desktop={desktop} />;
 
   const pageContext: ShellPage | null = state && {
     s: state,

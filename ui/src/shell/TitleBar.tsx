@@ -5,9 +5,9 @@ import { MusicCompact } from "../music/MusicCompact";
 import { translate } from "../texts/translate";
 
 // The frameless window's own title bar: the bar is the drag region, a double click on it
-// toggles maximise, the folded music player and its note sit on the right, and the three round
-// buttons minimise, maximise or restore, and close.
-export function TitleBar({ clientMode, onFailure }: { clientMode: boolean; onFailure: () => void }) {
+// toggles maximise, the folded music player and its note sit on the right (unless `music` is
+// false), and the three round buttons minimise, maximise or restore, and close.
+export function TitleBar({ clientMode, onFailure, music = true }: { clientMode: boolean; onFailure: () => void; music?: boolean }) {
   const startDragging = (event: MouseEvent) => {
     if (event.button !== 0 || (event.target as HTMLElement).closest("button")) return;
     if (event.detail === 2) {
@@ -24,10 +24,12 @@ export function TitleBar({ clientMode, onFailure }: { clientMode: boolean; onFai
   return (
     <header class="title-bar" onMouseDown={startDragging}>
       <span class="title-bar-title">{clientMode ? "ZClient · ZenvarLauncher" : "ZenvarLauncher"}</span>
-      <div class="title-bar-music">
-        <MusicCompact />
-        <MusicButton />
-      </div>
+      {music && (
+        <div class="title-bar-music">
+          <MusicCompact />
+          <MusicButton />
+        </div>
+      )}
       <div class="window-buttons">
         {buttons.map((button) => (
           <button

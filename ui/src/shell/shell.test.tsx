@@ -102,6 +102,29 @@ describe("the shell's start", () => {
   });
 });
 
+describe("a launcher refused the data folder", () => {
+  // Another window's launcher holds the folder: every action would fail, so the page shows only
+  // the refusal, in the player's language, and the way to close this window.
+  it("shows the refusal alone, asks for nothing more and closes its window", async () => {
+    localStorage.setItem("zenvar-appearance", JSON.stringify({ ...DEFAULT_PREFERENCES, language: "de" }));
+    const refused = { ...baseState, load_failed: true, locked_by_other_window: true, status: "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın." };
+    start({ read_appearance: () => [true, { ...DEFAULT_PREFERENCES, language: "de" }], get_state: () => [true, { state: refused, news: null }], close: () => [true, null] });
+    const refusal = await vi.waitFor(() => {
+      const found = root.querySelector<HTMLElement>(".lock-refusal");
+      expect(found).not.toBeNull();
+      return found!;
+    });
+    await vi.waitFor(() => expect(refusal.querySelector("h1")!.textContent).toBe(EVERY_CATALOG.de["ZenvarLauncher zaten açık"]));
+    expect(refusal.querySelector("p")!.textContent).toBe(EVERY_CATALOG.de["ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın."]);
+    for (const part of ["#pg", "#main", "aside.side", ".title-bar-music", ".compact-status", ".startup-skeleton", ".language-choice"]) {
+      expect(root.querySelector(part), part).toBeNull();
+    }
+    refusal.querySelector<HTMLButtonElement>("button")!.click();
+    await vi.waitFor(() => expect(native.commands()).toContain("close"));
+    expect(shellCommands().filter((name) => name !== "close")).toEqual(["read_appearance", "get_state"]);
+  });
+});
+
 describe("the first start", () => {
   it("asks for a language, follows every pick at once and saves the choice with the whole record", async () => {
     start({});

@@ -12,6 +12,8 @@ export const SOURCE_TEXTS = [
   "Ayrıntılar",
   "Kapat",
   "Launcher kayıtları yükleniyor…",
+  "ZenvarLauncher zaten açık",
+  "Bu pencereyi kapat",
   "Yeni bir dünya seni bekliyor.",
   "Tekrar hoş geldin, {name}.",
   "ZenvarLauncher’a hoş geldin.",

@@ -1,5 +1,6 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
+import { env } from "node:process";
 
 import { beforeAll, describe, expect, it } from "vitest";
 
@@ -79,6 +80,34 @@ describe("the catalogs", () => {
     expect(ALL_SOURCE_TEXTS.length).toBeGreaterThanOrEqual(791);
     for (const source of ALL_SOURCE_TEXTS) {
       for (const name of placeholderNames(source)) expect(USED_PLACEHOLDERS).toContain(name);
+    }
+  });
+
+  // On Linux secrets live in the desktop's keyring (the Secret Service) and folders and links
+  // open through the desktop's opener: no text sends the player to another system or its tools.
+  it("name no other system's keyring, file manager or folder, in any language", () => {
+    const systemName = /Windows|Виндовс|विंडोज|विन्डोज़/u;
+    const otherTools =
+      /credential manager|kimlik bilgis[iı] yöneticisi|kimlik bilgileri yöneticisi|anmeldeinformationsverwaltung|administrador de credenciales|gestionnaire d.identification|gestione credenziali|menedżer poświadczeń|gerenciador de credenciais|диспетчер учётных данных|क्रेडेंशियल मैनेजर|explorer\.exe|dosya gezgini|datei-explorer|explorador de archivos|explorateur de fichiers|esplora file|eksplorator plików|проводник|kayıt defteri|registry|%appdata%|\.exe\b/iu;
+    const names = (text: string) => systemName.test(text) || otherTools.test(text);
+    const texts = [
+      ...ALL_SOURCE_TEXTS.map((text) => ["tr", text]),
+      ...Object.entries(EVERY_CATALOG).flatMap(([language, catalog]) => Object.values(catalog).map((text) => [language, text])),
+    ];
+    expect(texts.filter(([, text]) => names(text))).toEqual([]);
+    // The native side's texts that it writes out in every language itself (the browser's sign-in
+    // page, the native dialogs, the chat app's status line) too: every string literal of its sources.
+    const nativeFolder = env.ZENVARLAUNCHER_NATIVE_SOURCES ?? join(__dirname, "../../../src");
+    const sources = (folder: string): string[] =>
+      readdirSync(folder, { withFileTypes: true }).flatMap((entry) =>
+        entry.isDirectory() ? sources(join(folder, entry.name)) : /\.(?:cpp|h)$/.test(entry.name) ? [join(folder, entry.name)] : [],
+      );
+    const literals = sources(nativeFolder).flatMap((file) => readFileSync(file, "utf8").match(/"(?:[^"\\\n]|\\.)*"/g) ?? []);
+    expect(literals.length).toBeGreaterThan(1000);
+    expect(literals.filter(names)).toEqual([]);
+    // The check itself sees each of the names it is for.
+    for (const named of ["Windows klasörü bulunamadı", "Windows-Anmeldeinformationsverwaltung", "Папка Виндовс", "विंडोज फ़ोल्डर", "Gestionnaire d’identification"]) {
+      expect(names(named)).toBe(true);
     }
   });
 
@@ -228,6 +257,24 @@ describe("translate", () => {
     expect(translateNative("Minecraft çalışıyor · işlem 4242")).toBe(german.replace("{pid}", "4242"));
     setCurrentLanguage("tr");
     expect(translateNative("Kütüphaneler: 12 / 340")).toBe("Kütüphaneler: 12 / 340");
+  });
+
+  // The desktop keyring's states reach the player in the player's language; the keyring's own
+  // English wording stays only as the last cause.
+  it("show the keyring's states in every language, the keyring's own wording only as the last cause", () => {
+    const notStarted = "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı.";
+    const unavailable =
+      "Masaüstünün anahtarlığı (Secret Service) kullanılamıyor. Oturumlar ve anahtarlar yalnızca orada saklanır; anahtarlığı çalışan bir masaüstü oturumunda yeniden deneyin.";
+    const locked = "Masaüstünün anahtarlığı kilitli. Masaüstüne giriş yaparak ya da anahtarlık aracından kilidini açın, sonra yeniden deneyin.";
+    const unreadable = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.";
+    const noBus = "Oturum veri yolu (D-Bus) bulunamadı.";
+    const library = "The name org.freedesktop.secrets was not provided by any .service files";
+    for (const [language, catalog] of Object.entries(EVERY_CATALOG)) {
+      setCurrentLanguage(language as LanguageCode);
+      expect(translateNative(`${notStarted}: ${unavailable}: ${library}`)).toBe(`${catalog[notStarted]}: ${catalog[unavailable]}: ${library}`);
+      expect(translateNative(`${unavailable}: ${noBus}`)).toBe(`${catalog[unavailable]}: ${catalog[noBus]}`);
+      expect(translateNative(`${unreadable}: ${locked}`)).toBe(`${catalog[unreadable]}: ${catalog[locked]}`);
+    }
   });
 
   it("show every native text in every language, its templates with the parts they took", () => {

@@ -1,0 +1,133 @@
+"""A second launcher started on the data folder that a first one holds: its window shows only the
+refusal, in the player's language, with a button that closes it, and nothing of an interface
+whose every action would fail; the first launcher goes on as it was. Leaves a picture of the
+refused window in each language it tries."""
+
+import json
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import WindowHarness, wait_until_ended  # noqa: E402
+from texts import translate  # noqa: E402
+from webdriver import CALL, WAIT_UNTIL, ChecksPageErrors, Driver, WebDriverError  # noqa: E402
+
+OPTIONS = None
+
+LOCKED = "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın."
+
+# The parts of the launcher's interface, none of which a refused window may show.
+INTERFACE_PARTS = ["#pg", "#main", "aside.side", ".title-bar-music", ".compact-status", ".language-choice",
+                   ".startup-skeleton", ".client-shell"]
+
+# The texts of the visible buttons and of the page's visible text nodes.
+SHOWN = """
+const seen = element => element.checkVisibility({opacityProperty: true, visibilityProperty: true});
+const texts = [];
+const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+while (walker.nextNode()) {
+  const text = walker.currentNode.textContent.trim();
+  if (text && walker.currentNode.parentElement && seen(walker.currentNode.parentElement)) texts.push(text);
+}
+const buttons = [...document.querySelectorAll('button')].filter(seen).map(button =>
+  button.getAttribute('aria-label') || button.textContent.trim());
+return {texts, buttons};
+"""
+
+
+def ended(pid):
+    """Gone, or a zombie its parent (the driver) has not reaped yet."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except (FileNotFoundError, ProcessLookupError):
+        return True
+
+
+def wait_for(test, session, expression, *arguments, seconds=20):
+    value = session.execute_async(WAIT_UNTIL % expression, *arguments, seconds)
+    if not value:
+        shown = session.execute("return [document.documentElement.lang, document.body.innerText.slice(0, 400)]")
+        test.fail(f"never true: {expression} {arguments}; the page shows {shown}")
+    return value
+
+
+class SecondLauncherOnTheSameFolder(ChecksPageErrors):
+    @classmethod
+    def setUpClass(cls):
+        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
+        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
+        cls.write_appearance("en")
+        cls.session = cls.harness.session()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.harness.__exit__(None, None, None)
+
+    @classmethod
+    def write_appearance(cls, language):
+        with open(os.path.join(cls.data, "appearance.json"), "w", encoding="utf-8") as file:
+            json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": "launcher",
+                       "startup_ui": "last"}, file)
+
+    def refused_window(self, language):
+        """Starts a second launcher on the folder, in the language, and checks its window."""
+        self.write_appearance(language)
+        driver = Driver(self.harness.environment)
+        try:
+            second = driver.session(OPTIONS.launcher, ["--automation"])
+            wait_for(self, second, "document.querySelector('.lock-refusal') !== null && document.documentElement.lang === arguments[0]",
+                     language)
+            # The page's own requests have settled: nothing more is asked of the refused core.
+            second.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+            title = translate("ZenvarLauncher zaten açık", language)
+            self.assertEqual(second.execute("return document.querySelector('.lock-refusal h1').textContent"), title)
+            self.assertEqual(second.execute("return document.querySelector('.lock-refusal p').textContent"),
+                             translate(LOCKED, language))
+            for part in INTERFACE_PARTS:
+                self.assertFalse(second.execute("return document.querySelector(arguments[0]) !== null", part), part)
+            shown = second.execute(SHOWN)
+            close = translate("Bu pencereyi kapat", language)
+            self.assertEqual(shown["buttons"], [translate(source, language) for source in
+                                                ("Küçült", "Büyüt veya geri yükle", "Kapat")] + [close])
+            self.assertEqual(shown["texts"], ["ZenvarLauncher", title, translate(LOCKED, language), close])
+            os.makedirs(OPTIONS.artifacts, exist_ok=True)
+            with open(os.path.join(OPTIONS.artifacts, f"lock-refusal-{language}.png"), "wb") as file:
+                file.write(second.screenshot())
+            self.assertEqual(second.page_errors(), [])
+
+            # Its own button closes the refused launcher, as a whole.
+            launcher = driver.browser_pid()
+            self.assertIsNotNone(launcher)
+            try:
+                second.execute("document.querySelector('.lock-refusal button').click()")
+            except WebDriverError:
+                pass  # the window may be gone before the driver answers
+            wait_until_ended(launcher, 20)
+            self.assertTrue(ended(launcher), "the refused launcher is still running")
+        finally:
+            driver.stop()
+
+        # The first launcher holds the folder as before and answers as before.
+        reply = self.session.execute_async(CALL, "get_state", {})
+        self.assertIs(reply[0], True, reply)
+        self.assertIs(reply[1]["state"]["load_failed"], False)
+        self.assertIs(reply[1]["state"]["locked_by_other_window"], False)
+
+    def test_1_the_first_launcher_starts_as_usual(self):
+        wait_for(self, self.session, "document.getElementById('pg') !== null")
+        self.assertFalse(self.session.execute("return document.querySelector('.lock-refusal') !== null"))
+
+    def test_2_a_second_launcher_shows_only_the_refusal_in_english(self):
+        self.refused_window("en")
+
+    def test_3_a_second_launcher_shows_only_the_refusal_in_german(self):
+        self.refused_window("de")
+
+
+if __name__ == "__main__":
+    from harness import window_test_arguments
+
+    OPTIONS, arguments = window_test_arguments()
+    unittest.main(argv=arguments, verbosity=2)
