@@ -29,8 +29,9 @@ std::expected<LockShare, std::string> lock_instance(const std::filesystem::path&
   std::error_code error;
   std::filesystem::create_directories(data_dir, error);
   if (error) return std::unexpected(file_error(error, data_dir).text());
-  auto lock = platform::FileLock::open_and_try_exclusive(data_dir / "launcher.lock");
-  if (!lock) return std::unexpected(lock.error().text());
+  const std::filesystem::path lock_file = data_dir / "launcher.lock";
+  auto lock = platform::FileLock::open_and_try_exclusive(lock_file);
+  if (!lock) return std::unexpected(file_error(lock.error(), lock_file).text());
   if (!lock->has_value()) return std::unexpected(std::string(kInstanceLockedText));
   return std::make_shared<const platform::FileLock>(std::move(**lock));
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "foundation/files.h"
 #include "foundation/uuid.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
@@ -67,7 +68,7 @@ Result<std::vector<InstalledModEntry>> checked_manifest(const fs::path& game_dir
 Status move_back(const std::vector<std::pair<fs::path, fs::path>>& moved) {
   for (auto item = moved.rbegin(); item != moved.rend(); ++item) {
     if (auto back = platform::rename_no_replace(item->second, item->first); !back) {
-      return fail("Mod kaldırma geri alınamadı", back.error());
+      return fail("Mod kaldırma geri alınamadı", rename_error(back.error(), item->second, item->first));
     }
   }
   return {};
@@ -99,7 +100,7 @@ Status remove_mods(const fs::path& game_dir, const std::string& project, bool re
     }
   }
   const fs::path staging = game_dir / (".mods-remove-" + Uuid::random_v4().to_string());
-  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(file_error(errno, staging));
 
   std::vector<std::pair<fs::path, fs::path>> moved;
   Status outcome;
@@ -108,8 +109,10 @@ Status remove_mods(const fs::path& game_dir, const std::string& project, bool re
     outcome = verify_mod_hash(current, entry.sha512, entry.sha1);
     if (!outcome) break;
     const fs::path staged = staging / current.filename();
-    outcome = platform::rename_no_replace(current, staged);
-    if (!outcome) break;
+    if (auto taken_out = platform::rename_no_replace(current, staged); !taken_out) {
+      outcome = std::unexpected(rename_error(taken_out.error(), current, staged));
+      break;
+    }
     moved.emplace_back(current, staged);
   }
   if (outcome) {
@@ -121,7 +124,7 @@ Status remove_mods(const fs::path& game_dir, const std::string& project, bool re
   }
   std::error_code error;
   fs::remove_all(staging, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, staging));
   return outcome;
 }
 
@@ -150,15 +153,15 @@ Status set_mod_enabled(const fs::path& game_dir, const std::string& project, boo
   // link() refuses an existing name, so the check and the creation are one step.
   if (::link(old_name.c_str(), new_name.c_str()) != 0) {
     if (errno == EEXIST) return fail("Hedef dosya zaten var; değiştirilmedi.");
-    return std::unexpected(Error::from_errno(errno));
+    return std::unexpected(rename_error(std::error_code(errno, std::system_category()), old_name, new_name));
   }
   // The old name goes only after the manifest names the new one: whenever the launcher stops,
   // the file has the manifest's name (and perhaps the other one too, which recovery drops).
   if (auto written = write_mod_manifest(game_dir, *manifest); !written) {
-    if (::unlink(new_name.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+    if (::unlink(new_name.c_str()) != 0) return std::unexpected(file_error(errno, new_name));
     return written;
   }
-  if (::unlink(old_name.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::unlink(old_name.c_str()) != 0) return std::unexpected(file_error(errno, old_name));
   return {};
 }
 

@@ -330,7 +330,7 @@ TEST(DataMigration, LockHeldElsewhereRefusesUntilReleased) {
     const Tree before = tree_of(w.older());
     {
       auto held = platform::FileLock::try_exclusive(w.parent() / lock_name);
-      ASSERT_TRUE(held) << held.error().text();
+      ASSERT_TRUE(held) << held.error().message();
       auto refused = w.prepare();
       ASSERT_FALSE(refused);
       EXPECT_EQ(refused.error().text(), kLockHeld);
