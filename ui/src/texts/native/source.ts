@@ -207,6 +207,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Yolda klasör olması gereken yerde bir dosya var: {path}",
   "Dosya olması gereken yerde bir klasör var.",
   "Dosya olması gereken yerde bir klasör var: {path}",
+  "{name} ortam değişkeni boş; veri klasörünün yolunu verin ya da değişkeni kaldırın.",
   "Dosya tanımı eksik",
   "Dosya yolu geçerli UTF-8 metni değil",
   "En fazla 10 yönlendirme izlenir",
