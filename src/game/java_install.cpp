@@ -26,6 +26,7 @@
 #include "game/version_document.h"
 #include "platform/safe_open.h"
 #include "platform/system_info.h"
+#include "profiles/interrupted_writes.h"
 
 namespace zenvar {
 namespace {
@@ -280,7 +281,10 @@ Result<fs::path> download_and_install(const fs::path& data_dir, std::uint32_t ma
   }
   if (auto checked = stop_if_cancelled(cancel, kCancelledArchiveKept); !checked) return std::unexpected(checked.error());
 
-  const fs::path staging = runtimes / (".staging-" + Uuid::random_v4().to_string());
+  // Under the data folder's lock, a staging folder already there is what a killed installation
+  // left: a whole runtime's worth of disk.
+  remove_interrupted_java_installs(data_dir);
+  const fs::path staging = runtimes / (std::string(kJavaStagingPrefix) + Uuid::random_v4().to_string());
   auto installed = extract_java_runtime(archive, staging, runtimes, major, cancel, report);
   if (!installed) return std::unexpected(clean_up_staging(staging, std::move(installed.error())));
   return installed;
