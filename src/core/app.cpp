@@ -72,6 +72,7 @@ App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours) 
 
   if (!startup_error && !records_error) app.presence = neighbours.start_presence(app.records.discord_client_id);
   app.load_failed = startup_error.has_value() || records_error.has_value();
+  app.records_error = std::move(records_error);
 
   // A launcher that could not take the lock keeps the lock message as its reason: another
   // window owns this folder, whatever the records it read look like.
@@ -83,7 +84,8 @@ bool records_failed(const App& app) { return app.load_failed || !app.instance_lo
 
 bool save_records(App& app, State new_records) {
   if (app.load_failed) {
-    set_status(app, std::string(kSaveRefusedText));
+    set_status(app, app.records_error ? fmt::format("{}: {}", kSaveRefusedText, *app.records_error)
+                                      : std::string(kSaveRefusedText));
     return false;
   }
   if (auto written = write_settings_file(new_records, app.data_dir, write_profile_marker); !written) {

@@ -129,6 +129,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Arayüz seçimi geçersiz.",
   "Ayar dosyası bağlantı içeriyor.",
   "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor.",
+  "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor. Boş ayarlarla başlamak için {path} dosyasını yeniden adlandırın ya da kaldırın.",
   "Ayar dosyası okunamadı: {path}",
   "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor.",
   "Ayar klasörü okunamadı: {path}",
