@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kNotManaged = "Mod manifestte yok; harici dosyalar değiştirilemez.";
+constexpr std::string_view kTargetTaken = "Hedef dosya zaten var; değiştirilmedi.";
 
 bool contains(const std::vector<std::string>& ids, std::string_view id) { return std::ranges::find(ids, id) != ids.end(); }
 
@@ -70,6 +71,46 @@ Status move_back(const std::vector<std::pair<fs::path, fs::path>>& moved) {
     if (auto back = platform::rename_no_replace(item->second, item->first); !back) {
       return fail("Mod kaldırma geri alınamadı", rename_error(back.error(), item->second, item->first));
     }
+  }
+  return {};
+}
+
+std::error_code system_code(int error_number) { return std::error_code(error_number, std::system_category()); }
+
+// The answers of link() where the file system makes no hard links (FAT32 and exFAT drives, some
+// network and FUSE file systems) or where the two names lie on different mounts.
+bool refuses_hard_links(int error_number) {
+  return error_number == EPERM || error_number == EOPNOTSUPP || error_number == EXDEV;
+}
+
+// With both names on the file, the manifest is written to name the new one, and only then does
+// the old name go: whenever the launcher stops, the file has the manifest's name (and perhaps the
+// other one too, which recovery drops).
+Status finish_linked_switch(const fs::path& game_dir, const std::vector<InstalledModEntry>& manifest,
+                            const fs::path& old_name, const fs::path& new_name) {
+  if (auto written = write_mod_manifest(game_dir, manifest); !written) {
+    if (::unlink(new_name.c_str()) != 0) return std::unexpected(file_error(errno, new_name));
+    return written;
+  }
+  if (::unlink(old_name.c_str()) != 0) return std::unexpected(file_error(errno, old_name));
+  return {};
+}
+
+// Without hard links the file takes its new name in one rename, then the manifest is written to
+// name it. A launcher stopped between the two leaves the file under the name the manifest does
+// not give; recovery, finding the manifest's name free and the content matching its digest,
+// renames it back.
+Status switch_by_rename(const fs::path& game_dir, const std::vector<InstalledModEntry>& manifest,
+                        const fs::path& old_name, const fs::path& new_name) {
+  if (auto moved = platform::rename_no_replace(old_name, new_name); !moved) {
+    if (moved.error() == std::errc::file_exists) return fail(std::string(kTargetTaken));
+    return std::unexpected(rename_error(moved.error(), old_name, new_name));
+  }
+  if (auto written = write_mod_manifest(game_dir, manifest); !written) {
+    if (auto back = platform::rename_no_replace(new_name, old_name); !back) {
+      return std::unexpected(rename_error(back.error(), new_name, old_name));
+    }
+    return written;
   }
   return {};
 }
@@ -149,20 +190,13 @@ Status set_mod_enabled(const fs::path& game_dir, const std::string& project, boo
   const fs::path new_name = disabled_name(game_dir, *entry);
   auto present = lower_case_names(mods_folder(game_dir));
   if (!present) return std::unexpected(present.error());
-  if (name_taken(*present, new_name.filename().string())) return fail("Hedef dosya zaten var; değiştirilmedi.");
+  if (name_taken(*present, new_name.filename().string())) return fail(std::string(kTargetTaken));
   // link() refuses an existing name, so the check and the creation are one step.
-  if (::link(old_name.c_str(), new_name.c_str()) != 0) {
-    if (errno == EEXIST) return fail("Hedef dosya zaten var; değiştirilmedi.");
-    return std::unexpected(rename_error(std::error_code(errno, std::system_category()), old_name, new_name));
-  }
-  // The old name goes only after the manifest names the new one: whenever the launcher stops,
-  // the file has the manifest's name (and perhaps the other one too, which recovery drops).
-  if (auto written = write_mod_manifest(game_dir, *manifest); !written) {
-    if (::unlink(new_name.c_str()) != 0) return std::unexpected(file_error(errno, new_name));
-    return written;
-  }
-  if (::unlink(old_name.c_str()) != 0) return std::unexpected(file_error(errno, old_name));
-  return {};
+  if (::link(old_name.c_str(), new_name.c_str()) == 0) return finish_linked_switch(game_dir, *manifest, old_name, new_name);
+  const int refused = errno;
+  if (refused == EEXIST) return fail(std::string(kTargetTaken));
+  if (!refuses_hard_links(refused)) return std::unexpected(rename_error(system_code(refused), old_name, new_name));
+  return switch_by_rename(game_dir, *manifest, old_name, new_name);
 }
 
 }  // namespace zenvar
