@@ -1,15 +1,11 @@
 #include "platform/credential_store.h"
 
 #include <libsecret/secret.h>
-#include <sys/stat.h>
 
-#include <condition_variable>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <stop_token>
 #include <string>
-#include <thread>
+
+#include "platform/linux/session_bus.h"
 
 namespace zenvar::platform {
 namespace {
@@ -52,39 +48,6 @@ constexpr const char* kUnreachable = "Couldn't access platform secure storage: "
 constexpr const char* kFailure = "Platform secure storage failure: ";
 constexpr const char* kLocked = "the keyring is locked";
 
-// Cancels the calls made under it once the deadline has passed, so a keyring that never answers
-// (or a prompt that nobody sees) cannot hold its caller. Every call of one store operation
-// shares one deadline.
-class Deadline {
- public:
-  explicit Deadline(std::chrono::milliseconds limit)
-      : cancellable_(g_cancellable_new()), timer_([this, limit](std::stop_token stop) {
-          std::unique_lock lock(mutex_);
-          if (!woken_.wait_for(lock, stop, limit, [] { return false; }) && !stop.stop_requested()) {
-            passed_ = true;
-            g_cancellable_cancel(cancellable_.get());
-          }
-        }) {}
-
-  ~Deadline() {
-    timer_.request_stop();
-    timer_.join();
-  }
-
-  GCancellable* cancellable() const { return cancellable_.get(); }
-  bool passed() const {
-    std::lock_guard lock(mutex_);
-    return passed_;
-  }
-
- private:
-  std::unique_ptr<GCancellable, ObjectUnref> cancellable_;
-  mutable std::mutex mutex_;
-  std::condition_variable_any woken_;
-  bool passed_ = false;
-  std::jthread timer_;  // last: it starts once everything it uses exists
-};
-
 std::string reason_of(const ErrorPtr& error, const Deadline& deadline) {
   if (deadline.passed()) return "the keyring did not answer in time";
   return error ? error->message : "unknown error";
@@ -92,17 +55,6 @@ std::string reason_of(const ErrorPtr& error, const Deadline& deadline) {
 
 std::unexpected<Error> store_failure(const ErrorPtr& error, const Deadline& deadline) {
   return fail(kFailure + reason_of(error, deadline));
-}
-
-// GLib looks for the session bus in DBUS_SESSION_BUS_ADDRESS, then at the user's bus socket in
-// XDG_RUNTIME_DIR, and else tries to start a bus of its own through dbus-launch, which blocks
-// for seconds and leaves a stray bus behind. Without either the store is unreachable at once.
-bool session_bus_known() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return false;
-  struct stat socket_status {};
-  return ::stat((std::string(runtime) + "/bus").c_str(), &socket_status) == 0 && S_ISSOCK(socket_status.st_mode);
 }
 
 // The user's Secret Service with an open session. When no service answers on the session bus

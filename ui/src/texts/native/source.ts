@@ -425,6 +425,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Spotify anahtar isteği başarısız ({error}): {shown}",
   "Spotify bağlı değil.",
   "Spotify bu işlemi şu anda kabul etmedi.",
+  "Masaüstünün oturum veri yolu (D-Bus) zamanında yanıt vermedi.",
   "Spotify erişim anahtarı eksik.",
   "Spotify geri dönüş portu ({address}) kullanımda.",
   "Spotify girişi zaman aşımına uğradı. Tekrar dene.",
