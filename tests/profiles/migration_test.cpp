@@ -532,7 +532,8 @@ TEST(MigrateAccountSettings, ReadsSettingsOrTheirBackup) {
     ASSERT_NE(count.error().cause(), nullptr);
     // The cause is the backup's error, the last one tried.
     const std::string expected_cause =
-        c.backup ? parse_saved_accounts(*c.backup).error().text() : "No such file or directory";
+        c.backup ? parse_saved_accounts(*c.backup).error().text()
+                 : "No such file or directory: " + (folder / "settings.json.bak").string();
     EXPECT_EQ(count.error().cause()->text(), expected_cause);
   }
 }
