@@ -60,6 +60,11 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
 }
 
 int start_launcher(std::span<const std::string> arguments) {
+  // Nothing runs on a data folder that the environment names by an empty value.
+  if (auto checked = check_data_dir_variables(); !checked) {
+    std::cerr << checked.error().text() << std::endl;
+    return 1;
+  }
   auto ran = parse_command_line(arguments);
   if (!ran) {
     std::cerr << ran.error().text() << std::endl;

@@ -31,7 +31,8 @@ std::string_view start_interface(const Preferences& preferences);
 // when the core thread cannot start.
 Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::shared_ptr<CoreNeighbours> neighbours);
 
-// The arguments without the program's own path; gives the process's exit code. A test mode runs
+// The arguments without the program's own path; gives the process's exit code. A data-folder
+// variable that is set but empty ends the program before anything else. A test mode runs
 // without a window; no arguments open the window (app/window_app.h). Failures are written, with
 // their causes, as one line on standard error.
 int start_launcher(std::span<const std::string> arguments);

@@ -49,8 +49,9 @@ Result<ServerVotes> votes_for_change(const fs::path& data_dir, std::uint64_t now
   if (auto text = read_file(file)) {
     if (auto parsed = parse_server_votes(*text)) return kept_entries(std::move(*parsed), now);
   }
-  fs::rename(file, data_dir / kUnreadableVotesFile, error);
-  if (error) return fail("Okunamayan oy dosyası kenara alınamadı", Error::from_error_code(error));
+  const fs::path aside = data_dir / kUnreadableVotesFile;
+  fs::rename(file, aside, error);
+  if (error) return fail("Okunamayan oy dosyası kenara alınamadı", rename_error(error, file, aside));
   return ServerVotes{};
 }
 

@@ -29,8 +29,9 @@ std::expected<LockShare, std::string> lock_instance(const std::filesystem::path&
   std::error_code error;
   std::filesystem::create_directories(data_dir, error);
   if (error) return std::unexpected(file_error(error, data_dir).text());
-  auto lock = platform::FileLock::open_and_try_exclusive(data_dir / "launcher.lock");
-  if (!lock) return std::unexpected(lock.error().text());
+  const std::filesystem::path lock_file = data_dir / "launcher.lock";
+  auto lock = platform::FileLock::open_and_try_exclusive(lock_file);
+  if (!lock) return std::unexpected(file_error(lock.error(), lock_file).text());
   if (!lock->has_value()) return std::unexpected(std::string(kInstanceLockedText));
   return std::make_shared<const platform::FileLock>(std::move(**lock));
 }
@@ -72,6 +73,7 @@ App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours) 
 
   if (!startup_error && !records_error) app.presence = neighbours.start_presence(app.records.discord_client_id);
   app.load_failed = startup_error.has_value() || records_error.has_value();
+  app.records_error = std::move(records_error);
 
   // A launcher that could not take the lock keeps the lock message as its reason: another
   // window owns this folder, whatever the records it read look like.
@@ -83,7 +85,8 @@ bool records_failed(const App& app) { return app.load_failed || !app.instance_lo
 
 bool save_records(App& app, State new_records) {
   if (app.load_failed) {
-    set_status(app, std::string(kSaveRefusedText));
+    set_status(app, app.records_error ? fmt::format("{}: {}", kSaveRefusedText, *app.records_error)
+                                      : std::string(kSaveRefusedText));
     return false;
   }
   if (auto written = write_settings_file(new_records, app.data_dir, write_profile_marker); !written) {

@@ -69,6 +69,9 @@ struct App {
   bool news_error = false;
   bool load_failed = false;
   bool locked_by_other_window = false;  // the lock was refused: another launcher has the folder
+  // Why settings.json and its backup could not be read at start: a refused save says it again,
+  // since it tells the player what to do about the file.
+  std::optional<std::string> records_error;
   bool restore_confirmed = false;
 
   std::vector<Event> pending_events;

@@ -110,6 +110,7 @@ void find_unlisted_profiles(App& app) {
   if (adopted) {
     app.records = std::move(*recovery.state);
     app.load_failed = false;
+    app.records_error.reset();
     ++app.revision;
     const auto profile = selected_profile(app.records);
     app.selected_version = profile ? find_listed_version(app, profile->version) : std::nullopt;

@@ -43,7 +43,7 @@ Result<bool> is_symbolic_link(zip_t* archive, zip_uint64_t index) {
 Status extract_file(zip_t* archive, zip_uint64_t index, int root, const EntryPath& path,
                     const std::filesystem::path& target_folder) {
   // A name that reduces to the target folder itself cannot become a file.
-  if (path.components.empty()) return std::unexpected(Error::from_errno(EISDIR));
+  if (path.components.empty()) return std::unexpected(file_error(EISDIR, target_folder));
   ZipEntry entry(zip_fopen_index(archive, index, 0));
   if (entry == nullptr) return std::unexpected(Error(zip_strerror(archive)));
   const std::span<const std::string> parents(path.components.data(), path.components.size() - 1);

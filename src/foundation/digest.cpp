@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/files.h"
+
 namespace zenvar {
 namespace {
 
@@ -80,7 +82,7 @@ std::string hex_digest(DigestAlgorithm algorithm, std::string_view bytes) {
 
 Result<std::string> file_digest(const std::filesystem::path& path, DigestAlgorithm algorithm) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(Error::from_errno(errno));
+  if (fd < 0) return std::unexpected(file_error(errno, path));
   Digest digest(algorithm);
   std::vector<char> block(kDigestBlockSize);
   int read_error = 0;
@@ -95,7 +97,7 @@ Result<std::string> file_digest(const std::filesystem::path& path, DigestAlgorit
     digest.update(std::string_view(block.data(), static_cast<std::size_t>(got)));
   }
   ::close(fd);
-  if (read_error != 0) return std::unexpected(Error::from_errno(read_error));
+  if (read_error != 0) return std::unexpected(file_error(read_error, path));
   return digest.finish();
 }
 

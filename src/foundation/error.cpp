@@ -17,6 +17,8 @@ constexpr std::pair<int, CommonSystemFailure> kCommonSystemFailures[] = {
     {EFBIG, {"Dosya boyutu sınırı aşıldı.", "Dosya boyutu sınırı aşıldı: {}"}},
     {EMFILE, {"Açık dosya sınırına ulaşıldı.", "Açık dosya sınırına ulaşıldı: {}"}},
     {ENFILE, {"Açık dosya sınırına ulaşıldı.", "Açık dosya sınırına ulaşıldı: {}"}},
+    {ENOTDIR, {"Yolda klasör olması gereken yerde bir dosya var.", "Yolda klasör olması gereken yerde bir dosya var: {}"}},
+    {EISDIR, {"Dosya olması gereken yerde bir klasör var.", "Dosya olması gereken yerde bir klasör var: {}"}},
 };
 
 }  // namespace

@@ -35,7 +35,8 @@ class Error {
 
 // The Turkish texts of a common system failure: no space left (or no quota), no permission, a
 // read-only file system, a file larger than the file system or a limit allows, too many open
-// files. None for any other error number.
+// files, a file where a folder should be or a folder where a file should be. None for any other
+// error number.
 struct CommonSystemFailure {
   std::string_view text;         // on its own
   std::string_view naming_path;  // a format with one "{}", where the path goes
@@ -53,12 +54,6 @@ using Status = std::expected<void, Error>;
 inline std::unexpected<Error> fail(std::string message) { return std::unexpected(Error(std::move(message))); }
 inline std::unexpected<Error> fail(std::string message, Error cause) {
   return std::unexpected(Error(std::move(message), std::move(cause)));
-}
-
-// Success for an empty error code, else the system's text.
-inline Status to_status(const std::error_code& code) {
-  if (code) return std::unexpected(Error::from_error_code(code));
-  return {};
 }
 
 }  // namespace zenvar

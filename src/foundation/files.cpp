@@ -81,7 +81,7 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t max
   if (file.get() < 0) return std::unexpected(file_error(errno, path));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(file_error(errno, path));
-  if (S_ISDIR(info.st_mode)) return std::unexpected(Error::from_errno(EISDIR));
+  if (S_ISDIR(info.st_mode)) return std::unexpected(file_error(EISDIR, path));
   if (!S_ISREG(info.st_mode)) return fail(fmt::format("Dosya okunamadı; normal bir dosya değil: {}", shown(path)));
   const auto too_large = [&] { return fail(fmt::format("Dosya okunamadı; çok büyük: {}", shown(path))); };
   if (static_cast<std::uint64_t>(info.st_size) > max_bytes) return too_large();
@@ -106,12 +106,16 @@ Error file_error(int error_number, const std::filesystem::path& path) {
   if (const auto failure = common_system_failure(error_number)) {
     return Error(fmt::format(fmt::runtime(failure->naming_path), shown(path)));
   }
-  return Error::from_errno(error_number);
+  return Error(fmt::format("{}: {}", Error::from_errno(error_number).message(), shown(path)));
 }
 
 Error file_error(const std::error_code& code, const std::filesystem::path& path) {
-  if (const int number = system_error_number(code); common_system_failure(number)) return file_error(number, path);
-  return Error::from_error_code(code);
+  if (const int number = system_error_number(code); number != 0) return file_error(number, path);
+  return Error(fmt::format("{}: {}", Error::from_error_code(code).message(), shown(path)));
+}
+
+Error rename_error(const std::error_code& code, const std::filesystem::path& from, const std::filesystem::path& to) {
+  return file_error(code, code == std::errc::file_exists ? to : from);
 }
 
 Status write_all(int fd, std::string_view content, const std::filesystem::path& file) {

@@ -40,11 +40,14 @@ Status write_atomic_private(const std::filesystem::path& target, std::string_vie
 // as the launcher writes it. Such a file outlives its write only when the launcher was killed.
 bool is_atomic_write_temporary(std::string_view name);
 
-// A failure of a system call on a file or folder. The common failures a player can act on name
-// the path after their Turkish text ("Diskte yer kalmadı: <path>"); any other is the system's
-// text, as Error::from_errno gives it.
+// A failure of a system call on a file or folder, naming the path after the failure's text: the
+// Turkish text of a common failure a player can act on ("Diskte yer kalmadı: <path>"), else the
+// system's text as Error::from_errno gives it ("No such file or directory: <path>").
 Error file_error(int error_number, const std::filesystem::path& path);
 Error file_error(const std::error_code& code, const std::filesystem::path& path);
+// The failure of a move from one path to another: a taken name names the target, any other
+// failure the source.
+Error rename_error(const std::error_code& code, const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Writes all of the content to the open file `file` names, resuming after short writes and
 // interruptions; fails with file_error.

@@ -21,7 +21,7 @@ bool has_parent_component(const fs::path& path) {
 Result<fs::path> canonical_path_of(const fs::path& path) {
   std::error_code error;
   fs::path resolved = fs::canonical(path, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, path));
   return resolved;
 }
 

@@ -20,15 +20,14 @@ Error zip_code_error(int code) {
 Error zip_archive_error(zip_t* archive, const std::filesystem::path& path) {
   zip_error_t* error = zip_get_error(archive);
   if (zip_error_system_type(error) == ZIP_ET_SYS) {
-    const int number = zip_error_code_system(error);
-    if (common_system_failure(number)) return file_error(number, path);
+    if (const int number = zip_error_code_system(error); number != 0) return file_error(number, path);
   }
   return Error(zip_error_strerror(error));
 }
 
 Result<ZipArchive> open_zip_for_reading(const std::filesystem::path& path, int extra_open_flags) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | extra_open_flags);
-  if (fd < 0) return std::unexpected(Error::from_errno(errno));
+  if (fd < 0) return std::unexpected(file_error(errno, path));
   int code = 0;
   zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &code);
   if (archive == nullptr) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "foundation/files.h"
 #include "foundation/text.h"
 
 namespace zenvar {
@@ -181,7 +182,7 @@ std::string_view without_line_end(std::string_view line) {
 
 Result<std::shared_ptr<GameLog>> GameLog::create(const std::filesystem::path& path) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0) return std::unexpected(Error::from_errno(errno));
+  if (descriptor < 0) return std::unexpected(file_error(errno, path));
   return std::shared_ptr<GameLog>(new GameLog(descriptor));
 }
 

@@ -26,6 +26,7 @@
 #include "game/version_document.h"
 #include "platform/safe_open.h"
 #include "platform/system_info.h"
+#include "profiles/interrupted_writes.h"
 
 namespace zenvar {
 namespace {
@@ -113,8 +114,6 @@ Error archive_error(archive* reader) {
   return Error(text != nullptr ? text : "archive error");
 }
 
-Error system_error(const std::error_code& code) { return Error::from_error_code(code); }
-
 Result<ArchiveReader> open_tar_gz(const fs::path& path) {
   ArchiveReader reader(archive_read_new());
   if (reader == nullptr) return std::unexpected(Error::from_errno(ENOMEM));
@@ -157,7 +156,7 @@ mode_t file_mode(archive_entry* entry) { return (archive_entry_perm(entry) & 075
 
 Status write_file(archive* reader, int root, const EntryPath& path, const fs::path& staging, mode_t mode) {
   // A name that reduces to the staging folder itself cannot become a file.
-  if (path.components.empty()) return std::unexpected(Error::from_errno(EISDIR));
+  if (path.components.empty()) return std::unexpected(file_error(EISDIR, staging));
   const fs::path target = path.below(staging);
   const std::span<const std::string> parents(path.components.data(), path.components.size() - 1);
   auto parent = platform::open_or_create_folders_at(root, parents);
@@ -178,17 +177,18 @@ Status write_file(archive* reader, int root, const EntryPath& path, const fs::pa
   return {};
 }
 
-Status make_link(int root, const EntryPath& path, const char* target) {
+Status make_link(int root, const EntryPath& path, const char* target, const fs::path& staging) {
   if (path.components.empty() || target == nullptr || !stays_inside(target, path.components.size() - 1)) {
     return fail(std::string(kInvalidPath));
   }
+  const fs::path link = path.below(staging);
   const std::span<const std::string> parents(path.components.data(), path.components.size() - 1);
   auto parent = platform::open_or_create_folders_at(root, parents);
-  if (!parent) return std::unexpected(system_error(parent.error()));
+  if (!parent) return std::unexpected(file_error(parent.error(), link.parent_path()));
   const std::string& name = path.components.back();
   // A file of the same name from an earlier entry is replaced; a folder is not.
-  if (::unlinkat(parent->get(), name.c_str(), 0) != 0 && errno != ENOENT) return std::unexpected(Error::from_errno(errno));
-  if (::symlinkat(target, parent->get(), name.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::unlinkat(parent->get(), name.c_str(), 0) != 0 && errno != ENOENT) return std::unexpected(file_error(errno, link));
+  if (::symlinkat(target, parent->get(), name.c_str()) != 0) return std::unexpected(file_error(errno, link));
   return {};
 }
 
@@ -199,7 +199,7 @@ Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& targ
   if (!reader) return std::unexpected(std::move(reader.error()));
   if (auto created = create_folders(target); !created) return created;
   auto root = platform::open_folder(target);
-  if (!root) return std::unexpected(system_error(root.error()));
+  if (!root) return std::unexpected(file_error(root.error(), target));
 
   for (;;) {
     archive_entry* entry = nullptr;
@@ -215,14 +215,14 @@ Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& targ
     switch (archive_entry_filetype(entry)) {
       case AE_IFDIR:
         if (auto folder = platform::open_or_create_folders_at(root->get(), path->components); !folder) {
-          made = std::unexpected(system_error(folder.error()));
+          made = std::unexpected(file_error(folder.error(), path->below(target)));
         }
         break;
       case AE_IFREG:
         made = write_file(reader->get(), root->get(), *path, target, file_mode(entry));
         break;
       case AE_IFLNK:
-        made = make_link(root->get(), *path, archive_entry_symlink(entry));
+        made = make_link(root->get(), *path, archive_entry_symlink(entry), target);
         break;
       default:
         break;
@@ -246,7 +246,7 @@ Error clean_up_staging(const fs::path& staging, Error failure) {
   std::error_code error;
   if (!fs::is_directory(fs::symlink_status(staging, error))) return failure;
   fs::remove_all(staging, error);
-  if (error) return system_error(error);
+  if (error) return file_error(error, staging);
   return failure;
 }
 
@@ -285,7 +285,10 @@ Result<fs::path> download_and_install(const fs::path& data_dir, std::uint32_t ma
   }
   if (auto checked = stop_if_cancelled(cancel, kCancelledArchiveKept); !checked) return std::unexpected(checked.error());
 
-  const fs::path staging = runtimes / (".staging-" + Uuid::random_v4().to_string());
+  // Under the data folder's lock, a staging folder already there is what a killed installation
+  // left: a whole runtime's worth of disk.
+  remove_interrupted_java_installs(data_dir);
+  const fs::path staging = runtimes / (std::string(kJavaStagingPrefix) + Uuid::random_v4().to_string());
   auto installed = extract_java_runtime(archive, staging, runtimes, major, cancel, report);
   if (!installed) return std::unexpected(clean_up_staging(staging, std::move(installed.error())));
   return installed;
@@ -332,7 +335,7 @@ Result<fs::path> extract_java_runtime(const fs::path& archive, const fs::path& s
   const fs::path final_folder = major_folder / Uuid::random_v4().to_string();
   std::error_code error;
   fs::rename(staging, final_folder, error);
-  if (error) return std::unexpected(system_error(error));
+  if (error) return std::unexpected(rename_error(error, staging, final_folder));
   return final_folder / relative;
 }
 

@@ -32,7 +32,9 @@ std::string java_runtime_api_address(std::uint32_t major, std::string_view archi
 // Each status text goes to `report` (the job's events, or the command-line mode's lines), and
 // the cancel flag is honoured before the query, after the download (the verified archive is
 // kept) and after the test. Gives the path of the installed "bin/java". A runtime of that major
-// that is already installed is reported and returned without any request.
+// that is already installed is reported and returned without any request. The caller holds the
+// data folder's lock: the staging folders that killed installations left are removed before the
+// archive is unpacked.
 Result<std::filesystem::path> install_java_runtime(const std::filesystem::path& data_dir, std::uint32_t major,
                                                    const std::atomic<bool>& cancel, const StatusReport& report);
 

@@ -312,7 +312,7 @@ Status remove_version_files(const std::filesystem::path& data_dir, const Combina
   for (const std::filesystem::path& path : paths) {
     if (!is_regular(path)) continue;
     std::error_code error;
-    if (!std::filesystem::remove(path, error) && error) return std::unexpected(Error::from_error_code(error));
+    if (!std::filesystem::remove(path, error) && error) return std::unexpected(file_error(error, path));
   }
   return {};
 }

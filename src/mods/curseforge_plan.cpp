@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/digest.h"
+#include "foundation/files.h"
 #include "foundation/text.h"
 #include "mods/duplicate_mods.h"
 #include "mods/mod_apply.h"
@@ -212,7 +213,7 @@ Result<ModrinthFile> install_curseforge_file(const CurseForgeKeys& keys, const f
   if (!folder) return std::unexpected(folder.error());
   std::error_code error;
   fs::create_directories(*folder, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, *folder));
   const fs::path target = *folder / record->filename;
   const auto wanted = [&](const fs::path& existing) {
     return same_file_content(existing, *record->hashes.sha1, DigestAlgorithm::Sha1);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/files.h"
 #include "foundation/text.h"
 #include "mods/fabric_mod_json.h"
 
@@ -39,7 +40,7 @@ Result<FolderModIds> folder_mod_ids(const fs::path& mods) {
     if (!name.ends_with(".jar") || !fs::is_regular_file(items->symlink_status(kind_error))) continue;
     if (auto id = fabric_mod_id(items->path())) ids.emplace(std::move(*id), decode_lossy(name));
   }
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, mods));
   return ids;
 }
 

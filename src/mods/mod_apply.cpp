@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "foundation/clients.h"
+#include "foundation/files.h"
 #include "mods/duplicate_mods.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 using PlanDownloader = std::function<Status(const ModPlan&, const fs::path& staging)>;
 
 Status make_folder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0755) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::mkdir(folder.c_str(), 0755) != 0) return std::unexpected(file_error(errno, folder));
   return {};
 }
 
@@ -61,7 +62,7 @@ Status apply_plan(const fs::path& game_dir, const Profile& profile, ModPlan plan
   const fs::path mods = mods_folder(game_dir);
   std::error_code error;
   fs::create_directories(mods, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, mods));
   if (auto refused = refuse_links(mods); !refused) return refused;
   auto present = lower_case_names(mods);
   if (!present) return std::unexpected(present.error());
@@ -101,8 +102,9 @@ Status commit_staged_mods(const fs::path& game_dir, const fs::path& staging,
   for (const InstalledModEntry& entry : staged) {
     if (cancel.load()) return fail("Mod kurulumu iptal edildi.");
     const fs::path target = disabled_name(game_dir, entry);
-    if (::link((staging / entry.filename).c_str(), target.c_str()) != 0) {
-      return std::unexpected(Error::from_errno(errno));
+    const fs::path staged_file = staging / entry.filename;
+    if (::link(staged_file.c_str(), target.c_str()) != 0) {
+      return std::unexpected(rename_error(std::error_code(errno, std::system_category()), staged_file, target));
     }
     created.push_back(target);
     entries.push_back(entry);
@@ -113,12 +115,12 @@ Status commit_staged_mods(const fs::path& game_dir, const fs::path& staging,
 Status finish_staged_mods(const fs::path& staging, const std::vector<fs::path>& created, Status outcome) {
   if (!outcome) {
     for (auto link = created.rbegin(); link != created.rend(); ++link) {
-      if (::unlink(link->c_str()) != 0) return fail("Kurulum geri alınamadı", Error::from_errno(errno));
+      if (::unlink(link->c_str()) != 0) return fail("Kurulum geri alınamadı", file_error(errno, *link));
     }
   }
   std::error_code error;
   fs::remove_all(staging, error);
-  if (error) return fail("Geçici mod dosyaları temizlenemedi", Error::from_error_code(error));
+  if (error) return fail("Geçici mod dosyaları temizlenemedi", file_error(error, staging));
   if (!outcome) {
     return fail("Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.", outcome.error());
   }

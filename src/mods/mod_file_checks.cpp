@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "foundation/digest.h"
+#include "foundation/files.h"
 #include "foundation/text.h"
 #include "platform/file_links.h"
 #include "platform/safe_open.h"
@@ -30,9 +31,9 @@ Status verify_mod_hash(const std::filesystem::path& path, const std::optional<st
   if (auto refused = refuse_links(path); !refused) return refused;
   // O_NOFOLLOW closes the gap between the link check and the open.
   const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (file.get() < 0) return std::unexpected(Error::from_errno(errno));
+  if (file.get() < 0) return std::unexpected(file_error(errno, path));
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::fstat(file.get(), &info) != 0) return std::unexpected(file_error(errno, path));
   if (!S_ISREG(info.st_mode)) return fail("Bağlantı dosyası veya klasörü reddedildi.");
   if (static_cast<std::uint64_t>(info.st_size) > kMaxModFileBytes) return fail("Mod boyutu sınırı aşıldı.");
   Digest digest512(DigestAlgorithm::Sha512);
@@ -41,7 +42,7 @@ Status verify_mod_hash(const std::filesystem::path& path, const std::optional<st
   for (;;) {
     const ssize_t read = ::read(file.get(), buffer.data(), buffer.size());
     if (read < 0 && errno == EINTR) continue;
-    if (read < 0) return std::unexpected(Error::from_errno(errno));
+    if (read < 0) return std::unexpected(file_error(errno, path));
     if (read == 0) break;
     const std::string_view piece(buffer.data(), static_cast<std::size_t>(read));
     digest512.update(piece);

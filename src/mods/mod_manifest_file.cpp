@@ -39,7 +39,7 @@ Result<std::string> read_mod_manifest(const fs::path& game_dir) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT) return std::string();
-    return std::unexpected(Error::from_errno(errno));
+    return std::unexpected(file_error(errno, path));
   }
   std::string bytes;
   char buffer[64 * 1024];
@@ -49,7 +49,7 @@ Result<std::string> read_mod_manifest(const fs::path& game_dir) {
     if (read < 0) {
       const int error = errno;
       ::close(fd);
-      return std::unexpected(Error::from_errno(error));
+      return std::unexpected(file_error(error, path));
     }
     if (read == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(read));
@@ -131,7 +131,7 @@ Result<ModList> scan_mods_folder(const fs::path& game_dir) {
   if (!fs::exists(fs::symlink_status(folder, error))) return list;
   if (auto refused = refuse_links(folder); !refused) return std::unexpected(refused.error());
   fs::directory_iterator items(folder, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, folder));
   for (; items != fs::directory_iterator(); items.increment(error)) {
     const std::string name = items->path().filename().string();
     if (managed_names.contains(name)) continue;
@@ -139,7 +139,7 @@ Result<ModList> scan_mods_folder(const fs::path& game_dir) {
       list.external.push_back(decode_lossy(name));
     }
   }
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, folder));
   return list;
 }
 

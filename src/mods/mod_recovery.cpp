@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "foundation/files.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
 #include "platform/file_ops.h"
@@ -35,12 +36,12 @@ Result<std::vector<fs::path>> staging_folders(const fs::path& game_dir, std::str
   std::error_code error;
   fs::directory_iterator items(game_dir, error);
   if (error) return error == std::errc::no_such_file_or_directory ? Result<std::vector<fs::path>>(folders)
-                                                                  : std::unexpected(Error::from_error_code(error));
+                                                                  : std::unexpected(file_error(error, game_dir));
   for (; !error && items != fs::directory_iterator(); items.increment(error)) {
     const std::string name = items->path().filename().string();
     if (name.starts_with(prefix) && fs::is_directory(fs::symlink_status(items->path()))) folders.push_back(items->path());
   }
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, game_dir));
   return folders;
 }
 
@@ -49,19 +50,19 @@ Result<std::vector<fs::path>> files_in(const fs::path& folder) {
   std::error_code error;
   fs::directory_iterator items(folder, error);
   for (; !error && items != fs::directory_iterator(); items.increment(error)) files.push_back(items->path());
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, folder));
   return files;
 }
 
 Status unlink_file(const fs::path& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(Error::from_errno(errno));
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(file_error(errno, path));
   return {};
 }
 
 Status remove_folder(const fs::path& folder) {
   std::error_code error;
   fs::remove_all(folder, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, folder));
   return {};
 }
 
@@ -96,7 +97,9 @@ Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vect
     for (const fs::path& file : *moved) {
       const std::string name = file.filename().string();
       if (!named.contains(name) || regular_file_id(mods / name)) continue;
-      if (auto back = platform::rename_no_replace(file, mods / name); !back) return back;
+      if (auto back = platform::rename_no_replace(file, mods / name); !back) {
+        return std::unexpected(rename_error(back.error(), file, mods / name));
+      }
     }
     if (auto removed = remove_folder(staging); !removed) return removed;
   }
@@ -114,7 +117,9 @@ Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vect
                verify_mod_hash(other_name, entry.sha512, entry.sha1)) {
       // The manifest names the file under the name it was being given or taken from: the
       // manifest decides, so the file takes that name back.
-      if (auto renamed = platform::rename_no_replace(other_name, named_file); !renamed) return renamed;
+      if (auto renamed = platform::rename_no_replace(other_name, named_file); !renamed) {
+        return std::unexpected(rename_error(renamed.error(), other_name, named_file));
+      }
     }
   }
   return {};

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "foundation/files.h"
 #include "foundation/uuid.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kNotManaged = "Mod manifestte yok; harici dosyalar değiştirilemez.";
+constexpr std::string_view kTargetTaken = "Hedef dosya zaten var; değiştirilmedi.";
 
 bool contains(const std::vector<std::string>& ids, std::string_view id) { return std::ranges::find(ids, id) != ids.end(); }
 
@@ -67,8 +69,48 @@ Result<std::vector<InstalledModEntry>> checked_manifest(const fs::path& game_dir
 Status move_back(const std::vector<std::pair<fs::path, fs::path>>& moved) {
   for (auto item = moved.rbegin(); item != moved.rend(); ++item) {
     if (auto back = platform::rename_no_replace(item->second, item->first); !back) {
-      return fail("Mod kaldırma geri alınamadı", back.error());
+      return fail("Mod kaldırma geri alınamadı", rename_error(back.error(), item->second, item->first));
     }
+  }
+  return {};
+}
+
+std::error_code system_code(int error_number) { return std::error_code(error_number, std::system_category()); }
+
+// The answers of link() where the file system makes no hard links (FAT32 and exFAT drives, some
+// network and FUSE file systems) or where the two names lie on different mounts.
+bool refuses_hard_links(int error_number) {
+  return error_number == EPERM || error_number == EOPNOTSUPP || error_number == EXDEV;
+}
+
+// With both names on the file, the manifest is written to name the new one, and only then does
+// the old name go: whenever the launcher stops, the file has the manifest's name (and perhaps the
+// other one too, which recovery drops).
+Status finish_linked_switch(const fs::path& game_dir, const std::vector<InstalledModEntry>& manifest,
+                            const fs::path& old_name, const fs::path& new_name) {
+  if (auto written = write_mod_manifest(game_dir, manifest); !written) {
+    if (::unlink(new_name.c_str()) != 0) return std::unexpected(file_error(errno, new_name));
+    return written;
+  }
+  if (::unlink(old_name.c_str()) != 0) return std::unexpected(file_error(errno, old_name));
+  return {};
+}
+
+// Without hard links the file takes its new name in one rename, then the manifest is written to
+// name it. A launcher stopped between the two leaves the file under the name the manifest does
+// not give; recovery, finding the manifest's name free and the content matching its digest,
+// renames it back.
+Status switch_by_rename(const fs::path& game_dir, const std::vector<InstalledModEntry>& manifest,
+                        const fs::path& old_name, const fs::path& new_name) {
+  if (auto moved = platform::rename_no_replace(old_name, new_name); !moved) {
+    if (moved.error() == std::errc::file_exists) return fail(std::string(kTargetTaken));
+    return std::unexpected(rename_error(moved.error(), old_name, new_name));
+  }
+  if (auto written = write_mod_manifest(game_dir, manifest); !written) {
+    if (auto back = platform::rename_no_replace(new_name, old_name); !back) {
+      return std::unexpected(rename_error(back.error(), new_name, old_name));
+    }
+    return written;
   }
   return {};
 }
@@ -99,7 +141,7 @@ Status remove_mods(const fs::path& game_dir, const std::string& project, bool re
     }
   }
   const fs::path staging = game_dir / (".mods-remove-" + Uuid::random_v4().to_string());
-  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(file_error(errno, staging));
 
   std::vector<std::pair<fs::path, fs::path>> moved;
   Status outcome;
@@ -108,8 +150,10 @@ Status remove_mods(const fs::path& game_dir, const std::string& project, bool re
     outcome = verify_mod_hash(current, entry.sha512, entry.sha1);
     if (!outcome) break;
     const fs::path staged = staging / current.filename();
-    outcome = platform::rename_no_replace(current, staged);
-    if (!outcome) break;
+    if (auto taken_out = platform::rename_no_replace(current, staged); !taken_out) {
+      outcome = std::unexpected(rename_error(taken_out.error(), current, staged));
+      break;
+    }
     moved.emplace_back(current, staged);
   }
   if (outcome) {
@@ -121,7 +165,7 @@ Status remove_mods(const fs::path& game_dir, const std::string& project, bool re
   }
   std::error_code error;
   fs::remove_all(staging, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, staging));
   return outcome;
 }
 
@@ -146,20 +190,13 @@ Status set_mod_enabled(const fs::path& game_dir, const std::string& project, boo
   const fs::path new_name = disabled_name(game_dir, *entry);
   auto present = lower_case_names(mods_folder(game_dir));
   if (!present) return std::unexpected(present.error());
-  if (name_taken(*present, new_name.filename().string())) return fail("Hedef dosya zaten var; değiştirilmedi.");
+  if (name_taken(*present, new_name.filename().string())) return fail(std::string(kTargetTaken));
   // link() refuses an existing name, so the check and the creation are one step.
-  if (::link(old_name.c_str(), new_name.c_str()) != 0) {
-    if (errno == EEXIST) return fail("Hedef dosya zaten var; değiştirilmedi.");
-    return std::unexpected(Error::from_errno(errno));
-  }
-  // The old name goes only after the manifest names the new one: whenever the launcher stops,
-  // the file has the manifest's name (and perhaps the other one too, which recovery drops).
-  if (auto written = write_mod_manifest(game_dir, *manifest); !written) {
-    if (::unlink(new_name.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
-    return written;
-  }
-  if (::unlink(old_name.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
-  return {};
+  if (::link(old_name.c_str(), new_name.c_str()) == 0) return finish_linked_switch(game_dir, *manifest, old_name, new_name);
+  const int refused = errno;
+  if (refused == EEXIST) return fail(std::string(kTargetTaken));
+  if (!refuses_hard_links(refused)) return std::unexpected(rename_error(system_code(refused), old_name, new_name));
+  return switch_by_rename(game_dir, *manifest, old_name, new_name);
 }
 
 }  // namespace zenvar

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "foundation/files.h"
 #include "foundation/text.h"
 
 namespace zenvar {
@@ -14,7 +15,7 @@ Result<std::set<std::string, std::less<>>> lower_case_names(const std::filesyste
   for (; !error && items != std::filesystem::directory_iterator(); items.increment(error)) {
     names.insert(ascii_lower(items->path().filename().string()));
   }
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, folder));
   return names;
 }
 

@@ -113,7 +113,10 @@ Status stage_after_folder(const fs::path& data_dir, const Profile& profile, cons
   const fs::path final_dir = *instances / profile.id.to_string();
   std::error_code error;
   if (fs::exists(fs::symlink_status(final_dir, error))) return fail("Profil klasörü zaten var; var olan dosyalar korunuyor.");
-  return platform::rename_no_replace(staging, final_dir);
+  if (auto moved = platform::rename_no_replace(staging, final_dir); !moved) {
+    return std::unexpected(rename_error(moved.error(), staging, final_dir));
+  }
+  return {};
 }
 
 Status stage_pack(const fs::path& data_dir, const Profile& profile, const std::optional<PerformancePlan>& plan,
@@ -138,7 +141,7 @@ Result<std::map<std::string, std::string>> names_by_lower_case(const fs::path& f
     const std::string name = items->path().filename().string();
     names.emplace(ascii_lower(name), name);
   }
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, folder));
   return names;
 }
 
@@ -194,7 +197,9 @@ Status merge_pack(const fs::path& data_dir, const Profile& profile, const Profil
   manifest->insert(manifest->end(), adopted.begin(), adopted.end());
   if (added.empty()) return write_mod_manifest(*game_dir, *manifest);
   const fs::path staging = *game_dir / (".mods-install-" + Uuid::random_v4().to_string());
-  if (auto moved = platform::rename_no_replace(source, staging); !moved) return moved;
+  if (auto moved = platform::rename_no_replace(source, staging); !moved) {
+    return std::unexpected(rename_error(moved.error(), source, staging));
+  }
   std::vector<fs::path> created;
   Status outcome = commit_staged_mods(*game_dir, staging, added, cancel, created, *manifest);
   return finish_staged_mods(staging, created, std::move(outcome));

@@ -113,7 +113,7 @@ Status keep_newest_backups(const std::filesystem::path& data_dir, const Profile&
     if (backup.filename() == just_written.filename()) continue;
     std::error_code removed;
     std::filesystem::remove(backup, removed);
-    if (removed) return std::unexpected(Error::from_error_code(removed));
+    if (removed) return std::unexpected(file_error(removed, backup));
     --excess;
   }
   return {};
@@ -272,7 +272,7 @@ Result<std::vector<std::filesystem::path>> list_backups(const std::filesystem::p
     if (unreadable || !std::filesystem::is_regular_file(status)) continue;
     if (is_backup_name(entry->path().filename())) backups.push_back(entry->path());
   }
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, folder));
   std::ranges::sort(backups, {}, [](const std::filesystem::path& path) { return path.filename().native(); });
   return backups;
 }
@@ -304,7 +304,10 @@ Status write_backup_zip(std::string_view fingerprint, const std::filesystem::pat
       !written) {
     return written;
   }
-  return platform::rename_no_replace(temporary, final_path);
+  if (auto published = platform::rename_no_replace(temporary, final_path); !published) {
+    return std::unexpected(rename_error(published.error(), temporary, final_path));
+  }
+  return {};
 }
 
 Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::filesystem::path& data_dir,

@@ -8,6 +8,7 @@
 
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "foundation/uuid.h"
 #include "profiles/backups.h"
 #include "records/installation_records.h"
 #include "records/profile.h"
@@ -78,6 +79,17 @@ void remove_interrupted_writes(const fs::path& data_dir) {
   });
 
   for_each_folder(data_dir / "backups", [](const fs::path& folder) { remove_matching(folder, is_partial_backup_name); });
+  remove_interrupted_java_installs(data_dir);
+}
+
+void remove_interrupted_java_installs(const fs::path& data_dir) {
+  for_each_folder(data_dir / "runtimes", [](const fs::path& folder) {
+    const std::string name = folder.filename().native();
+    if (!name.starts_with(kJavaStagingPrefix) || !is_written_uuid(name.substr(kJavaStagingPrefix.size()))) return;
+    // remove_all takes links inside away as links, never what they point to.
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  });
 }
 
 }  // namespace zenvar

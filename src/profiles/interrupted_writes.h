@@ -5,8 +5,13 @@
 // every such file is then a leftover, never a write in progress.
 
 #include <filesystem>
+#include <string_view>
 
 namespace zenvar {
+
+// A Java runtime installation unpacks into "runtimes/.staging-<uuid>" of the data folder before
+// the folder is renamed into place; one that was killed leaves a whole runtime there.
+inline constexpr std::string_view kJavaStagingPrefix = ".staging-";
 
 // Removes, failures ignored:
 // - the temporary files of write_atomic ("<stem>.<uuid>.tmp") in the folders of the launcher's
@@ -16,7 +21,13 @@ namespace zenvar {
 //   install record, mod manifests; for the client mod's game folder also its bridge file and
 //   server list), and nothing else of the player's game folders;
 // - partial settings backups in each profile's backup folder, the zip library's temporary files
-//   of a backup write included.
+//   of a backup write included;
+// - the staging folders of Java runtime installations (remove_interrupted_java_installs).
 void remove_interrupted_writes(const std::filesystem::path& data_dir);
+
+// Removes the staging folders ".staging-<uuid>" in the data folder's "runtimes", with all they
+// hold, failures ignored; a link of that name is left alone. Also run before each Java
+// installation, which holds the data folder's lock too.
+void remove_interrupted_java_installs(const std::filesystem::path& data_dir);
 
 }  // namespace zenvar

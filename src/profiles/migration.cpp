@@ -57,8 +57,8 @@ constexpr std::string_view kMovedAsidePrefix = ".zenvarlauncher-empty-";
 // The permission bits a copy keeps: read, write and search for owner, group and others.
 constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
 
-std::unexpected<Error> system_error(const std::error_code& error) {
-  return std::unexpected(Error::from_error_code(error));
+std::unexpected<Error> system_error(const std::error_code& error, const fs::path& path) {
+  return std::unexpected(file_error(error, path));
 }
 
 // Whether something exists at the path itself (links not followed), or the system's error.
@@ -66,7 +66,7 @@ Result<bool> entry_exists(const fs::path& path) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   if (status.type() == fs::file_type::not_found) return false;
-  if (error) return system_error(error);
+  if (error) return system_error(error, path);
   return true;
 }
 
@@ -81,7 +81,7 @@ bool attributes_readable(const fs::path& path) {
 Status check_no_link(const fs::path& path) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
-  if (error) return system_error(error);
+  if (error) return system_error(error, path);
   if (status.type() != fs::file_type::directory && status.type() != fs::file_type::regular) {
     return std::unexpected(migration_link_error(path));
   }
@@ -94,7 +94,7 @@ Status check_no_link(const fs::path& path) {
 // message.
 Status check_data_folder(const fs::path& path) {
   struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::lstat(path.c_str(), &link) != 0) return std::unexpected(file_error(errno, path));
   if (!S_ISLNK(link.st_mode)) return check_no_link(path);
   struct stat target {};
   const uid_t user = ::geteuid();
@@ -116,7 +116,7 @@ Result<bool> check_existing_target(const fs::path& target) {
   if (!*has_receipt) {
     std::error_code error;
     fs::directory_iterator entry(target, error);
-    if (error) return system_error(error);
+    if (error) return system_error(error, target);
     for (const fs::directory_iterator end; entry != end; entry.increment(error)) {
       if (entry->path().filename() != kInstanceLockName) return fail(kTargetHoldsData);
     }
@@ -152,7 +152,8 @@ std::pair<std::string_view, std::string> folder_and_name(std::string_view relati
 
 // Copies one file of the tree into the folder it belongs to in the copy, with its permission
 // bits. Both sides are reached name by name, never through a link.
-Status copy_file_at(int source_root, int copy_root, const std::string& path, std::span<char> buffer) {
+Status copy_file_at(const fs::path& source, int source_root, const fs::path& temporary, int copy_root,
+                    const std::string& path, std::span<char> buffer) {
   auto from = platform::open_regular_file_below(source_root, path);
   if (!from) return copy_failed(path, from.error());
   struct stat info {};
@@ -164,7 +165,7 @@ Status copy_file_at(int source_root, int copy_root, const std::string& path, std
   platform::UniqueFd to(::openat(parent->get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                  S_IRUSR | S_IWUSR));
   if (to.get() < 0) return copy_failed(path, errno);
-  if (auto copied = copy_content(from->get(), to.get(), buffer, nullptr); !copied) {
+  if (auto copied = copy_content({from->get(), source / path}, {to.get(), temporary / path}, buffer, nullptr); !copied) {
     return fail(fmt::format("Veri dosyası kopyalanamadı: {}", shown(path)), copied.error());
   }
   if (::fchmod(to.get(), info.st_mode & kPermissionBits) != 0) return copy_failed(path, errno);
@@ -203,7 +204,10 @@ Status copy_tree(const fs::path& source, const fs::path& temporary, const Tree& 
   }
   std::vector<char> buffer(kCopyPieceBytes);
   for (const Fingerprint& file : tree.files) {
-    if (auto copied = copy_file_at(source_root->get(), copy_root->get(), file.path, buffer); !copied) return copied;
+    if (auto copied = copy_file_at(source, source_root->get(), temporary, copy_root->get(), file.path, buffer);
+        !copied) {
+      return copied;
+    }
   }
   for (auto directory = tree.directories.rbegin(); directory != tree.directories.rend(); ++directory) {
     if (auto moded = copy_folder_mode(source_root->get(), copy_root->get(), *directory); !moded) return moded;
@@ -221,11 +225,11 @@ Status copy_root_mode(const fs::path& source, const fs::path& temporary) {
 }
 
 Status write_receipt(const fs::path& temporary, const MigrationReceipt& receipt) {
-  platform::UniqueFd file(
-      ::open((temporary / kMigrationReceiptName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (file.get() < 0) return std::unexpected(Error::from_errno(errno));
-  if (auto written = write_migration_receipt(file, receipt); !written) return written;
-  if (const std::error_code error = file.close()) return system_error(error);
+  const fs::path path = temporary / kMigrationReceiptName;
+  platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (file.get() < 0) return std::unexpected(file_error(errno, path));
+  if (auto written = write_migration_receipt(file, path, receipt); !written) return written;
+  if (const std::error_code error = file.close()) return system_error(error, path);
   return {};
 }
 
@@ -233,8 +237,8 @@ Status write_receipt(const fs::path& temporary, const MigrationReceipt& receipt)
 // right after the rename cannot leave a data folder whose receipt vouches for lost content.
 Status flush_copy(const fs::path& temporary) {
   auto folder = platform::open_folder(temporary);
-  if (!folder) return system_error(folder.error());
-  if (::syncfs(folder->get()) != 0) return std::unexpected(Error::from_errno(errno));
+  if (!folder) return system_error(folder.error(), temporary);
+  if (::syncfs(folder->get()) != 0) return std::unexpected(file_error(errno, temporary));
   return {};
 }
 
@@ -271,12 +275,13 @@ Status migrate_data_dir(const fs::path& source, const fs::path& temporary, const
 
   target_lock.reset();
   if (attributes_readable(target)) {
-    if (auto moved = platform::rename_no_replace(target, fresh_sibling(parent, kMovedAsidePrefix)); !moved) {
-      return moved;
+    const fs::path aside = fresh_sibling(parent, kMovedAsidePrefix);
+    if (auto moved = platform::rename_no_replace(target, aside); !moved) {
+      return std::unexpected(rename_error(moved.error(), target, aside));
     }
   }
   if (auto published = platform::rename_no_replace(temporary, target); !published) {
-    return fail(kPublishFailed, published.error());
+    return fail(kPublishFailed, rename_error(published.error(), temporary, target));
   }
   return {};
 }
@@ -305,11 +310,11 @@ Result<platform::FileLock> acquire_lock_file(const fs::path& path) {
   // locks belong to one open file, so closing this probe never drops a lock held elsewhere.
   {
     const platform::UniqueFd probe(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (probe.get() < 0) return std::unexpected(Error::from_errno(errno));
+    if (probe.get() < 0) return std::unexpected(file_error(errno, path));
   }
   auto lock = platform::FileLock::try_exclusive(path);
   if (!lock) return fail(kLockHeld);
-  return lock;
+  return std::move(*lock);
 }
 
 Status prepare_data_dir(const fs::path& data_dir, platform::CredentialStore& credentials, const MigrationHooks& hooks) {
@@ -321,11 +326,11 @@ Status prepare_data_dir(const fs::path& data_dir, platform::CredentialStore& cre
 
   std::error_code error;
   const bool target_exists = fs::exists(target, error);
-  if (error) return system_error(error);
+  if (error) return system_error(error, target);
   if (target_exists) return check_data_folder(target);
 
   const bool older_exists = fs::exists(parent / kOlderFolderName, error);
-  if (error) return system_error(error);
+  if (error) return system_error(error, parent / kOlderFolderName);
   const fs::path source = parent / (older_exists ? kOlderFolderName : kOldestFolderName);
   static_cast<void>(fs::status(source, error));
   if (error) return {};  // no older folder: nothing to migrate
@@ -334,9 +339,9 @@ Status prepare_data_dir(const fs::path& data_dir, platform::CredentialStore& cre
   if (!target.has_parent_path()) return fail(kTargetInvalid);
   if (!source.has_parent_path()) return fail(kSourceInvalid);
   const fs::path source_parent = fs::canonical(source.parent_path(), error);
-  if (error) return system_error(error);
+  if (error) return system_error(error, source.parent_path());
   const fs::path target_parent = fs::canonical(target.parent_path(), error);
-  if (error) return system_error(error);
+  if (error) return system_error(error, target.parent_path());
   if (source_parent != target_parent) return fail(kDifferentParents);
 
   // Locks in this order: concurrent starts, the older launcher, an instance using today's
@@ -365,7 +370,7 @@ Status prepare_data_dir(const fs::path& data_dir, platform::CredentialStore& cre
 
   const fs::path temporary = fresh_sibling(target.parent_path(), kTemporaryPrefix);
   // Private while it fills: the folders of the older data may be private too.
-  if (::mkdir(temporary.c_str(), S_IRWXU) != 0) return std::unexpected(Error::from_errno(errno));
+  if (::mkdir(temporary.c_str(), S_IRWXU) != 0) return std::unexpected(file_error(errno, temporary));
   auto migrated =
       migrate_data_dir(source, temporary, target, target.parent_path(), std::move(target_lock), credentials, hooks);
   if (!migrated) remove_temporary(temporary, target.parent_path());

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "foundation/digest.h"
+#include "foundation/files.h"
 #include "foundation/text.h"
 #include "records/json/document.h"
 
@@ -26,8 +27,6 @@ constexpr const char* kFileChanged =
     "Göç sırasında kaynak dosya değişti; eski uygulama ve oyunu kapatıp yeniden deneyin.";
 constexpr const char* kTopLevelLock = "launcher.lock";
 constexpr std::size_t kReadSize = 65536;
-
-std::unexpected<Error> system_error(int error_number) { return std::unexpected(Error::from_errno(error_number)); }
 
 std::string shown(const fs::path& path) { return decode_lossy(path.native()); }
 
@@ -77,7 +76,7 @@ Error migration_link_error(const fs::path& path) { return Error(fmt::format("Ver
 
 Result<Tree> fingerprint_tree(const fs::path& root) {
   struct stat root_info {};
-  if (::lstat(root.c_str(), &root_info) != 0) return system_error(errno);
+  if (::lstat(root.c_str(), &root_info) != 0) return std::unexpected(file_error(errno, root));
   if (!S_ISDIR(root_info.st_mode)) return std::unexpected(migration_link_error(root));
   auto root_folder = platform::open_subfolder_at(AT_FDCWD, root.native());
   if (!root_folder) {
@@ -146,19 +145,11 @@ bool trees_equal(const Tree& a, const Tree& b) {
   return true;
 }
 
-Status write_migration_receipt(const platform::UniqueFd& file, const MigrationReceipt& receipt) {
+Status write_migration_receipt(const platform::UniqueFd& file, const fs::path& path, const MigrationReceipt& receipt) {
   // A name that is not UTF-8 is kept in the copy as it is, and shown in the receipt with U+FFFD.
   const std::string text = json::dump(write_json(receipt), json::Form::Pretty);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(file.get(), rest.data(), rest.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return system_error(errno);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::fsync(file.get()) != 0) return system_error(errno);
+  if (auto written = write_all(file.get(), text, path); !written) return written;
+  if (::fsync(file.get()) != 0) return std::unexpected(file_error(errno, path));
   return {};
 }
 

@@ -29,9 +29,10 @@ Result<Tree> fingerprint_tree(const std::filesystem::path& root);
 // Same folders and same files (path, size and digest), position by position.
 bool trees_equal(const Tree& a, const Tree& b);
 
-// Writes the receipt, pretty, into a file opened for writing, then flushes it to disk; a path
-// that is not UTF-8 is written with U+FFFD in place of its bad bytes. Closing stays with the
-// caller.
-Status write_migration_receipt(const platform::UniqueFd& file, const MigrationReceipt& receipt);
+// Writes the receipt, pretty, into a file opened for writing (found at `path`, which a failure
+// names), then flushes it to disk; a path that is not UTF-8 is written with U+FFFD in place of
+// its bad bytes. Closing stays with the caller.
+Status write_migration_receipt(const platform::UniqueFd& file, const std::filesystem::path& path,
+                               const MigrationReceipt& receipt);
 
 }  // namespace zenvar

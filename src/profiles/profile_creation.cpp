@@ -24,10 +24,8 @@ namespace {
 
 constexpr std::string_view kLinkedFiles = "Bağlantılı dosyalar kopyalanamaz.";
 
-std::unexpected<Error> system_error() { return std::unexpected(Error::from_errno(errno)); }
-
 Status make_single_folder(const std::filesystem::path& folder) {
-  if (::mkdir(folder.c_str(), 0777) != 0) return system_error();
+  if (::mkdir(folder.c_str(), 0777) != 0) return std::unexpected(file_error(errno, folder));
   return {};
 }
 
@@ -39,7 +37,7 @@ Error clean_up_new_profile(const std::filesystem::path& instances, const std::fi
                            Error failure) {
   std::error_code error;
   const std::filesystem::path canonical_instances = std::filesystem::canonical(instances, error);
-  if (error) return Error::from_error_code(error);
+  if (error) return file_error(error, instances);
   const std::filesystem::path parent = game_dir.parent_path();
   if (parent.empty()) return Error("Profil temizleme yolu geçersiz.");
   const std::filesystem::path canonical_parent = std::filesystem::canonical(parent, error);
@@ -63,8 +61,19 @@ Status write_new_profile(const std::filesystem::path& data_dir, const State& sta
 
 // --- copying -----------------------------------------------------------------------------------
 
-std::unexpected<Error> code_error(const std::error_code& error) {
-  return std::unexpected(Error::from_error_code(error));
+// An entry of a copy's source or destination: the open folder that holds it and its name there,
+// which the system calls use, and its whole path, which a failure names.
+struct EntryAt {
+  int folder;
+  std::string name;
+  std::filesystem::path path;
+};
+
+std::unexpected<Error> entry_error(int error_number, const EntryAt& entry) {
+  return std::unexpected(file_error(error_number, entry.path));
+}
+std::unexpected<Error> entry_error(const std::error_code& error, const EntryAt& entry) {
+  return std::unexpected(file_error(error, entry.path));
 }
 
 // An open descriptor of a path's parent folder (the working folder for a bare name); links on
@@ -74,55 +83,57 @@ platform::SysResult<platform::UniqueFd> open_parent(const std::filesystem::path&
   return platform::open_folder(parent.empty() ? std::filesystem::path(".") : parent);
 }
 
-Status copy_entry_at(int source_folder, const std::string& source_name, int destination_folder,
-                     const std::string& destination_name, const std::atomic<bool>& cancel, std::span<char> buffer);
+Status copy_entry_at(const EntryAt& source, const EntryAt& destination, const std::atomic<bool>& cancel,
+                     std::span<char> buffer);
 
-Status copy_file_at(int source_folder, const std::string& source_name, int destination_folder,
-                    const std::string& destination_name, const std::atomic<bool>& cancel, std::span<char> buffer) {
+Status copy_file_at(const EntryAt& source, const EntryAt& destination, const std::atomic<bool>& cancel,
+                    std::span<char> buffer) {
   // No link is followed even if one took the file's place since its attributes were read, and
   // a FIFO put there never blocks the open.
-  auto in = platform::open_regular_file_at(source_folder, source_name);
-  if (!in) return in.error().value() == ELOOP ? fail(std::string(kLinkedFiles)) : code_error(in.error());
-  platform::UniqueFd out(::openat(destination_folder, destination_name.c_str(),
+  auto in = platform::open_regular_file_at(source.folder, source.name);
+  if (!in) return in.error().value() == ELOOP ? fail(std::string(kLinkedFiles)) : entry_error(in.error(), source);
+  platform::UniqueFd out(::openat(destination.folder, destination.name.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (out.get() < 0) return system_error();
-  if (auto copied = copy_content(in->get(), out.get(), buffer, &cancel); !copied) return copied;
-  if (::fsync(out.get()) != 0) return system_error();
-  if (const std::error_code closed = out.close()) return code_error(closed);
+  if (out.get() < 0) return entry_error(errno, destination);
+  if (auto copied = copy_content({in->get(), source.path}, {out.get(), destination.path}, buffer, &cancel); !copied) {
+    return copied;
+  }
+  if (::fsync(out.get()) != 0) return entry_error(errno, destination);
+  if (const std::error_code closed = out.close()) return entry_error(closed, destination);
   return {};
 }
 
-Status copy_folder_at(int source_folder, const std::string& source_name, int destination_folder,
-                      const std::string& destination_name, const std::atomic<bool>& cancel, std::span<char> buffer) {
-  if (::mkdirat(destination_folder, destination_name.c_str(), 0777) != 0) return system_error();
-  auto source = platform::open_subfolder_at(source_folder, source_name);
-  if (!source) return source.error().value() == ELOOP ? fail(std::string(kLinkedFiles)) : code_error(source.error());
-  auto destination = platform::open_subfolder_at(destination_folder, destination_name);
-  if (!destination) return code_error(destination.error());
-  auto entries = platform::list_folder_at(source->get());
-  if (!entries) return code_error(entries.error());
+Status copy_folder_at(const EntryAt& source, const EntryAt& destination, const std::atomic<bool>& cancel,
+                      std::span<char> buffer) {
+  if (::mkdirat(destination.folder, destination.name.c_str(), 0777) != 0) return entry_error(errno, destination);
+  auto source_folder = platform::open_subfolder_at(source.folder, source.name);
+  if (!source_folder) {
+    return source_folder.error().value() == ELOOP ? fail(std::string(kLinkedFiles))
+                                                  : entry_error(source_folder.error(), source);
+  }
+  auto destination_folder = platform::open_subfolder_at(destination.folder, destination.name);
+  if (!destination_folder) return entry_error(destination_folder.error(), destination);
+  auto entries = platform::list_folder_at(source_folder->get());
+  if (!entries) return entry_error(entries.error(), source);
   for (const platform::FolderEntry& entry : *entries) {
-    if (auto copied = copy_entry_at(source->get(), entry.name, destination->get(), entry.name, cancel, buffer);
-        !copied) {
-      return copied;
-    }
+    const EntryAt from{source_folder->get(), entry.name, source.path / entry.name};
+    const EntryAt to{destination_folder->get(), entry.name, destination.path / entry.name};
+    if (auto copied = copy_entry_at(from, to, cancel, buffer); !copied) return copied;
   }
   return {};
 }
 
 // Names are taken as the disk holds them, any byte Linux allows included, and every step goes
 // from an open folder to one name in it, so no link on the way is ever followed.
-Status copy_entry_at(int source_folder, const std::string& source_name, int destination_folder,
-                     const std::string& destination_name, const std::atomic<bool>& cancel, std::span<char> buffer) {
+Status copy_entry_at(const EntryAt& source, const EntryAt& destination, const std::atomic<bool>& cancel,
+                     std::span<char> buffer) {
   struct stat info {};
-  if (::fstatat(source_folder, source_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return system_error();
+  if (::fstatat(source.folder, source.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return entry_error(errno, source);
   // Links, and the FIFOs, sockets and devices that count as such, are never copied or read.
   if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) return fail(std::string(kLinkedFiles));
   if (cancel.load()) return fail(std::string(kCancelledMessage));
-  if (S_ISDIR(info.st_mode)) {
-    return copy_folder_at(source_folder, source_name, destination_folder, destination_name, cancel, buffer);
-  }
-  return copy_file_at(source_folder, source_name, destination_folder, destination_name, cancel, buffer);
+  if (S_ISDIR(info.st_mode)) return copy_folder_at(source, destination, cancel, buffer);
+  return copy_file_at(source, destination, cancel, buffer);
 }
 
 // Fills the temporary folder with the source's game folder and the copy's marker, then gives it
@@ -132,7 +143,7 @@ Status make_copy(const std::filesystem::path& data_dir, const Profile& source, c
   const std::filesystem::path source_dir = profile_game_dir(data_dir, source);
   std::error_code error;
   const bool source_exists = std::filesystem::exists(source_dir, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, source_dir));
   if (source_exists) {
     if (auto copied = copy_profile_tree(source_dir, temporary, cancel); !copied) return copied;
   } else if (auto created = make_single_folder(temporary); !created) {
@@ -140,7 +151,11 @@ Status make_copy(const std::filesystem::path& data_dir, const Profile& source, c
   }
   if (cancel.load()) return fail(std::string(kCancelledMessage));
   if (auto marker = write_atomic(temporary / kProfileMarkerName, profile_marker_json(copy)); !marker) return marker;
-  return platform::rename_no_replace(temporary, profile_game_dir(data_dir, copy));
+  const std::filesystem::path game_dir = profile_game_dir(data_dir, copy);
+  if (auto published = platform::rename_no_replace(temporary, game_dir); !published) {
+    return std::unexpected(rename_error(published.error(), temporary, game_dir));
+  }
+  return {};
 }
 
 }  // namespace
@@ -192,13 +207,13 @@ Result<Profile> copy_profile_files(const std::filesystem::path& data_dir, const 
 Status copy_profile_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
                          const std::atomic<bool>& cancel) {
   auto source_parent = open_parent(source);
-  if (!source_parent) return code_error(source_parent.error());
+  if (!source_parent) return std::unexpected(file_error(source_parent.error(), source.parent_path()));
   auto destination_parent = open_parent(destination);
-  if (!destination_parent) return code_error(destination_parent.error());
+  if (!destination_parent) return std::unexpected(file_error(destination_parent.error(), destination.parent_path()));
   // One buffer for the whole tree keeps memory flat however large the worlds are.
   std::vector<char> buffer(kCopyPieceBytes);
-  return copy_entry_at(source_parent->get(), source.filename().native(), destination_parent->get(),
-                       destination.filename().native(), cancel, buffer);
+  return copy_entry_at({source_parent->get(), source.filename().native(), source},
+                       {destination_parent->get(), destination.filename().native(), destination}, cancel, buffer);
 }
 
 void discard_profile_dir(const std::filesystem::path& data_dir, const Uuid& id) {

@@ -104,7 +104,7 @@ Result<std::vector<Profile>> read_profile_marker(const std::filesystem::path& da
   std::error_code error;
   if (!std::filesystem::is_directory(instances, error)) return std::vector<Profile>{};
   std::filesystem::directory_iterator entries(instances, error);
-  if (error) return std::unexpected(Error::from_error_code(error));
+  if (error) return std::unexpected(file_error(error, instances));
 
   std::vector<Profile> profiles;
   // A listing that breaks off part way gives what it found until then, as an unreadable entry

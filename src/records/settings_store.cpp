@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/uuid.h"
@@ -16,6 +18,13 @@ constexpr std::string_view kBackupFile = "settings.json.bak";
 bool has_metadata(const std::filesystem::path& path) {
   std::error_code ignored;
   return std::filesystem::exists(path, ignored);
+}
+
+// The state that one of the two files holds, or why it cannot be read or parsed.
+Result<State> read_settings_state(const std::filesystem::path& file) {
+  auto text = read_file(file, kMaxSettingsFileBytes);
+  if (!text) return std::unexpected(text.error());
+  return parse_state(*text);
 }
 
 bool is_digits(std::string_view text) {
@@ -44,8 +53,15 @@ Result<LoadedSettings> load_settings(const std::filesystem::path& data_dir) {
   const std::filesystem::path backup_file = data_dir / kBackupFile;
   if (!has_metadata(main_file) && !has_metadata(backup_file)) return LoadedSettings{};
 
-  if (auto text = read_file(main_file, kMaxSettingsFileBytes)) {
-    if (auto state = parse_state(*text)) return LoadedSettings{std::move(*state), false};
+  Result<State> main_state = read_settings_state(main_file);
+  if (main_state) return LoadedSettings{std::move(*main_state), false};
+  // Without a backup nothing else can be read, and nothing is removed for the player: what went
+  // wrong is the main file's, and moving that file out of the way starts with empty settings.
+  if (!has_metadata(backup_file)) {
+    return fail(fmt::format("Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor. Boş ayarlarla "
+                            "başlamak için {} dosyasını yeniden adlandırın ya da kaldırın.",
+                            decode_lossy(main_file.native())),
+                main_state.error());
   }
   auto backup_text = read_file(backup_file, kMaxSettingsFileBytes);
   if (!backup_text) {

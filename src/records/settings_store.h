@@ -21,7 +21,9 @@ struct LoadedSettings {
 };
 
 // Reads settings.json, falling back to settings.json.bak when the main file cannot be read or
-// parsed; the default State when neither file exists. Changes no file.
+// parsed; the default State when neither file exists. A main file that cannot be read without a
+// backup beside it fails with the main file's error, the message naming the file to rename or
+// remove for a start with empty settings. Changes no file.
 Result<LoadedSettings> load_settings(const std::filesystem::path& data_dir);
 
 // Writes a profile's folder marker, creating its game folder. The profiles subsystem supplies

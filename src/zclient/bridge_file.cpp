@@ -45,7 +45,7 @@ Status write_bridge_file(const std::filesystem::path& data_dir, std::uint16_t po
     std::error_code error;
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
                                  error);
-    if (error) return std::unexpected(Error::from_error_code(error));
+    if (error) return std::unexpected(file_error(error, folder));
   }
   return {};
 }

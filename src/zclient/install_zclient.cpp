@@ -51,7 +51,7 @@ Status adopt_linked_profile(const std::filesystem::path& data_dir) {
   if (folder_there && game_dir_missing && linked != ZCLIENT_PROFILE_ID && is_client_mod_made_profile(data_dir, linked)) {
     if (Status created = create_folders(game_dir.parent_path()); !created) return created;
     std::filesystem::rename(old_folder, game_dir, error);
-    if (error) return fail("Eski ZClient klasörü taşınamadı", Error::from_error_code(error));
+    if (error) return fail("Eski ZClient klasörü taşınamadı", rename_error(error, old_folder, game_dir));
   }
   return update_zclient_state(data_dir, [](ClientModState& changed) { changed.profile.reset(); });
 }
@@ -74,10 +74,10 @@ Status write_client_mod_jar(const std::filesystem::path& mods) {
   for (std::filesystem::directory_iterator it(mods, error), end; !error && it != end; it.increment(error)) {
     if (is_older_client_mod_jar(*it)) older.push_back(it->path());
   }
-  if (error) return to_status(error);
+  if (error) return std::unexpected(file_error(error, mods));
   for (const auto& path : older) {
     std::filesystem::remove(path, error);
-    if (error) return fail("Eski ZClient dosyası kaldırılamadı", Error::from_error_code(error));
+    if (error) return fail("Eski ZClient dosyası kaldırılamadı", file_error(error, path));
   }
   const std::span<const unsigned char> jar = zclient_jar();
   const std::string_view wanted(reinterpret_cast<const char*>(jar.data()), jar.size());
@@ -107,7 +107,7 @@ Status set_iris_aside(const std::filesystem::path& data_dir, const std::filesyst
     std::error_code ignored;
     std::filesystem::remove(aside / path.filename(), ignored);
     std::filesystem::rename(path, aside / path.filename(), error);
-    if (error) return fail("Uyumsuz Iris dosyası kenara alınamadı", Error::from_error_code(error));
+    if (error) return fail("Uyumsuz Iris dosyası kenara alınamadı", rename_error(error, path, aside / path.filename()));
   }
   const ClientModState state = read_zclient_state(data_dir);
   if (const auto decision = state.performance.find(version);
@@ -160,7 +160,7 @@ Status sync_zclient_performance_mods(const std::filesystem::path& data_dir, cons
     } else if (is_existing_file(mods / name)) {
       std::error_code error;
       std::filesystem::remove(mods / name, error);
-      if (error) return to_status(error);
+      if (error) return std::unexpected(file_error(error, mods / name));
     }
   }
   return write_own_file(data_dir, "performance.json",

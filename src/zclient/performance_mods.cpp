@@ -105,10 +105,13 @@ Status stage_and_move_iris(const std::filesystem::path& folder, const std::files
                             sodium->version_number));
   }
   std::error_code error;
-  std::filesystem::rename(staged_sodium, folder / "ZenvarPerf-sodium.jar", error);
-  if (error) return to_status(error);
-  std::filesystem::rename(staged_iris, folder / kZClientIrisFileName, error);
-  return to_status(error);
+  const auto sodium_target = folder / "ZenvarPerf-sodium.jar";
+  std::filesystem::rename(staged_sodium, sodium_target, error);
+  if (error) return std::unexpected(rename_error(error, staged_sodium, sodium_target));
+  const auto iris_target = folder / kZClientIrisFileName;
+  std::filesystem::rename(staged_iris, iris_target, error);
+  if (error) return std::unexpected(rename_error(error, staged_iris, iris_target));
+  return {};
 }
 
 }  // namespace
@@ -179,7 +182,7 @@ Status install_zclient_performance(const std::filesystem::path& data_dir, std::s
       std::fputs(fmt::format("Iris yenilenemedi: {}\n", refreshed.error().text()).c_str(), stderr);
       std::error_code error;
       std::filesystem::remove(folder / kZClientIrisFileName, error);
-      return to_status(error);
+      if (error) return std::unexpected(file_error(error, folder / kZClientIrisFileName));
     }
   }
   return {};
@@ -192,7 +195,7 @@ Status remove_zclient_performance(const std::filesystem::path& data_dir, std::st
   std::error_code error;
   if (std::filesystem::is_directory(folder, error)) {
     std::filesystem::remove_all(folder, error);
-    if (error) return fail("Sodium ve Lithium dosyaları kaldırılamadı", Error::from_error_code(error));
+    if (error) return fail("Sodium ve Lithium dosyaları kaldırılamadı", file_error(error, folder));
   }
   const std::string version(minecraft);
   return update_zclient_state(
@@ -211,7 +214,7 @@ Status install_iris(const std::filesystem::path& data_dir, std::string_view mine
   const auto staging = folder / kIrisStagingFolder;
   std::error_code error;
   std::filesystem::remove_all(staging, error);
-  if (error) return to_status(error);
+  if (error) return std::unexpected(file_error(error, staging));
   if (Status created = create_folders(staging); !created) return created;
   Status outcome = stage_and_move_iris(folder, staging, minecraft);
   std::filesystem::remove_all(staging, error);

@@ -78,6 +78,21 @@ class EntryProcess : public ::testing::Test {
                                     std::vector<std::pair<std::string, std::string>> environment = {}) {
     platform::ChildCommand command = launcher(mirror, std::move(arguments));
     for (auto& variable : environment) command.extra_environment.push_back(std::move(variable));
+    return run_command(command);
+  }
+
+  // The launcher started in another working folder, on a data folder named as given.
+  platform::CapturedRun run_in(const fs::path& working_folder, const std::string& data_folder,
+                               std::vector<std::string> arguments) {
+    platform::ChildCommand command = launcher(*services_, std::move(arguments));
+    command.working_folder = working_folder;
+    for (auto& [name, value] : command.extra_environment) {
+      if (name == "ZENVARLAUNCHER_DATA_DIR") value = data_folder;
+    }
+    return run_command(command);
+  }
+
+  platform::CapturedRun run_command(const platform::ChildCommand& command) {
     auto ran = platform::run_captured(command, kRunLimit);
     if (!ran) ADD_FAILURE() << "the launcher could not run: " << ran.error().text();
     if (ran && !*ran) ADD_FAILURE() << "the launcher was still running after the time limit";
@@ -376,6 +391,32 @@ TEST_F(EntryProcess, TheClientModModeInstallsTheClientModAndPlaysIt) {
   EXPECT_TRUE(fs::exists(game / "mods" / "ZClient.jar"));
   EXPECT_NE(testing::read_file_text(game / "zenvarlauncher-game.log").find("Loader entry: net.fabricmc.loader.impl.launch.knot.KnotClient"),
             std::string::npos);
+}
+
+// A script may name the data folder by a relative path: it is taken from the working folder the
+// launcher starts in, so the game, which runs in its own instance folder, still finds its class
+// path. An empty one is refused with the variable's name before anything is read or written.
+TEST_F(EntryProcess, ARelativeDataFolderPlaysAndAnEmptyOneIsRefused) {
+  const testing::TempDir working;
+  const platform::CapturedRun played = run_in(working.path(), "rel/data", {"--smoke-launch", services().version_id()});
+  ASSERT_EQ(played.exit, (platform::ExitStatus{.value = 0})) << played.standard_error;
+  EXPECT_EQ(lines_of(played.standard_output).back(), "Oyun kapandı. Yeniden oynamaya hazır.");
+  const fs::path data_folder = working / "rel" / "data";
+  EXPECT_TRUE(fs::exists(data_folder / "minecraft" / "versions" / services().version_id()));
+  EXPECT_NE(played_game_log(data_folder), "");
+
+  const testing::TempDir empty_working;
+  const std::size_t requests = services().requests_served();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--install-java", "17"}, std::vector<std::string>{}}) {
+    const platform::CapturedRun refused = run_in(empty_working.path(), "", arguments);
+    EXPECT_EQ(refused.exit, (platform::ExitStatus{.value = 1}));
+    EXPECT_EQ(refused.standard_error,
+              "ZENVARLAUNCHER_DATA_DIR ortam değişkeni boş; veri klasörünün yolunu verin ya da değişkeni kaldırın.\n");
+    EXPECT_EQ(refused.standard_output, "");
+  }
+  EXPECT_TRUE(fs::is_empty(empty_working.path()));
+  EXPECT_EQ(services().requests_served(), requests);
 }
 
 // Without arguments the launcher opens its window: without a desktop it cannot, and says so

@@ -49,7 +49,8 @@ TEST(AppearanceCommands, ReadReportsAFileThatDoesNotReadOrPass) {
   }
   std::filesystem::remove(core.data / "appearance.json");
   std::filesystem::create_directory(core.data / "appearance.json");
-  EXPECT_EQ(core.call("read_appearance").failure(), "Is a directory");
+  EXPECT_EQ(core.call("read_appearance").failure(),
+            "Dosya olması gereken yerde bir klasör var: " + (core.data / "appearance.json").string());
 }
 
 TEST(AppearanceCommands, ASavedRecordIsWrittenPrettyReadBackWholeAndSetsTheLanguageAndTheClientModeFlag) {
@@ -88,7 +89,9 @@ TEST(AppearanceCommands, SaveRefusesBeforeWritingAndLeavesTheFlag) {
   write_file(core.data / "dosya", "");
   const testing::ScopedEnv blocked("ZENVARLAUNCHER_DATA_DIR", (core.data / "dosya" / "veri").string());
   Preferences launcher;
-  EXPECT_EQ(core.call("save_appearance", save_arguments(launcher)).failure(), "Görünüm kaydedilemedi: Not a directory");
+  EXPECT_EQ(core.call("save_appearance", save_arguments(launcher)).failure(),
+            "Görünüm kaydedilemedi: Yolda klasör olması gereken yerde bir dosya var: " +
+                (core.data / "dosya" / "veri").string());
   EXPECT_TRUE(ZCLIENT_INTERFACE.load());
 }
 

@@ -128,6 +128,29 @@ TEST(LoadApp, UnreadableRecordsGiveTheEmptyStateAndTheirError) {
   EXPECT_FALSE(neighbours.presence_started_with.has_value());
 }
 
+// A settings file that cannot be read, with no backup beside it: the start says which file to
+// move out of the way, every refused save says it again, and the launcher removes nothing.
+TEST(LoadApp, UnreadableRecordsWithoutABackupTellHowToStartAfreshAtEverySave) {
+  TempDir data;
+  write_file(data / "settings.json", "");
+  FakeNeighbours neighbours;
+  App app = load_app(data.path(), neighbours);
+  const std::string reason =
+      "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor. Boş ayarlarla başlamak için " +
+      (data / "settings.json").string() + " dosyasını yeniden adlandırın ya da kaldırın.: " + parse_state("").error().text();
+  EXPECT_TRUE(app.load_failed);
+  EXPECT_EQ(app.status, reason);
+
+  State changed = clone_state(app.records);
+  changed.memory_mb = 8192;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(save_records(app, changed));
+    EXPECT_EQ(app.status, std::string(kSaveRefused) + ": " + reason);
+  }
+  EXPECT_EQ(read_file_text(data / "settings.json"), "");
+  EXPECT_FALSE(std::filesystem::exists(data / "settings.json.bak"));
+}
+
 TEST(SaveRecords, AFailedWriteKeepsTheRecordsAndTheRevision) {
   TempDir data;
   FakeNeighbours neighbours;

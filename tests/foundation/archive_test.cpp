@@ -194,30 +194,36 @@ TEST(ExtractArchive, NeverWritesThroughLinksAlreadyInTheTarget) {
   EXPECT_EQ(read_file_text(outside / "victim.txt"), "outside");
   EXPECT_EQ(read_file_text(outside / "hard.txt"), "outside");
 
-  // A folder position held by a link is refused with the system's error, for files below it
-  // and for the folder entry itself.
-  for (const char* name : {"linked-folder/evil.txt", "linked-folder/", "linked-folder/sub/"}) {
+  // A folder position held by a link is refused as no folder, naming the place, for files below
+  // it and for the folder entry itself.
+  const std::string not_a_folder = "Yolda klasör olması gereken yerde bir dosya var: ";
+  for (const auto& [name, named] : {std::pair{"linked-folder/evil.txt", target / "linked-folder"},
+                                    std::pair{"linked-folder/", target / "linked-folder"},
+                                    std::pair{"linked-folder/sub/", target / "linked-folder" / "sub"}}) {
     SCOPED_TRACE(name);
     make_zip(dir / "b.zip", {{name, "evil"}});
     auto refused = extract_archive(dir / "b.zip", target, {});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().text(), "Not a directory");
+    EXPECT_EQ(refused.error().text(), not_a_folder + named.string());
     EXPECT_EQ(tree(outside), (Names{"hard.txt", "victim.txt"}));
   }
 }
 
 TEST(ExtractArchive, FailuresOfTheFileSystemAndOfTheArchive) {
   TempDir dir;
-  EXPECT_EQ(extract_archive(dir / "absent.zip", dir / "out", {}).error().text(), "No such file or directory");
+  EXPECT_EQ(extract_archive(dir / "absent.zip", dir / "out", {}).error().text(),
+            "No such file or directory: " + (dir / "absent.zip").string());
   write_file(dir / "not-a.zip", "plain text, no central directory");
   EXPECT_FALSE(extract_archive(dir / "not-a.zip", dir / "out", {}));
 
   // A file whose name reduces to the target folder itself, or lands on an existing folder.
   make_zip(dir / "a.zip", {{"a/..", "x"}});
-  EXPECT_EQ(extract_archive(dir / "a.zip", dir / "out", {}).error().text(), "Is a directory");
+  const std::string not_a_file = "Dosya olması gereken yerde bir klasör var: ";
+  EXPECT_EQ(extract_archive(dir / "a.zip", dir / "out", {}).error().text(), not_a_file + (dir / "out").string());
   fs::create_directories(dir / "out" / "taken");
   make_zip(dir / "b.zip", {{"taken", "x"}});
-  EXPECT_EQ(extract_archive(dir / "b.zip", dir / "out", {}).error().text(), "Is a directory");
+  EXPECT_EQ(extract_archive(dir / "b.zip", dir / "out", {}).error().text(),
+            not_a_file + (dir / "out" / "taken").string());
 }
 
 }  // namespace

@@ -59,10 +59,12 @@ TEST(FileDigest, FollowsSymbolicLinks) {
   EXPECT_EQ(file_digest(dir / "link.txt", DigestAlgorithm::Sha1).value(), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
-TEST(FileDigest, UnreadablePathsGiveTheSystemText) {
+TEST(FileDigest, UnreadablePathsGiveTheSystemTextAndThePath) {
   TempDir dir;
-  EXPECT_EQ(file_digest(dir / "absent", DigestAlgorithm::Sha256).error().text(), "No such file or directory");
-  EXPECT_EQ(file_digest(dir.path(), DigestAlgorithm::Sha256).error().text(), "Is a directory");
+  EXPECT_EQ(file_digest(dir / "absent", DigestAlgorithm::Sha256).error().text(),
+            "No such file or directory: " + (dir / "absent").string());
+  EXPECT_EQ(file_digest(dir.path(), DigestAlgorithm::Sha256).error().text(),
+            "Dosya olması gereken yerde bir klasör var: " + dir.path().string());
 }
 
 TEST(Digest, StreamedPiecesGiveTheDigestOfTheWholeAndFinishStartsAfresh) {

@@ -52,9 +52,9 @@ TEST(WriteAtomic, FailsWhenAParentIsAFile) {
   EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{"blocker"});
 }
 
-TEST(ReadFile, MissingFileGivesTheSystemText) {
+TEST(ReadFile, MissingFileGivesTheSystemTextAndThePath) {
   TempDir dir;
-  EXPECT_EQ(read_file(dir / "absent").error().text(), "No such file or directory");
+  EXPECT_EQ(read_file(dir / "absent").error().text(), "No such file or directory: " + (dir / "absent").string());
   write_file(dir / "present", std::string("a\0b", 3));
   EXPECT_EQ(read_file(dir / "present").value(), std::string("a\0b", 3));
 }
@@ -66,7 +66,8 @@ TEST(ReadFile, ReadsOnlyRegularFilesAndNoMoreThanTheCap) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // No writer ever comes: the read must not wait for one.
   EXPECT_EQ(read_file(fifo).error().text(), "Dosya okunamadı; normal bir dosya değil: " + fifo.string());
-  EXPECT_EQ(read_file(dir / "installations").error().text(), "Is a directory");
+  EXPECT_EQ(read_file(dir / "installations").error().text(),
+            "Dosya olması gereken yerde bir klasör var: " + (dir / "installations").string());
 
   write_file(dir / "record.json", "0123456789");
   EXPECT_EQ(read_file(dir / "record.json", 10).value(), "0123456789");
@@ -76,7 +77,7 @@ TEST(ReadFile, ReadsOnlyRegularFilesAndNoMoreThanTheCap) {
   std::filesystem::create_symlink(dir / "record.json", dir / "link.json");
   EXPECT_EQ(read_file(dir / "link.json").value(), "0123456789");
   EXPECT_EQ(read_file(dir / "link.json", kMaxRecordFileBytes, FollowLinks::No).error().text(),
-            "Too many levels of symbolic links");
+            "Too many levels of symbolic links: " + (dir / "link.json").string());
 }
 
 TEST(WriteAtomic, ALongestNameStillGetsItsTemporaryFile) {

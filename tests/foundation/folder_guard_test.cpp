@@ -91,9 +91,11 @@ TEST(EnsureInDataDir, FailureTexts) {
   Layout layout;
   // A relative target whose first component does not exist has no existing ancestor.
   EXPECT_EQ(ensure_in_data_dir(layout.data, "zenvar-missing-relative/x").error().text(), "Klasör yolu geçersiz");
-  EXPECT_EQ(ensure_in_data_dir(layout.root / "absent", layout.data).error().text(), "No such file or directory");
+  EXPECT_EQ(ensure_in_data_dir(layout.root / "absent", layout.data).error().text(),
+            "No such file or directory: " + (layout.root / "absent").string());
   write_file(layout.data / "file", "x");
-  EXPECT_EQ(ensure_in_data_dir(layout.data, layout.data / "file").error().text(), "Not a directory");
+  EXPECT_EQ(ensure_in_data_dir(layout.data, layout.data / "file").error().text(),
+            "Yolda klasör olması gereken yerde bir dosya var: " + (layout.data / "file").string());
 }
 
 }  // namespace

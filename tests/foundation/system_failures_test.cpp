@@ -21,6 +21,7 @@
 #include <string>
 
 #include "foundation/clients.h"
+#include "foundation/digest.h"
 #include "foundation/downloads.h"
 #include "foundation/files.h"
 #include "foundation/zip_reading.h"
@@ -195,17 +196,57 @@ TEST(SystemFailureTexts, CommonFailuresInTurkishOthersAsTheSystemSaysThem) {
       {EACCES, "Erişim izni yok."},           {EPERM, "Erişim izni yok."},
       {EROFS, "Dosya sistemi salt okunur."},  {EFBIG, "Dosya boyutu sınırı aşıldı."},
       {EMFILE, "Açık dosya sınırına ulaşıldı."}, {ENFILE, "Açık dosya sınırına ulaşıldı."},
+      {ENOTDIR, "Yolda klasör olması gereken yerde bir dosya var."},
+      {EISDIR, "Dosya olması gereken yerde bir klasör var."},
       {ENOENT, "No such file or directory"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Error::from_errno(c.number).text(), c.text);
     EXPECT_EQ(Error::from_error_code(std::error_code(c.number, std::system_category())).text(), c.text);
   }
+  // With a path, every failure names it.
   EXPECT_EQ(file_error(std::make_error_code(std::errc::no_space_on_device), "/data/x").text(), "Diskte yer kalmadı: /data/x");
-  EXPECT_EQ(file_error(ENOENT, "/data/x").text(), "No such file or directory");
+  EXPECT_EQ(file_error(EISDIR, "/data/x").text(), "Dosya olması gereken yerde bir klasör var: /data/x");
+  EXPECT_EQ(file_error(ENOENT, "/data/x").text(), "No such file or directory: /data/x");
+  EXPECT_EQ(rename_error(std::make_error_code(std::errc::file_exists), "/data/a", "/data/b").text(),
+            "File exists: /data/b");
+  EXPECT_EQ(rename_error(std::make_error_code(std::errc::permission_denied), "/data/a", "/data/b").text(),
+            "Erişim izni yok: /data/a");
   // A code of another kind is never taken for a system error of the same number.
   EXPECT_EQ(Error::from_error_code(std::error_code(ENOSPC, std::iostream_category())).text(),
             std::error_code(ENOSPC, std::iostream_category()).message());
+}
+
+template <class T>
+std::string text_of(const Result<T>& result) {
+  return result ? "success" : result.error().text();
+}
+
+// A file where a folder should be, or a folder where a file should be, is said in Turkish and
+// names the path, whichever read or write meets it.
+TEST(SystemFailureTexts, AFileForAFolderOrAFolderForAFileNamesThePath) {
+  const TempDir dir;
+  const fs::path file = dir / "file";
+  const fs::path folder = dir / "folder";
+  testing::write_file(file, "x");
+  fs::create_directories(folder);
+  const std::string not_a_folder = "Yolda klasör olması gereken yerde bir dosya var: ";
+  const std::string not_a_file = "Dosya olması gereken yerde bir klasör var: ";
+  struct Case {
+    std::string what;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a record written below a file", text_of(write_atomic(file / "settings.json", "{}")), not_a_folder + file.string()},
+      {"folders made below a file", text_of(create_folders(file / "a" / "b")), not_a_folder + (file / "a" / "b").string()},
+      {"a folder read as a file", text_of(read_file(folder)), not_a_file + folder.string()},
+      {"a file read below a file", text_of(read_file(file / "x")), not_a_folder + (file / "x").string()},
+      {"a folder's digest", text_of(file_digest(folder, DigestAlgorithm::Sha1)), not_a_file + folder.string()},
+      {"a missing file's digest", text_of(file_digest(dir / "missing", DigestAlgorithm::Sha1)),
+       "No such file or directory: " + (dir / "missing").string()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
 }
 
 }  // namespace

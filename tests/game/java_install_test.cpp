@@ -1,5 +1,9 @@
 #include "game/java_install.h"
 
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +16,13 @@
 #include <vector>
 
 #include "foundation/digest.h"
+#include "foundation/uuid.h"
 #include "game/java_detection.h"
 #include "platform/system_info.h"
+#include "profiles/interrupted_writes.h"
 #include "support/fake_https_server.h"
+#include "support/single_threaded_fork.h"
+#include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 #include "tar_gz.h"
 
@@ -259,6 +267,57 @@ TEST_F(JavaInstallTest, CancellingAfterTheTestRemovesTheStagingFolder) {
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error().text(), "Java kurulumu iptal edildi.");
   EXPECT_EQ(entries(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
+}
+
+// A launcher killed while it unpacks leaves its staging folder behind: a runtime's worth of disk
+// that detection never looks at. The next start, under the data folder's lock, removes it, and
+// so does the next installation; nothing else in the runtimes folder goes.
+TEST_F(JavaInstallTest, AStagingFolderAKilledInstallationLeftGoesAtTheNextStartAndInstallation) {
+  serve(tar_gz(runtime_entries(17)));
+  const auto install_killed_while_unpacking = [this] {
+    const int ended = testing::run_child_served_by(server_, [this] {
+      // Each unpacked file gets its mode once it is written: the first one is well inside.
+      if (!testing::refuse_syscalls({{SYS_fchmod, testing::kKillAtCall, {}}})) ::_exit(2);
+      static_cast<void>(install());
+    });
+    EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGSYS) << ended;
+  };
+  const auto staging_folders = [this] {
+    std::vector<std::string> found = entries(runtimes());
+    std::erase_if(found, [](const std::string& name) { return !name.starts_with(".staging-"); });
+    return found;
+  };
+  // What only looks like a staging folder is not the launcher's.
+  const std::string lookalike_link = ".staging-" + Uuid::random_v4().to_string();
+  const std::vector<std::string> kept = {".staging-notes", ".staging-" + Uuid::random_v4().to_string() + ".txt",
+                                         lookalike_link};
+  fs::create_directories(runtimes() / kept[0]);
+  testing::write_file(runtimes() / kept[1], "x");
+  fs::create_directory_symlink(dir_ / "elsewhere", runtimes() / lookalike_link);
+  testing::write_file(dir_ / "elsewhere" / "keep", "x");
+
+  install_killed_while_unpacking();
+  std::vector<std::string> left = staging_folders();
+  std::erase_if(left, [&](const std::string& name) { return std::ranges::find(kept, name) != kept.end(); });
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(fs::exists(runtimes() / left[0] / kTop / "bin" / "java"));
+  EXPECT_FALSE(scan_runtimes(data(), 17));
+
+  remove_interrupted_writes(data());
+  std::vector<std::string> expected = kept;
+  expected.push_back("java-17.tar.gz");
+  std::ranges::sort(expected);
+  EXPECT_EQ(entries(runtimes()), expected);
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere" / "keep"));
+
+  install_killed_while_unpacking();
+  ASSERT_EQ(staging_folders().size(), kept.size() + 1);
+  auto installed = install();
+  ASSERT_TRUE(installed) << installed.error().text();
+  expected.push_back("17");
+  std::ranges::sort(expected);
+  EXPECT_EQ(entries(runtimes()), expected);
+  EXPECT_EQ(entries(runtimes() / "17").size(), 1u);
 }
 
 TEST_F(JavaInstallTest, ArchivesThatHoldNoUsableJavaLeaveOnlyTheArchive) {

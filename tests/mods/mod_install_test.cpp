@@ -165,7 +165,7 @@ TEST_F(ModInstallTest, BadInstallsLeaveTheModsFolderAndManifestAsTheyWere) {
       {"Mod hash uyuşmazlığı; dosya korundu.",
        [&] { write_file(mods_dir() / "lantern-lib-1.0.0.jar", "edited"); },
        [&] { write_file(mods_dir() / "lantern-lib-1.0.0.jar", testing::fake_platform_file("lantern-lib-1.0.0.jar")->bytes()); }},
-      {"No such file or directory",
+      {"No such file or directory: " + (mods_dir() / "lantern-lib-1.0.0.jar").string(),
        [&] { fs::rename(mods_dir() / "lantern-lib-1.0.0.jar", game_dir() / "aside.jar"); },
        [&] { fs::rename(game_dir() / "aside.jar", mods_dir() / "lantern-lib-1.0.0.jar"); }},
       {"Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.: Mod sağlama toplamı doğrulanamadı.",

@@ -33,17 +33,17 @@ std::string check_publishing(const fs::path& root) {
   const fs::path temporary = root / "backup.tmp";
   const fs::path published = root / "backup.zip";
   write_file(temporary, "zip bytes");
-  if (auto moved = rename_no_replace(temporary, published); !moved) return "file: " + moved.error().text();
+  if (auto moved = rename_no_replace(temporary, published); !moved) return "file: " + moved.error().message();
   if (fs::exists(temporary) || read_file_text(published) != "zip bytes") return "file not moved";
 
   write_file(temporary, "newer");
   auto refused = rename_no_replace(temporary, published);
-  if (refused || refused.error().text() != std::strerror(EEXIST)) return "taken file name not refused";
+  if (refused || refused.error() != std::errc::file_exists) return "taken file name not refused";
   if (read_file_text(published) != "zip bytes" || read_file_text(temporary) != "newer") return "taken file touched";
 
   const fs::path copy = root / ".copy-1";
   write_file(copy / "saves" / "level.dat", "world");
-  if (auto moved = rename_no_replace(copy, root / "profile"); !moved) return "folder: " + moved.error().text();
+  if (auto moved = rename_no_replace(copy, root / "profile"); !moved) return "folder: " + moved.error().message();
   if (read_file_text(root / "profile" / "saves" / "level.dat") != "world") return "folder not moved";
 
   write_file(copy / "options.txt", "x");
@@ -102,7 +102,7 @@ TEST(RenameNoReplace, OtherFailuresOfTheFlaggedRenameAreNotPapered) {
         write_file(dir / "a.tmp", "x");
         if (!testing::refuse_syscalls({{SYS_renameat2, EACCES, std::pair{4U, RENAME_NOREPLACE}}})) std::_Exit(2);
         auto moved = rename_no_replace(dir / "a.tmp", dir / "a.zip");
-        std::exit(!moved && moved.error().text() == Error::from_errno(EACCES).text() && !fs::exists(dir / "a.zip") ? 0 : 1);
+        std::exit(!moved && moved.error() == std::errc::permission_denied && !fs::exists(dir / "a.zip") ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -362,7 +362,7 @@ TEST_F(SettingsBackup, AFailedZipWriteNamesTheCauseAndPublishesNothing) {
   write_file(final_path, "earlier");
   auto written = write_backup_zip(fingerprint, temporary, profile, {"options.txt"}, game, final_path);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().text(), std::generic_category().message(EEXIST));
+  EXPECT_EQ(written.error().text(), std::generic_category().message(EEXIST) + ": " + final_path.string());
   EXPECT_EQ(read_file_text(final_path), "earlier");
 }
 

@@ -330,7 +330,7 @@ TEST(DataMigration, LockHeldElsewhereRefusesUntilReleased) {
     const Tree before = tree_of(w.older());
     {
       auto held = platform::FileLock::try_exclusive(w.parent() / lock_name);
-      ASSERT_TRUE(held) << held.error().text();
+      ASSERT_TRUE(held) << held.error().message();
       auto refused = w.prepare();
       ASSERT_FALSE(refused);
       EXPECT_EQ(refused.error().text(), kLockHeld);
@@ -527,7 +527,8 @@ TEST(MigrateAccountSettings, ReadsSettingsOrTheirBackup) {
     ASSERT_NE(count.error().cause(), nullptr);
     // The cause is the backup's error, the last one tried.
     const std::string expected_cause =
-        c.backup ? parse_saved_accounts(*c.backup).error().text() : "No such file or directory";
+        c.backup ? parse_saved_accounts(*c.backup).error().text()
+                 : "No such file or directory: " + (folder / "settings.json.bak").string();
     EXPECT_EQ(count.error().cause()->text(), expected_cause);
   }
 }

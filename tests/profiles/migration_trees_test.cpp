@@ -171,7 +171,7 @@ TEST(MigrationReceiptWriter, WritesThePrettyRecordWithoutTrailingLineBreak) {
     const fs::path path = folder / ("receipt-" + std::to_string(receipt.credentials_verified));
     const platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     ASSERT_GE(file.get(), 0);
-    ASSERT_TRUE(write_migration_receipt(file, receipt));
+    ASSERT_TRUE(write_migration_receipt(file, path, receipt));
     EXPECT_EQ(testing::read_file_text(path), serialize_migration_receipt(receipt));
   }
   EXPECT_EQ(testing::read_file_text(folder / "receipt-0"),

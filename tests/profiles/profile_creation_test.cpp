@@ -1,7 +1,11 @@
 #include "profiles/profile_creation.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "profiles/profile_folders.h"
+#include "support/single_threaded_fork.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -370,6 +375,27 @@ TEST(ProfileCopyTree, RefusesAnExistingDestination) {
   std::atomic<bool> cancel{false};
   EXPECT_FALSE(copy_profile_tree(dir / "source", dir / "destination", cancel));
   EXPECT_TRUE(folder_names(dir / "destination").empty());
+}
+
+// A copy that fails deep in the tree says which file of the copy it could not write: here the
+// file size limit of the child process that copies stands for a full disk.
+TEST(ProfileCopyTree, AFailedWriteNamesTheFileOfTheCopy) {
+  TempDir dir;
+  write_file(dir / "source" / "saves" / "Dünya" / "level.dat", std::string(64 * 1024, 'w'));
+  const auto file = dir / "destination" / "saves" / "Dünya" / "level.dat";
+  const pid_t child = testing::fork_single_threaded();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::atomic<bool> cancel{false};
+    const Status copied = copy_profile_tree(dir / "source", dir / "destination", cancel);
+    ::_exit(!copied && copied.error().text() == "Dosya boyutu sınırı aşıldı: " + file.string() ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // --- removal -----------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "profiles/profile_folders.h"
@@ -55,7 +56,7 @@ TEST(LoadSettings, FallsBackToTheBackupOrFailsKeepingBothFiles) {
       {"{\"memory_mb\": 20", good_backup, 3072, true, nullptr},
       {"", good_backup, 3072, true, nullptr},
       {"{\"memory_mb\":", std::nullopt, std::nullopt, false,
-       "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor.: No such file or directory"},
+       "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor. Boş ayarlarla başlamak için "},
       {"{", "[1, 2", std::nullopt, false, "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor.: "},
   };
   for (const Case& c : cases) {
@@ -77,6 +78,38 @@ TEST(LoadSettings, FallsBackToTheBackupOrFailsKeepingBothFiles) {
     if (c.backup) {
       EXPECT_EQ(read_file_text(dir / "settings.json.bak"), *c.backup);
     }
+  }
+}
+
+// Without a backup the player is told what went wrong with the main file and which file to move
+// out of the way; the launcher itself removes nothing.
+TEST(LoadSettings, AnUnreadableMainFileWithoutABackupNamesItsErrorAndTheWayOn) {
+  const std::string garbage = "\x89PNG\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    std::function<std::string(const std::filesystem::path&)> cause;
+  };
+  const Case cases[] = {
+      {"zero bytes", [](const std::filesystem::path& file) { write_file(file, ""); },
+       [](const std::filesystem::path&) { return parse_state("").error().text(); }},
+      {"garbage", [&](const std::filesystem::path& file) { write_file(file, garbage); },
+       [&](const std::filesystem::path&) { return parse_state(garbage).error().text(); }},
+      {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directories(file / "x"); },
+       [](const std::filesystem::path& file) { return "Dosya olması gereken yerde bir klasör var: " + file.string(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto main_file = dir / "settings.json";
+    c.make(main_file);
+    auto loaded = load_settings(dir.path());
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().text(),
+              "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor. Boş ayarlarla başlamak için " +
+                  main_file.string() + " dosyasını yeniden adlandırın ya da kaldırın.: " + c.cause(main_file));
+    EXPECT_TRUE(std::filesystem::exists(main_file));
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.bak"));
   }
 }
 

@@ -11,7 +11,9 @@
 namespace zenvar::platform {
 namespace {
 
-std::unexpected<Error> system_error(int error) { return std::unexpected(Error::from_errno(error)); }
+std::unexpected<std::error_code> system_error(int error) {
+  return std::unexpected(std::error_code(error, std::system_category()));
+}
 
 // The answers of file systems that do not know rename flags: the NFS client, eCryptfs, FUSE file
 // systems without that support, older kernels.
@@ -25,8 +27,8 @@ bool refuses_hard_links(int error) {
 // The last resort where neither rename flags nor hard links exist: a plain rename, which would
 // replace an existing target, is only made after the target was seen to be absent, and only
 // within one folder, where nothing but another writer of the same folder can come in between.
-Status rename_after_existence_check(const std::filesystem::path& from, const std::filesystem::path& to,
-                                    int refused) {
+FileStatus rename_after_existence_check(const std::filesystem::path& from, const std::filesystem::path& to,
+                                        int refused) {
   if (from.parent_path() != to.parent_path()) return system_error(refused);
   struct stat info {};
   if (::lstat(to.c_str(), &info) == 0) return system_error(EEXIST);
@@ -37,7 +39,7 @@ Status rename_after_existence_check(const std::filesystem::path& from, const std
 
 }  // namespace
 
-Status rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+FileStatus rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   const int refused = errno;
   if (!refuses_rename_flags(refused)) return system_error(refused);
@@ -54,7 +56,7 @@ Status rename_no_replace(const std::filesystem::path& from, const std::filesyste
   return rename_after_existence_check(from, to, refused);
 }
 
-Status sync_file_system(const std::filesystem::path& path) {
+FileStatus sync_file_system(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return system_error(errno);
   int result = ::syncfs(fd);
@@ -68,20 +70,21 @@ Status sync_file_system(const std::filesystem::path& path) {
   return {};
 }
 
-Result<FileLock> FileLock::try_exclusive(const std::filesystem::path& file) {
+std::expected<FileLock, std::error_code> FileLock::try_exclusive(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return std::unexpected(Error::from_errno(errno));
+  if (fd < 0) return system_error(errno);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);
-    return std::unexpected(Error::from_errno(error));
+    return system_error(error);
   }
   return FileLock(fd);
 }
 
-Result<std::optional<FileLock>> FileLock::open_and_try_exclusive(const std::filesystem::path& file) {
+std::expected<std::optional<FileLock>, std::error_code> FileLock::open_and_try_exclusive(
+    const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return std::unexpected(Error::from_errno(errno));
+  if (fd < 0) return system_error(errno);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return std::optional<FileLock>();

@@ -2,14 +2,10 @@
 
 #include <libsecret/secret.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <stop_token>
 #include <string>
-#include <thread>
 
-#include "platform/session_bus.h"
+#include "platform/linux/session_bus.h"
 
 namespace zenvar::platform {
 namespace {
@@ -47,39 +43,6 @@ using ItemPtr = std::unique_ptr<SecretItem, ObjectUnref>;
 using ItemList = std::unique_ptr<GList, ItemListFree>;
 using TablePtr = std::unique_ptr<GHashTable, TableUnref>;
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
-
-// Cancels the calls made under it once the deadline has passed, so a keyring that never answers
-// (or a prompt that nobody sees) cannot hold its caller. Every call of one store operation
-// shares one deadline.
-class Deadline {
- public:
-  explicit Deadline(std::chrono::milliseconds limit)
-      : cancellable_(g_cancellable_new()), timer_([this, limit](std::stop_token stop) {
-          std::unique_lock lock(mutex_);
-          if (!woken_.wait_for(lock, stop, limit, [] { return false; }) && !stop.stop_requested()) {
-            passed_ = true;
-            g_cancellable_cancel(cancellable_.get());
-          }
-        }) {}
-
-  ~Deadline() {
-    timer_.request_stop();
-    timer_.join();
-  }
-
-  GCancellable* cancellable() const { return cancellable_.get(); }
-  bool passed() const {
-    std::lock_guard lock(mutex_);
-    return passed_;
-  }
-
- private:
-  std::unique_ptr<GCancellable, ObjectUnref> cancellable_;
-  mutable std::mutex mutex_;
-  std::condition_variable_any woken_;
-  bool passed_ = false;
-  std::jthread timer_;  // last: it starts once everything it uses exists
-};
 
 // The failure of a call: no answer by the deadline, else `problem` with the system's text.
 Error call_failure(KeyringProblem problem, const ErrorPtr& error, const Deadline& deadline) {
