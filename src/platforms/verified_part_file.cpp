@@ -9,6 +9,7 @@
 
 #include "foundation/digest.h"
 #include "foundation/downloads.h"
+#include "foundation/files.h"
 #include "foundation/text.h"
 
 namespace zenvar {
@@ -42,7 +43,7 @@ class PartFileSink final : public ResponseHandler {
       return fail(rules_.too_large);
     }
     fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd_ < 0) return std::unexpected(Error::from_errno(errno));
+    if (fd_ < 0) return std::unexpected(file_error(errno, partial_));
     remove_partial_ = true;
     return check_cancel(cancel_);
   }
@@ -53,7 +54,7 @@ class PartFileSink final : public ResponseHandler {
     for (std::string_view rest = piece; !rest.empty();) {
       const ssize_t written = ::write(fd_, rest.data(), rest.size());
       if (written < 0 && errno == EINTR) continue;
-      if (written < 0) return std::unexpected(Error::from_errno(errno));
+      if (written < 0) return std::unexpected(file_error(errno, partial_));
       rest.remove_prefix(static_cast<std::size_t>(written));
     }
     if (sha1_) sha1_->update(piece);
@@ -67,9 +68,9 @@ class PartFileSink final : public ResponseHandler {
     if (received_ != rules_.expected_size) return fail(rules_.too_short);
     if (rules_.digests.sha1 && !same_digest(rules_.digests.sha1, sha1_)) return fail(rules_.digest_mismatch);
     if (rules_.digests.sha512 && !same_digest(rules_.digests.sha512, sha512_)) return fail(rules_.digest_mismatch);
-    if (::fsync(fd_) != 0) return std::unexpected(Error::from_errno(errno));
+    if (::fsync(fd_) != 0) return std::unexpected(file_error(errno, partial_));
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return std::unexpected(Error::from_errno(errno));
+    if (::close(fd) != 0) return std::unexpected(file_error(errno, partial_));
     return {};
   }
 
@@ -98,7 +99,7 @@ Status download_to_verified_file(HttpClient& client, const Url& url, const std::
   if (auto sent = client.send(HttpRequest{.url = url, .cancel = &cancel}, sink); !sent) return sent;
   if (auto finished = sink.finish(); !finished) return finished;
   sink.keep();
-  if (std::rename(partial.c_str(), destination.c_str()) != 0) return std::unexpected(Error::from_errno(errno));
+  if (std::rename(partial.c_str(), destination.c_str()) != 0) return std::unexpected(file_error(errno, destination));
   return {};
 }
 
