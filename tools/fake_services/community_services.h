@@ -21,8 +21,8 @@
 namespace zenvar::testing {
 
 // The built-in servers that answer the status ping, and the one whose record leads nowhere.
-inline const std::vector<std::string> kMirrorLiveServers{"yildiz-ada", "kartaldunya", "sahin-kasaba", "firtinamc"};
-inline constexpr const char* kMirrorOfflineServer = "liman-krallik";
+inline const std::vector<std::string> kMirrorLiveServers{"hypixel", "cubecraft", "gommehd", "universocraft"};
+inline constexpr const char* kMirrorOfflineServer = "2b2t";
 
 // The music service's listener as the Web API names it.
 inline constexpr const char* kMirrorListenerName = "Ayna Dinleyici";
