@@ -19,10 +19,6 @@ from walk import Walk  # noqa: E402
 OPTIONS = None
 EDITION = "26.3"
 PLAYER = "ClientTester"
-UNAVAILABLE = "komutu bu derlemede henüz kullanılamıyor."
-CLIENT_COMMANDS = ["zclient_versions", "zclient_select_version", "zclient_performance", "zclient_performance_notice"]
-# The steps that install, play or join need the client mod's commands.
-NEEDS_CLIENT_COMMANDS = ["test_3", "test_4", "test_6"]
 SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
 # The built-in servers that the mirror's game servers answer for (one of them never does).
 MIRROR_SERVERS = ["hypixel", "cubecraft", "gommehd", "universocraft", "2b2t"]
@@ -68,13 +64,8 @@ class ClientMode(Walk):
     def t(self, source, **values):
         return translate(source, type(self).language, **values)
 
-    def setUp(self):
-        if self._testMethodName[:6] in NEEDS_CLIENT_COMMANDS and getattr(type(self), "lacking", []):
-            self.skipTest(f"this build lacks the commands {', '.join(type(self).lacking)}")
-
     def test_0_the_page_is_drawn(self):
         self.wait_for("document.getElementById('pg') !== null || document.querySelector('.language-choice') !== null")
-        type(self).lacking = [name for name in CLIENT_COMMANDS if UNAVAILABLE in str(self.call(name, {})[1])]
 
     def test_1_switching_to_the_client_mode(self):
         self.wait_for("document.querySelector('.language-choice') !== null")
@@ -180,7 +171,7 @@ class ClientMode(Walk):
                     self.wait_for("document.querySelector('.zc-title h1')?.textContent !== ''")
                     if page == "servers":
                         self.wait_for("document.querySelector('.zc-sv-card') !== null")
-                    if page == "editions" and not getattr(type(self), "lacking", []):
+                    if page == "editions":
                         self.wait_for("document.querySelector('.zc-edition') !== null")
                     self.picture(page)
                 self.click(".zc-support-open")
