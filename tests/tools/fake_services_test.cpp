@@ -149,7 +149,7 @@ TEST_F(FakeServicesTest, ServesTheNewsTheBuiltInServersStatusesAndTheMusicServic
     platform::load_srv_test_nameserver_from_environment();
     const std::vector<Server> builtin = load_server_list(builtin_server_list()).value();
     std::vector<Server> chosen;
-    for (const char* id : {"hypixel", "2b2t", "wynncraft"}) {
+    for (const char* id : {"hypixel", "2b2t", "minehut"}) {
       chosen.push_back(*std::ranges::find(builtin, std::string(id), &Server::id));
     }
     const std::vector<ServerStatus> statuses = ping_servers(chosen);

@@ -21,7 +21,7 @@ EDITION = "26.3"
 PLAYER = "ClientTester"
 SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
 # The built-in servers that the mirror's game servers answer for (one of them never does).
-MIRROR_SERVERS = ["hypixel", "cubecraft", "gommehd", "universocraft", "2b2t"]
+MIRROR_SERVERS = ["hypixel", "cubecraft", "wynncraft", "manacube", "2b2t"]
 LIVE_SERVER = "hypixel"
 OFFLINE_SERVER = "2b2t"
 PAGES = ["home", "servers", "editions", "modules", "account"]

@@ -186,9 +186,9 @@ const LiveServer kLiveServers[] = {
      {255, 220, 90}},
     {"cubecraft", "Answered by the offline mirror (game server 2)", "Purpur 1.21.1", 112, 500, {90, 40, 20},
      {170, 90, 40}, {250, 240, 220}},
-    {"gommehd", "Answered by the offline mirror (game server 3)", "Paper 1.21.4", 8, 60, {20, 70, 50},
+    {"wynncraft", "Answered by the offline mirror (game server 3)", "Paper 1.21.4", 8, 60, {20, 70, 50},
      {60, 150, 100}, {240, 250, 200}},
-    {"universocraft", "Answered by the offline mirror (game server 4)", "Velocity 1.8–1.21", 64, 300, {40, 50, 70},
+    {"manacube", "Answered by the offline mirror (game server 4)", "Velocity 1.8–1.21", 64, 300, {40, 50, 70},
      {90, 120, 160}, {200, 230, 255}},
 };
 
