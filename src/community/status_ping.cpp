@@ -61,6 +61,7 @@ std::uint32_t elapsed_ms(SteadyClock::time_point start, SteadyClock::time_point 
 
 // Opens a non-blocking connection to the first address the resolver gives.
 std::optional<UniqueFd> start_connection(const PingTarget& target) {
+  if (!platform::may_contact_game_host(target.host)) return std::nullopt;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

@@ -63,7 +63,8 @@ void drain(std::vector<Follower>& followers) {
   }
 }
 
-// Steps 5 to 20: the clients, the version file, the loader, Java and every game file.
+// What a launch needs before the game can start: the version file, the loader installed over it,
+// the Java that runs it and every game file, checked or fetched.
 struct PreparedGame {
   // The profile as installed: with the loader version chosen when it named none.
   Profile profile;
@@ -153,7 +154,8 @@ Status backup_before_play(const std::filesystem::path& data_dir, const Profile& 
   return {};
 }
 
-// Steps 27 to 36: the command line, the game process and its followers, the closing backup.
+// Runs the prepared game: builds its command line, starts it, follows its output into the game's
+// log until it ends, then backs the profile's settings up again.
 Status play(const LaunchRequest& request, const Profile& profile, const PreparedGame& game,
             const MinecraftSession& session, const std::filesystem::path& game_dir) {
   const LaunchContext context{session,

@@ -36,7 +36,9 @@ Result<std::filesystem::path> client_mod_game_folder(const std::filesystem::path
   return game_dir;
 }
 
-// Step 1 and 2: a linked profile's folder becomes the client mod's, once.
+// The profile that the client mod's state still links, when the client mod made it, hands its
+// folder over as the client mod's game folder while that folder does not exist yet; the link is
+// cleared either way, so this happens once.
 Status adopt_linked_profile(const std::filesystem::path& data_dir) {
   const ClientModState state = read_zclient_state(data_dir);
   if (!state.profile) return {};
@@ -66,7 +68,8 @@ bool is_older_client_mod_jar(const std::filesystem::directory_entry& entry) {
   return entry.symlink_status(error).type() == std::filesystem::file_type::regular && !error;
 }
 
-// Step 8: older client-mod jars go, ZClient.jar is written when it differs.
+// Removes the older client-mod jars from the mods folder and writes ZClient.jar when the one
+// there differs from the embedded jar.
 Status write_client_mod_jar(const std::filesystem::path& mods) {
   if (Status created = create_folders(mods); !created) return created;
   std::error_code error;
@@ -88,7 +91,9 @@ Status write_client_mod_jar(const std::filesystem::path& mods) {
   return {};
 }
 
-// Step 10: foreign Iris jars are moved out of mods, then the launcher's own Iris is installed.
+// Moves Iris jars that are not the launcher's own out of the mods folder (into the client mod's
+// disabled-mods folder); when the player chose the performance mods for this version, the
+// launcher's own Iris is installed in their place.
 Status set_iris_aside(const std::filesystem::path& data_dir, const std::filesystem::path& mods,
                       const std::string& version) {
   std::vector<std::filesystem::path> found;

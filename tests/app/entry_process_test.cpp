@@ -46,7 +46,7 @@ class EntryProcess : public ::testing::Test {
     work_ = nullptr;
   }
   void SetUp() override {
-    if (!services_) GTEST_SKIP() << "the service mirror could not start: " << *start_error_;
+    ASSERT_NE(services_, nullptr) << "the service mirror could not start: " << *start_error_;
   }
 
   testing::FakeServices& services() { return *services_; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/dispatch_fixture.h"
+#include "community/server_list.h"
 #include "community/server_store.h"
 #include "fake_game_server.h"
 #include "loopback_sockets.h"
@@ -74,12 +75,12 @@ struct ServerCommands : ::testing::Test {
 
 TEST_F(ServerCommands, BeforeAnyListEveryServerLookupFailsAndTheVotesStillAnswer) {
   const std::pair<const char*, json> cases[] = {
-      {"server_ping", {{"id", "bogaz-ada"}}},
-      {"join_server", {{"id", "bogaz-ada"}}},
-      {"server_favorite", {{"id", "bogaz-ada"}, {"favorite", true}}},
-      {"server_rate", {{"id", "bogaz-ada"}, {"stars", 4}}},
-      {"server_vote", {{"id", "bogaz-ada"}}},
-      {"server_open_link", {{"id", "bogaz-ada"}, {"discord", false}}},
+      {"server_ping", {{"id", "cubecraft"}}},
+      {"join_server", {{"id", "cubecraft"}}},
+      {"server_favorite", {{"id", "cubecraft"}, {"favorite", true}}},
+      {"server_rate", {{"id", "cubecraft"}, {"stars", 4}}},
+      {"server_vote", {{"id", "cubecraft"}}},
+      {"server_open_link", {{"id", "cubecraft"}, {"discord", false}}},
   };
   for (const auto& [command, arguments] : cases) EXPECT_EQ(call(command, arguments).failure(), kNotListed) << command;
   EXPECT_EQ(call("servers_votes", json::object()).json, "{}");
@@ -90,7 +91,7 @@ TEST_F(ServerCommands, TheListComesFromTheCacheFileWhenItReadsAndIsBuiltInOtherw
   const auto bundled = nlohmann::ordered_json::parse(core.call("servers_list").json);
   EXPECT_EQ(written_keys(bundled), (std::vector<std::string>{"servers", "source"}));
   EXPECT_EQ(bundled["source"], "bundled");
-  ASSERT_EQ(bundled["servers"].size(), 95u);
+  ASSERT_EQ(bundled["servers"].size(), load_server_list(builtin_server_list()).value().size());
   EXPECT_EQ(written_keys(bundled["servers"][0]), (std::vector<std::string>{"id", "name", "address", "port", "country", "languages", "tags",
                                             "description", "versions", "website", "discord", "sponsored", "featured"}));
 
@@ -101,7 +102,7 @@ TEST_F(ServerCommands, TheListComesFromTheCacheFileWhenItReadsAndIsBuiltInOtherw
   EXPECT_EQ(answer["servers"][0]["address"], "oyna.yerel.example");
   EXPECT_EQ(answer["servers"][0]["port"], 25570);
   // The store now knows only the new list.
-  EXPECT_EQ(call("server_favorite", {{"id", "bogaz-ada"}, {"favorite", true}}).failure(), kNotListed);
+  EXPECT_EQ(call("server_favorite", {{"id", "cubecraft"}, {"favorite", true}}).failure(), kNotListed);
   EXPECT_TRUE(call("server_favorite", {{"id", "yerel"}, {"favorite", true}}).succeeded);
 
   write_file(core.data / "servers-cache.json", "{\"version\": 2, \"servers\": [");
@@ -113,7 +114,7 @@ TEST(ServerCommandsAfterAFailedLoad, TheListAnswersTheStatusAndTheStoreStaysEmpt
   states.emplace<ServerStore>();
   LoopFixture core("Veri klasörü hazırlanamadı", std::move(states));
   EXPECT_EQ(core.call("servers_list").failure(), "Veri klasörü hazırlanamadı");
-  EXPECT_EQ(core.call_without_core("server_vote", R"({"id":"bogaz-ada"})").failure(), kNotListed);
+  EXPECT_EQ(core.call_without_core("server_vote", R"({"id":"cubecraft"})").failure(), kNotListed);
 }
 
 TEST_F(ServerCommands, PingsAreCachedFor59WholeSecondsOfflineOnesToo) {
@@ -160,31 +161,31 @@ TEST_F(ServerCommands, VotesRatingsAndFavouritesChangeTheFileThroughTheirArgumen
     EXPECT_TRUE(answer.succeeded) << answer.json;
     return answer.succeeded ? json::parse(answer.json) : json();
   };
-  EXPECT_EQ(call("server_favorite", {{"id", "bogaz-ada"}, {"favorite", false}}).json,
+  EXPECT_EQ(call("server_favorite", {{"id", "cubecraft"}, {"favorite", false}}).json,
             R"({"votes":0,"last_vote":0,"rating":null,"favorite":false})");
-  EXPECT_EQ(vote_of(call("server_rate", {{"id", "bogaz-ada"}, {"stars", 5}}))["rating"], 5);
-  EXPECT_TRUE(vote_of(call("server_rate", {{"id", "bogaz-ada"}, {"stars", 0}}))["rating"].is_null());
-  EXPECT_EQ(call("server_rate", {{"id", "bogaz-ada"}, {"stars", 6}}).failure(), "Puan 1 ile 5 arasında olmalı.");
+  EXPECT_EQ(vote_of(call("server_rate", {{"id", "cubecraft"}, {"stars", 5}}))["rating"], 5);
+  EXPECT_TRUE(vote_of(call("server_rate", {{"id", "cubecraft"}, {"stars", 0}}))["rating"].is_null());
+  EXPECT_EQ(call("server_rate", {{"id", "cubecraft"}, {"stars", 6}}).failure(), "Puan 1 ile 5 arasında olmalı.");
 
-  const json first = vote_of(call("server_vote", {{"id", "bogaz-ada"}}));
+  const json first = vote_of(call("server_vote", {{"id", "cubecraft"}}));
   EXPECT_EQ(first["votes"], 1);
   EXPECT_GT(first["last_vote"].get<std::uint64_t>(), 1'700'000'000u);
-  EXPECT_TRUE(call("server_vote", {{"id", "bogaz-ada"}}).failure().starts_with("Bu sunucuya tekrar oy vermek için 2"));
+  EXPECT_TRUE(call("server_vote", {{"id", "cubecraft"}}).failure().starts_with("Bu sunucuya tekrar oy vermek için 2"));
 
   const json votes = json::parse(call("servers_votes", json::object()).json);
-  EXPECT_EQ(votes, json::parse(R"({"bogaz-ada":{"votes":1,"last_vote":)" + first["last_vote"].dump() +
+  EXPECT_EQ(votes, json::parse(R"({"cubecraft":{"votes":1,"last_vote":)" + first["last_vote"].dump() +
                                R"(,"rating":null,"favorite":false}})"));
 
   const std::pair<json, std::string> refused[] = {
-      {{{"id", "bogaz-ada"}, {"stars", 256}}, "invalid args `stars` for command `server_rate`: "},
-      {{{"id", "bogaz-ada"}, {"stars", -1}}, "invalid args `stars` for command `server_rate`: "},
-      {{{"id", "bogaz-ada"}, {"stars", 2.5}}, "invalid args `stars` for command `server_rate`: "},
+      {{{"id", "cubecraft"}, {"stars", 256}}, "invalid args `stars` for command `server_rate`: "},
+      {{{"id", "cubecraft"}, {"stars", -1}}, "invalid args `stars` for command `server_rate`: "},
+      {{{"id", "cubecraft"}, {"stars", 2.5}}, "invalid args `stars` for command `server_rate`: "},
       {{{"stars", 2}}, "invalid args `id` for command `server_rate`: command server_rate missing required key id"},
   };
   for (const auto& [arguments, failure] : refused) {
     EXPECT_TRUE(call("server_rate", arguments).failure().starts_with(failure)) << arguments.dump();
   }
-  EXPECT_EQ(call("server_favorite", {{"id", "bogaz-ada"}, {"favorite", nullptr}}).failure(),
+  EXPECT_EQ(call("server_favorite", {{"id", "cubecraft"}, {"favorite", nullptr}}).failure(),
             "invalid args `favorite` for command `server_favorite`: invalid type: null, expected a boolean");
   EXPECT_EQ(json::parse(call("servers_votes", json::object()).json), votes);
 }
@@ -192,10 +193,10 @@ TEST_F(ServerCommands, VotesRatingsAndFavouritesChangeTheFileThroughTheirArgumen
 TEST_F(ServerCommands, LinksOpenOnlyWhenTheServerHasThem) {
   list();
   // A built-in server with a website and no chat link.
-  EXPECT_EQ(call("server_open_link", {{"id", "bogaz-ada"}, {"discord", true}}).failure(), "Bu sunucu için bağlantı yok.");
+  EXPECT_EQ(call("server_open_link", {{"id", "cubecraft"}, {"discord", true}}).failure(), "Bu sunucu için bağlantı yok.");
   EXPECT_TRUE(opened.empty());
-  EXPECT_EQ(call("server_open_link", {{"id", "bogaz-ada"}, {"discord", false}}).json, "null");
-  EXPECT_EQ(opened, std::vector<std::string>{"https://www.bogaz-ada.example/"});
+  EXPECT_EQ(call("server_open_link", {{"id", "cubecraft"}, {"discord", false}}).json, "null");
+  EXPECT_EQ(opened, std::vector<std::string>{"https://www.cubecraft.net/"});
 }
 
 TEST(JoinServerCommand, SendsTheListedAddressAndPortWithTheClientModFlag) {

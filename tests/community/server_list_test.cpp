@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
+#include "foundation/text.h"
+#include "foundation/url.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -25,31 +33,73 @@ std::vector<std::string> ids(const std::vector<Server>& servers) {
   return out;
 }
 
-TEST(ServerList, TheBuiltInListKeepsAll95Entries) {
+// Whether a host names no real machine: a name reserved for documentation, tests or this
+// machine (RFC 2606, RFC 6761), or a dotted IPv4 address in a range that is private, shared,
+// loopback, link-local, reserved for documentation or benchmarks, multicast or reserved.
+bool is_reserved_address(std::string_view host) {
+  const std::string name = ascii_lower(host);
+  for (std::string_view suffix : {".example", ".test", ".invalid", ".localhost"}) {
+    if (name.ends_with(suffix) || name == suffix.substr(1)) return true;
+  }
+  for (std::string_view domain : {"example.com", "example.net", "example.org"}) {
+    if (name == domain || name.ends_with("." + std::string(domain))) return true;
+  }
+  in_addr parsed{};
+  if (::inet_pton(AF_INET, name.c_str(), &parsed) != 1) return false;
+  const std::uint32_t address = ntohl(parsed.s_addr);
+  struct Range {
+    std::uint32_t network;
+    int prefix;
+  };
+  constexpr Range kReserved[] = {
+      {0x00000000, 8},  {0x0A000000, 8},  {0x64400000, 10}, {0x7F000000, 8},  {0xA9FE0000, 16},
+      {0xAC100000, 12}, {0xC0000000, 24}, {0xC0000200, 24}, {0xC0586300, 24}, {0xC0A80000, 16},
+      {0xC6120000, 15}, {0xC6336400, 24}, {0xCB007100, 24}, {0xE0000000, 4},  {0xF0000000, 4},
+  };
+  return std::ranges::any_of(kReserved, [address](const Range& range) {
+    return (address >> (32 - range.prefix)) == (range.network >> (32 - range.prefix));
+  });
+}
+
+TEST(ServerList, ReservedAddressesAreRecognised) {
+  const std::pair<const char*, bool> cases[] = {
+      {"play.example.net", true},   {"oyna.bogaz-ada.example", true}, {"example.com", true},
+      {"mc.example.org", true},     {"server.test", true},            {"a.b.invalid", true},
+      {"game.localhost", true},     {"10.1.2.3", true},               {"127.0.0.1", true},
+      {"172.31.255.255", true},     {"192.168.0.10", true},           {"192.0.2.7", true},
+      {"198.51.100.1", true},       {"203.0.113.9", true},            {"100.64.0.1", true},
+      {"169.254.1.1", true},        {"224.0.0.1", true},              {"255.255.255.255", true},
+      {"mc.hypixel.net", false},    {"2b2t.org", false},              {"notexample.com", false},
+      {"example.com.br", false},    {"172.32.0.1", false},            {"8.8.8.8", false},
+  };
+  for (const auto& [host, reserved] : cases) EXPECT_EQ(is_reserved_address(host), reserved) << host;
+}
+
+// The list built into the program: real servers only, every entry of it kept by the load.
+TEST(ServerList, TheBuiltInListNamesRealServersAndLoadsWhole) {
+  const json raw = json::parse(builtin_server_list());
   auto list = load_server_list(builtin_server_list());
   ASSERT_TRUE(list) << list.error().text();
-  EXPECT_EQ(list->size(), 95u);
-  std::size_t featured = 0, websites = 0;
-  std::set<std::string> countries;
+  ASSERT_FALSE(list->empty());
+  EXPECT_EQ(list->size(), raw["servers"].size());
+  bool any_featured = false;
   for (const Server& server : *list) {
-    featured += server.featured;
-    websites += server.website.has_value();
-    countries.insert(server.country);
-    EXPECT_FALSE(server.sponsored);
-    EXPECT_FALSE(server.port);
-    EXPECT_FALSE(server.discord);
+    any_featured = any_featured || server.featured;
+    EXPECT_FALSE(is_reserved_address(server.address)) << server.id << ": " << server.address;
+    if (server.website) {
+      const auto link = Url::parse(*server.website);
+      ASSERT_TRUE(link) << server.id;
+      EXPECT_FALSE(is_reserved_address(link->host())) << server.id << ": " << *server.website;
+    }
+    EXPECT_FALSE(server.sponsored) << server.id;
+    EXPECT_FALSE(server.port) << server.id;
+    EXPECT_FALSE(server.discord) << server.id;
     EXPECT_TRUE(server.description.contains("en") && server.description.contains("tr")) << server.id;
-    EXPECT_GE(server.tags.size(), 2u);
-    EXPECT_LE(server.tags.size(), 5u);
-    EXPECT_NE(server.versions.find("\xE2\x80\x93"), std::string::npos) << server.versions;
-    // Only names reserved for examples.
-    EXPECT_TRUE(server.address.ends_with(".example") || server.address.ends_with(".example.com") ||
-                server.address.ends_with(".example.net") || server.address.ends_with(".example.org"))
-        << server.address;
+    EXPECT_GE(server.tags.size(), 2u) << server.id;
+    EXPECT_LE(server.tags.size(), 5u) << server.id;
   }
-  EXPECT_EQ(featured, 13u);
-  EXPECT_EQ(websites, 16u);
-  EXPECT_EQ(countries.size(), 13u);
+  // Languages with no home country in the list show the featured servers at home.
+  EXPECT_TRUE(any_featured);
 }
 
 TEST(ServerList, EntryRules) {
@@ -146,7 +196,7 @@ TEST(ServerList, DocumentErrors) {
 TEST(LoadServers, ChoosesTheCacheOnlyWhenItIsAValidDocument) {
   TempDir dir;
   EXPECT_EQ(load_servers(dir.path()).source, "bundled");
-  EXPECT_EQ(load_servers(dir.path()).servers.size(), 95u);
+  EXPECT_EQ(load_servers(dir.path()).servers.size(), load_server_list(builtin_server_list()).value().size());
 
   write_file(dir / "servers-cache.json", document(json::array({entry("only", "Only", "x.example")})));
   ServerListReply cached = load_servers(dir.path());

@@ -8,6 +8,7 @@
 
 #include "fake_game_server.h"
 #include "loopback_dns.h"
+#include "platform/srv_test_hooks.h"
 #include "support/fixtures.h"
 
 namespace zenvar {
@@ -177,7 +178,7 @@ TEST(SrvLookup, TheSystemResolverReadsARealDnsAnswer) {
       {"_minecraft._tcp.play.example.net", "127.0.0.1", game.port(), 5},
       {"_minecraft._tcp.play.example.net", "far.example.net", 9, 10},
   });
-  if (!dns) GTEST_SKIP() << "dnsmasq is not available";
+  ASSERT_NE(dns, nullptr) << "the loopback name server did not start (scripts/setup installs dnsmasq-base)";
   auto records = platform::query_srv_records("_minecraft._tcp.play.example.net");
   ASSERT_TRUE(records) << records.error().text();
   EXPECT_EQ(records->size(), 2u);
@@ -192,6 +193,26 @@ TEST(SrvLookup, TheSystemResolverReadsARealDnsAnswer) {
   ASSERT_EQ(game.handshakes().size(), 1u);
   EXPECT_EQ(game.handshakes()[0].host, "127.0.0.1");
   EXPECT_EQ(game.handshakes()[0].port, game.port());
+}
+
+// A test executable, whatever list it pings, contacts loopback addresses only and asks no name
+// server but its test's own.
+TEST(TestExecutablePing, ReachesOnlyLoopbackAddresses) {
+  const std::pair<const char*, bool> hosts[] = {
+      {"127.0.0.1", true},       {"127.45.6.7", true},   {"mc.hypixel.net", false}, {"2b2t.org", false},
+      {"192.0.2.7", false},      {"128.0.0.1", false},   {"localhost", false},      {"127.0.0.1.nip.io", false},
+  };
+  for (const auto& [host, allowed] : hosts) EXPECT_EQ(platform::may_contact_game_host(host), allowed) << host;
+
+  platform::set_srv_test_nameserver(std::nullopt);
+  const auto refused = platform::query_srv_records("_minecraft._tcp.mc.hypixel.net");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "DNS çözümleyicisi başlatılamadı.");
+  Server named;
+  named.address = "mc.hypixel.net";
+  PingOptions options = quick_options();
+  options.srv_lookup = platform::query_srv_records;
+  EXPECT_EQ(ping_server(named, options), offline_status());
 }
 
 }  // namespace

@@ -181,7 +181,8 @@ TEST_F(LaunchJobTest, ALaunchPlaysTheGameAndFinishesWhenItEnds) {
   const TempDir work;
   const std::optional<std::string> jar = testing::build_fake_game_jar(work.path());
   if (!jar) GTEST_SKIP() << "javac/jar not installed; the launch needs a JDK to build its stand-in game";
-  if (!std::holds_alternative<JavaReady>(find_java(dir_.path(), "", 17))) GTEST_SKIP() << "no Java 17 runtime";
+  ASSERT_TRUE(std::holds_alternative<JavaReady>(find_java(dir_.path(), "", 17)))
+      << "the launcher found no Java 17 runtime beside the JDK that built the stand-in game";
   const SyntheticVersion version(testing::SyntheticVersionOptions{
       .client_jar = *jar, .arguments = nlohmann::json::parse(testing::fake_game_arguments_json())});
   version.serve(server_);

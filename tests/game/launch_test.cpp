@@ -34,7 +34,8 @@ class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fake_game_jar()) GTEST_SKIP() << "javac/jar not installed; the launch needs a JDK to build its stand-in game";
-    if (!std::holds_alternative<JavaReady>(find_java(dir_.path(), "", 17))) GTEST_SKIP() << "no Java 17 runtime on this machine";
+    ASSERT_TRUE(std::holds_alternative<JavaReady>(find_java(dir_.path(), "", 17)))
+        << "the launcher found no Java 17 runtime beside the JDK that built the stand-in game";
     version_.emplace(testing::SyntheticVersionOptions{.client_jar = *fake_game_jar(),
                                                       .arguments = nlohmann::json::parse(testing::fake_game_arguments_json())});
     version_->serve(server_);

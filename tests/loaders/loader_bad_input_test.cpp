@@ -20,7 +20,7 @@ class LoaderBadInput : public ::testing::Test {
  protected:
   void SetUp() override {
     auto started = LoaderLaunches::start();
-    if (!started) GTEST_SKIP() << started.error().text();
+    ASSERT_TRUE(started) << started.error().text();
     launches_ = std::move(*started);
     auto entries = testing::read_zip_entries(testing::fake_installer_bytes("forge").value());
     ASSERT_TRUE(entries);

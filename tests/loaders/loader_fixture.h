@@ -26,8 +26,9 @@ namespace zenvar::testing {
 
 class LoaderLaunches {
  public:
-  // Fails, saying why, without a Java 17 runtime or when the mirror cannot start (no JDK, loader
-  // files not built).
+  // Fails, saying why, when the launcher finds no Java 17 runtime, the mirror cannot start (no
+  // JDK, loader files not built) or the launcher cannot load the mirror's version list: the
+  // tests then fail with that reason.
   static Result<std::unique_ptr<LoaderLaunches>> start(int assets = 5);
   ~LoaderLaunches();
 

@@ -36,7 +36,7 @@ class LoaderInstall : public ::testing::Test {
  protected:
   void SetUp() override {
     auto started = LoaderLaunches::start();
-    if (!started) GTEST_SKIP() << started.error().text();
+    ASSERT_TRUE(started) << started.error().text();
     launches_ = std::move(*started);
   }
 

@@ -149,13 +149,13 @@ TEST_F(FakeServicesTest, ServesTheNewsTheBuiltInServersStatusesAndTheMusicServic
     platform::load_srv_test_nameserver_from_environment();
     const std::vector<Server> builtin = load_server_list(builtin_server_list()).value();
     std::vector<Server> chosen;
-    for (const char* id : {"yildiz-ada", "liman-krallik", "bogaz-ada"}) {
+    for (const char* id : {"hypixel", "2b2t", "minehut"}) {
       chosen.push_back(*std::ranges::find(builtin, std::string(id), &Server::id));
     }
     const std::vector<ServerStatus> statuses = ping_servers(chosen);
     EXPECT_TRUE(statuses[0].online);
     EXPECT_EQ(statuses[0].players, 37u);
-    EXPECT_EQ(statuses[0].motd, "Yıldız Ada — Yeni sezon başladı: mini oyunlar her akşam!");
+    EXPECT_EQ(statuses[0].motd, "Hypixel — Answered by the offline mirror (game server 1)");
     EXPECT_TRUE(statuses[0].favicon && statuses[0].favicon->starts_with("data:image/png;base64,"));
     EXPECT_FALSE(statuses[1].online);  // its record leads to a port where nothing listens
     EXPECT_FALSE(statuses[2].online);  // no record at all

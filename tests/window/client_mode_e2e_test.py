@@ -19,14 +19,11 @@ from walk import Walk  # noqa: E402
 OPTIONS = None
 EDITION = "26.3"
 PLAYER = "ClientTester"
-UNAVAILABLE = "komutu bu derlemede henüz kullanılamıyor."
-CLIENT_COMMANDS = ["zclient_versions", "zclient_select_version", "zclient_performance", "zclient_performance_notice"]
-# The steps that install, play or join need the client mod's commands.
-NEEDS_CLIENT_COMMANDS = ["test_3", "test_4", "test_6"]
 SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
 # The built-in servers that the mirror's game servers answer for (one of them never does).
-MIRROR_SERVERS = ["yildiz-ada", "kartaldunya", "sahin-kasaba", "firtinamc", "liman-krallik"]
-LIVE_SERVER = "yildiz-ada"
+MIRROR_SERVERS = ["hypixel", "cubecraft", "wynncraft", "manacube", "2b2t"]
+LIVE_SERVER = "hypixel"
+OFFLINE_SERVER = "2b2t"
 PAGES = ["home", "servers", "editions", "modules", "account"]
 
 def write_server_cache(data_dir):
@@ -67,13 +64,8 @@ class ClientMode(Walk):
     def t(self, source, **values):
         return translate(source, type(self).language, **values)
 
-    def setUp(self):
-        if self._testMethodName[:6] in NEEDS_CLIENT_COMMANDS and getattr(type(self), "lacking", []):
-            self.skipTest(f"this build lacks the commands {', '.join(type(self).lacking)}")
-
     def test_0_the_page_is_drawn(self):
         self.wait_for("document.getElementById('pg') !== null || document.querySelector('.language-choice') !== null")
-        type(self).lacking = [name for name in CLIENT_COMMANDS if UNAVAILABLE in str(self.call(name, {})[1])]
 
     def test_1_switching_to_the_client_mode(self):
         self.wait_for("document.querySelector('.language-choice') !== null")
@@ -152,7 +144,8 @@ class ClientMode(Walk):
         self.wait_for("document.querySelectorAll('.zc-sv-row').length === arguments[0]", len(MIRROR_SERVERS))
         live = f'.zc-sv-row[data-server="{LIVE_SERVER}"]'
         self.wait_for("document.querySelector(arguments[0] + ' .zc-sv-players .zc-dot') !== null", live, seconds=30)
-        self.wait_for("document.querySelector('.zc-sv-row[data-server=\"liman-krallik\"] .zc-sv-players.off') !== null", seconds=30)
+        self.wait_for("document.querySelector(`.zc-sv-row[data-server=\"${arguments[0]}\"] .zc-sv-players.off`) !== null", OFFLINE_SERVER,
+                      seconds=30)
         self.click(live)
         self.wait_for("document.querySelector('.zc-sv-card')?.dataset.server === arguments[0]", LIVE_SERVER)
         self.click(".zc-sv-join")
@@ -162,7 +155,7 @@ class ClientMode(Walk):
         with open(os.path.join(self.data, "zclient", "game", "arguments.txt"), encoding="utf-8") as file:
             arguments = file.read().split("\n")
         join = next(name for name in ("--quickPlayMultiplayer", "--server") if name in arguments)
-        self.assertTrue(arguments[arguments.index(join) + 1].startswith("play.yildiz-ada.example.org"), arguments)
+        self.assertTrue(arguments[arguments.index(join) + 1].startswith("mc.hypixel.net"), arguments)
 
     def test_7_every_client_page_in_two_languages(self):
         for language in ["en", "de"]:
@@ -178,7 +171,7 @@ class ClientMode(Walk):
                     self.wait_for("document.querySelector('.zc-title h1')?.textContent !== ''")
                     if page == "servers":
                         self.wait_for("document.querySelector('.zc-sv-card') !== null")
-                    if page == "editions" and not getattr(type(self), "lacking", []):
+                    if page == "editions":
                         self.wait_for("document.querySelector('.zc-edition') !== null")
                     self.picture(page)
                 self.click(".zc-support-open")

@@ -21,11 +21,7 @@ from webdriver import ANSWER_OF, ChecksPageErrors  # noqa: E402
 OPTIONS = None
 PROFILE = "Orman Evi"
 PROFILE_ID = str(uuid.UUID("5e1f0d3c-2b4a-4c6d-8e9f-0a1b2c3d4e5f"))
-UNAVAILABLE = "komutu bu derlemede henüz kullanılamıyor."
 CURSEFORGE_KEY = "zenvar-fake-curseforge-key-2024"
-COMMANDS = ["mods_search", "mods_project", "mods_fetch_image", "mods_list", "mods_versions", "mods_plan", "mods_install",
-            "mods_removal_plan", "mods_remove", "mods_set_enabled", "curseforge_set_key", "curseforge_search",
-            "curseforge_project", "curseforge_plan", "curseforge_install", "content_versions", "content_install"]
 
 CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
@@ -152,14 +148,8 @@ class Discover(ChecksPageErrors):
     def files_named(self, name):
         return [os.path.join(folder, name) for folder, _, files in os.walk(self.data) if name in files]
 
-    def setUp(self):
-        lacking = getattr(type(self), "unavailable", set())
-        if lacking and self._testMethodName > "test_0":
-            self.skipTest(f"this build lacks the commands {', '.join(sorted(lacking))}")
-
     def test_0_the_page_is_drawn_in_its_language(self):
         self.wait_for("document.querySelector('.language-choice') !== null")
-        type(self).unavailable = {name for name in COMMANDS if UNAVAILABLE in str(self.call(name, {})[1])}
         self.click(f'[data-language="{OPTIONS.language}"]')
         self.click(".language-continue")
         self.wait_for("document.querySelector('.language-choice') === null && document.getElementById('pg') !== null")

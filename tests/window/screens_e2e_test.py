@@ -21,17 +21,7 @@ LANGUAGE = "en"
 PLAYER = "RoadTester"
 PROFILE = "Road Trip"
 VERSION = "1.21.4"
-UNAVAILABLE = "komutu bu derlemede henüz kullanılamıyor."
 
-# The commands each step needs besides those of the steps before it; a build without one of
-# them cannot walk the road from that step on.
-STEP_COMMANDS = {
-    "test_3": ["list_version_catalog", "list_installed_versions", "install_version"],
-    "test_4": ["create_wizard_profile"],
-    "test_5": ["profile_action"],
-    "test_7": ["backup_profile", "restore_profile"],
-    "test_8": ["storage_usage"],
-}
 
 class Road(Walk):
     """One session walks the whole road, step by step, in order."""
@@ -59,15 +49,6 @@ class Road(Walk):
 
     def test_0_the_page_is_drawn(self):
         self.wait_for("document.getElementById('pg') !== null || document.querySelector('.language-choice') !== null")
-        commands = [name for names in STEP_COMMANDS.values() for name in names]
-        type(self).unavailable = {name for name in commands if UNAVAILABLE in str(self.call(name, {})[1])}
-
-    def setUp(self):
-        step = self._testMethodName[:6]
-        needed = [name for key, names in STEP_COMMANDS.items() if key <= step for name in names]
-        lacking = [name for name in needed if name in getattr(type(self), "unavailable", set())]
-        if lacking:
-            self.skipTest(f"this build lacks the commands {', '.join(lacking)}")
 
     def test_1_first_start_chooses_a_language(self):
         self.wait_for("document.querySelector('.language-choice') !== null")

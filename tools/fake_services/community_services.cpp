@@ -180,15 +180,16 @@ struct LiveServer {
   Colour ring, inside, mark;
 };
 
+// The players, versions and pictures are the mirror's own: the real servers are never asked.
 const LiveServer kLiveServers[] = {
-    {"yildiz-ada", "Yeni sezon başladı: mini oyunlar her akşam!", "Paper 1.21.4", 37, 200, {30, 40, 90}, {60, 90, 180},
+    {"hypixel", "Answered by the offline mirror (game server 1)", "Paper 1.21.4", 37, 200, {30, 40, 90}, {60, 90, 180},
      {255, 220, 90}},
-    {"kartaldunya", "Hapishane ligi açıldı, ilk madenci sen ol.", "Purpur 1.21.1", 112, 500, {90, 40, 20},
+    {"cubecraft", "Answered by the offline mirror (game server 2)", "Purpur 1.21.1", 112, 500, {90, 40, 20},
      {170, 90, 40}, {250, 240, 220}},
-    {"sahin-kasaba", "Bu hafta sonu kasabada zorlu mod etkinliği.", "Paper 1.21.4", 8, 60, {20, 70, 50},
+    {"wynncraft", "Answered by the offline mirror (game server 3)", "Paper 1.21.4", 8, 60, {20, 70, 50},
      {60, 150, 100}, {240, 250, 200}},
-    {"firtinamc", "Gökyüzü adaları seni bekliyor.", "Velocity 1.8–1.21", 64, 300, {40, 50, 70}, {90, 120, 160},
-     {200, 230, 255}},
+    {"manacube", "Answered by the offline mirror (game server 4)", "Velocity 1.8–1.21", 64, 300, {40, 50, 70},
+     {90, 120, 160}, {200, 230, 255}},
 };
 
 json status_of(const LiveServer& server, const std::string& name) {

@@ -20,9 +20,11 @@
 
 namespace zenvar::testing {
 
-// The built-in servers that answer the status ping, and the one whose record leads nowhere.
-inline const std::vector<std::string> kMirrorLiveServers{"yildiz-ada", "kartaldunya", "sahin-kasaba", "firtinamc"};
-inline constexpr const char* kMirrorOfflineServer = "liman-krallik";
+// The built-in servers that answer the status ping, and the one whose record leads nowhere; all
+// are in English's home countries (the United States, Britain), so that the client mode's Servers
+// page lists every one of them for an English player.
+inline const std::vector<std::string> kMirrorLiveServers{"hypixel", "cubecraft", "wynncraft", "manacube"};
+inline constexpr const char* kMirrorOfflineServer = "2b2t";
 
 // The music service's listener as the Web API names it.
 inline constexpr const char* kMirrorListenerName = "Ayna Dinleyici";

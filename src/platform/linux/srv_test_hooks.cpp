@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "platform/linux/srv_route.h"
+#include "platform/srv_lookup.h"
 
 namespace zenvar::platform {
 namespace {
@@ -20,7 +22,8 @@ std::optional<SrvTestNameserver> test_nameserver;
 
 bool route_srv_query(res_state state) {
   std::lock_guard lock(nameserver_mutex);
-  if (!test_nameserver) return true;
+  // Without a name server of the test's own, no query leaves for the system's.
+  if (!test_nameserver) return false;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(test_nameserver->port);
@@ -29,6 +32,12 @@ bool route_srv_query(res_state state) {
   state->nsaddr_list[0] = address;
   state->retry = 1;
   return true;
+}
+
+bool may_contact_game_host(std::string_view host) {
+  in_addr address{};
+  const std::string text(host);
+  return inet_pton(AF_INET, text.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 void set_srv_test_nameserver(std::optional<SrvTestNameserver> nameserver) {

@@ -44,7 +44,7 @@ beforeEach(() => {
       zenvar: {
         postMessage: ({ cmd, args }: { cmd: string; args: Record<string, unknown> }) => {
           sent.push({ cmd, args });
-          const answer = answers[cmd]?.(args) ?? [false, `${cmd} komutu bu derlemede henüz kullanılamıyor.`];
+          const answer = answers[cmd]?.(args) ?? [false, `Command ${cmd} not allowed by ACL`];
           return nativeAnswer(answer);
         },
       },

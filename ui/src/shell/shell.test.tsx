@@ -30,7 +30,7 @@ class FakeNative {
   postMessage(message: Message): Promise<never> {
     this.messages.push(message);
     if (message.cmd === "listen") return nativeAnswer([true, this.listeners++]);
-    const answer = this.answers[message.cmd]?.(message.args) ?? [false, `${message.cmd} komutu bu derlemede henüz kullanılamıyor.`];
+    const answer = this.answers[message.cmd]?.(message.args) ?? [false, `Command ${message.cmd} not allowed by ACL`];
     return nativeAnswer(answer);
   }
   commands(): string[] {
@@ -172,7 +172,7 @@ describe("reports", () => {
     root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
     await vi.waitFor(() => expect(root.querySelectorAll(".activity-entry").length).toBe(2));
     const entries = [...root.querySelectorAll(".activity-entry")].map((entry) => entry.textContent);
-    expect(entries).toEqual(["The list_versions command is not available in this build yet.", "Libraries: 12 / 340"]);
+    expect(entries).toEqual(["Command list_versions not allowed by ACL", "Libraries: 12 / 340"]);
   });
 
   it("show a failed automatic Java check as a notice, without the alert of a failed command", async () => {

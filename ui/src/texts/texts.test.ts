@@ -223,8 +223,8 @@ describe("translate", () => {
     );
     expect(translateNative("Command get_statee not allowed by ACL")).toBe("Command get_statee not allowed by ACL");
     // A template of the native side's other texts, tried after the 53.
-    expect(translateNative("list_versions komutu bu derlemede henüz kullanılamıyor.")).toBe(
-      "The list_versions command is not available in this build yet.",
+    expect(translateNative("ZClient köprüsü başlatılamadı: Adres kullanımda")).toBe(
+      "The ZClient bridge could not be started: Adres kullanımda",
     );
     expect(translateNative("")).toBe("");
     expect(translateNative(null)).toBe("");

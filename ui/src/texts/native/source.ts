@@ -3,7 +3,6 @@
 // placeholders ("{name}") is a template: a native text matching it is translated with the
 // matched parts filled in unchanged (../native_templates.ts says in which order they are tried).
 export const NATIVE_SOURCE_TEXTS: readonly string[] = [
-  "{name} komutu bu derlemede henüz kullanılamıyor.",
   "Başka bir işlem veya oyun çalışıyor.",
   "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın.",
   "Çekirdek yanıt vermeden kapandı.",
@@ -85,7 +84,6 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Oyun profili oluşturuldu. Dünyalar bu profile özel klasörde tutulacak.",
   "Oyun profili oluşturuldu. Seçilen yükleyici ve modlar hazır.",
   "Performans paketi Fabric gerektirir.",
-  "Performans paketi bu derlemede henüz kullanılamıyor.",
   "Performans paketi ve loader sürümü Fabric gerektirir.",
   "Profil listeden kaldırıldı. Dünyalar ve oyun dosyaları silinmedi.",
   "Profil oluşturma işlemi kapandı.",
