@@ -40,6 +40,14 @@ describe("the activity log", () => {
         [["Ayar yedeği geri yükleniyor…", "Bu profil için ayar yedeği yok.", "failed"]],
       ],
       [
+        "a notice of the page while a job runs",
+        [status("Sürüm indiriliyor…"), state(true), { kind: "note", text: "Adres kopyalandı", at: 2, outcome: null }, status("Kütüphaneler: 2 / 3"), state(true), ended()],
+        [
+          ["Sürüm indiriliyor…", "Kütüphaneler: 2 / 3", "done"],
+          ["Adres kopyalandı", "Adres kopyalandı", null],
+        ],
+      ],
+      [
         "a cancelled job",
         [status("Sürüm indiriliyor…"), state(true), status("Kütüphaneler: 1 / 3"), ended("Kurulum: İşlem iptal edildi."), status("Kurulum: İşlem iptal edildi.")],
         [["Sürüm indiriliyor…", "Kurulum: İşlem iptal edildi.", "cancelled"]],

@@ -43,10 +43,8 @@ export const LOG_LIMIT = 60;
 
 export const EMPTY_LOG: ActivityLog = { lines: [], pending: null, repeated: null, next: 1 };
 
-const openJob = (log: ActivityLog) => {
-  const last = log.lines[log.lines.length - 1];
-  return last?.outcome === "running" ? last : null;
-};
+// The job line still running; a notice of the page may have come after it.
+const openJob = (log: ActivityLog) => [...log.lines].reverse().find((line) => line.outcome === "running") ?? null;
 
 const replaced = (log: ActivityLog, line: LogLine, change: Partial<LogLine>): readonly LogLine[] =>
   log.lines.map((entry) => (entry.id === line.id ? { ...entry, ...change } : entry));
