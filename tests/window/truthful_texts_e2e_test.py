@@ -147,7 +147,9 @@ class TruthfulTexts(Walk):
             " outcome: e.querySelector('.activity-outcome')?.textContent ?? null }))")
         for line in lines:
             self.assertRegex(line["time"], r"\d{1,2}[:.]\d\d[:.]\d\d", line)
-        backup = [line for line in lines if line["step"] == self.t("Profil ayarları yedeklendi. Son 10 farklı ayar yedeği saklanır.")]
+        # The job says nothing before its end: its line is that text, or that text is its last step.
+        said = self.t("Profil ayarları yedeklendi. Son 10 farklı ayar yedeği saklanır.")
+        backup = [line for line in lines if said in (line["text"], line["step"])]
         self.assertEqual(len(backup), 1, lines)
         self.assertEqual(backup[0]["outcome"], self.t("Tamamlandı"))
         self.picture("4-activity")
