@@ -176,7 +176,7 @@ class TruthfulTexts(Walk):
         self.wait_for("document.querySelector('.mod-detail .mod-installed') !== null", seconds=30)
         self.assertEqual(self.text_of(".mod-detail .mod-installed"), self.t("Kurulu ✓"))
         self.assertEqual(self.text_of(".mod-detail .mod-back"), self.t("← Kaynak paketlerine dön"))
-        self.assertEqual(self.text_of(".mod-detail .mod-target"), f"{self.t('Kaynak paketleri şuraya kurulacak:')} {PROFILE}")
+        self.assertEqual(self.text_of(".mod-detail .mod-install-folder"), f"{self.t('Kaynak paketleri şuraya kurulacak:')} {PROFILE}")
         self.picture("6-resource-pack-installed")
         self.click(".mod-detail .mod-back")
 

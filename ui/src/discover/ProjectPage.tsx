@@ -146,7 +146,7 @@ export function ProjectPage({ hit, retry, retryAll, targetProfile, action, close
           {formatNumber(project.downloads ?? hit.downloads ?? 0)} {translate("indirme")}
         </p>
         {words.target && (
-          <p class="lbl mod-target">
+          <p class="lbl mod-install-folder">
             {translate(words.target)} {targetProfile?.name ?? translate("Profil seçilmedi")}
           </p>
         )}

@@ -512,7 +512,7 @@ describe("what Discover says", () => {
     expect(root.querySelector(".content-install-dialog")).toBeNull();
     const page = root.querySelector(".mod-detail")!;
     expect(page.querySelector(".mod-back")?.textContent).toBe("← Kaynak paketlerine dön");
-    expect(page.querySelector(".mod-target")?.textContent).toBe("Kaynak paketleri şuraya kurulacak: Yaz");
+    expect(page.querySelector(".mod-install-folder")?.textContent).toBe("Kaynak paketleri şuraya kurulacak: Yaz");
     expect(page.textContent).not.toContain("Mod");
     expect(buttonByText("Kurulu ✓", page).disabled).toBe(true);
     expect(notices).toEqual(["Parlak Doku kuruldu: parlak-doku.zip"]);
