@@ -19,13 +19,14 @@
 namespace zenvar {
 namespace {
 
-// The answer when the profile exists but its first plan could not be made. The reason's own
-// closing full stop gives way to the one of the sentence it is set in.
-std::unexpected<std::string> plan_failed_for(const Uuid& profile, std::string_view reason) {
+// The answer when the profile exists but its first plan could not be made, naming the profile as
+// the player named it. The reason's own closing full stop gives way to the one of the sentence it
+// is set in.
+std::unexpected<std::string> plan_failed_for(const Profile& profile, std::string_view reason) {
   if (reason.ends_with('.')) reason.remove_suffix(1);
   return answer_failure(fmt::format(
       "Fabric profili oluşturuldu ({}), ancak mod planı hazırlanamadı: {}. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz.",
-      profile.to_string(), reason));
+      profile.name, reason));
 }
 
 }  // namespace
@@ -66,9 +67,9 @@ CommandTask<ModPlan> mods_create_fabric_profile(Call<ModsCreateFabricProfileArgu
   };
   Result<Result<ModPlan>> planned = co_await run_blocking(std::move(work));
   if (!planned) co_return answer_failure(planned.error());
-  if (!*planned) co_return plan_failed_for(profile.id, planned->error().text());
+  if (!*planned) co_return plan_failed_for(profile, planned->error().text());
   Result<ModPlan> stored = (*plans)->store(std::move(**planned));
-  if (!stored) co_return plan_failed_for(profile.id, stored.error().message());
+  if (!stored) co_return plan_failed_for(profile, stored.error().message());
   co_return std::move(*stored);
 }
 

@@ -1,5 +1,6 @@
 #include "commands/storage_skin_commands.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "commands/core_reply.h"
 #include "foundation/data_dir.h"
 #include "foundation/disk_usage.h"
+#include "profiles/backups.h"
 #include "profiles/profile_folders.h"
 #include "records/usage_records.h"
 
@@ -24,7 +26,15 @@ StorageUsage measure_profiles(const std::vector<Profile>& profiles) {
   for (const Profile& profile : profiles) {
     locations.push_back(ProfileLocation{profile.id, profile.name, profile_game_dir(data_dir, profile)});
   }
-  return measure_storage(data_dir, locations);
+  StorageUsage usage = measure_storage(data_dir, locations);
+  // Each profile's settings backups, counted as a restore finds them; an unreadable folder counts
+  // none, like an unreadable folder counts no bytes.
+  for (ProfileUsage& entry : usage.profiles) {
+    const auto profile = std::ranges::find(profiles, entry.id, &Profile::id);
+    if (profile == profiles.end()) continue;
+    if (auto backups = list_backups(data_dir, *profile)) entry.backups = static_cast<std::uint32_t>(backups->size());
+  }
+  return usage;
 }
 
 // The blocking job of player_skin.

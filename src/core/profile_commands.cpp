@@ -9,6 +9,7 @@
 #include "core/handle_command.h"
 #include "foundation/text.h"
 #include "game/version_ids.h"
+#include "profiles/backup_restore.h"
 #include "profiles/profile_creation.h"
 #include "profiles/profile_folders.h"
 #include "profiles/profile_pictures.h"
@@ -211,8 +212,14 @@ CoreResult carry_out(App& app, command::BackupProfile) {
 }
 
 CoreResult carry_out(App& app, command::RestoreProfile command) {
-  if (!lists_selected_profile(app)) return refusal(kNoSelectedProfileText);
+  const auto profile = selected_profile(app.records);
+  if (!profile) return refusal(kNoSelectedProfileText);
   if (!command.confirmed) return refusal("Geri yükleme için açık onay gerekli.");
+  // With no backup there is nothing to restore: refused here, the player reads why at once instead
+  // of a job that starts only to end. A folder that cannot be read is left to the job to report.
+  if (auto backups = list_backups(app.data_dir, *profile); backups && backups->empty()) {
+    return refusal(kNoSettingsBackupText);
+  }
   handle_action(app, action::ConfirmRestore{});
   return run_with_busy_rule(app, action::RestoreProfile{});
 }

@@ -23,6 +23,7 @@ struct ProfileUsage {
   std::string name;
   std::uint64_t bytes = 0;              // the whole game folder
   std::vector<CategoryUsage> folders;  // saves, mods, resourcepacks, … in that order
+  std::uint32_t backups = 0;           // settings backups; measured by the caller, who knows their names
 
   friend bool operator==(const ProfileUsage&, const ProfileUsage&) = default;
 };

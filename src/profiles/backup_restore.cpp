@@ -13,7 +13,6 @@
 namespace zenvar {
 namespace {
 
-constexpr std::string_view kNoBackup = "Bu profil için ayar yedeği yok.";
 constexpr std::string_view kOtherProfile = "Yedek başka bir profile ait.";
 constexpr std::string_view kUnexpectedFile = "Yedekte beklenmeyen dosya var.";
 constexpr std::string_view kTargetLink = "Hedef ayar yolu bağlantı içeriyor.";
@@ -68,7 +67,7 @@ Status restore_profile_settings(const std::filesystem::path& data_dir, const Pro
                                 const BackupClock& clock) {
   auto backups = list_backups(data_dir, profile);
   if (!backups) return std::unexpected(std::move(backups.error()));
-  if (backups->empty()) return fail(std::string(kNoBackup));
+  if (backups->empty()) return fail(std::string(kNoSettingsBackupText));
   const std::filesystem::path& newest = backups->back();
 
   auto manifest = read_backup_manifest(newest);

@@ -3,12 +3,16 @@
 // Bringing a profile's game settings back from its newest settings backup.
 
 #include <filesystem>
+#include <string_view>
 
 #include "foundation/error.h"
 #include "profiles/backups.h"
 #include "records/profile.h"
 
 namespace zenvar {
+
+// What a restore answers for a profile that has no settings backup.
+inline constexpr std::string_view kNoSettingsBackupText = "Bu profil için ayar yedeği yok.";
 
 // Restores the settings files listed in the profile's newest backup into its game folder. Every
 // check (the backup's profile, its paths, links on the way to each target, the 256 MiB cap on the

@@ -16,7 +16,8 @@ struct RecordTraits<ProfileUsage> : RecordOptions {
   static constexpr std::string_view name = "ProfileUsage";
   static constexpr auto fields =
       std::make_tuple(field("id", &ProfileUsage::id), field("name", &ProfileUsage::name),
-                      field("bytes", &ProfileUsage::bytes), field("folders", &ProfileUsage::folders));
+                      field("bytes", &ProfileUsage::bytes), field("folders", &ProfileUsage::folders),
+                      field("backups", &ProfileUsage::backups));
 };
 
 template <>

@@ -65,12 +65,12 @@ TEST_F(CreateFabricProfileTest, ABadSelectionCreatesNothing) {
   EXPECT_TRUE(server_.requests().empty());
 }
 
-TEST_F(CreateFabricProfileTest, APlanThatFailsAfterTheProfileWasMadeLeavesTheProfileAndSaysSo) {
+TEST_F(CreateFabricProfileTest, APlanThatFailsAfterTheProfileWasMadeLeavesTheProfileAndSaysSoByItsName) {
   const auto answer = core_.call("mods_create_fabric_profile", arguments({"moss-tones"}), 2);
   ASSERT_EQ(core_.app().records.profiles.size(), 1u);
+  EXPECT_EQ(core_.app().records.profiles[0].name, "Ateşböceği");
   EXPECT_EQ(answer.failure(),
-            "Fabric profili oluşturuldu (" + core_.app().records.profiles[0].id.to_string() +
-                "), ancak mod planı hazırlanamadı: Yalnızca mod projeleri kurulabilir. Hiçbir mod indirilmedi; aynı "
+            "Fabric profili oluşturuldu (Ateşböceği), ancak mod planı hazırlanamadı: Yalnızca mod projeleri kurulabilir. Hiçbir mod indirilmedi; aynı "
                 "profil için tekrar plan oluşturabilirsiniz.");
 }
 

@@ -46,20 +46,27 @@ TEST(StorageUsageCommand, MeasuresTheDataFolderThenTheCustomProfilesAndTheQuickO
   testing::write_file(data / "instances" / big.id.to_string() / "saves" / "level.dat", std::string(3000, 'x'));
   testing::write_file(data / "runtimes" / "17" / "release", std::string(100, 'r'));
   testing::write_file(data / "settings.json", "{}");
+  // Two settings backups of the big profile, and a file beside them that is none.
+  const std::filesystem::path backups = data / "backups" / big.id.to_string();
+  testing::write_file(backups / ("20240101000000-" + Uuid::random_v4().to_string() + ".zip"), "z");
+  testing::write_file(backups / ("20240102000000-" + Uuid::random_v4().to_string() + ".zip"), "z");
+  testing::write_file(backups / "notes.txt", "n");
 
   const nlohmann::ordered_json report = storage_answer(snapshot);
-  EXPECT_EQ(report["total"], 3102);
+  EXPECT_EQ(report["total"], 3105);
   EXPECT_EQ(report["categories"].dump(),
             R"([{"key":"profiles","bytes":3000},{"key":"assets","bytes":0},{"key":"libraries","bytes":0},)"
-            R"({"key":"versions","bytes":0},{"key":"java","bytes":100},{"key":"backups","bytes":0},)"
+            R"({"key":"versions","bytes":0},{"key":"java","bytes":100},{"key":"backups","bytes":3},)"
             R"({"key":"other","bytes":2}])");
   ASSERT_EQ(report["profiles"].size(), 3u);
   EXPECT_EQ(report["profiles"][0]["id"], big.id.to_string());
   EXPECT_EQ(report["profiles"][0]["folders"][0].dump(), R"({"key":"saves","bytes":3000})");
+  EXPECT_EQ(report["profiles"][0]["backups"], 2);
   // Equal sizes keep the launcher's order, the Quick profile after the custom ones.
   EXPECT_EQ(report["profiles"][1]["name"], "Klasörsüz");
   EXPECT_EQ(report["profiles"][1]["bytes"], 0);
   EXPECT_EQ(report["profiles"][1]["folders"].size(), 9u);
+  EXPECT_EQ(report["profiles"][1]["backups"], 0);
   EXPECT_EQ(report["profiles"][2]["name"], "Hızlı");
 
   snapshot.state.quick_profile.reset();

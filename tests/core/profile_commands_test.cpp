@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/command_fixture.h"
 #include "core/command_lookups.h"
 #include "core/handle_command.h"
+#include "profiles/backups.h"
 #include "profiles/profile_folders.h"
 #include "records/settings_store.h"
 
@@ -220,6 +222,14 @@ TEST_F(ProfileCommandsTest, BackupAndRestoreNeedAListedSelectedProfileAndAConfir
   EXPECT_EQ(error_of(handle_command(app, command::RestoreProfile{false})), "Geri yükleme için açık onay gerekli.");
   EXPECT_TRUE(neighbours.jobs.empty());
 
+  // No backup yet: refused before any job starts, and the core stays idle.
+  EXPECT_EQ(error_of(handle_command(app, command::RestoreProfile{true})), "Bu profil için ayar yedeği yok.");
+  EXPECT_TRUE(neighbours.jobs.empty());
+  EXPECT_FALSE(app.busy);
+
+  const std::filesystem::path backups = backups_dir(app.data_dir, profile);
+  std::filesystem::create_directories(backups);
+  std::ofstream(backups / ("20240101000000-" + Uuid::random_v4().to_string() + ".zip")) << "zip";
   ASSERT_TRUE(handle_command(app, command::RestoreProfile{true}));
   job::SettingsBackup& restore = only_job<job::SettingsBackup>();
   EXPECT_TRUE(restore.restore);

@@ -66,7 +66,7 @@ TEST(MeasureStorage, SplitsTheDataFolderIntoCategoriesAndProfileFolders) {
   EXPECT_EQ(usage.total, 8u + 4 + 5 + 6 + 7 + 8 + 9 + 10);
   EXPECT_EQ(usage.categories, categories(8, 4, 5, 6, 8, 9, 17));
   ASSERT_EQ(usage.profiles.size(), 1u);
-  EXPECT_EQ(usage.profiles[0], (ProfileUsage{profile, "Hayatta Kalma", 8, folders({2, 3, 0, 0, 0, 0, 0, 0, 1})}));
+  EXPECT_EQ(usage.profiles[0], (ProfileUsage{profile, "Hayatta Kalma", 8, folders({2, 3, 0, 0, 0, 0, 0, 0, 1}), 0}));
 }
 
 TEST(MeasureStorage, LinksAndSpecialFilesCountNothingAndAreNotEntered) {
@@ -114,7 +114,7 @@ TEST(MeasureStorage, AProfileWithoutGameFolderStillHasItsEntry) {
   const ProfileLocation location{id(9), "Silinmiş", game_dir(data.path(), id(9))};
   const StorageUsage usage = measure_storage(data.path(), std::span(&location, 1));
   ASSERT_EQ(usage.profiles.size(), 1u);
-  EXPECT_EQ(usage.profiles[0], (ProfileUsage{id(9), "Silinmiş", 0, folders({0, 0, 0, 0, 0, 0, 0, 0, 0})}));
+  EXPECT_EQ(usage.profiles[0], (ProfileUsage{id(9), "Silinmiş", 0, folders({0, 0, 0, 0, 0, 0, 0, 0, 0}), 0}));
 }
 
 }  // namespace

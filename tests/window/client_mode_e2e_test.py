@@ -135,8 +135,10 @@ class ClientMode(Walk):
         self.wait_for("document.querySelectorAll('.zc-module').length === 62")
         self.click('.zc-chip[data-cat="pvp"]')
         self.wait_for("document.querySelectorAll('.zc-module').length === 9")
+        # The client mod of this build carries none of them: every card says so.
         self.assertEqual(self.session.execute(
-            "return [...document.querySelectorAll('.zc-module:not(.ready) b')].map(e => e.textContent)"), ["1.7 Animations"])
+            "return [...document.querySelectorAll('.zc-module')].filter(e => e.matches('.absent:not(.ready)')"
+            " && e.querySelector('em').textContent === arguments[0]).length", self.t("Bu derlemede yok")), 9)
         self.click('.zc-chip[data-cat="all"]')
 
     def test_6_a_server_is_joined_through_the_client(self):

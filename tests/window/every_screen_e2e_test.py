@@ -203,7 +203,7 @@ class EveryScreen(Walk):
         self.wait_for("document.querySelector('.setting-row.wanted[data-setting=\"curseforge\"]') !== null")
         self.check("settings-curseforge-row")
 
-        # The mod wizard goes on after a new Fabric profile.
+        # The mod wizard makes no Fabric profile for a mod that has no version for it.
         self.open_page("mods")
         self.source("Modrinth")
         self.wait_for("document.querySelector('.mod-card[data-project=\"FrflyPt1\"]') !== null")
@@ -214,25 +214,23 @@ class EveryScreen(Walk):
         self.replace_text(".mod-new-profile input[type=text]", "Fabric Walk")
         self.check("wizard-new-profile")
         self.press(".mod-new-profile", "Fabric profili oluştur")
-        # On to the version step with the versions read: no refusal, nothing left disabled.
-        self.wait_for("document.querySelector('.mod-wizard [data-step=\"1\"]') !== null && "
-                      "!document.querySelector('.mod-wizard [data-step=\"1\"]').textContent.includes(arguments[0])",
-                      self.t("Uyumlu sürümler yükleniyor…"))
-        # The mirror's game version has no version of the mod: the profile is made, its first plan
-        # is not, and the version step says what it read for the new profile.
-        self.assertIn(self.t("Bu profil için uyumlu sürüm bulunamadı."), self.text_of('.mod-wizard [data-step="1"]'))
+        # The mirror's game version has no version of the mod: the wizard says so before anything
+        # is made, and stays where it was with nothing left disabled.
+        said = self.t("{name} modunun Minecraft {version} ve Fabric için sürümü yok; profil oluşturulmadı.", name="Firefly Paths")
+        self.wait_for("document.querySelector('.mod-wizard [role=alert]')?.textContent.includes(arguments[0])", said.split("{version}")[0])
+        self.assertIsNotNone(self.session.execute("return document.querySelector('.mod-wizard [data-step=\"0\"]')"))
         self.assertEqual(self.session.execute("return [...document.querySelectorAll('.mod-wizard .modal-close, .mod-wizard .mod-back')]"
                                               ".filter(b => b.disabled).length"), 0)
-        self.check("wizard-version-after-new-profile")
+        self.check("wizard-no-version-for-the-new-profile")
         # Escape closes it.
         self.session.execute("document.querySelector('.mod-wizard').dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}))")
         self.wait_for("document.querySelector('.mod-wizard') === null")
-        self.assertTrue(any(profile["name"] == "Fabric Walk" and profile["loader"] == "Fabric" for profile in self.state()["profiles"]))
+        self.assertFalse(any(profile["name"] == "Fabric Walk" for profile in self.state()["profiles"]))
 
-        # The profile wizard, once the Java check for the new profile has ended.
+        # The profile wizard, once the core is idle.
         self.wait_until_idle()
         self.open_page("profiles")
-        self.check("profiles-with-the-new-one")
+        self.check("profiles")
         self.click(".v-add")
         self.wait_for("document.querySelector('dialog[open]') !== null")
         self.check("profile-wizard")

@@ -115,7 +115,7 @@ class Road(Walk):
                       self.t("OYUNA GİR"))
         self.picture("home-after-game")
         self.go("activity")
-        self.wait_for("[...document.querySelectorAll('.activity-entry')].some(e => e.textContent === arguments[0])", ended)
+        self.wait_for("[...document.querySelectorAll('.activity-entry :is(.activity-text, .activity-step)')].some(e => e.textContent === arguments[0])", ended)
         self.picture("activity")
 
     def test_6_settings_change_and_persist(self):

@@ -157,7 +157,7 @@ class Shell(ChecksPageErrors):
         shell.click('[data-p="activity"]')
         self.assertEqual(shell.text_of(".top-title h1"), translate("İşlem geçmişi", "de"))
         entry = translate(REFRESH_STATUS, "de")
-        shell.wait_for("[...document.querySelectorAll('.activity-entry')].some(e => e.textContent === arguments[0])", entry)
+        shell.wait_for("[...document.querySelectorAll('.activity-entry :is(.activity-text, .activity-step)')].some(e => e.textContent === arguments[0])", entry)
         self.assert_all_in(shell, "de")
 
     def test_2b_failed_commands_show_their_native_text_translated(self):
@@ -175,7 +175,7 @@ class Shell(ChecksPageErrors):
                   "input.value = 'Alex'; input.dispatchEvent(new Event('input', {bubbles: true}))")
         shell.click(".local-account button[type=submit]")
         shell.click('[data-p="activity"]')
-        shell.wait_for("[...document.querySelectorAll('.activity-entry')].some(e => e.textContent.includes(arguments[0]))",
+        shell.wait_for("[...document.querySelectorAll('.activity-entry :is(.activity-text, .activity-step)')].some(e => e.textContent.includes(arguments[0]))",
                        shown)
 
     def test_3_title_bar_window_buttons(self):

@@ -138,7 +138,7 @@ class LauncherWindow(ChecksPageErrors):
         language = self.session.execute("return document.documentElement.lang")
         self.session.execute("document.querySelector('[data-p=\"activity\"]').click()")
         shown = translate(refreshing, language)
-        self.wait_for(f"[...document.querySelectorAll('.activity-entry')].some(e => e.textContent === {shown!r})")
+        self.wait_for(f"[...document.querySelectorAll('.activity-entry :is(.activity-text, .activity-step)')].some(e => e.textContent === {shown!r})")
         self.assertTrue(self.session.execute(
             "return performance.getEntriesByName('zenvar:first-state-event').length === 1"))
 

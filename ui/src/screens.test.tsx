@@ -105,7 +105,9 @@ describe("the game files page", () => {
     draw(idle);
     await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("0 B"));
     root.querySelector<HTMLButtonElement>(".backup-profile")!.click();
-    await vi.waitFor(() => expect(sent.some((message) => message.cmd === "listen")).toBe(true));
+    // The box listens for the job's end before it sends the command.
+    await vi.waitFor(() => expect(run).toHaveBeenCalledWith("backup_profile", {}, expect.any(Function)));
+    expect(sent.some((message) => message.cmd === "listen")).toBe(true);
     draw({ ...idle, busy: true, status: "Yedekleniyor…" });
     backups = 4096;
     (globalThis as unknown as { __ZENVAR_EVENTS__: (event: string, payload: unknown) => void }).__ZENVAR_EVENTS__(
@@ -115,6 +117,50 @@ describe("the game files page", () => {
     draw({ ...idle, status: "Profil ayarları yedeklendi." });
     await vi.waitFor(() => expect(root.querySelector(".profile-protection [role=status]")?.textContent).toBe("Profil ayarları yedeklendi."));
     await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("4 KB"));
+  });
+
+  it("offers a restore only with a backup on disk, and says a refusal or a failed restore in the box", async () => {
+    const made = profile("p", "Orman");
+    let backups = 0;
+    nativeAnswers({
+      storage_usage: () => [true, { total: 0, categories: [], profiles: [{ id: "p", name: "Orman", bytes: 0, folders: [], backups }] }],
+      listen: () => [true, 8],
+    });
+    const idle: AppState = { ...FIRST_START_STATE, profiles: [made], selected_profile: "p" };
+    const emit = (payload: unknown) =>
+      (globalThis as unknown as { __ZENVAR_EVENTS__: (event: string, payload: unknown) => void }).__ZENVAR_EVENTS__("zenvarlauncher://core-event", payload);
+    let answer: (refused: (text: string) => void) => Promise<unknown> = async () => undefined;
+    const run = vi.fn((_command: string, _args: unknown, refused: (text: string) => void) => answer(refused));
+    const draw = (state: AppState) => render(<GameFilesScreen s={state} run={run as never} />, root);
+    const restore = () => root.querySelector<HTMLButtonElement>(".restore-profile")!;
+    const outcome = () => root.querySelector(".protection-outcome[role=alert]")?.textContent;
+    const confirmRestore = async () => {
+      restore().click();
+      await vi.waitFor(() => expect(root.querySelector(".confirm-restore")).not.toBeNull());
+      root.querySelector<HTMLButtonElement>(".confirm-restore")!.click();
+    };
+    draw(idle);
+    await vi.waitFor(() => expect(root.querySelector(".restore-none")).not.toBeNull());
+    expect(restore().disabled).toBe(true);
+
+    backups = 1;
+    root.querySelector<HTMLButtonElement>(".storage-refresh")!.click();
+    await vi.waitFor(() => expect(restore().disabled).toBe(false));
+    expect(root.querySelector(".restore-none")).toBeNull();
+    // Refused by the core: said at once in the box, no job waited for.
+    answer = async (refused) => refused("Bu profil için ayar yedeği yok.");
+    await confirmRestore();
+    await vi.waitFor(() => expect(outcome()).toBe("Bu profil için ayar yedeği yok."));
+
+    // A job that fails at once: its end comes before the command's answer.
+    answer = async () => {
+      emit({ sequence: 2, event: { kind: "finished", result: { Err: "Yedek bütünlük kontrolü başarısız; mevcut ayarlar değiştirilmedi." } }, progress: null });
+      return { state: { ...idle, busy: true }, news: null };
+    };
+    await confirmRestore();
+    await vi.waitFor(() => expect(run).toHaveBeenCalledTimes(2));
+    draw({ ...idle, status: "Yedek bütünlük kontrolü başarısız; mevcut ayarlar değiştirilmedi." });
+    await vi.waitFor(() => expect(outcome()).toBe("Yedek bütünlük kontrolü başarısız; mevcut ayarlar değiştirilmedi."));
   });
 
   it("keeps the last report and shows the error when a later one lacks its lists", async () => {

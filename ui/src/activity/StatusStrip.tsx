@@ -1,6 +1,6 @@
 import { Icon } from "../controls/Icon";
 import type { AppState } from "../shell/types";
-import { translate } from "../texts/translate";
+import { formatLocale, translate } from "../texts/translate";
 
 interface StatusStripProps {
   state: AppState | null;
@@ -9,6 +9,11 @@ interface StatusStripProps {
   onCancel: () => void;
   onDetails: () => void;
   onDismissError: () => void;
+}
+
+// A share of 100 in the display language's own way of writing a percentage ("45 %", "%45", "45%").
+export function percentText(progress: number): string {
+  return new Intl.NumberFormat(formatLocale(), { style: "percent", maximumFractionDigits: 0 }).format(progress / 100);
 }
 
 // The install status text: the game being prepared, what the core waits for, and the progress.
@@ -21,7 +26,7 @@ export function installStatusText(state: AppState, progress: number | null): str
     "·",
     translate(state.status.startsWith("Microsoft") ? "Giriş bekleniyor" : "Hazırlanıyor / kuruluyor"),
   ];
-  if (progress !== null) parts.push(`%${Math.round(progress)}`);
+  if (progress !== null) parts.push(percentText(progress));
   return parts.join(" ");
 }
 

@@ -2,16 +2,91 @@ import { describe, expect, it } from "vitest";
 
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
-import { appendToLog, belongsInLogOnly } from "./notices";
-import { installStatusText } from "./StatusStrip";
+import { setCurrentLanguage, loadLanguage } from "../texts/translate";
+import { EMPTY_LOG, LOG_LIMIT, logActivity, type ActivityLog, type LogInput } from "./activity_log";
+import { belongsInLogOnly } from "./notices";
+import { installStatusText, percentText } from "./StatusStrip";
+
+// What the log shows after the inputs, one [text, latest, outcome] per line.
+const shown = (inputs: LogInput[], from: ActivityLog = EMPTY_LOG) => {
+  const log = inputs.reduce(logActivity, from);
+  return log.lines.map((line) => [line.text, line.latest, line.outcome]);
+};
+const status = (text: string, at = 1): LogInput => ({ kind: "status", text, at });
+const state = (busy: boolean): LogInput => ({ kind: "state", busy });
+const ended = (failure: string | null = null): LogInput => ({ kind: "ended", failure, at: 9 });
 
 describe("the activity log", () => {
-  it("keeps the last 60 texts", () => {
-    let log: string[] = [];
-    for (let index = 1; index <= 61; index += 1) log = appendToLog(log, `durum ${index}`);
-    expect(log).toHaveLength(60);
-    expect(log[0]).toBe("durum 2");
-    expect(log[59]).toBe("durum 61");
+  it("keeps one line per job, its steps folded in, with how it ended", () => {
+    const cases: [string, LogInput[], unknown[]][] = [
+      [
+        "a launch with its progress steps, the reply's state coming first",
+        [
+          state(true),
+          status("Oyun hazırlanıyor… İlk indirme biraz zaman alabilir."),
+          state(true),
+          status("Oyun kaynakları: 25 / 300"),
+          status("Oyun kaynakları: 300 / 300"),
+          state(true),
+          status("Oyun kapandı. Yeniden oynamaya hazır."),
+          ended(),
+          state(false),
+        ],
+        [["Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.", "Oyun kapandı. Yeniden oynamaya hazır.", "done"]],
+      ],
+      [
+        "a job started and failed within one batch: its failure, repeated as a status, is said once",
+        [status("Ayar yedeği geri yükleniyor…"), ended("Bu profil için ayar yedeği yok."), status("Bu profil için ayar yedeği yok."), state(false)],
+        [["Ayar yedeği geri yükleniyor…", "Bu profil için ayar yedeği yok.", "failed"]],
+      ],
+      [
+        "a notice of the page while a job runs",
+        [status("Sürüm indiriliyor…"), state(true), { kind: "note", text: "Adres kopyalandı", at: 2, outcome: null }, status("Kütüphaneler: 2 / 3"), state(true), ended()],
+        [
+          ["Sürüm indiriliyor…", "Kütüphaneler: 2 / 3", "done"],
+          ["Adres kopyalandı", "Adres kopyalandı", null],
+        ],
+      ],
+      [
+        "a cancelled job",
+        [status("Sürüm indiriliyor…"), state(true), status("Kütüphaneler: 1 / 3"), ended("Kurulum: İşlem iptal edildi."), status("Kurulum: İşlem iptal edildi.")],
+        [["Sürüm indiriliyor…", "Kurulum: İşlem iptal edildi.", "cancelled"]],
+      ],
+      [
+        "texts of commands that start no job stay lines of their own",
+        [status("Profil yeniden adlandırıldı."), state(false), status("Ayarlar kaydedildi."), state(false)],
+        [
+          ["Profil yeniden adlandırıldı.", "Profil yeniden adlandırıldı.", null],
+          ["Ayarlar kaydedildi.", "Ayarlar kaydedildi.", null],
+        ],
+      ],
+      [
+        "a job whose end was not seen is over once the core is idle",
+        [status("Sürüm listesi yenileniyor…"), state(true), state(false), status("Ayarlar kaydedildi.")],
+        [
+          ["Sürüm listesi yenileniyor…", "Sürüm listesi yenileniyor…", "done"],
+          ["Ayarlar kaydedildi.", "Ayarlar kaydedildi.", null],
+        ],
+      ],
+      [
+        "a failure with no job line, and the page's own texts",
+        [ended("Java bulunamadı."), status("Java bulunamadı."), { kind: "note", text: "Bu yerel hesap zaten var.", at: 3, outcome: "failed" }, { kind: "note", text: "Adres kopyalandı", at: 4, outcome: null }],
+        [
+          ["Java bulunamadı.", "Java bulunamadı.", "failed"],
+          ["Bu yerel hesap zaten var.", "Bu yerel hesap zaten var.", "failed"],
+          ["Adres kopyalandı", "Adres kopyalandı", null],
+        ],
+      ],
+    ];
+    for (const [name, inputs, lines] of cases) expect([name, shown(inputs)]).toEqual([name, lines]);
+  });
+
+  it("keeps the time a line began and the last 60 lines", () => {
+    const log = [status("Sürüm indiriliyor…", 1000), state(true), status("Kütüphaneler: 1 / 3", 2000), ended()].reduce(logActivity, EMPTY_LOG);
+    expect(log.lines.map((line) => line.at)).toEqual([1000]);
+    let many = EMPTY_LOG;
+    for (let index = 1; index <= LOG_LIMIT + 1; index += 1) many = logActivity(many, { kind: "note", text: `durum ${index}`, at: index, outcome: null });
+    expect(many.lines.map((line) => line.text)).toEqual(Array.from({ length: LOG_LIMIT }, (_, index) => `durum ${index + 2}`));
   });
 });
 
@@ -33,5 +108,23 @@ describe("the install status", () => {
     expect(installStatusText({ ...idle, status: "Microsoft giriş sayfası açılıyor…" }, null)).toBe("Minecraft  · Giriş bekleniyor");
     const quick = { id: "q", name: "Minecraft 1.21.4", kind: "Quick" as const, version: "1.21.4", loader: "Fabric" as const, appearance: { description: "" } };
     expect(installStatusText({ ...idle, quick_profile: quick, status: "Kütüphaneler: 1 / 3" }, 33.3)).toBe("Fabric 1.21.4 · Hazırlanıyor / kuruluyor %33");
+  });
+
+  it("writes the percentage in each language's own way", async () => {
+    const cases: [Parameters<typeof setCurrentLanguage>[0], string][] = [
+      ["tr", "%100"],
+      ["en", "100%"],
+      ["de", "100 %"],
+      ["fr", "100 %"],
+      ["ru", "100 %"],
+      ["hi", "100%"],
+    ];
+    for (const [language, text] of cases) {
+      await loadLanguage(language);
+      setCurrentLanguage(language);
+      // The locales put a (narrow) no-break space where a space belongs.
+      expect([language, percentText(100).replace(/[\u00a0\u202f]/g, " ")]).toEqual([language, text]);
+    }
+    setCurrentLanguage("tr");
   });
 });

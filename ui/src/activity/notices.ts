@@ -1,13 +1,5 @@
 import { markText } from "../texts/translate";
 
-// The activity log keeps the last 60 texts of the session, oldest first.
-export const LOG_LIMIT = 60;
-
-export function appendToLog(log: readonly string[], text: string): string[] {
-  const next = [...log, text];
-  return next.length > LOG_LIMIT ? next.slice(next.length - LOG_LIMIT) : next;
-}
-
 export const GENERIC_NOTICE = markText("İşlem bilgisi güncellendi. Ayrıntılar işlem geçmişinde.");
 export const COMMAND_FAILED_NOTICE = markText("İşlem tamamlanamadı. Ayrıntıları görüntüleyebilirsin.");
 

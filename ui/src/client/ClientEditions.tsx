@@ -118,13 +118,9 @@ export function ClientEditions({ s, run }: Pick<ShellPage, "s" | "run">) {
               <Cover minecraft={edition.minecraft} />
               <Head minecraft={edition.minecraft} tag={edition.selected ? translate("Seçili") : null} />
               <ul class="zc-edition-points">
-                <li>
-                  <ClientIcon name="check" size={16} />
-                  {translate("Tüm hazır modüller")}
-                </li>
-                <li>
-                  <ClientIcon name="check" size={16} />
-                  {translate("ZClient menüleri ve sunucu listesi")}
+                <li class="muted">
+                  <ClientIcon name="modules" size={16} />
+                  {translate("Oyun içi modül ve menü içermez")}
                 </li>
                 <li class={edition.installed ? undefined : "muted"}>
                   <ClientIcon name={edition.installed ? "check" : "download"} size={16} />

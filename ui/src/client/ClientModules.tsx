@@ -12,19 +12,24 @@ const categoryText = (key: ModuleCategory | "all") => {
   return category.translated ? translate(category.text) : category.text;
 };
 
-// The catalogue of the client's in-game modules, by category and name. Nothing here changes
-// the game: modules are switched inside it.
+// The catalogue of the client's in-game modules, by category and name. The client mod this build
+// carries only talks to the launcher's bridge: the page says so above the list, and every card is
+// marked as missing from this build, so that no player looks for them in the game.
 export function ClientModules() {
   const [category, setCategory] = useState<ModuleCategory | "all">("all");
   const [query, setQuery] = useState("");
   const modules = shownModules(category, query, formatLocale());
   return (
     <div class="zc-modules">
-      <div class="zc-banner">
+      <div class="zc-banner zc-modules-absent" role="note">
         <ClientIcon name="modules" size={34} />
         <div>
-          <h2>{translate("ZClient oyunun içinde")}</h2>
-          <p>{translate("Oyundayken Sağ Shift ile ZClient menüsünü aç; modülleri oradan açıp kapatabilir, HUD'u düzenleyebilirsin.")}</p>
+          <h2>{translate("Bu derlemede oyun içi modül yok")}</h2>
+          <p>
+            {translate(
+              "Bu derlemedeki ZClient yalnızca launcher ile bağlantı kuran küçük bir sürümdür: aşağıdaki modüllerin hiçbiri onda yoktur ve oyunda ZClient menüsü açılmaz.",
+            )}
+          </p>
         </div>
       </div>
       <div class="zc-modules-bar">
@@ -61,14 +66,14 @@ export function ClientModules() {
           {modules.map((module, index) => (
             <article
               key={module.name}
-              class={module.ready ? "zc-module ready" : "zc-module"}
+              class="zc-module absent"
               data-cat={module.category}
               style={{ "--i": Math.min(index, STAGGER_LIMIT) } as JSX.CSSProperties}
             >
               <small>{categoryText(module.category)}</small>
               <ClientIcon name={module.icon} size={28} />
               <b translate={false}>{module.name}</b>
-              <em>{module.ready ? translate("Hazır") : translate("Yakında")}</em>
+              <em>{translate("Bu derlemede yok")}</em>
             </article>
           ))}
         </div>

@@ -5,6 +5,7 @@ import { errorText, invoke } from "../bridge";
 import { CountryFlag } from "../controls/CountryFlag";
 import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
+import { copyAddress } from "../servers/copy_address";
 import { inScope, latencyClass, serverAddress, sortServers, tagCounts, voteCooldown } from "../servers/server_rules";
 import type { Server, ServerSort, ServerStatus, Vote } from "../servers/types";
 import type { ShellPage } from "../shell/page_types";
@@ -313,14 +314,7 @@ interface DetailProps extends CommunityProps {
 function ServerDetail({ server, status, vote, setVote, notice, joinable, joining, join, toggleTag, selectedTags }: DetailProps) {
   const { language } = usePreferences();
   const address = serverAddress(server);
-  const copy = async () => {
-    try {
-      await navigator.clipboard.writeText(address);
-      notice(translate("Adres kopyalandı: {address}", { address }));
-    } catch {
-      notice(address);
-    }
-  };
+  const copy = () => copyAddress(address, notice);
   const openLink = (discord: boolean) => invoke("server_open_link", { id: server.id, discord }).catch((failure: unknown) => notice(translateNative(errorText(failure))));
   const fill = status?.online && status.max_players ? Math.min(100, ((status.players ?? 0) / status.max_players) * 100) : 0;
   const players = !status

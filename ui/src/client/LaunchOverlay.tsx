@@ -1,6 +1,7 @@
 import { useEffect, useState } from "preact/hooks";
 
 import { ProductMark } from "../appearance/ProductMark";
+import { useResting } from "../appearance/rest";
 import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
@@ -26,6 +27,7 @@ export function LaunchOverlay({ s, run }: { s: AppState | null; run: Run }) {
   const [background, setBackground] = useState(false);
   const [done, setDone] = useState(false);
   const [now, setNow] = useState(() => Date.now());
+  const resting = useResting();
 
   useEffect(
     () =>
@@ -39,11 +41,13 @@ export function LaunchOverlay({ s, run }: { s: AppState | null; run: Run }) {
     [],
   );
 
+  // The overlay's clock ticks while the window does not rest; the end of a rest brings it up to date.
   useEffect(() => {
-    if (!launch) return;
+    if (!launch || resting) return;
+    setNow(Date.now());
     const clock = setInterval(() => setNow(Date.now()), OVERLAY_TICK_MS);
     return () => clearInterval(clock);
-  }, [launch]);
+  }, [launch, resting]);
 
   useEffect(() => {
     if (!launch || !s || done) return;

@@ -101,16 +101,18 @@ describe("the client's server filters", () => {
 });
 
 describe("the module catalogue", () => {
-  it("holds 62 modules; the PvP ones are nine, with 1.7 Animations still to come", () => {
+  it("holds 62 modules; the PvP ones are nine", () => {
     expect(shownModules("all", "", "en")).toHaveLength(62);
-    const pvp = shownModules("pvp", "", "en");
-    expect(pvp).toHaveLength(9);
-    expect(pvp.filter((module) => !module.ready).map((module) => module.name)).toEqual(["1.7 Animations"]);
-    expect(shownModules("all", "", "en").filter((module) => !module.ready).map((module) => module.name)).toEqual([
+    expect(shownModules("pvp", "", "en").map((module) => module.name)).toEqual([
+      "Toggle Sprint",
+      "Crosshair",
+      "No Hurt Cam",
+      "Low Fire",
+      "Hit Color",
+      "Hitboxes",
+      "Hand View",
+      "Block Outline",
       "1.7 Animations",
-      "Replay",
-      "Capes",
-      "Emotes",
     ]);
   });
 

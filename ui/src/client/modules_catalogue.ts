@@ -1,7 +1,7 @@
 import { markText } from "../texts/translate";
 
-// The in-game modules of the client, by category, with their icons; the player switches them
-// on and off inside the game.
+// The in-game modules of the client, by category, with their icons. None of them is in the client
+// mod this build carries.
 
 export type ModuleCategory = "hud" | "performance" | "pvp" | "tools" | "cosmetic";
 
@@ -9,7 +9,6 @@ export interface ClientModule {
   name: string;
   category: ModuleCategory;
   icon: string;
-  ready: boolean;
 }
 
 // Each category's text; the two names that stay as they are across languages are not marked.
@@ -22,10 +21,8 @@ export const MODULE_CATEGORIES: readonly { key: ModuleCategory | "all"; text: st
   { key: "cosmetic", text: markText("Kozmetik"), translated: true },
 ];
 
-const NOT_READY = new Set(["1.7 Animations", "Replay", "Capes", "Emotes"]);
-
 const entries = (category: ModuleCategory, list: [string, string][]): ClientModule[] =>
-  list.map(([name, icon]) => ({ name, category, icon, ready: !NOT_READY.has(name) }));
+  list.map(([name, icon]) => ({ name, category, icon }));
 
 export const MODULES: readonly ClientModule[] = [
   ...entries("hud", [

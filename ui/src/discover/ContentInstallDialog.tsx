@@ -6,6 +6,7 @@ import { Select } from "../controls/Select";
 import type { AppState, Profile } from "../shell/types";
 import { markText, translate } from "../texts/translate";
 import { curseForgeReleaseKind, findProfile, type PackKind } from "./discover_rules";
+import { rememberPackInstall } from "./installed_packs";
 import { commandError } from "./mod_jobs";
 import { profileOptions } from "./ModrinthParts";
 
@@ -98,6 +99,7 @@ export function ContentInstallDialog({ s, kind, hit, close, notice, source = "mo
               world: chosenWorld,
             })
           : await invoke("content_install", { profile: target, kind, project: hit.project_id, version, world: chosenWorld });
+      rememberPackInstall({ source, profile: target, kind, project: hit.project_id });
       notice(translate("{name} kuruldu: {file}", { name: hit.title, file }));
       close();
     } catch (failure) {

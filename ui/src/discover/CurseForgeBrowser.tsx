@@ -1,13 +1,17 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
-import { invoke, type CfFile, type CurseForgeCategory, type CurseForgeKeySource, type CurseForgeProject } from "../bridge";
+import { errorText, invoke, type CfFile, type CurseForgeCategory, type CurseForgeKeySource, type CurseForgeProject } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
 import { LazyModContent } from "../description/LazyModContent";
 import { ProxiedImage } from "../description/ProxiedImage";
 import type { AppState, Profile } from "../shell/types";
 import { formatLocale, markText, translate } from "../texts/translate";
+import { isKeyRefusal, keyRefusal } from "../settings/curseforge_key_problem";
+import { translateNative } from "../texts/native_texts";
+import { categoryText } from "./categories";
 import { ContentInstallDialog } from "./ContentInstallDialog";
+import { packInstalled } from "./installed_packs";
 import { CurseForgeInstallDialog } from "./CurseForgeInstallDialog";
 import {
   CONTENT_KINDS,
@@ -77,6 +81,8 @@ export function CurseForgeBrowser({ s, onState, notice, goSettings }: CurseForge
   const [total, setTotal] = useState(0);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
+  // The native text of a search that CurseForge refused for its key.
+  const [serviceRefusal, setServiceRefusal] = useState<string | null>(null);
   const [detail, setDetail] = useState<{ row: CurseForgeProject; description: string } | null>(null);
   const [tab, setTab] = useState<Tab>("Açıklama");
   const [files, setFiles] = useState<CfFile[] | null>(null);
@@ -147,8 +153,14 @@ export function CurseForgeBrowser({ s, onState, notice, goSettings }: CurseForge
             setRows(Array.isArray(answer.data) ? answer.data : []);
             setTotal(curseForgeTotal(answer.pagination?.totalCount));
             setError(null);
+            setServiceRefusal(null);
           },
-          (failure: unknown) => current() && setError(commandError(failure)),
+          (failure: unknown) => {
+            if (!current()) return;
+            const text = errorText(failure);
+            setError(translateNative(text));
+            setServiceRefusal(isKeyRefusal(text) ? text : null);
+          },
         )
         .finally(() => current() && setLoading(false));
     },
@@ -183,6 +195,24 @@ export function CurseForgeBrowser({ s, onState, notice, goSettings }: CurseForge
   };
 
   if (keySource === null) return <p class="lbl cf-page">{translate("CurseForge bağlanıyor…")}</p>;
+  // A key CurseForge refused, when it was entered in Settings or when a request with the stored
+  // key was answered so, is a key problem to fix in Settings.
+  const refusedKey = keySource === "missing" ? keyRefusal() : serviceRefusal;
+  if (refusedKey !== null) {
+    return (
+      <section class="cf-page cf-key-missing cf-key-refused">
+        <SourceMark source="curseforge" size={48} />
+        <h3>{translate("CurseForge anahtarı kabul edilmedi")}</h3>
+        <p class="lbl" role="alert">
+          {translateNative(refusedKey)}
+        </p>
+        <p class="lbl">{translate("Ayarlar › Gelişmiş › CurseForge API anahtarı bölümünden geçerli bir anahtar gir ya da Modrinth sekmesini kullan.")}</p>
+        <button type="button" class="btn primary cf-key-settings" onClick={() => goSettings("curseforge")}>
+          {translate("Anahtarı Ayarlar'da gir")}
+        </button>
+      </section>
+    );
+  }
   if (keySource === "missing") {
     return (
       <section class="cf-page cf-key-missing">
@@ -204,7 +234,9 @@ export function CurseForgeBrowser({ s, onState, notice, goSettings }: CurseForge
         </button>
       );
     }
-    if (kind === "mod" && managedIds.includes(`cf-${row.id}`)) {
+    const installedPack =
+      kind !== "mod" && target !== null && packInstalled({ source: "curseforge", profile: target, kind, project: String(row.id) });
+    if ((kind === "mod" && managedIds.includes(`cf-${row.id}`)) || installedPack) {
       return (
         <button type="button" class="btn" disabled>
           {translate("Kurulu ✓")}
@@ -353,7 +385,7 @@ export function CurseForgeBrowser({ s, onState, notice, goSettings }: CurseForge
           </button>
           {categoryList.map((entry) => (
             <button key={entry.id} type="button" class={category === entry.id ? "btn on" : "btn"} onClick={() => (setCategory(entry.id), setIndex(0))}>
-              {entry.name}
+              {categoryText(entry.name)}
             </button>
           ))}
         </aside>
@@ -413,7 +445,7 @@ export function CurseForgeBrowser({ s, onState, notice, goSettings }: CurseForge
                     ↓ {compactNumber(row.downloadCount)} ⟳ {formatDate(row.dateModified)}{" "}
                     {(row.categories ?? [])
                       .slice(0, 3)
-                      .map((entry) => entry.name)
+                      .map((entry) => categoryText(entry.name))
                       .join(" · ")}
                   </span>
                 </div>

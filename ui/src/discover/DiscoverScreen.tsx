@@ -18,6 +18,7 @@ import {
   type PackKind,
 } from "./discover_rules";
 import { ExternalLinkDialog, PictureViewer, type Picture } from "./DiscoverDialogs";
+import { packInstalled } from "./installed_packs";
 import { useDebounced, useSettledValue } from "./job_events";
 import { JobPanel, ModInstallWizard, RemovalDialog } from "./ModInstallWizard";
 import { commandError, useModJobs } from "./mod_jobs";
@@ -29,7 +30,7 @@ import "./discover.css";
 export interface DiscoverProps {
   s: AppState;
   onState: (state: AppState) => void;
-  notice: (text: string) => void;
+  notice: (text: string, toast?: string) => void;
   goSettings: (row?: string) => void;
 }
 
@@ -186,7 +187,10 @@ export function DiscoverScreen({ s, onState, notice, goSettings }: DiscoverProps
     kind,
     locked: jobs.locked,
     installingProject: jobs.jobRunning && jobs.job?.action === "install" ? (jobs.job.project ?? null) : null,
-    installed: (id) => kind === "mod" && installedIds.has(id),
+    installed: (id) =>
+      kind === "mod"
+        ? installedIds.has(id)
+        : kind !== "modpack" && target !== null && packInstalled({ source: "modrinth", profile: target, kind, project: id }),
     install: startInstall,
     remove: (id) => jobs.askRemoval(id),
   };

@@ -6,6 +6,7 @@ import { Select } from "../controls/Select";
 import { profileImageSource } from "../profiles/profile_rules";
 import type { AppState, Profile } from "../shell/types";
 import { formatLocale, translate } from "../texts/translate";
+import { categoryText, ENVIRONMENT_TEXTS } from "./categories";
 import {
   CONTENT_KINDS,
   customProfiles,
@@ -45,6 +46,13 @@ export function InstallButton({ hit, action }: { hit: ModrinthHit; action: Insta
     return (
       <button type="button" class="btn" disabled title={translate("Mod paketi kurulumu bir sonraki aşamada gelecek.")}>
         {translate("Yakında")}
+      </button>
+    );
+  }
+  if (action.installed(hit.project_id) && action.kind !== "mod") {
+    return (
+      <button type="button" class="btn mod-installed" disabled>
+        {translate("Kurulu ✓")}
       </button>
     );
   }
@@ -167,7 +175,7 @@ export function SearchBar(props: FilterState & { query: string; setQuery: (query
         )}
         {categories.map((category) => (
           <button key={category} type="button" class="chip" onClick={() => setCategories(categories.filter((entry) => entry !== category))}>
-            {category} ×
+            {categoryText(category)} ×
           </button>
         ))}
         {kind === "mod" && loaderFilter && (
@@ -182,7 +190,7 @@ export function SearchBar(props: FilterState & { query: string; setQuery: (query
         )}
         {kind === "mod" && environment && (
           <button type="button" class="chip" onClick={() => setEnvironment("")}>
-            {environment === "client" ? "Client" : "Server"} ×
+            {translate(environment === "client" ? ENVIRONMENT_TEXTS.client : ENVIRONMENT_TEXTS.server)} ×
           </button>
         )}
         <button type="button" class="chip clear" onClick={clear}>
@@ -241,7 +249,7 @@ export function FilterColumn(
         {MODRINTH_CATEGORIES[kind].map((category) => (
           <label key={category} class="mod-check">
             <input type="checkbox" checked={categories.includes(category)} onChange={() => setCategories(toggled(categories, category))} />
-            <span>{category}</span>
+            <span>{categoryText(category)}</span>
             <span class="mod-count">{category in counts ? formatNumber(counts[category]) : "…"}</span>
           </label>
         ))}
@@ -259,8 +267,8 @@ export function FilterColumn(
             <legend>{translate("Ortam")}</legend>
             {[
               ["", translate("Tümü")],
-              ["client", "Client"],
-              ["server", "Server"],
+              ["client", translate(ENVIRONMENT_TEXTS.client)],
+              ["server", translate(ENVIRONMENT_TEXTS.server)],
             ].map(([value, label]) => (
               <label key={value} class="mod-check">
                 <input type="radio" name="mod-environment" checked={props.environment === value} onChange={() => props.setEnvironment(value)} />
@@ -324,7 +332,7 @@ function ResultCard({ hit, index, action, view }: { hit: ModrinthHit; index: num
         ))}
         {others.map((category) => (
           <span key={category} class="mod-tag">
-            {category}
+            {categoryText(category)}
           </span>
         ))}
       </div>

@@ -5,8 +5,32 @@ import { LazyModContent } from "../description/LazyModContent";
 import { ProxiedImage } from "../description/ProxiedImage";
 import type { AppState, Profile } from "../shell/types";
 import { markText, translate } from "../texts/translate";
+import { categoryText } from "./categories";
+import type { ContentKindKey } from "./discover_rules";
 import { commandError } from "./mod_jobs";
 import { formatNumber, InstallButton, type InstallAction } from "./ModrinthParts";
+
+// The words of the page for each kind of project: what it goes back to, what it loads, and where
+// the kind is installed (a modpack is not installed from here).
+const KIND_WORDS: Record<ContentKindKey, { back: string; loading: string; target: string | null }> = {
+  mod: { back: markText("← Modlara dön"), loading: markText("Mod ayrıntıları yükleniyor…"), target: markText("Modlar şuraya kurulacak:") },
+  resourcepack: {
+    back: markText("← Kaynak paketlerine dön"),
+    loading: markText("Kaynak paketi ayrıntıları yükleniyor…"),
+    target: markText("Kaynak paketleri şuraya kurulacak:"),
+  },
+  shader: {
+    back: markText("← Shader paketlerine dön"),
+    loading: markText("Shader paketi ayrıntıları yükleniyor…"),
+    target: markText("Shader paketleri şuraya kurulacak:"),
+  },
+  datapack: {
+    back: markText("← Veri paketlerine dön"),
+    loading: markText("Veri paketi ayrıntıları yükleniyor…"),
+    target: markText("Veri paketleri şuraya kurulacak:"),
+  },
+  modpack: { back: markText("← Mod paketlerine dön"), loading: markText("Mod paketi ayrıntıları yükleniyor…"), target: null },
+};
 
 const TABS = [markText("Açıklama"), markText("Galeri"), markText("Değişiklik günlüğü"), markText("Sürümler")] as const;
 type Tab = (typeof TABS)[number];
@@ -41,9 +65,10 @@ export function ProjectPage({ hit, retry, retryAll, targetProfile, action, close
     };
   }, [hit.project_id, retry]);
 
+  const words = KIND_WORDS[action.kind];
   const back = (
     <button type="button" class="btn mod-back" onClick={close}>
-      {translate("← Modlara dön")}
+      {translate(words.back)}
     </button>
   );
   if (error) {
@@ -63,7 +88,7 @@ export function ProjectPage({ hit, retry, retryAll, targetProfile, action, close
     return (
       <section class="mod-detail">
         {back}
-        <p class="lbl">{translate("Mod ayrıntıları yükleniyor…")}</p>
+        <p class="lbl">{translate(words.loading)}</p>
       </section>
     );
   }
@@ -90,7 +115,7 @@ export function ProjectPage({ hit, retry, retryAll, targetProfile, action, close
             <div class="mod-gallery">
               {gallery.map((picture) => (
                 <figure key={picture.url}>
-                  <ProxiedImage src={picture.raw_url || picture.url} alt={picture.title || translate("Mod galerisi")} silent enlarge={enlarge} />
+                  <ProxiedImage src={picture.raw_url || picture.url} alt={picture.title || project.title} silent enlarge={enlarge} />
                   {picture.description && <figcaption>{picture.description}</figcaption>}
                 </figure>
               ))}
@@ -120,9 +145,11 @@ export function ProjectPage({ hit, retry, retryAll, targetProfile, action, close
         <p>
           {formatNumber(project.downloads ?? hit.downloads ?? 0)} {translate("indirme")}
         </p>
-        <p class="lbl">
-          {translate("Modlar şuraya kurulacak:")} {targetProfile?.name ?? translate("Profil seçilmedi")}
-        </p>
+        {words.target && (
+          <p class="lbl mod-install-folder">
+            {translate(words.target)} {targetProfile?.name ?? translate("Profil seçilmedi")}
+          </p>
+        )}
         <InstallButton hit={hit} action={action} />
         <h4>{translate("Desteklenen sürümler / yükleyiciler")}</h4>
         <p class="lbl">{(project.game_versions ?? hit.versions ?? []).join(", ")}</p>
@@ -133,7 +160,7 @@ export function ProjectPage({ hit, retry, retryAll, targetProfile, action, close
             <li key={index}>{creator.user?.username || creator.role}</li>
           ))}
         </ul>
-        <p class="lbl">{(project.categories ?? []).join(" · ")}</p>
+        <p class="lbl">{(project.categories ?? []).map(categoryText).join(" · ")}</p>
       </aside>
     </section>
   );

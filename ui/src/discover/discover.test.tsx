@@ -2,9 +2,13 @@
 import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { recordKeyRefusal } from "../settings/curseforge_key_problem";
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState, Profile } from "../shell/types";
+import { loadLanguage, setCurrentLanguage } from "../texts/translate";
+import { categoryText } from "./categories";
 import { ContentInstallDialog } from "./ContentInstallDialog";
+import { CurseForgeBrowser } from "./CurseForgeBrowser";
 import { CurseForgeInstallDialog } from "./CurseForgeInstallDialog";
 import { curseForgePager, curseForgeTotal, pager, searchLoader } from "./discover_rules";
 import { DiscoverScreen } from "./DiscoverScreen";
@@ -126,7 +130,7 @@ function buttonByText(text: string, within: ParentNode = root): HTMLButtonElemen
 
 function discover(shown: AppState = state) {
   const onState = vi.fn();
-  render(<DiscoverScreen s={shown} onState={onState} notice={(text) => notices.push(text)} goSettings={vi.fn()} />, root);
+  render(<DiscoverScreen s={shown} onState={onState} notice={(text, toast) => notices.push(toast === undefined ? text : `${text} | toast: ${toast}`)} goSettings={vi.fn()} />, root);
   return onState;
 }
 
@@ -352,9 +356,10 @@ describe("the mod install wizard", () => {
 
   it.each([
     ["made with its plan", null],
-    ["made while its plan failed, the failure said on the version step", "Fabric profili oluşturuldu (made-1), ancak mod planı hazırlanamadı: Uyumlu mod sürümü bulunamadı. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz."],
+    ["made while its plan failed, the failure said on the version step", "Fabric profili oluşturuldu (Yeni), ancak mod planı hazırlanamadı: Uyumlu mod sürümü bulunamadı. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz."],
   ])("makes a Fabric profile for the mod and goes on with it as the target: %s", async (_, failure) => {
     const made = profile("made-1", "Fabric", "1.20.1", "Yeni");
+    bridge.answers.mods_project = () => ({ project: { title: "Lithium" }, versions: [{ id: "v1", version_number: "1", version_type: "release", game_versions: ["1.21.4"], loaders: ["fabric"] }], creators: [] });
     bridge.answers.mods_create_fabric_profile = () => {
       if (failure) throw failure;
       return { ...plan, profile: made.id, mc: "1.20.1" };
@@ -377,6 +382,33 @@ describe("the mod install wizard", () => {
     expect(sentArgs("mods_versions").at(-1)).toEqual({ id: made.id, project: "lith", includeIncompatible: false });
     expect(wizard().querySelector('[role="alert"]')?.textContent ?? null).toEqual(failure && expect.stringContaining(failure));
     expect([...wizard().querySelectorAll("button")].filter((button) => button.disabled).map((button) => button.textContent)).toEqual([]);
+    // The toast says which of the two happened; the whole text goes to the log.
+    expect(notices).toEqual(failure ? [`${failure} | toast: Fabric profili oluşturuldu, ancak mod planı hazırlanamadı.`] : []);
+  });
+
+  it("makes no profile for a mod that has no version for its game version and Fabric", async () => {
+    bridge.answers.mods_project = () => ({
+      project: { title: "Lithium" },
+      versions: [
+        { id: "v1", version_number: "1", version_type: "release", game_versions: ["1.21.4"], loaders: ["forge"] },
+        { id: "v2", version_number: "2", version_type: "release", game_versions: ["1.20.1"], loaders: ["fabric"] },
+      ],
+      creators: [],
+    });
+    await throughToConsent();
+    const wizard = () => root.querySelector(".mod-wizard")!;
+    buttonByText("Yeni profil oluştur", wizard()).click();
+    await settle();
+    const name = wizard().querySelector<HTMLInputElement>(".mod-new-profile input[type=text]")!;
+    name.value = "Yeni";
+    name.dispatchEvent(new Event("input", { bubbles: true }));
+    await settle();
+    buttonByText("Fabric profili oluştur", wizard()).click();
+    await settle();
+    expect(sentArgs("mods_create_fabric_profile")).toEqual([]);
+    const said = "Lithium modunun Minecraft 1.21.4 ve Fabric için sürümü yok; profil oluşturulmadı.";
+    expect(wizard().querySelector('[role="alert"]')?.textContent).toContain(said);
+    expect(notices).toEqual([`${said} | toast: Profil oluşturulmadı: mod bu sürüm için yok.`]);
   });
 
   it("shows a refused plan in place and keeps the step", async () => {
@@ -438,5 +470,88 @@ describe("the content install dialog", () => {
     expect(sentArgs("curseforge_content_install")).toEqual([{ profile: fabric.id, kind: "resourcepack", project: 77, file: 7, world: null }]);
     expect(notice).toHaveBeenCalledWith("Paket kuruldu: paket-2.zip");
     expect(close).toHaveBeenCalled();
+  });
+});
+
+describe("what Discover says", () => {
+  afterEach(() => setCurrentLanguage("tr"));
+
+  it("names categories and sides in the display language, unknown ones readably as they came", async () => {
+    await loadLanguage("es");
+    setCurrentLanguage("es");
+    const cases: [string, string][] = [
+      ["worldgen", "Generación de mundos"],
+      ["World Gen", "Generación de mundos"],
+      ["Utility & QoL", "Utilidades"],
+      ["game-mechanics", "Mecánicas de juego"],
+      ["brand-new-slug", "Brand new slug"],
+      ["Applied Energistics 2", "Applied Energistics 2"],
+    ];
+    for (const [category, text] of cases) expect([category, categoryText(category)]).toEqual([category, text]);
+    bridge.answers.mods_search = () => ({ hits: [{ ...hit("lith", "Lithium"), categories: ["fabric", "optimization", "brand-new-slug"] }], total_hits: 1 });
+    discover();
+    await settle();
+    const labels = (selector: string) => [...root.querySelectorAll(selector)].map((element) => element.textContent);
+    expect(labels(".mod-category-checks .mod-check span:first-of-type")).toContain("Optimización");
+    expect(labels('input[name="mod-environment"] + span')).toEqual(["Todos", "Cliente", "Servidor"]);
+    expect(labels(".mod-card .mod-tag")).toEqual(["Optimización", "Brand new slug"]);
+  });
+
+  it("shows a pack installed from its page in the pack's own words", async () => {
+    bridge.answers.mods_search = () => ({ hits: [hit("pack-1", "Parlak Doku")], total_hits: 1 });
+    bridge.answers.content_versions = () => [{ id: "v1", version_number: "1.0", version_type: "release" }];
+    bridge.answers.content_install = () => "parlak-doku.zip";
+    discover();
+    await settle();
+    buttonByText("Kaynak paketleri").click();
+    await settle();
+    buttonByText("Kur", root.querySelector(".mod-card")!).click();
+    await settle();
+    buttonByText("Kur", root.querySelector(".content-install-dialog")!).click();
+    await settle();
+    expect(root.querySelector(".content-install-dialog")).toBeNull();
+    const page = root.querySelector(".mod-detail")!;
+    expect(page.querySelector(".mod-back")?.textContent).toBe("← Kaynak paketlerine dön");
+    expect(page.querySelector(".mod-install-folder")?.textContent).toBe("Kaynak paketleri şuraya kurulacak: Yaz");
+    expect(page.textContent).not.toContain("Mod");
+    expect(buttonByText("Kurulu ✓", page).disabled).toBe(true);
+    expect(notices).toEqual(["Parlak Doku kuruldu: parlak-doku.zip"]);
+  });
+});
+
+describe("the CurseForge view", () => {
+  afterEach(() => recordKeyRefusal(null));
+
+  it("shows a key CurseForge refused as a key problem to fix in Settings", async () => {
+    const goSettings = vi.fn();
+    const refusal = "CurseForge API anahtarı geçersiz veya yetkisiz.";
+    const cases: [string, () => void][] = [
+      ["a key refused when it was entered", () => {
+        bridge.answers.curseforge_key_status = () => "missing";
+        recordKeyRefusal(`Anahtar CurseForge tarafından doğrulanamadı: ${refusal}`);
+      }],
+      ["a stored key refused by a search", () => {
+        bridge.answers.curseforge_key_status = () => "user";
+        bridge.answers.curseforge_categories = () => ({ data: [] });
+        bridge.answers.curseforge_search = () => {
+          throw refusal;
+        };
+      }],
+    ];
+    for (const [name, arrange] of cases) {
+      arrange();
+      render(<CurseForgeBrowser s={state} onState={vi.fn()} notice={vi.fn()} goSettings={goSettings} />, root);
+      await settle();
+      const view = root.querySelector(".cf-key-refused");
+      expect([name, view?.querySelector("h3")?.textContent, view?.querySelector("[role=alert]")?.textContent]).toEqual([
+        name,
+        "CurseForge anahtarı kabul edilmedi",
+        expect.stringContaining(refusal),
+      ]);
+      expect(root.textContent).not.toContain("CurseForge bu sürümde kullanılamıyor");
+      buttonByText("Anahtarı Ayarlar'da gir").click();
+      render(null, root);
+    }
+    expect(goSettings.mock.calls).toEqual([["curseforge"], ["curseforge"]]);
   });
 });

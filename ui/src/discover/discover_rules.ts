@@ -12,7 +12,7 @@ export const CONTENT_KINDS: readonly { key: ContentKindKey; label: string }[] = 
   { key: "modpack", label: markText("Mod paketleri") },
 ];
 
-// Modrinth's category slugs offered for each kind; they are shown as they are.
+// Modrinth's category slugs offered for each kind; they are shown by their texts (./categories.ts).
 export const MODRINTH_CATEGORIES: Record<ContentKindKey, readonly string[]> = {
   mod: ["optimization", "adventure", "technology", "utility", "worldgen", "decoration", "library", "storage"],
   resourcepack: ["realistic", "simplistic", "vanilla-like", "decoration", "combat", "themed", "tweaks", "utility"],
@@ -162,4 +162,9 @@ export type ReleaseKind = "release" | "beta" | "alpha";
 
 export function curseForgeReleaseKind(releaseType: number): ReleaseKind {
   return releaseType === 1 ? "release" : releaseType === 2 ? "beta" : "alpha";
+}
+
+// Whether a project has a version for the game version and the loader (Modrinth's loader name).
+export function hasVersionFor(versions: readonly { game_versions: readonly string[]; loaders: readonly string[] }[], game: string, loader: string): boolean {
+  return versions.some((version) => version.game_versions.includes(game) && version.loaders.includes(loader));
 }

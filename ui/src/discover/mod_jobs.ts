@@ -5,6 +5,7 @@ import { errorText, invoke, type ModPlan, type ModrinthHit, type ModsProgress, t
 import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
+import { hasVersionFor } from "./discover_rules";
 import { useJobEvents } from "./job_events";
 
 export type WizardStep = 0 | 1 | 2 | 3 | 4;
@@ -35,7 +36,7 @@ export function commandError(error: unknown): string {
 interface ModJobsContext {
   s: AppState;
   onState: (state: AppState) => void;
-  notice: (text: string) => void;
+  notice: (text: string, toast?: string) => void;
   target: string | null;
   chooseTarget: (id: string, version?: string) => void;
   retry: number;
@@ -168,13 +169,26 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
     };
   }, [step === 1, target, project?.project_id, includeIncompatible, retry]);
 
-  // The new profile becomes the target and the wizard goes on to its versions, also when the
-  // profile was made but its first plan was not (the failure is said there).
+  // The mod must have a version for the new profile's game version and Fabric: that is checked
+  // first, so that no profile is made for a mod it could not take. The new profile becomes the
+  // target and the wizard goes on to its versions, also when the profile was made but its first
+  // plan was not (the failure is said there, and the toast says which of the two happened).
   const createProfile = () =>
     guard(async (open) => {
       if (!project) return;
+      const detail = await invoke("mods_project", { project: project.project_id });
+      if (!hasVersionFor(detail.versions, form.version, "fabric")) {
+        const text = translate("{name} modunun Minecraft {version} ve Fabric için sürümü yok; profil oluşturulmadı.", {
+          name: project.title,
+          version: form.version,
+        });
+        if (open()) setError(text);
+        notice(text, translate("Profil oluşturulmadı: mod bu sürüm için yok."));
+        return;
+      }
       const before = new Set(s.profiles.map((profile) => profile.id));
       let made: { id: string; version: string } | null = null;
+      let failure: unknown = null;
       try {
         const created = await invoke("mods_create_fabric_profile", {
           name: form.name,
@@ -182,17 +196,22 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
           projects: [project.project_id],
         });
         made = { id: created.profile, version: created.mc };
-      } finally {
-        const { state } = await invoke("get_state");
-        onState(state);
-        const added = state.profiles.find((profile) => !before.has(profile.id));
-        made ??= added ? { id: added.id, version: added.version } : null;
-        if (made && open()) {
-          chooseTarget(made.id, made.version);
-          setForm((shown) => ({ ...shown, open: false }));
-          setStep(1);
-        }
+      } catch (caught) {
+        failure = caught;
       }
+      const { state } = await invoke("get_state");
+      onState(state);
+      const added = state.profiles.find((profile) => !before.has(profile.id));
+      made ??= added ? { id: added.id, version: added.version } : null;
+      if (made && open()) {
+        chooseTarget(made.id, made.version);
+        setForm((shown) => ({ ...shown, open: false }));
+        setStep(1);
+      }
+      if (failure === null) return;
+      const text = commandError(failure);
+      if (open()) setError(text);
+      notice(text, translate(made ? "Fabric profili oluşturuldu, ancak mod planı hazırlanamadı." : "Fabric profili oluşturulamadı."));
     });
 
   const reviewPlan = () =>

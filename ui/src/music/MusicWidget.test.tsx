@@ -1,7 +1,10 @@
 // @vitest-environment happy-dom
 import { render } from "preact";
 import { useState } from "preact/hooks";
+import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { watchRest } from "../appearance/rest";
 
 import { answerNatively, stopAnsweringNatively, type NativeAnswer, type SentCommand } from "../bridge/test_native";
 import { PreferencesContext } from "../preferences/context";
@@ -11,6 +14,7 @@ import { MusicCompact } from "./MusicCompact";
 import { MusicSettings } from "./MusicSettings";
 import { MusicWidget } from "./MusicWidget";
 import { useMusicPlayback } from "./playback";
+import { useTicking } from "./SpotifyTab";
 
 let root: HTMLElement;
 let sent: SentCommand[];
@@ -134,5 +138,45 @@ describe("the music player", () => {
       { action: "pause", value: null },
       { action: "shuffle", value: 1 },
     ]);
+  });
+});
+
+describe("the Spotify tab's clock", () => {
+  it("redraws every half second only while the window does not rest, and at once when the rest ends", async () => {
+    vi.useFakeTimers();
+    vi.spyOn(document, "hasFocus").mockReturnValue(true);
+    const stopWatching = watchRest();
+    let draws = 0;
+    function Clock() {
+      useTicking(true);
+      draws += 1;
+      return null;
+    }
+    try {
+      await act(() => render(<Clock />, root));
+      const pass = async (ms: number) => {
+        for (let step = 0; step < ms / 500; step += 1) await act(() => vi.advanceTimersByTime(500));
+      };
+      const drawn = () => {
+        const count = draws;
+        draws = 0;
+        return count;
+      };
+      drawn();
+      await pass(2_000);
+      expect(drawn()).toBe(4);
+      await act(() => window.dispatchEvent(new Event("blur")));
+      drawn();
+      await pass(10_000);
+      expect(drawn()).toBe(0);
+      await act(() => window.dispatchEvent(new Event("focus")));
+      expect(drawn()).toBeGreaterThan(0);
+      await pass(1_000);
+      expect(drawn()).toBe(2);
+    } finally {
+      stopWatching();
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+    }
   });
 });

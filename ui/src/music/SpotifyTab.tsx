@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
+import { useResting } from "../appearance/rest";
 import { errorText, invoke } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { translateNative } from "../texts/native_texts";
@@ -35,14 +36,17 @@ function useAlbumPicture(image: string | null): string | null {
   return picture;
 }
 
-// Redraws every half second while shown, so that the position moves between polls.
-function useTicking(on: boolean): number {
+// Redraws every half second while shown and the window does not rest, so that the position moves
+// between polls; the end of a rest redraws at once.
+export function useTicking(on: boolean): number {
   const [now, setNow] = useState(() => performance.now());
+  const resting = useResting();
   useEffect(() => {
-    if (!on) return;
+    if (!on || resting) return;
+    setNow(performance.now());
     const timer = setInterval(() => setNow(performance.now()), REDRAW_MS);
     return () => clearInterval(timer);
-  }, [on]);
+  }, [on, resting]);
   return now;
 }
 

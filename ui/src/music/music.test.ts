@@ -275,6 +275,31 @@ describe("following Spotify", () => {
     expect(sync.getSnapshot().now?.title).toBe("again");
   });
 
+  it("polls nothing while the window rests and nothing plays, polls at once when the rest ends, and keeps following while the radio plays", async () => {
+    const { sync, time, answers, requests, radio } = syncWith(false);
+    answers.now = () => record("a", { is_playing: false });
+    sync.start();
+    await settle();
+    sync.setResting(true);
+    await time.advance(5_000);
+    requests.length = 0;
+    expect(time.pending()).toEqual([]);
+    await time.advance(60_000);
+    expect(requests).toEqual([]);
+    sync.setResting(false);
+    await settle();
+    expect(requests).toEqual(["spotify_now_playing"]);
+    expect(time.pending()).toEqual([5_000]);
+    // The radio playing needs Spotify followed, rest or not: Spotify starting must stop it.
+    radio.playing = true;
+    sync.setResting(true);
+    answers.now = () => record("b");
+    await time.advance(5_000);
+    expect(radio.paused).toBe(1);
+    // Held for Spotify, the radio waits for Spotify to go silent, so the polls go on.
+    expect(time.pending()).toEqual([5_000]);
+  });
+
   it("retries a failed status after 30 s", async () => {
     const { sync, time, answers, requests } = syncWith();
     answers.status = () => new Error("Spotify girişi zaten sürüyor; tarayıcıyı kontrol et.");

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from "preact/hooks";
 
+import { isResting, subscribeRest } from "../appearance/rest";
 import { usePreferences } from "../preferences/context";
 import { musicEngine } from "./music_engine";
 import { spotifySync } from "./spotify_sync";
@@ -16,6 +17,12 @@ export function useMusicPlayback(running: boolean) {
   latest.current = { music, running };
 
   useEffect(() => musicEngine.configure(music), [music.volume, music.muted, music.shuffle, music.repeat]);
+
+  // Spotify is followed only as far as the window's rest allows.
+  useEffect(() => {
+    spotifySync.setResting(isResting());
+    return subscribeRest((resting) => spotifySync.setResting(resting));
+  }, []);
 
   useEffect(() => {
     spotifySync.start();

@@ -43,6 +43,9 @@ export class SpotifySync {
   private handOff: HandOffState = INITIAL_HAND_OFF;
   private running = false;
   private blocked = false;
+  // Whether the window rests, and whether a poll was left out for it (the next wake makes it).
+  private resting = false;
+  private sleeping = false;
   private generation = 0;
   private failures = 0;
   private noticeId = 0;
@@ -87,6 +90,26 @@ export class SpotifySync {
     this.blocked = blocked;
     if (blocked) this.cancel();
     else void this.poll();
+  }
+
+  // While the window rests the sync polls only when the sound depends on it: while the radio plays
+  // (Spotify starting must stop it) or is held for Spotify (it resumes when Spotify goes silent).
+  // The end of the rest polls at once.
+  setResting(resting: boolean): void {
+    this.resting = resting;
+    if (!resting) this.wake();
+  }
+
+  private mayRest(): boolean {
+    return this.resting && !this.engine.getState().playing && !this.handOff.held;
+  }
+
+  private wake(): void {
+    if (!this.sleeping) return;
+    this.sleeping = false;
+    if (!this.running || this.blocked) return;
+    if (this.snapshot.connected) void this.poll();
+    else void this.refresh();
   }
 
   async refresh(): Promise<void> {
@@ -135,6 +158,7 @@ export class SpotifySync {
     this.handOff = { ...this.handOff, held: false, override: null, awaitingOverride: this.handOff.active };
     if (this.snapshot.notice) this.publish({ notice: null });
     if (this.handOff.active) void this.poll();
+    else this.wake();
   }
 
   // The player starts Spotify from its tab: the radio steps aside until Spotify goes silent.
@@ -215,6 +239,11 @@ export class SpotifySync {
 
   private schedule(ms: number): void {
     this.cancelTimer?.();
+    this.cancelTimer = null;
+    if (this.mayRest()) {
+      this.sleeping = true;
+      return;
+    }
     this.cancelTimer = this.host.later(ms, () => {
       this.cancelTimer = null;
       if (!this.running || this.blocked) return;

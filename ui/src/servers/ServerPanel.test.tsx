@@ -219,17 +219,22 @@ describe("the server panel", () => {
     expect([...voted(), ...favoured()]).toEqual([true, "1", "true", true]);
   });
 
-  it("shows the copied address at once, and the address alone when the clipboard refuses it", async () => {
+  it("says the address was copied once the clipboard took it, and how to copy it by hand when it refuses", async () => {
     native({});
     const notice = show(READY);
     await vi.waitFor(() => expect(row("alpha")).not.toBeNull());
     (row("alpha").querySelector(".server-main") as HTMLButtonElement).click();
     await vi.waitFor(() => expect(detail()).not.toBeNull());
-    let refuse: (reason: Error) => void = () => undefined;
-    Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText: () => new Promise((_, reject) => (refuse = reject)) } });
+    const address = "127.0.0.1:25005";
+    let settle: { take: () => void; refuse: (reason: Error) => void } = { take: () => undefined, refuse: () => undefined };
+    const writeText = () => new Promise<void>((take, refuse) => (settle = { take, refuse }));
+    Object.defineProperty(navigator, "clipboard", { configurable: true, value: { writeText } });
     detail().querySelector<HTMLButtonElement>(".sbd-copy")!.click();
-    expect(notice).toHaveBeenLastCalledWith(translate("Adres kopyalandı: {address}", { address: "127.0.0.1:25005" }));
-    refuse(new Error("denied"));
-    await vi.waitFor(() => expect(notice).toHaveBeenLastCalledWith("127.0.0.1:25005"));
+    expect(notice).not.toHaveBeenCalled();
+    settle.take();
+    await vi.waitFor(() => expect(notice).toHaveBeenLastCalledWith(translate("Adres kopyalandı: {address}", { address })));
+    detail().querySelector<HTMLButtonElement>(".sbd-copy")!.click();
+    settle.refuse(new Error("denied"));
+    await vi.waitFor(() => expect(notice).toHaveBeenLastCalledWith(translate("Adres panoya kopyalanamadı. Elle kopyala: {address}", { address })));
   });
 });

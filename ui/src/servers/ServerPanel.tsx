@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 
+import { isResting } from "../appearance/rest";
 import { errorText, invoke } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { usePreferences } from "../preferences/context";
@@ -7,6 +8,7 @@ import { commandAnswers, commandKey, useCommandQuery } from "../shell/command_qu
 import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { currentLanguage, formatLocale, markText, translate } from "../texts/translate";
+import { copyAddress } from "./copy_address";
 import { joinAbility } from "./join";
 import { PING_REPEAT_MS, startPingPass } from "./ping_pass";
 import { storedScope, storeScope } from "./scope";
@@ -62,7 +64,8 @@ export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "n
     const store = (id: string, status: ServerStatus) => setStatuses((current) => ({ ...current, [id]: status }));
     let cancel = startPingPass(ids, ping, store);
     const repeat = setInterval(() => {
-      if (!document.hasFocus()) return;
+      // A resting window polls nothing; the next pass after the rest brings the statuses up to date.
+      if (isResting()) return;
       cancel();
       cancel = startPingPass(ids, ping, store);
     }, PING_REPEAT_MS);
@@ -120,13 +123,7 @@ export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "n
       const favorite = !votes[server.id]?.favorite;
       change(server, { kind: "favourite", favorite }, () => invoke("server_favorite", { id: server.id, favorite }));
     },
-    // The notice shows at once; a refused clipboard replaces it with the address to copy by hand.
-    copy: (server) => {
-      const address = serverAddress(server);
-      notice(translate("Adres kopyalandı: {address}", { address }));
-      const copied = navigator.clipboard ? navigator.clipboard.writeText(address) : Promise.reject(new Error("no clipboard"));
-      copied.catch(() => notice(address));
-    },
+    copy: (server) => copyAddress(serverAddress(server), notice),
     openLink: (server, discord) => invoke("server_open_link", { id: server.id, discord }).catch(failed),
     join: async (server) => {
       setJoining(server.id);

@@ -3,6 +3,7 @@ import { useEffect, useState } from "preact/hooks";
 import { errorText, invoke, type CurseForgeKeySource } from "../bridge";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
+import { recordKeyRefusal } from "./curseforge_key_problem";
 
 // The player's own CurseForge key: entered here, checked and kept by the native side in the
 // credential store, never shown again; removing it returns to the built-in key, if any.
@@ -14,14 +15,17 @@ export function CurseForgeKeySetting() {
   useEffect(() => {
     invoke("curseforge_key_status").then(setSource, () => setSource("missing"));
   }, []);
-  const act = async (request: () => Promise<CurseForgeKeySource>) => {
+  const act = async (request: () => Promise<CurseForgeKeySource>, entering: boolean) => {
     setWorking(true);
     setError("");
     try {
       setSource(await request());
       setKey("");
+      recordKeyRefusal(null);
     } catch (failure) {
-      setError(errorText(failure));
+      const text = errorText(failure);
+      setError(text);
+      if (entering) recordKeyRefusal(text);
     } finally {
       setWorking(false);
     }
@@ -40,7 +44,7 @@ export function CurseForgeKeySetting() {
       noValidate
       onSubmit={(event) => {
         event.preventDefault();
-        if (key.trim() !== "") act(() => invoke("curseforge_set_key", { key }));
+        if (key.trim() !== "") act(() => invoke("curseforge_set_key", { key }), true);
       }}
     >
       <p class="lbl" role="status">
@@ -59,7 +63,7 @@ export function CurseForgeKeySetting() {
         {translate("Anahtarı kaydet")}
       </button>
       {source === "user" && (
-        <button type="button" class="btn" disabled={working} onClick={() => act(() => invoke("curseforge_clear_key"))}>
+        <button type="button" class="btn" disabled={working} onClick={() => act(() => invoke("curseforge_clear_key"), false)}>
           {translate("Anahtarı kaldır")}
         </button>
       )}

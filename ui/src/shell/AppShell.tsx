@@ -2,7 +2,8 @@ import type { ComponentChildren } from "preact";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
 import { DetailsDialog } from "../activity/DetailsDialog";
-import { appendToLog, belongsInLogOnly, COMMAND_FAILED_NOTICE, GENERIC_NOTICE, isCancellation } from "../activity/notices";
+import { EMPTY_LOG, logActivity, type LogInput } from "../activity/activity_log";
+import { belongsInLogOnly, COMMAND_FAILED_NOTICE, GENERIC_NOTICE, isCancellation } from "../activity/notices";
 import { StatusStrip } from "../activity/StatusStrip";
 import { Toast, type ToastMessage } from "../activity/Toast";
 import { ambienceEngine } from "../appearance/ambience";
@@ -60,7 +61,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const [news, setNews] = useState<NewsArticle[]>([]);
   const [lastError, setLastError] = useState("");
   const [progress, setProgress] = useState<number | null>(null);
-  const [log, setLog] = useState<string[]>([]);
+  const [log, setLog] = useState(EMPTY_LOG);
   const [toast, setToast] = useState<{ message: ToastMessage; visible: boolean }>({ message: { text: "", source: false }, visible: false });
   // The operation-details dialog, with the error it was opened for (empty: none, so it shows what
   // the core is doing).
@@ -81,7 +82,11 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const page = pageInMode(requestedPage, clientMode);
   useMusicPlayback(state?.running ?? false);
 
-  const appendLog = useCallback((text: string) => setLog((entries) => appendToLog(entries, text)), []);
+  const logInput = useCallback((input: LogInput) => setLog((current) => logActivity(current, input)), []);
+  const appendLog = useCallback(
+    (text: string, outcome: "failed" | "cancelled" | null = null) => logInput({ kind: "note", text, at: Date.now(), outcome }),
+    [],
+  );
 
   // Shows a text in the toast for 2.6 s after the last call; a source text is translated when
   // shown. A long text or one holding a path is left to the activity log.
@@ -92,8 +97,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     toastTimer.current = setTimeout(() => setToast((current) => ({ ...current, visible: false })), TOAST_MS);
   }, []);
 
-  const notice = useCallback((text: string) => {
-    showToast(text);
+  const notice = useCallback((text: string, toast?: string) => {
+    showToast(toast ?? text);
     appendLog(text);
   }, []);
 
@@ -105,13 +110,14 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       const reply: StateReply = await invoke(command, ...([args] as ArgumentList<StateCommandName>));
       if (mounted.current) {
         setState(reply.state);
+        logInput({ kind: "state", busy: reply.state.busy });
         if (reply.news !== null) setNews(reply.news);
       }
       return reply;
     } catch (failure) {
       if (mounted.current) {
         const text = errorText(failure);
-        appendLog(text);
+        appendLog(text, isCancellation(text) ? "cancelled" : "failed");
         if (refused) {
           refused(text);
         } else if (isCancellation(text)) {
@@ -147,6 +153,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       if (firstStateEvent) performance.mark("zenvar:first-state-event");
       firstStateEvent = false;
       setState(next);
+      logInput({ kind: "state", busy: next.busy });
     };
     const onCatalog = (payload: CatalogUpdate) => {
       storeCatalog(payload.versions);
@@ -154,7 +161,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     };
     const onCoreEvent = (message: CoreEventMessage) => {
       const effect = coreEventEffect(message);
-      if (effect.log !== undefined) appendLog(effect.log);
+      if (effect.log !== undefined) logInput({ kind: "status", text: effect.log, at: Date.now() });
+      if (effect.ended !== undefined) logInput({ kind: "ended", failure: effect.ended.failure, at: Date.now() });
       if (effect.progress !== undefined) setProgress(effect.progress);
       if (effect.news !== undefined) setNews(effect.news);
     };
@@ -194,7 +202,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       (failure: unknown) => {
         if (!mounted.current) return;
         const text = errorText(failure);
-        appendLog(text);
+        appendLog(text, "failed");
         showToast(translateNative(text));
       },
     );
@@ -269,7 +277,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     run,
     go,
     notice,
-    log,
+    log: log.lines,
     news,
     progress,
     homeMode,

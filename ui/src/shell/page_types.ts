@@ -1,3 +1,4 @@
+import type { LogLine } from "../activity/activity_log";
 import type { AppState, NewsArticle, Run } from "./types";
 
 // The shapes the shell and its pages share. This module imports no screen, so that every screen
@@ -13,8 +14,9 @@ export interface ShellPage {
   s: AppState;
   run: Run;
   go: (page: PageKey) => void;
-  notice: (text: string) => void;
-  log: readonly string[];
+  // A text for the toast and the activity log; a shorter text for the toast may be given.
+  notice: (text: string, toast?: string) => void;
+  log: readonly LogLine[];
   news: readonly NewsArticle[];
   progress: number | null;
   homeMode: HomeMode;

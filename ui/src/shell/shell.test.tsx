@@ -171,8 +171,16 @@ describe("reports", () => {
     await vi.waitFor(() => expect(root.querySelector("#toast")!.textContent).toContain(english("İşlem tamamlanamadı. Ayrıntıları görüntüleyebilirsin.")));
     root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
     await vi.waitFor(() => expect(root.querySelectorAll(".activity-entry").length).toBe(2));
-    const entries = [...root.querySelectorAll(".activity-entry")].map((entry) => entry.textContent);
-    expect(entries).toEqual(["Command list_versions not allowed by ACL", "Libraries: 12 / 340"]);
+    // Each line with the time it began and, for the refused command, how it ended.
+    const entries = [...root.querySelectorAll(".activity-entry")].map((entry) => [
+      entry.querySelector(".activity-text")!.textContent,
+      entry.querySelector(".activity-outcome")?.textContent ?? null,
+      /\d\d:\d\d:\d\d/.test(entry.querySelector("time")!.textContent!),
+    ]);
+    expect(entries).toEqual([
+      ["Command list_versions not allowed by ACL", english("Başarısız"), true],
+      ["Libraries: 12 / 340", null, true],
+    ]);
   });
 
   it("show a failed automatic Java check as a notice, without the alert of a failed command", async () => {
@@ -185,6 +193,6 @@ describe("reports", () => {
     await vi.waitFor(() => expect(root.querySelector("#toast")!.textContent).toContain("Java bulunamadı."));
     expect(root.querySelector(".compact-status-error")).toBeNull();
     root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
-    await vi.waitFor(() => expect([...root.querySelectorAll(".activity-entry")].map((entry) => entry.textContent)).toContain("Java bulunamadı."));
+    await vi.waitFor(() => expect([...root.querySelectorAll(".activity-entry .activity-text")].map((entry) => entry.textContent)).toContain("Java bulunamadı."));
   });
 });

@@ -13,14 +13,21 @@ const state = {
 } as AppState;
 
 describe("core events", () => {
-  it("log status texts, carry progress, and clear it at the end of an operation", () => {
+  it("log status texts, carry progress, clear it at a step with no count, and end a job", () => {
     expect(coreEventEffect({ sequence: 1, event: { kind: "status", result: "Kütüphaneler: 3 / 12" }, progress: { current: 3, total: 12 } })).toEqual({
       log: "Kütüphaneler: 3 / 12",
       progress: 25,
     });
-    expect(coreEventEffect({ sequence: 2, event: { kind: "finished", result: { Ok: null } }, progress: { current: 12, total: 12 } })).toEqual({ progress: null });
+    expect(coreEventEffect({ sequence: 2, event: { kind: "status", result: "Minecraft başlatılıyor…" } })).toEqual({
+      log: "Minecraft başlatılıyor…",
+      progress: null,
+    });
+    expect(coreEventEffect({ sequence: 3, event: { kind: "finished", result: { Ok: null } }, progress: { current: 12, total: 12 } })).toEqual({
+      progress: null,
+      ended: { failure: null },
+    });
     for (const kind of ["java_checked", "java_installed", "account"]) {
-      expect(coreEventEffect({ sequence: 3, event: { kind, result: { Err: "x" } } })).toEqual({ progress: null });
+      expect(coreEventEffect({ sequence: 4, event: { kind, result: { Err: "x" } } })).toEqual({ progress: null, ended: { failure: "x" } });
     }
   });
 

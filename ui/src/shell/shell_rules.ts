@@ -1,9 +1,11 @@
 import type { AppState, CoreEventMessage, NewsArticle } from "./types";
 
-// What one core event changes in the shell: a line for the activity log, the progress (a
-// percentage, or null to clear it) and the news list; an absent field changes nothing.
+// What one core event changes in the shell: a status text for the activity log, the end of a job
+// (with its failure text, or null when it succeeded), the progress (a percentage of the status
+// that counts it, or null to clear it) and the news list; an absent field changes nothing.
 export interface CoreEventEffect {
   log?: string;
+  ended?: { failure: string | null };
   progress?: number | null;
   news?: NewsArticle[];
 }
@@ -14,8 +16,14 @@ export function coreEventEffect(message: CoreEventMessage): CoreEventEffect {
   const event = message.event;
   const effect: CoreEventEffect = {};
   if (event.kind === "status") effect.log = event.result;
+  // A status without a count is a step still being prepared: the last count no longer holds.
+  if (event.kind === "status") effect.progress = null;
   if (message.progress && message.progress.total > 0) effect.progress = (message.progress.current / message.progress.total) * 100;
-  if (ENDING_KINDS.includes(event.kind)) effect.progress = null;
+  if (ENDING_KINDS.includes(event.kind)) {
+    effect.progress = null;
+    const result = event.result as { Err?: string } | null;
+    effect.ended = { failure: result !== null && typeof result === "object" && typeof result.Err === "string" ? result.Err : null };
+  }
   if (event.kind === "news" && "Ok" in event.result) effect.news = event.result.Ok;
   return effect;
 }

@@ -16,46 +16,54 @@ interface Outcome {
   failed: boolean;
 }
 
-// The backup or restore the box started, from the command until the core's job has ended: the
-// job's end comes as a finished core event, and the state that follows it carries the text.
+// The backup or restore the box started, from the command until the core's job has ended. The
+// box listens before it sends the command, as a job that ends at once sends its end before the
+// command's answer; the end comes as a finished core event, with the failure's text, and the
+// state that follows it carries the text of a success. A refused command is said at once.
 function useBoxJob(s: AppState, run: Run, done: () => void) {
   const [outcome, setOutcome] = useState<Outcome | null>(null);
   const [waiting, setWaiting] = useState(false);
-  // Whether the job the box started has ended, and whether it failed.
-  const ended = useRef<{ failed: boolean } | null>(null);
-  useEffect(() => {
-    if (!waiting) return;
-    let stop: (() => void) | null = null;
-    let current = true;
-    listen(coreEvent, ({ payload }) => {
-      if (payload.event.kind === "finished") ended.current = { failed: "Err" in payload.event.result };
-    }).then((unlisten) => (current ? (stop = unlisten) : unlisten()));
-    return () => {
-      current = false;
-      stop?.();
-    };
-  }, [waiting]);
+  // How the job the box started ended (null: not yet), with the failure's text.
+  const ended = useRef<{ failure: string | null } | null>(null);
+  const unlisten = useRef<(() => void) | null>(null);
+  const stopListening = () => {
+    unlisten.current?.();
+    unlisten.current = null;
+  };
+  useEffect(() => stopListening, []);
   useEffect(() => {
     if (!waiting || s.busy || !ended.current) return;
-    setOutcome({ text: s.status, failed: ended.current.failed });
+    const { failure } = ended.current;
+    setOutcome(failure === null ? { text: s.status, failed: false } : { text: failure, failed: true });
     setWaiting(false);
+    stopListening();
     done();
   }, [waiting, s.busy, s.status]);
   const start = async (command: "backup_profile" | "restore_profile", args: ArgumentsOf<"backup_profile" | "restore_profile">) => {
     setOutcome(null);
     ended.current = null;
+    stopListening();
+    unlisten.current = await listen(coreEvent, ({ payload }) => {
+      const event = payload.event;
+      if (event.kind === "finished") ended.current = { failure: "Err" in event.result ? event.result.Err : null };
+    });
     setWaiting(true);
     const reply = await run(command, args, (text) => setOutcome({ text, failed: true }));
-    if (!reply) setWaiting(false);
+    if (reply) return;
+    setWaiting(false);
+    stopListening();
   };
   return { outcome, start };
 }
 
-function ProfileProtection({ s, run, changed }: Pick<ShellPage, "s" | "run"> & { changed: () => void }) {
+// The protection of the selected profile. Restoring is offered only when the disk report, once
+// read, counts a settings backup of the profile.
+function ProfileProtection({ s, run, changed, backups }: Pick<ShellPage, "s" | "run"> & { changed: () => void; backups: number | null }) {
   const [confirming, setConfirming] = useState<string | null>(null);
   const job = useBoxJob(s, run, changed);
   const profile = s.profiles.find((entry) => entry.id === s.selected_profile) ?? null;
   const blocked = s.busy || s.load_failed || !profile;
+  const nothingToRestore = backups === 0;
   return (
     <section class="glass profile-protection">
       <h2>{translate("Profil koruması")}</h2>
@@ -64,14 +72,20 @@ function ProfileProtection({ s, run, changed }: Pick<ShellPage, "s" | "run"> & {
         <button type="button" class="btn backup-profile" disabled={blocked} onClick={() => job.start("backup_profile", {})}>
           {translate("Ayarları yedekle")}
         </button>
-        <button type="button" class="btn restore-profile" disabled={blocked} onClick={() => profile && setConfirming(profile.id)}>
+        <button
+          type="button"
+          class="btn restore-profile"
+          disabled={blocked || nothingToRestore}
+          onClick={() => profile && setConfirming(profile.id)}
+        >
           {translate("Son yedeği geri yükle")}
         </button>
         <button type="button" class="btn" disabled={blocked} onClick={() => run("open_folder", { target: "backups" })}>
           {translate("Yedek klasörü")}
         </button>
       </div>
-      {profile && confirming === profile.id && (
+      {profile && nothingToRestore && <p class="lbl restore-none">{translate("Bu profilin henüz ayar yedeği yok; geri yüklenecek bir şey yok.")}</p>}
+      {profile && confirming === profile.id && !nothingToRestore && (
         <div class="restore-confirm">
           <h3>{translate("Son yedek geri yüklensin mi?")}</h3>
           <p class="lbl">{translate("Mevcut ayarlar önce ayrıca yedeklenecek. Dünyalar değişmeyecek.")}</p>
@@ -237,7 +251,12 @@ export function GameFilesScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
             <p class="empty">{loading ? translate("Hesaplanıyor…") : translate("Henüz profil yok.")}</p>
           )}
         </section>
-        <ProfileProtection s={s} run={run} changed={() => setRefresh((count) => count + 1)} />
+        <ProfileProtection
+          s={s}
+          run={run}
+          changed={() => setRefresh((count) => count + 1)}
+          backups={report && s.selected_profile ? (report.profiles.find((profile) => profile.id === s.selected_profile)?.backups ?? null) : null}
+        />
       </div>
       <section class="glass">
         <h2>
