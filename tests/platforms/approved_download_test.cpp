@@ -106,7 +106,7 @@ TEST_F(ApprovedDownloadTest, ALeftOverPartialFileStopsTheDownloadUntouched) {
   write_file(folder_ / "file.jar.part", "left by a crash");
   const Status result = download(never_);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().text(), "File exists");
+  EXPECT_EQ(result.error().text(), "File exists: " + (folder_ / "file.jar.part").string());
   EXPECT_EQ(read_file_text(folder_ / "file.jar.part"), "left by a crash");
   EXPECT_FALSE(fs::exists(folder_ / "file.jar"));
 }

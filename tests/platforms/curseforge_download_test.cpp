@@ -179,7 +179,7 @@ TEST_F(CurseForgeDownloadTest, ACancelledOrBlockedDownloadLeavesTheFolderAsItWas
 
   write_file(folder_ / "x.jar.part", "left by a crash");
   write_file(folder_ / "x.part", "another file's partial download");
-  EXPECT_EQ(download(record()).error().text(), "File exists");
+  EXPECT_EQ(download(record()).error().text(), "File exists: " + (folder_ / "x.jar.part").string());
   EXPECT_EQ(read_file_text(folder_ / "x.jar.part"), "left by a crash");
   EXPECT_FALSE(fs::exists(target_));
 }

@@ -84,7 +84,8 @@ class KeyringStateWindow(ChecksPageErrors):
         self.session.execute("document.querySelector('[data-p=\"activity\"]').click()")
         # Each of our texts in English; the keyring's own wording, last, as it came.
         shown = ": ".join(CATALOGS["en"].get(part, part) for part in expected.split(": "))
-        self.wait_for("[...document.querySelectorAll('.activity-entry')].some(entry => entry.textContent === arguments[0])", shown)
+        self.wait_for("[...document.querySelectorAll('.activity-entry :is(.activity-text, .activity-step)')].some(e => e.textContent === arguments[0])",
+                      shown)
         self.assertNotIn("Windows", shown)
         os.makedirs(OPTIONS.artifacts, exist_ok=True)
         with open(os.path.join(OPTIONS.artifacts, f"keyring-{type(self).__name__}.png"), "wb") as file:
