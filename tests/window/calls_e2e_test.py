@@ -26,7 +26,7 @@ HELD_ARGUMENT_BYTES = 2 * MAX_ARGUMENT_BYTES
 # window.__held.
 HOLD = ANSWER_OF + """
 window.__held = null;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: 'spotify_login', args: {}})
+window.webkit.messageHandlers.zenvar.postMessage({cmd: 'spotify_login', args: '{}'})
   .then(settled => ['unanswered', String(settled)], answerOf).then(answer => { window.__held = answer; });
 """
 
@@ -37,7 +37,7 @@ window.webkit.messageHandlers.zenvar.postMessage({cmd: 'spotify_login', args: {}
 OVERLAP = ANSWER_OF + """
 const [count, done] = arguments;
 const names = ['get_state', 'system_memory', 'read_appearance', 'is_fullscreen'];
-const call = index => window.webkit.messageHandlers.zenvar.postMessage({cmd: names[index % names.length], args: {}})
+const call = index => window.webkit.messageHandlers.zenvar.postMessage({cmd: names[index % names.length], args: '{}'})
   .then(settled => ['unanswered', String(settled)], answerOf);
 const calls = () => Promise.all(Array.from({length: count}, (_, index) => call(index)));
 const held = () => new Promise(resolve => {
@@ -53,9 +53,12 @@ const held = () => new Promise(resolve => {
 })();
 """
 
-# Sends every [name, args] of the list at once (args "bytes:<n>" stands for n raw bytes; a
-# `repeat` entry sends a text of that many characters in place of args) and answers the answers,
-# each as [succeeded, value], values of more than 300 characters shortened to their length.
+# Sends every call of the list at once, its arguments as one JSON text as the page's channel sends
+# them, and answers the answers, each as [succeeded, value], values of more than 300 characters
+# shortened to their length. A call is {name, args} with, optionally, `pad`: a key "pad" added to
+# the arguments holding that many characters (`pad_with`, else "x"); `bytes`: that many raw bytes
+# in place of the arguments; `name_repeat`: [character, count] in place of the name; `object`:
+# the arguments sent as an object instead of a text.
 BURST = ANSWER_OF + """
 const [calls, done] = arguments;
 const texts = new Map();
@@ -64,10 +67,11 @@ const text = (character, length) => {
   if (!texts.has(key)) texts.set(key, character.repeat(length));
   return texts.get(key);
 };
-const message = ({name, args, pad, bytes, name_repeat}) => {
+const message = ({name, args, pad, pad_with, bytes, name_repeat, object}) => {
   const cmd = name_repeat ? text(name_repeat[0], name_repeat[1]) : name;
   if (bytes) return {cmd, bytes: btoa(text('\\x01', bytes))};
-  return {cmd, args: pad ? {...args, pad: text('x', pad)} : args};
+  const values = pad ? {...args, pad: text(pad_with ?? 'x', pad)} : args;
+  return {cmd, args: object ? values : JSON.stringify(values)};
 };
 const short = ([succeeded, value]) =>
   [succeeded, typeof value === 'string' && value.length > 300 ? value.length : value];
@@ -87,8 +91,12 @@ def wait_for_listener(port, limit=30.0):
     raise AssertionError(f"nothing listens on port {port}")
 
 
-def oversized(name, size):
-    return f"Command {name} arguments of {size} bytes exceed the limit of {MAX_ARGUMENT_BYTES} bytes"
+def oversized(name, size, limit=MAX_ARGUMENT_BYTES):
+    return f"Command {name} arguments of {size} bytes exceed the limit of {limit} bytes"
+
+
+def overlong(name, characters):
+    return f"Command {name} arguments of {characters} characters exceed the limit of {MAX_ARGUMENT_BYTES} bytes"
 
 
 class CallsUnderLoad(ChecksPageErrors):
@@ -152,6 +160,11 @@ class CallsUnderLoad(ChecksPageErrors):
                          + [{"name": "get_state", "bytes": ten_mib}]
                          + [{"name": "set_fullscreen", "args": {"fullscreen": False}, "pad": ten_mib}]
                          + [{"name_repeat": ["ğ", 5 * 1024 * 1024], "args": {}}]
+                         # Within the bound by its characters, beyond it by its bytes.
+                         + [{"name": "get_state", "args": {}, "pad": 5 * 1024 * 1024, "pad_with": "ğ"}]
+                         # Beyond the bound of the window's own operations only.
+                         + [{"name": "set_fullscreen", "args": {"fullscreen": False}, "pad": 100_000}]
+                         + [{"name": "get_state", "args": {}, "object": True}]
                          + [{"name": "system_memory", "args": {}}] * 20)
                 answers = self.burst(calls)
                 large, too_large = answers[:6], answers[6:8]
@@ -162,11 +175,15 @@ class CallsUnderLoad(ChecksPageErrors):
                         self.assertTrue(value.endswith(f"would pass the limit of {HELD_ARGUMENT_BYTES} bytes"), value)
                 # At least the first two fit.
                 self.assertGreaterEqual(sum(succeeded is True for succeeded, _ in large), 2)
-                self.assertEqual(too_large, [[False, oversized("get_state", padded(ten_mib))]] * 2)
+                # Refused by their length before they are read, by their size, or by their kind.
+                self.assertEqual(too_large, [[False, overlong("get_state", padded(ten_mib))]] * 2)
                 self.assertEqual(answers[8], [False, oversized("get_state", ten_mib)])
-                self.assertEqual(answers[9], [False, oversized("set_fullscreen", padded(ten_mib) + len(',"fullscreen":false'))])
+                self.assertEqual(answers[9], [False, overlong("set_fullscreen", padded(ten_mib) + len(',"fullscreen":false'))])
                 self.assertEqual(answers[10], [False, f"Command {'ğ' * 100} not allowed by ACL"])
-                self.assertEqual([succeeded for succeeded, _ in answers[11:]], [True] * 20)
+                self.assertEqual(answers[11], [False, oversized("get_state", padded(ten_mib))])
+                self.assertEqual(answers[12], [False, oversized("set_fullscreen", padded(100_000) + len(',"fullscreen":false'), 65536)])
+                self.assertEqual(answers[13], [False, "invalid invocation: the command arguments must be a JSON text"])
+                self.assertEqual([succeeded for succeeded, _ in answers[14:]], [True] * 20)
                 self.assert_launcher_answers()
 
     def test_3_the_largest_arguments_the_interface_sends_are_read(self):

@@ -19,7 +19,7 @@ NO_BUS = "Couldn't access platform secure storage: no session bus (DBUS_SESSION_
 # Sends every call at once and answers their outcomes in order, once all are back.
 ALL_AT_ONCE = ANSWER_OF + """
 const [calls, done] = arguments;
-const send = ([name, args]) => window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
+const send = ([name, args]) => window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args: JSON.stringify(args)})
   .then(settled => ['unanswered', String(settled)], answerOf);
 Promise.all(calls.map(send)).then(done);
 """
