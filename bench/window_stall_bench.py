@@ -46,7 +46,7 @@ setTimeout(tick, 10);
 (async () => {
   while (probe.running) {
     const sent = performance.now();
-    await window.webkit.messageHandlers.zenvar.postMessage({cmd: 'is_fullscreen', args: {}});
+    await window.webkit.messageHandlers.zenvar.postMessage({cmd: 'is_fullscreen', args: '{}'});
     probe.loop = Math.max(probe.loop, performance.now() - sent);
     probe.trips += 1;
     await new Promise(resolve => setTimeout(resolve, 5));
@@ -58,7 +58,7 @@ setTimeout(tick, 10);
 # long after it the install answered.
 CANCELLED_INSTALL = ANSWER_OF + """
 const [args, done] = arguments;
-const send = (cmd, values) => window.webkit.messageHandlers.zenvar.postMessage({cmd, args: values}).catch(answerOf);
+const send = (cmd, values) => window.webkit.messageHandlers.zenvar.postMessage({cmd, args: JSON.stringify(values)}).catch(answerOf);
 const asked = performance.now();
 let answered = null;
 const installing = send('create_configured_profile', args).then(answer => { answered = performance.now(); return answer; });

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/start_launcher.h"
 #include "commands/dispatcher.h"
+#include "commands/test_hook_commands.h"
 #include "foundation/data_dir.h"
 #include "platform/thread_stack.h"
 #include "platform/web_view_window.h"
@@ -38,7 +40,7 @@ Status open_launcher(const AppContext& context, const std::shared_ptr<WindowEven
                      std::shared_ptr<CoreNeighbours> neighbours, RunningLauncher& running) {
   auto states = setup_app(events, std::move(neighbours));
   if (!states) return std::unexpected(states.error());
-  auto dispatcher = make_command_dispatcher(std::move(*states), events);
+  auto dispatcher = make_command_dispatcher(std::move(*states), events, test_hook_commands());
   if (!dispatcher) return std::unexpected(dispatcher.error());
   running.dispatcher = std::move(*dispatcher);
   auto window = LauncherWindow::open(
@@ -51,6 +53,14 @@ Status open_launcher(const AppContext& context, const std::shared_ptr<WindowEven
   return {};
 }
 
+// The names of the test executable's own commands, which the window is granted (none in
+// zenvarlauncher).
+std::vector<std::string_view> test_hook_command_names() {
+  std::vector<std::string_view> names;
+  for (const CommandEntry& entry : test_hook_commands()) names.push_back(entry.name);
+  return names;
+}
+
 }  // namespace
 
 bool invoke_handler(CommandDispatcher& dispatcher, Invocation invocation) {
@@ -60,7 +70,8 @@ bool invoke_handler(CommandDispatcher& dispatcher, Invocation invocation) {
 int run_window_app(std::shared_ptr<CoreNeighbours> neighbours) {
   std::optional<Result<AppContext>> context;
   const auto built = platform::run_on_thread_with_stack(
-      kContextStackBytes, [&context] { context = build_app_context(embedded_interface_assets()); });
+      kContextStackBytes,
+      [&context] { context = build_app_context(embedded_interface_assets(), test_hook_command_names()); });
   if (!built) {
     std::cerr << "unable to create thread with 8MiB stack: " << built.error().text() << std::endl;
     return kStartFailedExitCode;

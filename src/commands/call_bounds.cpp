@@ -23,9 +23,14 @@ std::string_view shown_command_name(std::string_view name) {
   return name;
 }
 
-std::string oversized_arguments_text(std::string_view command, std::size_t size) {
+std::string oversized_arguments_text(std::string_view command, std::size_t size, std::size_t limit) {
   return fmt::format("Command {} arguments of {} bytes exceed the limit of {} bytes", shown_command_name(command), size,
-                     kMaxArgumentBytes);
+                     limit);
+}
+
+std::string overlong_arguments_text(std::string_view command, std::size_t characters) {
+  return fmt::format("Command {} arguments of {} characters exceed the limit of {} bytes", shown_command_name(command),
+                     characters, kMaxArgumentBytes);
 }
 
 std::string held_arguments_text(std::string_view command, std::size_t held, std::size_t size) {

@@ -30,14 +30,22 @@ inline constexpr std::size_t kHeldArgumentBytes = 2 * kMaxArgumentBytes;
 // A refusal names a command by at most this many of its first characters.
 inline constexpr std::size_t kShownNameCharacters = 100;
 
+// The window's own operations (listen, set_fullscreen…) read their arguments on the event loop's
+// thread: a name and a number at most, so their bound is that of the small arguments.
+inline constexpr std::size_t kMaxWindowOperationArgumentBytes = kSmallArgumentBytes;
+
 // The size of the arguments as sent: the JSON text's bytes, or the raw bytes.
 std::size_t argument_bytes(const InvocationArguments& arguments);
 
 // The first kShownNameCharacters characters of a name (a sequence of UTF-8 is never cut).
 std::string_view shown_command_name(std::string_view name);
 
-// "Command <name> arguments of <size> bytes exceed the limit of <kMaxArgumentBytes> bytes".
-std::string oversized_arguments_text(std::string_view command, std::size_t size);
+// "Command <name> arguments of <size> bytes exceed the limit of <limit> bytes".
+std::string oversized_arguments_text(std::string_view command, std::size_t size, std::size_t limit = kMaxArgumentBytes);
+
+// "Command <name> arguments of <characters> characters exceed the limit of <kMaxArgumentBytes>
+// bytes": a JSON text refused by its length alone, each character taking one byte at least.
+std::string overlong_arguments_text(std::string_view command, std::size_t characters);
 
 // The large arguments that the calls being handled hold, against kHeldArgumentBytes. Any thread.
 class ArgumentAllowance {

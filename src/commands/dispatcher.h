@@ -6,7 +6,9 @@
 // states that set-up registered and the application handle.
 
 #include <memory>
+#include <span>
 
+#include "commands/command_table.h"
 #include "commands/invocation.h"
 #include "commands/managed_states.h"
 #include "foundation/error.h"
@@ -15,8 +17,9 @@
 namespace zenvar {
 
 // Fails only when the system refuses the task runtime's threads. Destroying the dispatcher waits
-// for the commands still running.
-Result<std::unique_ptr<CommandDispatcher>> make_command_dispatcher(ManagedStates states,
-                                                                   std::shared_ptr<EventEmitter> app);
+// for the commands still running. `test_hook_commands` are dispatched beside the program's own
+// (test_hook_commands.h); the entries must outlive the dispatcher.
+Result<std::unique_ptr<CommandDispatcher>> make_command_dispatcher(
+    ManagedStates states, std::shared_ptr<EventEmitter> app, std::span<const CommandEntry> test_hook_commands = {});
 
 }  // namespace zenvar

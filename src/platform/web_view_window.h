@@ -6,6 +6,7 @@
 // take its place behind these declarations. Every member of the window and every delegate call
 // belongs to the event loop's thread, unless it says otherwise.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@ struct WebViewWindowSettings {
   int min_height = 0;
   std::string scheme;         // the custom scheme that serve() answers, e.g. "zenvar"
   std::string start_address;  // the page loaded first
+  std::size_t max_argument_bytes = 0;  // a call's arguments beyond this are not read (PageMessage)
 };
 
 // One answer to a request of the custom scheme.
@@ -49,12 +51,24 @@ struct SchemeResponse {
   std::vector<std::uint8_t> body;
 };
 
-// A call from the page: the command's name with its arguments, the JSON text of a value or
-// raw bytes.
+// Arguments that the window did not read because they pass the settings' max_argument_bytes:
+// raw bytes by their number, or a JSON text by its characters (UTF-16 code units), each of
+// which takes one byte at least.
+struct UnreadArguments {
+  enum class Unit : std::uint8_t { Bytes, Characters };
+  std::size_t size = 0;
+  Unit unit = Unit::Bytes;
+};
+
+// A call from the page: the command's name with its arguments, the JSON text of a value, raw
+// bytes, or arguments too large to be read. A name longer than kReadNameCharacters characters
+// (far longer than any command's) is read by its first ones only.
 struct PageMessage {
+  static constexpr std::size_t kReadNameCharacters = 256;
+
   std::string page_address;  // the address of the page in the view when the message arrived
   std::string name;
-  std::variant<std::string, std::vector<std::uint8_t>> arguments;
+  std::variant<std::string, std::vector<std::uint8_t>, UnreadArguments> arguments;
 };
 
 // Settles the page's pending call: success or failure with one JSON value. The first answer

@@ -27,10 +27,10 @@ std::string interface_content() {
 
 }  // namespace
 
-Result<AppContext> build_app_context(const AssetSet& assets) {
+Result<AppContext> build_app_context(const AssetSet& assets, std::span<const std::string_view> test_hook_commands) {
   const bool has_page = std::ranges::any_of(assets.assets, [](const EmbeddedAsset& asset) { return asset.key == "/index.html"; });
   if (!has_page) return fail("Arayüz sayfası bu derlemede yok");
-  auto permissions = resolve_launcher_permissions();
+  auto permissions = resolve_launcher_permissions(test_hook_commands);
   if (!permissions) return std::unexpected(permissions.error());
   return AppContext{
       .identity = {.product_name = "ZenvarLauncher", .identifier = "com.zenvarlauncher.launcher", .version = "1.0.0"},

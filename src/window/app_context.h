@@ -4,6 +4,7 @@
 // program's identity, its one window, the interface it carries and the resolved permission set.
 // Nothing in it is read at run time or changes afterwards.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,9 @@ struct AppContext {
   PermissionSet permissions;
 };
 
-// Fails when the set carries no page or the permissions do not resolve.
-Result<AppContext> build_app_context(const AssetSet& assets);
+// Fails when the set carries no page or the permissions do not resolve. The window is granted a
+// test executable's own commands beside the program's (resolve_launcher_permissions).
+Result<AppContext> build_app_context(const AssetSet& assets, std::span<const std::string_view> test_hook_commands = {});
 
 // Whether the address is the window's own local content: the embedded interface's origin (and,
 // in a development build, the development server's).

@@ -43,6 +43,12 @@ InvocationArguments invocation_arguments(platform::PageMessage& message) {
   return JsonArguments{std::move(std::get<std::string>(message.arguments))};
 }
 
+// The refusal of arguments that the window left unread, in the dispatcher's words.
+std::string unread_arguments_text(std::string_view name, const platform::UnreadArguments& unread) {
+  if (unread.unit == platform::UnreadArguments::Unit::Characters) return overlong_arguments_text(name, unread.size);
+  return oversized_arguments_text(name, unread.size);
+}
+
 }  // namespace
 
 CommandBridge::CommandBridge(PermissionSet permissions, InvokeHandler invoke_handler, LocalContentCheck is_local_content)
@@ -55,6 +61,10 @@ void CommandBridge::receive(platform::PageMessage message, std::shared_ptr<platf
   if (!is_local_content_(message.page_address)) return;
   if (!permissions_.allows(message.name, kMainWindowLabel, true)) {
     reply->answer(false, json_text(not_allowed_text(message.name)));
+    return;
+  }
+  if (const auto* unread = std::get_if<platform::UnreadArguments>(&message.arguments)) {
+    reply->answer(false, json_text(unread_arguments_text(message.name, *unread)));
     return;
   }
   if (std::ranges::find(window_layer_operations(), message.name) != window_layer_operations().end()) {
@@ -75,9 +85,14 @@ void CommandBridge::receive(platform::PageMessage message, std::shared_ptr<platf
 void CommandBridge::run_window_operation(const platform::PageMessage& message, platform::MessageReply& reply) {
   const std::string& name = message.name;
   const auto refuse = [&](const Error& error) { reply.answer(false, json_text(error.text())); };
-  // Bounded as the commands' arguments are, before anything reads them.
-  const std::size_t size = std::visit([](const auto& arguments) { return arguments.size(); }, message.arguments);
-  if (size > kMaxArgumentBytes) return reply.answer(false, json_text(oversized_arguments_text(name, size)));
+  // Read on the event loop's thread, so bounded far below the commands' arguments, before
+  // anything reads them.
+  const std::size_t size = std::holds_alternative<std::string>(message.arguments)
+                               ? std::get<std::string>(message.arguments).size()
+                               : std::get<std::vector<std::uint8_t>>(message.arguments).size();
+  if (size > kMaxWindowOperationArgumentBytes) {
+    return reply.answer(false, json_text(oversized_arguments_text(name, size, kMaxWindowOperationArgumentBytes)));
+  }
   if (name == "listen") {
     auto event = argument<std::string>(message, "event");
     if (!event) return refuse(event.error());

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/call_bounds.h"
 #include "foundation/shell_open.h"
 #include "records/appearance_store.h"
 #include "window/asset_server.h"
@@ -31,7 +32,8 @@ Result<std::unique_ptr<LauncherWindow>> LauncherWindow::open(const AppContext& c
                                                 .min_width = entry.min_width,
                                                 .min_height = entry.min_height,
                                                 .scheme = std::string(kAppScheme),
-                                                .start_address = entry.content},
+                                                .start_address = entry.content,
+                                                .max_argument_bytes = kMaxArgumentBytes},
                                                *launcher);
   if (!window) return std::unexpected(window.error());
   launcher->window_ = std::move(*window);

@@ -171,11 +171,16 @@ bool PermissionSet::allows(std::string_view operation, std::string_view window, 
   return local_content && window == window_ && std::ranges::binary_search(operations_, operation);
 }
 
-Result<PermissionSet> resolve_launcher_permissions() {
+Result<PermissionSet> resolve_launcher_permissions(std::span<const std::string_view> test_hook_commands) {
   std::vector<Permission> declared = launcher_permission_manifest();
   std::vector<Permission> window_layer = window_layer_permissions();
   declared.insert(declared.end(), std::make_move_iterator(window_layer.begin()), std::make_move_iterator(window_layer.end()));
-  return PermissionSet::resolve(declared, main_window_capability());
+  Capability capability = main_window_capability();
+  for (std::string_view command : test_hook_commands) {
+    declared.push_back({.identifier = "allow-" + kebab(command), .allows = {std::string(command)}});
+    capability.permissions.push_back("allow-" + kebab(command));
+  }
+  return PermissionSet::resolve(declared, capability);
 }
 
 std::string not_allowed_text(std::string_view operation) {

@@ -64,8 +64,9 @@ class PermissionSet {
 };
 
 // The launcher's resolved set: its manifest and the window layer's permissions through the
-// main window's capability.
-Result<PermissionSet> resolve_launcher_permissions();
+// main window's capability. A test executable's own commands (test_hook_commands.h) are declared
+// and granted beside them, each by its "allow-" permission.
+Result<PermissionSet> resolve_launcher_permissions(std::span<const std::string_view> test_hook_commands = {});
 
 // The refusal of an operation outside the set: "Command <name> not allowed by ACL", the name cut
 // to its first kShownNameCharacters characters.

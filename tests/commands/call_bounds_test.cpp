@@ -44,6 +44,10 @@ TEST(CallBounds, ANameIsShownByItsFirstHundredCharacters) {
 TEST(CallBounds, TheRefusalsNameTheCommandAndTheSizes) {
   EXPECT_EQ(oversized_arguments_text("get_state", 8388609),
             "Command get_state arguments of 8388609 bytes exceed the limit of 8388608 bytes");
+  EXPECT_EQ(oversized_arguments_text("listen", 65537, kMaxWindowOperationArgumentBytes),
+            "Command listen arguments of 65537 bytes exceed the limit of 65536 bytes");
+  EXPECT_EQ(overlong_arguments_text(std::string(300, 'n'), 10485770),
+            "Command " + std::string(100, 'n') + " arguments of 10485770 characters exceed the limit of 8388608 bytes");
   EXPECT_EQ(held_arguments_text(std::string(300, 'n'), 16000000, 800000),
             "Command " + std::string(100, 'n') +
                 " refused: the calls being handled hold 16000000 bytes of large arguments, 800000 more would pass the "

@@ -15,6 +15,7 @@
 #include "commands/command_task.h"
 #include "commands/dispatch_fixture.h"
 #include "commands/system_memory_command.h"
+#include "commands/test_hook_commands.h"
 
 namespace zenvar {
 namespace {
@@ -56,6 +57,33 @@ TEST(Dispatcher, AnUnknownNameIsLeftUnansweredForTheWindow) {
   }
   dispatcher.reset();
   EXPECT_TRUE(box.answers().empty());
+}
+
+TEST(Dispatcher, ATestExecutablesOwnCommandsAreDispatchedBesideTheProgramsOnly) {
+  AnswerBox box;
+  auto plain = make_command_dispatcher(ManagedStates{}, nullptr).value();
+  EXPECT_FALSE(plain->dispatch(make_invocation("test_hold_answer", R"({"milliseconds":0,"bytes":1})", box.resolver())));
+  auto dispatcher = make_command_dispatcher(ManagedStates{}, nullptr, test_hook_commands()).value();
+  EXPECT_FALSE(dispatcher->dispatch(make_invocation("test_hold_answe", "{}", box.resolver())));
+  const char* const calls[] = {R"({"milliseconds":0,"bytes":3})", R"({"milliseconds":1,"bytes":0})",
+                               R"({"milliseconds":120001,"bytes":1})", R"({"milliseconds":0,"bytes":1048577})",
+                               R"({"bytes":1})"};
+  for (const char* arguments : calls) {
+    ASSERT_TRUE(dispatcher->dispatch(make_invocation("test_hold_answer", arguments, box.resolver()))) << arguments;
+    box.wait_for(box.answers().size() + 1);
+  }
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("system_memory", "{}", box.resolver())));
+  const auto answers = box.answers();
+  ASSERT_EQ(answers.size(), 6u);
+  EXPECT_EQ(answers[0].json, R"("hhh")");
+  EXPECT_EQ(answers[1].json, R"("")");
+  const std::string bound = "test_hold_answer holds at most 120000 ms and answers at most 1048576 bytes";
+  EXPECT_EQ(answers[2].failure(), bound);
+  EXPECT_EQ(answers[3].failure(), bound);
+  EXPECT_EQ(answers[4].failure(),
+            "invalid args `milliseconds` for command `test_hold_answer`: command test_hold_answer missing required key "
+            "milliseconds");
+  EXPECT_TRUE(answers[5].succeeded);
 }
 
 TEST(Dispatcher, StatesAreReadBeforeArgumentsAndTheFirstFailureAnswersOnce) {

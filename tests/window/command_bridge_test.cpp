@@ -70,7 +70,7 @@ class CommandBridgeTest : public ::testing::Test {
   }
 
   // Sends one call from the page and gives every answer it got.
-  std::vector<Answer> send(std::string name, std::variant<std::string, std::vector<std::uint8_t>> arguments = "{}",
+  std::vector<Answer> send(std::string name, decltype(platform::PageMessage::arguments) arguments = "{}",
                            std::string_view page = kPage) {
     auto reply = std::make_shared<RecordingReply>();
     bridge_.receive({.page_address = std::string(page), .name = std::move(name), .arguments = std::move(arguments)}, reply);
@@ -143,6 +143,29 @@ TEST_F(CommandBridgeTest, CommandsGoToTheDispatcherWithTheirArgumentsUnchanged) 
   EXPECT_EQ(reply->answers, std::vector{refused("Çekirdek kapalı.")});
 }
 
+TEST_F(CommandBridgeTest, ArgumentsTheWindowLeftUnreadAreRefusedInTheDispatchersWords) {
+  using Unit = platform::UnreadArguments::Unit;
+  struct Case {
+    std::string name;
+    platform::UnreadArguments unread;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"get_state", {10485770, Unit::Characters}, "Command get_state arguments of 10485770 characters exceed the limit of 8388608 bytes"},
+      {"get_state", {10485760, Unit::Bytes}, "Command get_state arguments of 10485760 bytes exceed the limit of 8388608 bytes"},
+      {"listen", {8388609, Unit::Characters}, "Command listen arguments of 8388609 characters exceed the limit of 8388608 bytes"},
+      // The permission set comes first.
+      {"set_title", {8388609, Unit::Bytes}, "Command set_title not allowed by ACL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    EXPECT_EQ(send(c.name, c.unread), std::vector{refused(c.refusal)});
+  }
+  EXPECT_TRUE(send("get_state", platform::UnreadArguments{}, "https://example.com/").empty());
+  EXPECT_TRUE(received_.empty());
+  EXPECT_TRUE(window_.calls.empty());
+}
+
 TEST_F(CommandBridgeTest, ANameTheDispatcherDoesNotKnowIsNotFound) {
   EXPECT_EQ(send("launch_game"), std::vector{refused("Command launch_game not found")});
   // A dispatcher that answered keeps its answer: the page's call settles once (the reply takes
@@ -181,7 +204,7 @@ TEST_F(CommandBridgeTest, WindowOperationsCallTheWindow) {
 TEST_F(CommandBridgeTest, WindowOperationArgumentsAreReadAsCommandArguments) {
   struct Case {
     std::string name;
-    std::variant<std::string, std::vector<std::uint8_t>> arguments;
+    decltype(platform::PageMessage::arguments) arguments;
     std::string error;
   };
   const Case cases[] = {
@@ -204,13 +227,19 @@ TEST_F(CommandBridgeTest, WindowOperationArgumentsAreReadAsCommandArguments) {
     EXPECT_EQ(send(c.name, c.arguments), std::vector{refused(c.error)});
   }
   EXPECT_TRUE(window_.calls.empty());
-  // Arguments beyond the commands' bound are refused before anything reads them.
-  const std::string large = R"({"fullscreen":true,"pad":")" + std::string(8 * 1024 * 1024, 'x') + "\"}";
-  EXPECT_EQ(send("set_fullscreen", large),
-            std::vector{refused("Command set_fullscreen arguments of 8388636 bytes exceed the limit of 8388608 bytes")});
-  EXPECT_EQ(send("minimize", std::vector<std::uint8_t>(8 * 1024 * 1024 + 1)),
-            std::vector{refused("Command minimize arguments of 8388609 bytes exceed the limit of 8388608 bytes")});
+  // Read on the event loop's thread: arguments beyond 64 KiB are refused before anything reads
+  // them; up to it they are read.
+  const auto padded = [](std::size_t size) {
+    return R"({"fullscreen":true,"pad":")" + std::string(size - 28, 'x') + "\"}";
+  };
+  EXPECT_EQ(send("set_fullscreen", padded(65537)),
+            std::vector{refused("Command set_fullscreen arguments of 65537 bytes exceed the limit of 65536 bytes")});
+  EXPECT_EQ(send("minimize", std::vector<std::uint8_t>(65537)),
+            std::vector{refused("Command minimize arguments of 65537 bytes exceed the limit of 65536 bytes")});
   EXPECT_TRUE(window_.calls.empty());
+  EXPECT_EQ(send("set_fullscreen", padded(65536)), (std::vector<Answer>{{true, "null"}}));
+  EXPECT_EQ(window_.calls, std::vector<std::string>{"fullscreen on"});
+  window_.calls.clear();
   // Deep nesting is refused by the reader, without a crash.
   const auto deep = send("listen", R"({"event":)" + std::string(10000, '[') + std::string(10000, ']') + "}");
   ASSERT_EQ(deep.size(), 1u);

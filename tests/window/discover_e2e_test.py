@@ -25,7 +25,7 @@ CURSEFORGE_KEY = "zenvar-fake-curseforge-key-2024"
 
 CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
+window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args: JSON.stringify(args)})
   .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
 """
 
@@ -48,7 +48,7 @@ FIND_BUTTON = ("[...document.querySelectorAll(arguments[0] + ' button, ' + argum
 WAIT_IDLE = ANSWER_OF + """
 const [seconds, done] = arguments;
 const until = performance.now() + seconds * 1000;
-const poll = () => window.webkit.messageHandlers.zenvar.postMessage({cmd: 'get_state', args: {}}).catch(answerOf).then(answer => {
+const poll = () => window.webkit.messageHandlers.zenvar.postMessage({cmd: 'get_state', args: '{}'}).catch(answerOf).then(answer => {
   const [succeeded, reply] = answer;
   const idle = succeeded && !reply.state.busy;
   if (idle || performance.now() > until) done(idle); else requestAnimationFrame(poll);

@@ -35,7 +35,7 @@ FAKE_MICROSOFT_CLIENT_ID = "5b4f2c9e-0d1a-4e3f-9a8b-7c6d5e4f3a21"
 # Sends every call at once and answers their outcomes in order, once all are back.
 ALL_AT_ONCE = ANSWER_OF + """
 const [calls, done] = arguments;
-const send = ([name, args]) => window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
+const send = ([name, args]) => window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args: JSON.stringify(args)})
   .then(settled => ['unanswered', String(settled)], answerOf);
 Promise.all(calls.map(send)).then(done);
 """

@@ -53,6 +53,15 @@ TEST(Permissions, TheMainWindowGetsTheCommandsAndTenWindowLayerOperations) {
   // Only for the window "main", and only for its own local content.
   EXPECT_FALSE(resolved->allows("get_state", "second", true));
   EXPECT_FALSE(resolved->allows("get_state", "main", false));
+
+  // A test executable's own commands are granted only when start-up names them.
+  EXPECT_FALSE(resolved->allows("test_hold_answer", "main", true));
+  const std::string_view test_hook_commands[] = {"test_hold_answer"};
+  auto with_test_hooks = resolve_launcher_permissions(test_hook_commands);
+  ASSERT_TRUE(with_test_hooks) << with_test_hooks.error().text();
+  EXPECT_EQ(with_test_hooks->operations().size(), 103u);
+  EXPECT_TRUE(with_test_hooks->allows("test_hold_answer", "main", true));
+  EXPECT_TRUE(with_test_hooks->allows("get_state", "main", true));
 }
 
 TEST(Permissions, DeniesWinAndUnknownPermissionsFail) {

@@ -26,7 +26,7 @@ FIRST, SECOND = "en", "de"
 
 CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
+window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args: JSON.stringify(args)})
   .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
 """
 

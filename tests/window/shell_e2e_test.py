@@ -20,7 +20,7 @@ OPTIONS = None
 # Calls the native channel as the page's bridge does and settles with [succeeded, value].
 CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
+window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args: JSON.stringify(args)})
   .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
 """
 

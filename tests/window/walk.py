@@ -8,7 +8,7 @@ from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors
 
 CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args})
+window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args: JSON.stringify(args)})
   .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
 """
 

@@ -21,7 +21,7 @@ OPTIONS = None
 # arguments "bytes" stand for a call with raw bytes.
 CALL = ANSWER_OF + """
 const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage(args === 'bytes' ? {cmd: name, bytes: btoa('\\x01\\x02')} : {cmd: name, args})
+window.webkit.messageHandlers.zenvar.postMessage(args === 'bytes' ? {cmd: name, bytes: btoa('\\x01\\x02')} : {cmd: name, args: JSON.stringify(args)})
   .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
 """
 
@@ -224,7 +224,7 @@ class LauncherWindow(ChecksPageErrors):
         self.assertIsNotNone(launcher)
         # The answer may not come back, nor the script's: the program ends with its window.
         try:
-            self.session.execute("window.webkit.messageHandlers.zenvar.postMessage({cmd: 'close', args: {}})"
+            self.session.execute("window.webkit.messageHandlers.zenvar.postMessage({cmd: 'close', args: '{}'})"
                                  ".catch(() => undefined)")
         except WebDriverError:
             pass

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/call_bounds.h"
 #include "type_names.h"
 
 namespace zenvar::command_types {
@@ -112,7 +113,12 @@ std::string typescript_module(const InterfaceShapes& shapes) {
   for (const EventShapes& event : shapes.events) {
     text += "  " + quoted(std::string(event.name)) + ": " + writer.type(*event.payload, 2) + ";\n";
   }
-  return text + "}\n";
+  text += "}\n\nexport const CALL_BOUNDS = {\n";
+  text += "  maxArgumentBytes: " + std::to_string(kMaxArgumentBytes) + ",\n";
+  text += "  smallArgumentBytes: " + std::to_string(kSmallArgumentBytes) + ",\n";
+  text += "  heldArgumentBytes: " + std::to_string(kHeldArgumentBytes) + ",\n";
+  text += "  shownNameCharacters: " + std::to_string(kShownNameCharacters) + ",\n";
+  return text + "} as const;\n";
 }
 
 }  // namespace zenvar::command_types

@@ -2,7 +2,8 @@
 
 // The TypeScript module of the interface's commands and events: a type for every described
 // definition, the interface `Commands` mapping each command name to its `arguments` and
-// `reply`, and `Events` mapping each event name to its payload.
+// `reply`, `Events` mapping each event name to its payload, and `CALL_BOUNDS`, the bounds of a
+// call's arguments (commands/call_bounds.h), which the page's channel keeps before it sends one.
 
 #include <string>
 

@@ -7,7 +7,7 @@ import { CurseForgeKeySetting } from "./settings/CurseForgeKeySetting";
 import { FIRST_START_STATE } from "./shell/test_state";
 import type { AppState, Profile } from "./shell/types";
 import { GameFilesScreen } from "./storage/GameFilesScreen";
-import { nativeAnswer } from "./bridge/test_native";
+import { nativeAnswer, sentCommand, type PostedMessage } from "./bridge/test_native";
 
 type Answers = Record<string, (args: Record<string, unknown>) => [boolean, unknown]>;
 type Host = { webkit?: unknown };
@@ -20,7 +20,8 @@ function nativeAnswers(answers: Answers) {
   host.webkit = {
     messageHandlers: {
       zenvar: {
-        postMessage: ({ cmd, args }: { cmd: string; args: Record<string, unknown> }) => {
+        postMessage: (message: PostedMessage) => {
+          const { cmd, args } = sentCommand(message);
           sent.push({ cmd, args });
           return nativeAnswer(answers[cmd]?.(args) ?? [false, `${cmd}?`]);
         },

@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -89,45 +90,89 @@ class ScriptMessageReply final : public MessageReply {
   std::atomic<bool> answered_{false};
 };
 
-std::string bytes_of(GBytes* bytes) {
+// A JavaScript text as UTF-8, NUL characters included.
+std::string text_of(JSCValue* text) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(text);
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string text(data == nullptr ? "" : std::string(data, size));
+  std::string copy(data == nullptr ? "" : std::string(data, size));
   g_bytes_unref(bytes);
-  return text;
+  return copy;
 }
 
-// The call's arguments: the JSON text of "args" ("{}" when the page gave none), or the bytes
-// whose standard Base64 form is "bytes" (the view hands typed arrays over as plain objects, so
-// the page's bridge sends bytes this way).
-std::variant<std::string, std::vector<std::uint8_t>> arguments_of(JSCValue* message) {
+// A JavaScript text's length in UTF-16 code units, read without reading the text.
+std::size_t length_of(JSCValue* text) {
+  JSCValue* length = jsc_value_object_get_property(text, "length");
+  const double units = jsc_value_to_double(length);
+  g_object_unref(length);
+  return static_cast<std::size_t>(units);
+}
+
+// The text from `start` up to `end` (negative positions count from its end), copied alone.
+std::string slice_of(JSCValue* text, gint start, gint end) {
+  JSCValue* slice = jsc_value_object_invoke_method(text, "slice", G_TYPE_INT, start, G_TYPE_INT, end, G_TYPE_NONE);
+  std::string copy = jsc_value_is_string(slice) ? text_of(slice) : std::string();
+  g_object_unref(slice);
+  return copy;
+}
+
+std::string name_of(JSCValue* name) {
+  constexpr auto kRead = static_cast<gint>(PageMessage::kReadNameCharacters);
+  return length_of(name) > PageMessage::kReadNameCharacters ? slice_of(name, 0, kRead) : text_of(name);
+}
+
+using MessageArguments = decltype(PageMessage::arguments);
+
+// Raw bytes in their standard Base64 form; more than `bound` of them are counted, not decoded.
+MessageArguments bytes_of(JSCValue* encoded, std::size_t bound) {
+  const std::size_t characters = length_of(encoded);
+  std::size_t size = characters / 4 * 3 + characters % 4 * 3 / 4;
+  if (size > bound) {
+    const std::string tail = slice_of(encoded, -2, G_MAXINT);
+    size -= static_cast<std::size_t>(std::ranges::count(tail, '='));
+    if (size > bound) return UnreadArguments{.size = size, .unit = UnreadArguments::Unit::Bytes};
+  }
+  const std::string text = text_of(encoded);
+  gsize decoded_size = 0;
+  guchar* decoded = g_base64_decode(text.c_str(), &decoded_size);
+  std::vector<std::uint8_t> bytes(decoded, decoded + decoded_size);
+  g_free(decoded);
+  return bytes;
+}
+
+// The call's arguments: the JSON text "args" ("{}" when the page gave none), or the bytes whose
+// standard Base64 form is "bytes" (the view hands typed arrays over as plain objects, so the
+// page's bridge sends bytes this way). Arguments beyond `bound` are measured without being read
+// or copied. None when "args" is there but no text: the view's own conversion of a script's
+// object would cost the event loop as long again as the message's arrival, however large.
+std::optional<MessageArguments> arguments_of(JSCValue* message, std::size_t bound) {
   JSCValue* encoded = jsc_value_object_get_property(message, "bytes");
   if (jsc_value_is_string(encoded)) {
-    gchar* text = jsc_value_to_string(encoded);
-    gsize size = 0;
-    guchar* data = g_base64_decode(text, &size);
-    std::vector<std::uint8_t> bytes(data, data + size);
-    g_free(data);
-    g_free(text);
+    MessageArguments bytes = bytes_of(encoded, bound);
     g_object_unref(encoded);
     return bytes;
   }
   g_object_unref(encoded);
   JSCValue* arguments = jsc_value_object_get_property(message, "args");
-  std::string text = "{}";
-  if (!jsc_value_is_undefined(arguments)) {
-    char* json = jsc_value_to_json(arguments, 0);
-    text = json == nullptr ? "null" : json;
-    g_free(json);
+  std::optional<MessageArguments> read;
+  if (jsc_value_is_undefined(arguments)) {
+    read = std::string("{}");
+  } else if (jsc_value_is_string(arguments)) {
+    const std::size_t characters = length_of(arguments);
+    if (characters > bound) {
+      read = UnreadArguments{.size = characters, .unit = UnreadArguments::Unit::Characters};
+    } else {
+      read = text_of(arguments);
+    }
   }
   g_object_unref(arguments);
-  return text;
+  return read;
 }
 
 class GtkWebViewWindow final : public WebViewWindow {
  public:
   GtkWebViewWindow(const WebViewWindowSettings& settings, WebViewDelegate& delegate)
-      : delegate_(delegate), start_address_(settings.start_address) {
+      : delegate_(delegate), start_address_(settings.start_address), max_argument_bytes_(settings.max_argument_bytes) {
     WebKitWebContext* context = webkit_web_context_new();
     // Everything the view shows is local: no memory cache and no page cache are needed.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -297,10 +342,16 @@ class GtkWebViewWindow final : public WebViewWindow {
       answer->answer(false, R"("invalid invocation: the command name must be a string")");
       return TRUE;
     }
+    std::optional<MessageArguments> arguments = arguments_of(message, window.max_argument_bytes_);
+    if (!arguments) {
+      g_object_unref(name);
+      answer->answer(false, R"("invalid invocation: the command arguments must be a JSON text")");
+      return TRUE;
+    }
     const char* address = webkit_web_view_get_uri(window.view_);
     PageMessage call{.page_address = address == nullptr ? "" : address,
-                     .name = bytes_of(jsc_value_to_string_as_bytes(name)),
-                     .arguments = arguments_of(message)};
+                     .name = name_of(name),
+                     .arguments = std::move(*arguments)};
     g_object_unref(name);
     window.delegate_.receive(std::move(call), std::move(answer));
     return TRUE;
@@ -385,6 +436,7 @@ class GtkWebViewWindow final : public WebViewWindow {
 
   WebViewDelegate& delegate_;
   const std::string start_address_;
+  const std::size_t max_argument_bytes_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool fullscreen_ = false;

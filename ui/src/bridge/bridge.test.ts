@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { appWindow, errorText, insideDesktopWindow, invoke, listen } from "./index";
 import { nativeAnswer } from "./test_native";
 
-type Message = { cmd: string; args?: Record<string, unknown>; bytes?: string };
+type Message = { cmd: string; args?: string; bytes?: string };
 type Answer = [boolean, unknown];
 
 // The native side as the page sees it: the script-message handler "zenvar", answering each
@@ -40,9 +40,10 @@ describe("invoke", () => {
     native.answer = () => [true, { state: { busy: false }, news: null }];
     await expect(invoke("get_state")).resolves.toEqual({ state: { busy: false }, news: null });
     await invoke("list_versions", { refresh: false });
+    // The arguments travel as one JSON text.
     expect(native.messages).toEqual([
-      { cmd: "get_state", args: {} },
-      { cmd: "list_versions", args: { refresh: false } },
+      { cmd: "get_state", args: "{}" },
+      { cmd: "list_versions", args: '{"refresh":false}' },
     ]);
   });
 
@@ -76,6 +77,62 @@ describe("invoke", () => {
     await expect(invoke("get_state")).rejects.toBe("Beklenmeyen yanıt: undefined");
   });
 
+  it("refuses arguments beyond the native side's bound, counted in UTF-8, without sending them", async () => {
+    const limit = 8 * 1024 * 1024;
+    const oversized = (name: string, size: number) =>
+      `Command ${name} arguments of ${size} bytes exceed the limit of ${limit} bytes`;
+    // {"pad":"…"} takes ten bytes around its text.
+    const cases: [string, string | Uint8Array, string | null][] = [
+      ["ascii at the limit", "x".repeat(limit - 10), null],
+      ["ascii over it", "x".repeat(limit - 9), oversized("create_wizard_profile", limit + 1)],
+      ["two bytes a character", "ğ".repeat(limit / 2 - 5), null],
+      ["two bytes a character, over", "ğ".repeat(limit / 2 - 4), oversized("create_wizard_profile", limit + 2)],
+      ["three bytes a character", "€".repeat(1_000_000), null],
+      ["four bytes a pair", "🎮".repeat(limit / 4), oversized("create_wizard_profile", limit + 10)],
+      // Counted before they are put in Base64.
+      ["bytes over it", new Uint8Array(limit + 1), oversized("create_wizard_profile", limit + 1)],
+    ];
+    for (const [label, pad, refusal] of cases) {
+      native.messages = [];
+      const sent = invoke("create_wizard_profile", (typeof pad === "string" ? { pad } : pad) as never);
+      if (refusal === null) {
+        await expect(sent, label).resolves.toBeNull();
+        expect(native.messages, label).toHaveLength(1);
+      } else {
+        await expect(sent, label).rejects.toBe(refusal);
+        expect(native.messages, label).toEqual([]);
+      }
+    }
+    const name = "ğ".repeat(150);
+    await expect(invoke(name as never, { pad: "x".repeat(limit) } as never)).rejects.toBe(
+      oversized("ğ".repeat(100), limit + 10),
+    );
+  }, 30_000); // texts of megabytes
+
+  it("refuses a large call while the large calls being answered hold the native side's bound", async () => {
+    const answers: (() => void)[] = [];
+    native.postMessage = (message) => {
+      native.messages.push(message);
+      return new Promise((_, reject) => answers.push(() => reject(new Error("[true,null]"))));
+    };
+    const six = { pad: "x".repeat(6 * 1024 * 1024 - 10) }; // 6 MiB as sent
+    const first = invoke("create_wizard_profile", six as never);
+    const second = invoke("create_wizard_profile", six as never);
+    await expect(invoke("create_wizard_profile", six as never)).rejects.toBe(
+      "Command create_wizard_profile refused: the calls being handled hold 12582912 bytes of large arguments, " +
+        "6291456 more would pass the limit of 16777216 bytes",
+    );
+    // Small calls always pass.
+    const small = invoke("get_state", { pad: "x".repeat(60_000) } as never);
+    expect(native.messages.map((message) => message.args!.length)).toEqual([6 * 1024 * 1024, 6 * 1024 * 1024, 60_010]);
+    answers.shift()!();
+    await first;
+    const third = invoke("create_wizard_profile", six as never);
+    answers.splice(0).forEach((answer) => answer());
+    await Promise.all([second, small, third]);
+    expect(native.messages).toHaveLength(4);
+  });
+
   it("refuses outside the launcher's window", async () => {
     delete host.webkit;
     expect(insideDesktopWindow()).toBe(false);
@@ -87,7 +144,7 @@ describe("listen", () => {
   it("subscribes through the channel and delivers only its event", async () => {
     const states: unknown[] = [];
     const unlisten = await listen("zenvarlauncher://state", ({ event, payload }) => states.push([event, payload]));
-    expect(native.messages).toEqual([{ cmd: "listen", args: { event: "zenvarlauncher://state" } }]);
+    expect(native.messages).toEqual([{ cmd: "listen", args: '{"event":"zenvarlauncher://state"}' }]);
     deliver("zenvarlauncher://state", { busy: true });
     deliver("zenvarlauncher://core-event", { sequence: 1 });
     expect(states).toEqual([["zenvarlauncher://state", { busy: true }]]);
@@ -97,7 +154,7 @@ describe("listen", () => {
     deliver("zenvarlauncher://state", { busy: false });
     expect(states).toHaveLength(1);
     expect(native.messages.filter((message) => message.cmd === "unlisten")).toEqual([
-      { cmd: "unlisten", args: { event: "zenvarlauncher://state", id: 1 } },
+      { cmd: "unlisten", args: '{"event":"zenvarlauncher://state","id":1}' },
     ]);
   });
 
@@ -137,14 +194,14 @@ describe("appWindow", () => {
     await appWindow.toggleMaximize();
     await appWindow.close();
     expect(native.messages).toEqual([
-      { cmd: "is_fullscreen", args: {} },
-      { cmd: "set_fullscreen", args: { fullscreen: false } },
-      { cmd: "minimize", args: {} },
-      { cmd: "unminimize", args: {} },
-      { cmd: "set_focus", args: {} },
-      { cmd: "start_dragging", args: {} },
-      { cmd: "toggle_maximize", args: {} },
-      { cmd: "close", args: {} },
+      { cmd: "is_fullscreen", args: "{}" },
+      { cmd: "set_fullscreen", args: '{"fullscreen":false}' },
+      { cmd: "minimize", args: "{}" },
+      { cmd: "unminimize", args: "{}" },
+      { cmd: "set_focus", args: "{}" },
+      { cmd: "start_dragging", args: "{}" },
+      { cmd: "toggle_maximize", args: "{}" },
+      { cmd: "close", args: "{}" },
     ]);
   });
 });

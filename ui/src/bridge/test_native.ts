@@ -12,6 +12,17 @@ export interface SentCommand {
   args: Record<string, unknown>;
 }
 
+// A call as the page's channel posts it: the arguments as one JSON text.
+export interface PostedMessage {
+  cmd: string;
+  args: string;
+}
+
+// The command and its arguments, read back from the posted message.
+export function sentCommand({ cmd, args }: PostedMessage): SentCommand {
+  return { cmd, args: JSON.parse(args) as Record<string, unknown> };
+}
+
 type Host = { webkit?: unknown };
 
 export function answerNatively(answers: Record<string, NativeAnswer>): SentCommand[] {
@@ -19,7 +30,8 @@ export function answerNatively(answers: Record<string, NativeAnswer>): SentComma
   (globalThis as Host).webkit = {
     messageHandlers: {
       zenvar: {
-        postMessage: ({ cmd, args }: SentCommand) => {
+        postMessage: (message: PostedMessage) => {
+          const { cmd, args } = sentCommand(message);
           sent.push({ cmd, args });
           return nativeAnswer(answers[cmd]?.(args) ?? [false, `${cmd}?`]);
         },

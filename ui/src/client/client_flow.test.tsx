@@ -8,7 +8,7 @@ import type { Run } from "../shell/page_types";
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
 import type { ZClientVersionStatus } from "./editions";
-import { nativeAnswer } from "../bridge/test_native";
+import { nativeAnswer, sentCommand, type PostedMessage } from "../bridge/test_native";
 
 type Answer = [boolean, unknown];
 type Handler = (args: Record<string, unknown>) => Answer;
@@ -42,7 +42,8 @@ beforeEach(() => {
   host.webkit = {
     messageHandlers: {
       zenvar: {
-        postMessage: ({ cmd, args }: { cmd: string; args: Record<string, unknown> }) => {
+        postMessage: (message: PostedMessage) => {
+          const { cmd, args } = sentCommand(message);
           sent.push({ cmd, args });
           const answer = answers[cmd]?.(args) ?? [false, `Command ${cmd} not allowed by ACL`];
           return nativeAnswer(answer);

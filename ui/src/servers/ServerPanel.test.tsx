@@ -2,7 +2,14 @@
 import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { answerNatively, nativeAnswer, stopAnsweringNatively, type NativeAnswer, type SentCommand } from "../bridge/test_native";
+import {
+  answerNatively,
+  nativeAnswer,
+  stopAnsweringNatively,
+  type NativeAnswer,
+  type PostedMessage,
+  type SentCommand,
+} from "../bridge/test_native";
 import { PreferencesContext, type PreferencesContextValue } from "../preferences/context";
 import { DEFAULT_PREFERENCES } from "../preferences/preferences";
 import { FIRST_START_STATE } from "../shell/test_state";
@@ -74,7 +81,7 @@ function show(s: AppState, notice = vi.fn()) {
 // Holds the answers of one command until the returned function lets them go; a refusal given
 // is the answer then.
 function holdAnswers(command: string, refusal?: string): () => Promise<void> {
-  const handler = (globalThis as { webkit: { messageHandlers: { zenvar: { postMessage: (message: SentCommand) => Promise<unknown> } } } }).webkit.messageHandlers.zenvar;
+  const handler = (globalThis as { webkit: { messageHandlers: { zenvar: { postMessage: (message: PostedMessage) => Promise<unknown> } } } }).webkit.messageHandlers.zenvar;
   const send = handler.postMessage;
   const held: (() => void)[] = [];
   handler.postMessage = (message) => {

@@ -8,7 +8,7 @@ import { EVERY_CATALOG } from "../texts/every_catalog";
 import { AppShell } from "./AppShell";
 import { FIRST_START_STATE } from "./test_state";
 import type { AppState } from "./types";
-import { nativeAnswer } from "../bridge/test_native";
+import { nativeAnswer, sentCommand, type PostedMessage } from "../bridge/test_native";
 
 type Message = { cmd: string; args: Record<string, unknown> };
 type Answer = [boolean, unknown];
@@ -27,7 +27,8 @@ class FakeNative {
   messages: Message[] = [];
   listeners = 1;
   constructor(public answers: Record<string, (args: Record<string, unknown>) => Answer>) {}
-  postMessage(message: Message): Promise<never> {
+  postMessage(posted: PostedMessage): Promise<never> {
+    const message = sentCommand(posted);
     this.messages.push(message);
     if (message.cmd === "listen") return nativeAnswer([true, this.listeners++]);
     const answer = this.answers[message.cmd]?.(message.args) ?? [false, `Command ${message.cmd} not allowed by ACL`];

@@ -1,0 +1,7 @@
+#include "commands/test_hook_commands.h"
+
+namespace zenvar {
+
+std::span<const CommandEntry> test_hook_commands() { return {}; }
+
+}  // namespace zenvar
