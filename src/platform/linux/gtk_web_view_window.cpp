@@ -124,11 +124,36 @@ std::variant<std::string, std::vector<std::uint8_t>> arguments_of(JSCValue* mess
   return text;
 }
 
+// Every page switch builds and styles a page anew, and WebKit keeps what that leaves behind, half a
+// megabyte a switch, until it releases memory under pressure; only its strict release (garbage
+// collection, compiled code, every cache) gives it back. By default it starts releasing at a third
+// of the machine's memory, at most 3 GB, so about 1 GB, and the strict release at 1.5 GB. The
+// interface itself needs about 85 MB of private memory (what WebKit measures), so the levels here
+// sit well above that: caches are dropped from 128 MB on, everything WebKit can release from
+// 176 MB on. The limit itself only scales them: the process is never ended for its memory. A check
+// reads /proc/self/smaps, once in 10 s.
+constexpr guint kMemoryLimitMegabytes = 1024;
+constexpr double kReleaseCachesAboveMegabytes = 128;
+constexpr double kReleaseEverythingAboveMegabytes = 176;
+constexpr double kMemoryCheckSeconds = 10;
+
+WebKitWebContext* new_web_context() {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kMemoryLimitMegabytes);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, kReleaseCachesAboveMegabytes / kMemoryLimitMegabytes);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, kReleaseEverythingAboveMegabytes / kMemoryLimitMegabytes);
+  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryCheckSeconds);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);  // the context keeps its own copy
+  return context;
+}
+
 class GtkWebViewWindow final : public WebViewWindow {
  public:
   GtkWebViewWindow(const WebViewWindowSettings& settings, WebViewDelegate& delegate)
       : delegate_(delegate), start_address_(settings.start_address) {
-    WebKitWebContext* context = webkit_web_context_new();
+    WebKitWebContext* context = new_web_context();
     // Everything the view shows is local: no memory cache and no page cache are needed.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(context, settings.scheme.c_str(), on_scheme_request, this, nullptr);
