@@ -2,7 +2,7 @@
 window: every switch builds and styles a page anew, and WebKit keeps what that leaves behind until
 it releases memory under pressure, which the window makes it do at levels fitted to this interface
 (by default it waited until about a gigabyte). A few hundred switches between Home and Versions,
-then a rest of a few of its memory checks, and the process's proportional memory (PSS) is compared
+then a rest longer than WebKit's memory check's interval, and the process's proportional memory (PSS) is compared
 with where it was before the first switch."""
 
 import os
@@ -18,8 +18,8 @@ OPTIONS = None
 SWITCHES = 400
 # Each script the driver runs must end within its time limit: the switches go in rounds.
 SWITCHES_A_ROUND = 10
-# The window checks the web process's memory every 10 s: a rest holds a few checks.
-REST_SECONDS = 35
+# WebKit checks the web process's memory every 30 s: the rest holds at least one check.
+REST_SECONDS = 45
 # Left at WebKit's own levels these switches leave about 245 MB behind (0.5 to 0.6 MB a switch);
 # with the window's levels the process saws between about 160 and 225 MB from a start near
 # 100 MB, so at most about 125 MB above it: the bound lies between, away from both.
@@ -57,6 +57,7 @@ def proportional_megabytes(pid):
 class PageSwitchMemory(Walk):
     @classmethod
     def setUpClass(cls):
+        os.makedirs(OPTIONS.artifacts, exist_ok=True)
         cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
         cls.session = cls.harness.session()
 

@@ -130,12 +130,12 @@ std::variant<std::string, std::vector<std::uint8_t>> arguments_of(JSCValue* mess
 // of the machine's memory, at most 3 GB, so about 1 GB, and the strict release at 1.5 GB. The
 // interface itself needs about 85 MB of private memory (what WebKit measures), so the levels here
 // sit well above that: caches are dropped from 128 MB on, everything WebKit can release from
-// 176 MB on. The limit itself only scales them: the process is never ended for its memory. A check
-// reads /proc/self/smaps, once in 10 s.
+// 176 MB on. The limit itself only scales them: the process is never ended for its memory. The
+// check stays at WebKit's 30 s: after long use part of what is kept cannot be given back, and each
+// check above the strict level releases again (about 45 ms of work).
 constexpr guint kMemoryLimitMegabytes = 1024;
 constexpr double kReleaseCachesAboveMegabytes = 128;
 constexpr double kReleaseEverythingAboveMegabytes = 176;
-constexpr double kMemoryCheckSeconds = 10;
 
 WebKitWebContext* new_web_context() {
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
@@ -143,7 +143,6 @@ WebKitWebContext* new_web_context() {
   webkit_memory_pressure_settings_set_conservative_threshold(pressure, kReleaseCachesAboveMegabytes / kMemoryLimitMegabytes);
   webkit_memory_pressure_settings_set_strict_threshold(pressure, kReleaseEverythingAboveMegabytes / kMemoryLimitMegabytes);
   webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryCheckSeconds);
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);  // the context keeps its own copy
   return context;
