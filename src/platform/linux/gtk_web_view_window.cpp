@@ -169,11 +169,35 @@ std::optional<MessageArguments> arguments_of(JSCValue* message, std::size_t boun
   return read;
 }
 
+// Every page switch builds and styles a page anew, and WebKit keeps what that leaves behind, half a
+// megabyte a switch, until it releases memory under pressure; only its strict release (garbage
+// collection, compiled code, every cache) gives it back. By default it starts releasing at a third
+// of the machine's memory, at most 3 GB, so about 1 GB, and the strict release at 1.5 GB. The
+// interface itself needs about 85 MB of private memory (what WebKit measures), so the levels here
+// sit well above that: caches are dropped from 128 MB on, everything WebKit can release from
+// 176 MB on. The limit itself only scales them: the process is never ended for its memory. The
+// check stays at WebKit's 30 s: after long use part of what is kept cannot be given back, and each
+// check above the strict level releases again (about 45 ms of work).
+constexpr guint kMemoryLimitMegabytes = 1024;
+constexpr double kReleaseCachesAboveMegabytes = 128;
+constexpr double kReleaseEverythingAboveMegabytes = 176;
+
+WebKitWebContext* new_web_context() {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kMemoryLimitMegabytes);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, kReleaseCachesAboveMegabytes / kMemoryLimitMegabytes);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, kReleaseEverythingAboveMegabytes / kMemoryLimitMegabytes);
+  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);  // the context keeps its own copy
+  return context;
+}
+
 class GtkWebViewWindow final : public WebViewWindow {
  public:
   GtkWebViewWindow(const WebViewWindowSettings& settings, WebViewDelegate& delegate)
       : delegate_(delegate), start_address_(settings.start_address), max_argument_bytes_(settings.max_argument_bytes) {
-    WebKitWebContext* context = webkit_web_context_new();
+    WebKitWebContext* context = new_web_context();
     // Everything the view shows is local: no memory cache and no page cache are needed.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(context, settings.scheme.c_str(), on_scheme_request, this, nullptr);
