@@ -455,7 +455,7 @@ def soak_report(options, memory, rounds):
           f"{options.pause:g} s on each step), {len(samples)} samples every {options.interval:g} s.")
     print(f"Memory: PSS from /proc/<pid>/smaps_rollup in MB (RSS beside it); growth: least-squares slope of the samples "
           f"after minute {settled / 60:g}, in MB an hour (goal under {SOAK_GOAL_MB_AN_HOUR}).")
-    print(f"{'process':<17}{'start':>16}{f'minute {settled / 60:g}':>18}{'end':>18}{'MB an hour':>14}{'RSS':>8}")
+    print(f"{'process':<17}{'start':>16}{f'minute {settled / 60:g}':>18}{'end':>18}{'MB an hour (RSS)':>20}")
     missed = []
     for name in PROCESSES:
         def level(sample):
@@ -467,7 +467,7 @@ def soak_report(options, memory, rounds):
         if not ok:
             missed.append(name)
         print(f"{name:<17}{level(samples[0]):>16}{level(nearest(samples, settled)):>18}{level(samples[-1]):>18}"
-              + (f"{growth:>14.1f}{growth_rss:>8.1f}" if growth is not None else f"{'-':>14}{'-':>8}")
+              + (f"{growth:>11.1f} ({growth_rss:6.1f})" if growth is not None else f"{'-':>20}")
               + ("   ok" if ok else "   MISSED"))
     restarted = [name for name in PROCESSES if len(memory.pids_seen[name]) > 1]
     if restarted:
