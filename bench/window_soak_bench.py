@@ -7,13 +7,15 @@ proportional set size (PSS, from /proc/<pid>/smaps_rollup: shared pages split be
 processes that map them, so the levels add up), with the resident set size (RSS) beside it.
 
 Phase 1, the soak (--minutes, 30 by default): every screen of the launcher in turn, as a player
-goes through them, with a pause on each: Home and its server browser, the appearance drawer,
-Versions, Discover with a search, a project page and the other kinds of content, Profiles and its
-wizard, Accounts, Game files, Activity, every Settings category and the client mode's pages; the
-road starts again until the time is up. The memory is sampled every few seconds. For each process:
-the level at the start, after the first 5 minutes, at the end, and its growth in MB an hour after
-the first 5 minutes (the least-squares slope of the samples taken after them). Goal: under
-100 MB an hour for each process.
+goes through them, with a pause after each step: Home and its server browser, the appearance
+drawer, Versions, Discover with a search, a project page and the other kinds of content, Profiles
+and its wizard, Accounts, Game files, Activity, every Settings category and the client mode's
+pages; the road starts again until the time is up. The pauses take their turns from a list (0.2,
+0.5, 1 and 2 s by default): a player passes through some screens at once and looks at others.
+How much the web process keeps depends on that pace: it keeps far more of quick switches. The
+memory is sampled every few seconds. For each process: the level at the start, after the first 5
+minutes, at the end, and its growth in MB an hour after the first 5 minutes (the least-squares
+slope of the samples taken after them). Goal: under 100 MB an hour for each process.
 
 Phase 2, per screen: a fresh launcher for each screen switches between Home and that screen as
 fast as the page shows them (--switches, 300 by default), then rests a minute. A switch is one
@@ -29,6 +31,7 @@ missed."""
 
 import argparse
 import base64
+import itertools
 import json
 import os
 import sys
@@ -427,6 +430,7 @@ def soak(options, home):
         sampler = Sampler(memory, options.interval)
         ends = time.monotonic() + options.minutes * 60
         rounds = 0
+        pauses = itertools.cycle(options.pause)
         try:
             while time.monotonic() < ends:
                 for index, step in enumerate(road):
@@ -434,7 +438,7 @@ def soak(options, home):
                     if rounds == 0:
                         window.picture(options.pictures, f"{options.language}-{index:02d}-"
                                        + step.name.replace(" ", "-").replace(":", ""))
-                    time.sleep(options.pause)
+                    time.sleep(next(pauses))
                     if time.monotonic() >= ends:
                         break
                 else:
@@ -452,7 +456,8 @@ def soak_report(options, memory, rounds):
     settled = min(SETTLED_MINUTES, options.minutes / 2) * 60
     later = [sample for sample in samples if sample.seconds >= settled]
     print(f"Phase 1, the soak: {options.minutes:g} minutes driving every screen in turn ({rounds} whole rounds of the road, "
-          f"{options.pause:g} s on each step), {len(samples)} samples every {options.interval:g} s.")
+          f"pauses of {', '.join(f'{pause:g}' for pause in options.pause)} s in turn after its steps), "
+          f"{len(samples)} samples every {options.interval:g} s.")
     print(f"Memory: PSS from /proc/<pid>/smaps_rollup in MB (RSS beside it); growth: least-squares slope of the samples "
           f"after minute {settled / 60:g}, in MB an hour (goal under {SOAK_GOAL_MB_AN_HOUR}).")
     print(f"{'process':<17}{'start':>16}{f'minute {settled / 60:g}':>18}{'end':>18}{'MB an hour (RSS)':>20}")
@@ -563,7 +568,8 @@ def main():
                         help="the soak, the per-screen switches (with the Home and Versions check), or both")
     parser.add_argument("--minutes", type=float, default=30.0, help="length of the soak")
     parser.add_argument("--interval", type=float, default=5.0, help="seconds between the soak's samples")
-    parser.add_argument("--pause", type=float, default=1.0, help="seconds on each step of the soak, as a player looks")
+    parser.add_argument("--pause", type=lambda text: [float(seconds) for seconds in text.split(",")], default=[0.2, 0.5, 1.0, 2.0],
+                        help="seconds after each step of the soak, taken in turn from the list, as a player looks")
     parser.add_argument("--switches", type=int, default=300, help="switches per screen in phase 2")
     parser.add_argument("--check-switches", type=int, default=1000, help="switches between Home and Versions for the check")
     parser.add_argument("--rest", type=float, default=60.0, help="seconds of rest after the switches")
