@@ -1,4 +1,4 @@
-import type { ComponentChildren } from "preact";
+import { Fragment, type ComponentChildren } from "preact";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
 import { DetailsDialog } from "../activity/DetailsDialog";
@@ -354,7 +354,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
           setToast((current) => ({ ...current, visible: false }));
         }}
       />
-      {overlays}
+      {/* Keyed, so that a switch of the layout never takes the overlays' place and draws them
+          anew: the start's splash would play again and the portal restart under the switch. */}
+      <Fragment key="overlays">{overlays}</Fragment>
     </>
   );
   if (!desktop) return <div class="browser-shell">{everything}</div>;

@@ -197,3 +197,32 @@ describe("reports", () => {
     await vi.waitFor(() => expect([...root.querySelectorAll(".activity-entry .activity-text")].map((entry) => entry.textContent)).toContain("Java bulunamadı."));
   });
 });
+
+describe("the switch between the two interfaces", () => {
+  // The overlays (the splash, the portal) stand after the layout: a switch that changes the
+  // layout must not draw them anew, or the splash of the start plays again on every switch.
+  it("plays the start's splash once and keeps the portal's layer through the switch", async () => {
+    localStorage.setItem("zenvar-appearance", JSON.stringify({ ...DEFAULT_PREFERENCES, language: "en", startup_ui: "last" }));
+    start({ read_appearance: () => [true, { ...DEFAULT_PREFERENCES, language: "en", splash: false, startup_ui: "last" }] });
+    await vi.waitFor(() => expect(root.querySelector(".splash")).not.toBeNull());
+    await vi.waitFor(() => expect(root.querySelector(".splash")).toBeNull(), { timeout: 3000 });
+    const go = async (button: string, mode: string, shown: string) => {
+      root.querySelector<HTMLButtonElement>(button)!.click();
+      const layer = await vi.waitFor(() => {
+        const found = root.querySelector(".ui-portal");
+        expect(found).not.toBeNull();
+        return found!;
+      });
+      await vi.waitFor(() => {
+        expect(root.querySelector(shown)).not.toBeNull();
+        expect(document.documentElement.dataset.ui).toBe(mode);
+      }, { timeout: 3000 });
+      expect(root.querySelector(".ui-portal")).toBe(layer);
+      expect(root.querySelector(".splash")).toBeNull();
+      await vi.waitFor(() => expect(root.querySelector(".ui-portal")).toBeNull(), { timeout: 3000 });
+      expect(root.querySelector(".splash")).toBeNull();
+    };
+    await go(".zc-portal-btn", "zclient", ".zc-shell");
+    await go(".zc-exit", "launcher", "#nav");
+  });
+});
