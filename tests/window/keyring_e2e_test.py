@@ -55,6 +55,25 @@ class KeyringStateWindow(ChecksPageErrors):
             json.dump({"skin": "zenvar", "language": "en", "splash": False, "ui_mode": "launcher", "startup_ui": "last"}, file)
         cls.session = cls.harness.session()
 
+    @classmethod
+    def set_environment(cls, values):
+        """Sets (a value) or unsets (None) these variables until restore_environment."""
+        cls.saved = {name: os.environ.get(name) for name in values}
+        for name, value in values.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+
+    @classmethod
+    def restore_environment(cls):
+        cls.set_environment(cls.saved)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.harness.__exit__(None, None, None)
+        cls.restore_environment()
+
     def wait_for(self, expression, *arguments, seconds=20):
         value = self.session.execute_async(WAIT_UNTIL % expression, *arguments, seconds)
         self.assertTrue(value, f"never true: {expression} {arguments}")
@@ -106,20 +125,13 @@ class KeyringWithoutBus(KeyringStateWindow):
         os.chmod(fake, 0o755)
         runtime = os.path.join(cls.folder.name, "runtime")
         os.makedirs(runtime, 0o700)
-        cls.saved = {name: os.environ.get(name) for name in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "PATH")}
-        os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        os.environ["XDG_RUNTIME_DIR"] = runtime
-        os.environ["PATH"] = programs + os.pathsep + os.environ.get("PATH", "")
+        cls.set_environment({"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": runtime,
+                             "PATH": programs + os.pathsep + os.environ.get("PATH", "")})
         cls.start_window()
 
     @classmethod
     def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
-        for name, value in cls.saved.items():
-            if value is None:
-                os.environ.pop(name, None)
-            else:
-                os.environ[name] = value
+        super().tearDownClass()
         cls.folder.cleanup()
 
     def launcher_bus_starts(self):
@@ -139,55 +151,42 @@ class KeyringWithoutBus(KeyringStateWindow):
         self.assertEqual(self.launcher_bus_starts(), started_before)
 
 
-class KeyringWithoutSecretService(KeyringStateWindow):
+class KeyringOnPrivateBus(KeyringStateWindow):
+    """The window on a private session bus of its own (a PrivateKeyring)."""
+
     @classmethod
-    def setUpClass(cls):
-        cls.bus = PrivateKeyring(keyring=False).__enter__()
-        cls.saved = {name: os.environ.get(name) for name in cls.bus.environment}
-        os.environ.update(cls.bus.environment)
+    def start_window_on_bus(cls, bus, prepare=lambda: None):
+        """Starts the window on this private bus (a PrivateKeyring), ended with it on failure."""
+        cls.bus = bus.__enter__()
+        cls.set_environment(cls.bus.environment)
         try:
+            prepare()
             cls.start_window()
         except BaseException:
+            cls.restore_environment()
             cls.bus.__exit__(None, None, None)
             raise
 
     @classmethod
     def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
-        for name, value in cls.saved.items():
-            if value is None:
-                os.environ.pop(name, None)
-            else:
-                os.environ[name] = value
+        super().tearDownClass()
         cls.bus.__exit__(None, None, None)
+
+
+class KeyringWithoutSecretService(KeyringOnPrivateBus):
+    @classmethod
+    def setUpClass(cls):
+        cls.start_window_on_bus(PrivateKeyring(keyring=False))
 
     def test_keyring_commands_and_the_sign_in_say_the_keyring_is_not_available(self):
         self.keyring_commands_answer(NO_SERVICE)
         self.sign_in_ends_before_the_browser(NO_SERVICE)
 
 
-class LockedKeyring(KeyringStateWindow):
+class LockedKeyring(KeyringOnPrivateBus):
     @classmethod
     def setUpClass(cls):
-        cls.keyring = PrivateKeyring().__enter__()
-        cls.saved = {name: os.environ.get(name) for name in cls.keyring.environment}
-        os.environ.update(cls.keyring.environment)
-        try:
-            cls.keyring.lock()
-            cls.start_window()
-        except BaseException:
-            cls.keyring.__exit__(None, None, None)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
-        for name, value in cls.saved.items():
-            if value is None:
-                os.environ.pop(name, None)
-            else:
-                os.environ[name] = value
-        cls.keyring.__exit__(None, None, None)
+        cls.start_window_on_bus(PrivateKeyring(), prepare=lambda: cls.bus.lock())
 
     def test_keyring_commands_and_the_sign_in_say_the_keyring_is_locked_and_how_to_unlock_it(self):
         self.keyring_commands_answer(LOCKED)
