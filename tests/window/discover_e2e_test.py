@@ -13,7 +13,7 @@ import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
+from harness import WindowHarness, fabric_profile_settings  # noqa: E402
 from keyring import PrivateKeyring  # noqa: E402
 from texts import translate  # noqa: E402
 from webdriver import ANSWER_OF, ChecksPageErrors  # noqa: E402
@@ -57,13 +57,6 @@ poll();
 """
 
 
-def seeded_settings():
-    """A Fabric profile of the mirror's mod version, chosen, before the first start."""
-    return {"profiles": [{"appearance": {"description": ""}, "kind": "Custom", "id": PROFILE_ID, "name": PROFILE,
-                          "version": "1.20.1", "loader": "Fabric"}],
-            "selected_profile": PROFILE_ID}
-
-
 class Discover(ChecksPageErrors):
     """One session walks Discover step by step, in order."""
 
@@ -80,7 +73,7 @@ class Discover(ChecksPageErrors):
         cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
         os.makedirs(cls.data, exist_ok=True)
         with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
-            json.dump(seeded_settings(), file)
+            json.dump(fabric_profile_settings(PROFILE_ID, PROFILE), file)
         cls.session = cls.harness.session()
         os.makedirs(OPTIONS.artifacts, exist_ok=True)
 

@@ -63,6 +63,14 @@ def wait_until_ended(pid, limit=10.0):
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "leak_suppressions.txt")
 
 
+def fabric_profile_settings(profile_id, name):
+    """Settings with one Fabric profile of the mirror's mod version, chosen, for a data folder
+    before the launcher's first start."""
+    return {"profiles": [{"appearance": {"description": ""}, "kind": "Custom", "id": profile_id, "name": name,
+                          "version": "1.20.1", "loader": "Fabric"}],
+            "selected_profile": profile_id}
+
+
 def with_sanitizer_options(environment, folder, window=False):
     """The environment with the sanitizers of a sanitizer build's programs (the launcher, the
     mirror) writing their reports to files in the folder: the launcher's own output goes to the

@@ -16,7 +16,7 @@ import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
+from harness import WindowHarness, fabric_profile_settings  # noqa: E402
 from texts import translate  # noqa: E402
 from walk import Walk  # noqa: E402
 
@@ -35,13 +35,6 @@ RUSSIAN_FAMILIAR = re.compile(
     re.IGNORECASE)
 
 
-def seeded_settings():
-    """A Fabric profile of the mirror's mod version, chosen, before the first start."""
-    return {"profiles": [{"appearance": {"description": ""}, "kind": "Custom", "id": PROFILE_ID, "name": PROFILE,
-                          "version": "1.20.1", "loader": "Fabric"}],
-            "selected_profile": PROFILE_ID}
-
-
 class TruthfulTexts(Walk):
     """One session walks the screens step by step, in order."""
 
@@ -50,7 +43,7 @@ class TruthfulTexts(Walk):
         cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
         cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
         with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
-            json.dump(seeded_settings(), file)
+            json.dump(fabric_profile_settings(PROFILE_ID, PROFILE), file)
         cls.session = cls.harness.session()
         cls.seen = []
         os.makedirs(OPTIONS.artifacts, exist_ok=True)
