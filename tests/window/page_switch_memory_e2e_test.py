@@ -15,15 +15,16 @@ from harness import WindowHarness, descendants, window_test_arguments  # noqa: E
 from walk import Walk  # noqa: E402
 
 OPTIONS = None
-SWITCHES = 400
+SWITCHES = 800
 # Each script the driver runs must end within its time limit: the switches go in rounds.
 SWITCHES_A_ROUND = 10
 # WebKit checks the web process's memory every 30 s: the rest holds at least one check.
 REST_SECONDS = 45
-# Left at WebKit's own levels these switches leave about 245 MB behind (0.5 to 0.6 MB a switch);
-# with the window's levels the process saws between about 160 and 225 MB from a start near
-# 100 MB, so at most about 125 MB above it: the bound lies between, away from both.
-GROWTH_BOUND_MB = 175
+# Left at WebKit's own levels these switches leave 400 MB and more behind (0.5 to 1.4 MB a
+# switch, more the faster they come); with the window's levels the process levels off below its
+# strict release, which in PSS lies up to about 210 MB above a start near 100 MB: the bound lies
+# between, away from both.
+GROWTH_BOUND_MB = 300
 
 # Clicks the sidebar's button of each page in turn, waiting each time until the page is shown and
 # two frames have been drawn; settles with 'ok' or with the page it got stuck at.
