@@ -64,5 +64,9 @@ export default defineConfig({
     environment: "node",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     setupFiles: ["src/test_setup.ts"],
+    // The suite runs beside the window tests, which can starve its workers for seconds; no test
+    // here is about time, so the limits only catch a test that hangs.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });
