@@ -23,9 +23,6 @@ from walk import Walk  # noqa: E402
 OPTIONS = None
 PROFILE = "Orman Evi"
 PROFILE_ID = str(uuid.UUID("6a2e1f0d-3c4b-4d5e-8f90-1a2b3c4d5e6f"))
-UNAVAILABLE = "komutu bu derlemede henüz kullanılamıyor."
-COMMANDS = ["storage_usage", "backup_profile", "restore_profile", "mods_search", "content_versions", "content_install",
-            "curseforge_set_key", "servers_list"]
 WRONG_KEY = "not-the-mirrors-curseforge-key-1234"
 
 # The familiar form's words in Russian, whose texts address the player as "вы".
@@ -74,14 +71,8 @@ class TruthfulTexts(Walk):
                 return os.path.join(folder, PROFILE_ID)
         self.fail(f"no folder of the profile {PROFILE_ID}")
 
-    def setUp(self):
-        lacking = getattr(type(self), "unavailable", set())
-        if lacking and self._testMethodName > "test_0":
-            self.skipTest(f"this build lacks the commands {', '.join(sorted(lacking))}")
-
     def test_0_the_page_is_drawn_in_its_language(self):
         self.wait_for("document.querySelector('.language-choice') !== null")
-        type(self).unavailable = {name for name in COMMANDS if UNAVAILABLE in str(self.call(name, {})[1])}
         self.click(f'[data-language="{OPTIONS.language}"]')
         self.click(".language-continue")
         self.wait_for("document.querySelector('.language-choice') === null && document.getElementById('pg') !== null")
@@ -208,8 +199,6 @@ class TruthfulTexts(Walk):
         self.wait_for("document.querySelector('.server-browser') === null")
 
     def test_8_the_player_is_addressed_in_one_form(self):
-        if OPTIONS.language != "ru":
-            self.skipTest("checked for Russian, whose two forms a pattern tells apart")
         familiar = [(name, match.group(0)) for name, text in type(self).seen for match in RUSSIAN_FAMILIAR.finditer(text)]
         self.assertEqual(familiar, [])
 
@@ -221,4 +210,8 @@ if __name__ == "__main__":
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--language", default="en")
     OPTIONS, rest = parser.parse_known_args()
+    # The form of address is read on Russian pages only, whose two forms a pattern tells apart
+    # (every language's catalog is checked by the interface's own tests).
+    if OPTIONS.language != "ru":
+        del TruthfulTexts.test_8_the_player_is_addressed_in_one_form
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, failfast=True)
