@@ -75,7 +75,8 @@ def process_peak_rss_mb(pid):
 def launch_until_spawn(launcher, data, env):
     """Runs --smoke-launch up to the game's start: wall seconds, the launcher's CPU seconds and peak
     RSS (MiB) at that moment; then lets the stand-in game end."""
-    run_env = dict(os.environ, **env, ZENVARLAUNCHER_DATA_DIR=str(data))
+    # The launcher's own Turkish lines, which SPAWNED is one of, whatever the machine's locale.
+    run_env = dict(os.environ, **env, ZENVARLAUNCHER_DATA_DIR=str(data), LC_ALL="tr_TR.UTF-8")
     start = time.monotonic()
     process = subprocess.Popen([launcher, "--smoke-launch", VERSION], env=run_env, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, text=True)

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "foundation/files.h"
 #include "game/version_ids.h"
 
@@ -36,22 +38,17 @@ Status check_launch_version(std::string_view version) {
   return {};
 }
 
-// An unsigned 32-bit decimal number with an optional leading "+", read digit by digit from the
-// left, so the first offending digit decides between the two digit errors.
-Result<std::uint32_t> read_unsigned(std::string_view text) {
-  if (text.empty()) return fail("cannot parse integer from empty string");
-  std::string_view digits = text;
-  if (digits.front() == '+') {
-    digits.remove_prefix(1);
-    if (digits.empty()) return fail("invalid digit found in string");
-  }
+// The Java major version: decimal digits with an optional leading "+". None when the text is
+// no such number; a number too large for 32 bits counts as out of range.
+std::optional<std::uint64_t> read_major_version(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
   std::uint64_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return fail("invalid digit found in string");
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > std::numeric_limits<std::uint32_t>::max()) return fail("number too large to fit in target type");
+  for (const char c : text) {
+    value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(c - '0'),
+                                    std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1);
   }
-  return static_cast<std::uint32_t>(value);
+  return value;
 }
 
 Result<std::optional<TestMode>> read_smoke_launch(std::span<const std::string> arguments) {
@@ -71,7 +68,7 @@ Result<std::optional<TestMode>> read_smoke_launch(std::span<const std::string> a
 
 Result<std::optional<TestMode>> read_loader_test(std::span<const std::string> arguments, bool install_only) {
   if (arguments.size() != 3 && arguments.size() != 4) {
-    return fail("Kullanım: " + arguments[0] + " <Minecraft> <yükleyici> [sürüm]");
+    return fail(fmt::format("Kullanım: {} <Minecraft> <yükleyici> [sürüm]", arguments[0]));
   }
   if (auto checked = check_loader_id(arguments[1]); !checked) return std::unexpected(checked.error());
   std::optional<std::string> loader_version;
@@ -87,13 +84,20 @@ Result<std::optional<TestMode>> read_loader_test(std::span<const std::string> ar
 
 Result<std::optional<TestMode>> read_install_java(std::span<const std::string> arguments) {
   if (arguments.size() != 2) return fail("Java sürümünü belirtin.");
-  auto major = read_unsigned(arguments[1]);
-  if (!major) return fail("Java sürümü geçersiz", major.error());
+  const auto major = read_major_version(arguments[1]);
+  if (!major) return fail("Java sürümü 8 ile 99 arasında bir sayı olmalı.");
   if (*major < 8 || *major > 99) return fail("Java sürümü geçersiz.");
-  return TestMode(JavaSetup{*major});
+  return TestMode(JavaSetup{static_cast<std::uint32_t>(*major)});
 }
 
 }  // namespace
+
+std::optional<ProgramInformation> read_information_request(std::span<const std::string> arguments) {
+  if (arguments.size() != 1) return std::nullopt;
+  if (arguments[0] == "--help" || arguments[0] == "-h") return ProgramInformation::Help;
+  if (arguments[0] == "--version") return ProgramInformation::Version;
+  return std::nullopt;
+}
 
 Result<std::optional<TestMode>> read_command_line(std::span<const std::string> arguments) {
   if (arguments.empty()) return std::optional<TestMode>();

@@ -56,9 +56,16 @@ using TestMode = std::variant<JavaSetup, VanillaLaunch, FabricLaunch, ZClientLau
 
 inline constexpr std::string_view kUnknownOptionText = "Bilinmeyen komut satırı seçeneği.";
 
+// --help or -h, and --version, each alone: the program tells about itself and ends (exit code
+// 0) before anything else is looked at. With any other argument beside them they are unknown
+// options.
+enum class ProgramInformation { Help, Version };
+std::optional<ProgramInformation> read_information_request(std::span<const std::string> arguments);
+
 // The arguments without the program's own path, compared byte for byte. No arguments give none
 // (the window starts); otherwise the mode they ask for, or the message of the first check that
-// fails. Nothing outside the arguments is looked at.
+// fails (a Java version that is not a number has its own, beside the one of a number out of
+// range). Nothing outside the arguments is looked at.
 Result<std::optional<TestMode>> read_command_line(std::span<const std::string> arguments);
 
 }  // namespace zenvar

@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include "app/bridge_services.h"
+#include "app/command_line.h"
+#include "app/terminal_texts.h"
 #include "app/test_modes.h"
 #include "app/window_app.h"
 #include "community/presence_state.h"
@@ -60,14 +62,19 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
 }
 
 int start_launcher(std::span<const std::string> arguments) {
+  // The help and the version read nothing and touch nothing.
+  if (const auto information = read_information_request(arguments)) {
+    std::cout << (*information == ProgramInformation::Help ? command_line_help(terminal_texts()) : version_text());
+    return 0;
+  }
   // Nothing runs on a data folder that the environment names by an empty value.
   if (auto checked = check_data_dir_variables(); !checked) {
-    std::cerr << checked.error().text() << std::endl;
+    std::cerr << terminal_texts().translate(checked.error()) << std::endl;
     return 1;
   }
   auto ran = parse_command_line(arguments);
   if (!ran) {
-    std::cerr << ran.error().text() << std::endl;
+    std::cerr << terminal_texts().translate(ran.error()) << std::endl;
     return 1;
   }
   if (*ran) return 0;

@@ -31,10 +31,11 @@ std::string_view start_interface(const Preferences& preferences);
 // when the core thread cannot start.
 Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::shared_ptr<CoreNeighbours> neighbours);
 
-// The arguments without the program's own path; gives the process's exit code. A data-folder
-// variable that is set but empty ends the program before anything else. A test mode runs
-// without a window; no arguments open the window (app/window_app.h). Failures are written, with
-// their causes, as one line on standard error.
+// The arguments without the program's own path; gives the process's exit code. --help, -h and
+// --version alone print the help or the version and end the program; otherwise a data-folder
+// variable that is set but empty ends it before anything else. A test mode runs without a
+// window; no arguments open the window (app/window_app.h). Failures are written, with their
+// causes, as one line on standard error, in the player's language (app/terminal_texts.h).
 int start_launcher(std::span<const std::string> arguments);
 
 // The process's arguments without the program's own path.

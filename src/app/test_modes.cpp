@@ -9,6 +9,9 @@
 #include <memory>
 #include <mutex>
 
+#include <fmt/format.h>
+
+#include "app/terminal_texts.h"
 #include "auth/offline_accounts.h"
 #include "core/app.h"
 #include "core/launch_jobs.h"
@@ -33,12 +36,14 @@ constexpr std::string_view kLoaderProfileName = "Yükleyici testi";
 // The game version of the client mod's edition that --smoke-zclient plays.
 constexpr std::string_view kZClientMinecraft = "26.3";
 
-// Each progress text as one line, whole, even when several threads report at once.
+// Each progress text as one line in the player's language, whole, even when several threads
+// report at once.
 StatusReport print_progress(std::ostream& out) {
   auto mutex = std::make_shared<std::mutex>();
   return [&out, mutex](const std::string& text) {
+    const std::string shown = terminal_texts().translate(text);
     std::lock_guard lock(*mutex);
-    out << text << std::endl;
+    out << shown << std::endl;
   };
 }
 
@@ -122,7 +127,7 @@ struct ModeRunner {
   Status operator()(const JavaSetup& mode) const {
     auto java = install_java_runtime(data_dir, mode.major, *cancel, print_progress(out));
     if (!java) return std::unexpected(java.error());
-    out << "Java hazır: " << java->string() << std::endl;
+    print_progress(out)(fmt::format("Java hazır: {}", java->string()));
     return {};
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/start_launcher.h"
+#include "app/terminal_texts.h"
 #include "commands/dispatcher.h"
 #include "commands/test_hook_commands.h"
 #include "foundation/data_dir.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr std::size_t kContextStackBytes = std::size_t{8} << 20;
 
 int start_failed(const Error& error) {
-  std::cerr << "ZenvarLauncher başlatılamadı: " << error.text() << std::endl;
+  std::cerr << terminal_texts().translate(Error("ZenvarLauncher başlatılamadı", error)) << std::endl;
   return kStartFailedExitCode;
 }
 
@@ -72,14 +73,8 @@ int run_window_app(std::shared_ptr<CoreNeighbours> neighbours) {
   const auto built = platform::run_on_thread_with_stack(
       kContextStackBytes,
       [&context] { context = build_app_context(embedded_interface_assets(), test_hook_command_names()); });
-  if (!built) {
-    std::cerr << "unable to create thread with 8MiB stack: " << built.error().text() << std::endl;
-    return kStartFailedExitCode;
-  }
-  if (!*context) {
-    std::cerr << context->error().text() << std::endl;
-    return kStartFailedExitCode;
-  }
+  if (!built) return start_failed(built.error());
+  if (!*context) return start_failed(context->error());
   if (auto connected = platform::connect_to_desktop(); !connected) return start_failed(connected.error());
 
   auto events = std::make_shared<WindowEvents>(platform::post_to_event_loop);

@@ -49,8 +49,31 @@ TEST(CommandLine, OptionsAreMatchedExactly) {
       {{"--smoke-launch=1.21"}, {}, kUnknown},
       {{"smoke-launch", "1.21"}, {}, kUnknown},
       {{""}, {}, kUnknown},
-      {{"--help"}, {}, kUnknown},
+      // The help and the version are read before the modes (read_information_request); beside
+      // another argument they are unknown options like any other.
+      {{"--help", "--smoke-zclient"}, {}, kUnknown},
+      {{"--version", "1"}, {}, kUnknown},
+      {{"-h", "-h"}, {}, kUnknown},
+      {{"--HELP"}, {}, kUnknown},
   });
+}
+
+TEST(CommandLine, HelpAndVersionOnlyAlone) {
+  using Information = std::optional<ProgramInformation>;
+  const std::pair<std::vector<std::string>, Information> cases[] = {
+      {{"--help"}, ProgramInformation::Help},
+      {{"-h"}, ProgramInformation::Help},
+      {{"--version"}, ProgramInformation::Version},
+      {{}, std::nullopt},
+      {{"--help", "--version"}, std::nullopt},
+      {{"--smoke-zclient", "--help"}, std::nullopt},
+      {{"-help"}, std::nullopt},
+      {{"--Version"}, std::nullopt},
+      {{"-v"}, std::nullopt},
+  };
+  for (const auto& [arguments, information] : cases) {
+    EXPECT_EQ(read_information_request(arguments), information) << (arguments.empty() ? "" : arguments.front());
+  }
 }
 
 TEST(CommandLine, SmokeLaunch) {
@@ -105,7 +128,8 @@ TEST(CommandLine, SmokeInstallAndSmokeLoader) {
 }
 
 TEST(CommandLine, InstallJava) {
-  const std::string bad = "Java sürümü geçersiz.";
+  const std::string out_of_range = "Java sürümü geçersiz.";
+  const std::string not_a_number = "Java sürümü 8 ile 99 arasında bir sayı olmalı.";
   expect_reads({
       {{"--install-java"}, {}, "Java sürümünü belirtin."},
       {{"--install-java", "17", "21"}, {}, "Java sürümünü belirtin."},
@@ -114,19 +138,24 @@ TEST(CommandLine, InstallJava) {
       {{"--install-java", "0021"}, JavaSetup{21}, ""},
       {{"--install-java", "8"}, JavaSetup{8}, ""},
       {{"--install-java", "99"}, JavaSetup{99}, ""},
-      {{"--install-java", "7"}, {}, bad},
-      {{"--install-java", "100"}, {}, bad},
-      {{"--install-java", "4294967295"}, {}, bad},
-      {{"--install-java", ""}, {}, "Java sürümü geçersiz: cannot parse integer from empty string"},
-      {{"--install-java", "+"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
-      {{"--install-java", "-17"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
-      {{"--install-java", "++17"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
-      {{"--install-java", " 17"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
-      {{"--install-java", "17.0"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
-      {{"--install-java", "4294967296"}, {}, "Java sürümü geçersiz: number too large to fit in target type"},
-      // Read from the left: whichever fault comes first decides.
-      {{"--install-java", "99999999999x"}, {}, "Java sürümü geçersiz: number too large to fit in target type"},
-      {{"--install-java", "x99999999999"}, {}, "Java sürümü geçersiz: invalid digit found in string"},
+      {{"--install-java", "7"}, {}, out_of_range},
+      {{"--install-java", "100"}, {}, out_of_range},
+      {{"--install-java", "4294967295"}, {}, out_of_range},
+      // Past 32 bits is past the range too, however many digits follow.
+      {{"--install-java", "4294967296"}, {}, out_of_range},
+      {{"--install-java", "4294967317"}, {}, out_of_range},
+      {{"--install-java", "99999999999999999999999999"}, {}, out_of_range},
+      {{"--install-java", "18446744073709551637"}, {}, out_of_range},  // 2^64 + 21
+      // Anything but digits after an optional "+" is no number, in the launcher's own words.
+      {{"--install-java", ""}, {}, not_a_number},
+      {{"--install-java", "+"}, {}, not_a_number},
+      {{"--install-java", "-17"}, {}, not_a_number},
+      {{"--install-java", "++17"}, {}, not_a_number},
+      {{"--install-java", " 17"}, {}, not_a_number},
+      {{"--install-java", "17.0"}, {}, not_a_number},
+      {{"--install-java", "99999999999x"}, {}, not_a_number},
+      {{"--install-java", "x99999999999"}, {}, not_a_number},
+      {{"--install-java", "１７"}, {}, not_a_number},
   });
 }
 

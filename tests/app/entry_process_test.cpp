@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "core/app.h"
+#include "texts/native_texts.h"
+#include "texts/text_catalogs.h"
 #include "fake_services/fake_services.h"
 #include "platform/process.h"
 #include "support/fake_https_server.h"
@@ -71,13 +74,25 @@ class EntryProcess : public ::testing::Test {
                                                         {"ZENVARLAUNCHER_TEST_CA_FILE", ca_file.string()},
                                                         // No desktop: a run that gets as far as the window stops there.
                                                         {"GDK_BACKEND", "x11"},
-                                                        {"DISPLAY", ""}}};
+                                                        {"DISPLAY", ""},
+                                                        // Its texts in Turkish, their source, unless a test asks for
+                                                        // another language (in_language).
+                                                        {"LC_ALL", "tr_TR.UTF-8"},
+                                                        {"LC_MESSAGES", ""},
+                                                        {"LANG", ""}}};
   }
 
   platform::CapturedRun run_against(const testing::FakeServices& mirror, std::vector<std::string> arguments,
                                     std::vector<std::pair<std::string, std::string>> environment = {}) {
     platform::ChildCommand command = launcher(mirror, std::move(arguments));
-    for (auto& variable : environment) command.extra_environment.push_back(std::move(variable));
+    for (auto& [name, value] : environment) {
+      const auto set = std::ranges::find(command.extra_environment, name, &std::pair<std::string, std::string>::first);
+      if (set != command.extra_environment.end()) {
+        set->second = std::move(value);
+      } else {
+        command.extra_environment.emplace_back(std::move(name), std::move(value));
+      }
+    }
     return run_command(command);
   }
 
@@ -106,6 +121,19 @@ class EntryProcess : public ::testing::Test {
   testing::TempDir data_;
 };
 
+// The locale variables of a run whose texts are in the language the first set one names (an
+// empty one counts as not set).
+std::vector<std::pair<std::string, std::string>> in_language(std::string lc_all, std::string lc_messages = "",
+                                                             std::string lang = "") {
+  return {{"LC_ALL", std::move(lc_all)}, {"LC_MESSAGES", std::move(lc_messages)}, {"LANG", std::move(lang)}};
+}
+
+NativeTexts texts_in(const std::string& language) {
+  auto table = read_native_text_table(embedded_native_texts(), language);
+  if (!table) ADD_FAILURE() << "no catalog for " << language;
+  return table ? NativeTexts(std::move(*table)) : NativeTexts();
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -123,6 +151,36 @@ bool has_line_starting(const std::string& text, std::string_view prefix) {
     if (line.starts_with(prefix)) return true;
   }
   return false;
+}
+
+// No Turkish text of the launcher is left in a run's output: no line, and no part of a line
+// after ": ", is a text the catalogs translate, and no line holds a letter only Turkish uses.
+void expect_no_turkish(const std::string& output) {
+  static const NativeTexts texts = texts_in("en");
+  for (const std::string& line : lines_of(output)) {
+    // Each part, and each part with the rest of the line after it.
+    for (std::size_t at = 0;;) {
+      const std::size_t end = line.find(": ", at);
+      EXPECT_FALSE(texts.knows(line.substr(at, end - at))) << line;
+      EXPECT_FALSE(texts.knows(line.substr(at))) << line;
+      if (end == std::string::npos) break;
+      at = end + 2;
+    }
+    for (const char* letter : {"ğ", "ı", "ş", "İ", "Ğ", "Ş"}) EXPECT_EQ(line.find(letter), std::string::npos) << line;
+  }
+}
+
+// A run's standard error is the one line of its failure. The window's start is let the lines that
+// GTK writes first on a system that lacks the locale the run names (this machine may have none
+// but C).
+void expect_error(const platform::CapturedRun& ran, const std::vector<std::string>& arguments,
+                  const std::string& error) {
+  if (arguments.empty()) {
+    EXPECT_TRUE(ran.standard_error.ends_with("\n" + error + "\n") || ran.standard_error == error + "\n")
+        << ran.standard_error;
+  } else {
+    EXPECT_EQ(ran.standard_error, error + "\n");
+  }
 }
 
 // Every library a process loaded, as the dynamic loader reports it (in a file per process), also
@@ -378,15 +436,18 @@ TEST_F(EntryProcess, AnEndRequestStopsTheRequestAModeWaitsFor) {
 }
 
 // The client mod's mode plays its edition's release on Fabric, with the client mod's jar in the
-// client mod's own game folder and the game run from there.
+// client mod's own game folder and the game run from there; it reports it in German here.
 TEST_F(EntryProcess, TheClientModModeInstallsTheClientModAndPlaysIt) {
   testing::TempDir work;
   auto mirror = testing::FakeServices::start(work.path(), {.version_id = "26.3", .fabric_loader = "0.20.1"});
   ASSERT_TRUE(mirror) << mirror.error().text();
-  const platform::CapturedRun ran = run_against(*mirror, {"--smoke-zclient"});
+  const platform::CapturedRun ran = run_against(*mirror, {"--smoke-zclient"}, in_language("", "", "de_DE.UTF-8"));
   ASSERT_EQ(ran.exit, (platform::ExitStatus{.value = 0})) << ran.standard_error;
-  EXPECT_TRUE(has_line_starting(ran.standard_output, "Fabric hazırlanıyor…")) << ran.standard_output;
-  EXPECT_EQ(lines_of(ran.standard_output).back(), "Oyun kapandı. Yeniden oynamaya hazır.");
+  const NativeTexts german = texts_in("de");
+  EXPECT_TRUE(has_line_starting(ran.standard_output, german.translate("Fabric hazırlanıyor…"))) << ran.standard_output;
+  EXPECT_EQ(lines_of(ran.standard_output).back(), german.translate("Oyun kapandı. Yeniden oynamaya hazır."));
+  EXPECT_NE(lines_of(ran.standard_output).back(), "Oyun kapandı. Yeniden oynamaya hazır.");
+  expect_no_turkish(ran.standard_output);
   const fs::path game = data_dir() / "zclient" / "game";
   EXPECT_TRUE(fs::exists(game / "mods" / "ZClient.jar"));
   EXPECT_NE(testing::read_file_text(game / "zenvarlauncher-game.log").find("Loader entry: net.fabricmc.loader.impl.launch.knot.KnotClient"),
@@ -430,7 +491,7 @@ TEST_F(EntryProcess, ArgumentsOrTheWindow) {
   const Case cases[] = {
       {{}, 101, "ZenvarLauncher başlatılamadı: Masaüstü ekranına bağlanılamadı"},
       {{"--Smoke-Launch", "1.21.4"}, 1, "Bilinmeyen komut satırı seçeneği."},
-      {{"--install-java", "x"}, 1, "Java sürümü geçersiz: invalid digit found in string"},
+      {{"--install-java", "x"}, 1, "Java sürümü 8 ile 99 arasında bir sayı olmalı."},
       // --automation means something to the test-hooks build only as its first argument.
       {{"--install-java", "17", "--automation"}, 1, "Java sürümünü belirtin."},
       {{"--smoke-zclient", "--automation"}, 1, "Bilinmeyen komut satırı seçeneği."},
@@ -439,10 +500,138 @@ TEST_F(EntryProcess, ArgumentsOrTheWindow) {
     SCOPED_TRACE(c.error);
     const platform::CapturedRun ran = run(c.arguments);
     EXPECT_EQ(ran.exit, (platform::ExitStatus{.value = c.exit_code}));
-    EXPECT_EQ(ran.standard_error, c.error + "\n");
+    expect_error(ran, c.arguments, c.error);
     EXPECT_EQ(ran.standard_output, "");
   }
   EXPECT_FALSE(fs::exists(data_dir()));
+}
+
+// Every mode speaks the language of the locale, its progress lines and its last line, and no
+// Turkish text of the launcher is left in what it writes.
+TEST_F(EntryProcess, TheModesSpeakTheLanguageOfTheLocale) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string language;
+    std::string last_line;  // Turkish, as the launcher writes it before it is translated
+  };
+  const std::string id = services().version_id();
+  const Case cases[] = {
+      {{"--smoke-launch", id}, "de", "Oyun kapandı. Yeniden oynamaya hazır."},
+      {{"--smoke-launch", id, "--fabric"}, "ru", "Oyun kapandı. Yeniden oynamaya hazır."},
+      {{"--smoke-install", id, "forge"}, "en", "Profil dosyaları indirildi ve doğrulandı."},
+      {{"--smoke-loader", id, "optifine"}, "ru", "Oyun kapandı. Yeniden oynamaya hazır."},
+      {{"--install-java", "17"}, "en", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + " " + c.arguments.front());
+    const std::string locale = c.language + "_" + (c.language == "en" ? "US" : c.language == "de" ? "DE" : "RU") + ".UTF-8";
+    const platform::CapturedRun ran = run(c.arguments, in_language("", "", locale));
+    ASSERT_EQ(ran.exit, (platform::ExitStatus{.value = 0})) << ran.standard_error;
+    EXPECT_EQ(ran.standard_error, "");
+    expect_no_turkish(ran.standard_output);
+    const std::vector<std::string> lines = lines_of(ran.standard_output);
+    ASSERT_GE(lines.size(), 2u) << ran.standard_output;
+    if (!c.last_line.empty()) {
+      EXPECT_EQ(lines.back(), texts_in(c.language).translate(c.last_line));
+    }
+  }
+  // The Java line names the runtime's path after the sentence.
+  const platform::CapturedRun java = run({"--install-java", "17"}, in_language("en_US.UTF-8"));
+  ASSERT_EQ(java.exit, (platform::ExitStatus{.value = 0})) << java.standard_error;
+  const std::string ready = "Java 17 is already installed inside ZenvarLauncher.\nJava is ready: " +
+                            (data_dir() / "runtimes" / "17").string() + "/";
+  EXPECT_TRUE(java.standard_output.starts_with(ready)) << java.standard_output;
+  EXPECT_TRUE(java.standard_output.ends_with("/bin/java\n")) << java.standard_output;
+}
+
+// A failure is written in the language of the locale, each level of it, from the command line's
+// checks to the steps past the lock and the window's start without a desktop.
+TEST_F(EntryProcess, FailuresSpeakTheLanguageOfTheLocale) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string locale;
+    int exit_code;
+    std::string error;
+  };
+  const std::string id = services().version_id();
+  const Case cases[] = {
+      {{}, "de_DE.UTF-8", 101, "ZenvarLauncher konnte nicht starten: Keine Verbindung zur Desktop-Anzeige möglich"},
+      {{"--help", "--version"}, "ru_RU.UTF-8", 1, "Неизвестный параметр командной строки."},
+      {{"--install-java", "x"}, "en_GB.UTF-8", 1, "The Java version must be a number from 8 to 99."},
+      {{"--install-java", "100"}, "pl_PL.UTF-8", 1, "Nieprawidłowa wersja Javy."},
+      {{"--smoke-loader", "1.21"}, "fr_FR.UTF-8", 1, "Utilisation : --smoke-loader <Minecraft> <chargeur> [version]"},
+      {{"--smoke-launch", "0.0.0"}, "de_DE.UTF-8", 1, "Version nicht gefunden"},
+      {{"--smoke-install", id, "quilt", "0.1.0"}, "hi_IN", 1, texts_in("hi").translate("Quilt loader bu Minecraft sürümüyle uyumlu değil.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale + " " + (c.arguments.empty() ? "" : c.arguments.front()));
+    const platform::CapturedRun ran = run(c.arguments, in_language(c.locale));
+    EXPECT_EQ(ran.exit, (platform::ExitStatus{.value = c.exit_code}));
+    expect_error(ran, c.arguments, c.error);
+    EXPECT_EQ(ran.standard_output, "");
+    expect_no_turkish(ran.standard_error);
+  }
+}
+
+// --help and -h print the options and the variables in the language of the locale, --version the
+// version; each ends with exit code 0 before the data folder is looked at, even one named by an
+// empty variable.
+TEST_F(EntryProcess, HelpAndVersionEndWellInTheLanguageOfTheLocale) {
+  struct Case {
+    std::string argument;
+    std::string locale;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"--help", "de_DE.UTF-8",
+       {"Verwendung: zenvarlauncher [Option]\n", "\n  --smoke-install <Minecraft> <Loader> [Version]\n",
+        "\n  ZENVARLAUNCHER_DATA_DIR\n      Der Datenordner.", "\n  LC_ALL, LC_MESSAGES, LANG\n"}},
+      {"-h", "tr_TR.UTF-8",
+       {"Kullanım: zenvarlauncher [seçenek]\n", "\n  --install-java <8…99>\n", "\n  ZLAUNCHER_DATA_DIR\n"}},
+      {"-h", "ru_RU.UTF-8", {"Использование: zenvarlauncher [параметр]\n", "Переменные окружения:\n"}},
+      {"--version", "ru_RU.UTF-8", {"ZenvarLauncher " ZENVARLAUNCHER_VERSION "\n"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& data_folder : {data_dir().string(), std::string()}) {
+      SCOPED_TRACE(c.argument + " " + c.locale + " [" + data_folder + "]");
+      auto environment = in_language(c.locale);
+      environment.emplace_back("ZENVARLAUNCHER_DATA_DIR", data_folder);
+      const platform::CapturedRun ran = run({c.argument}, environment);
+      EXPECT_EQ(ran.exit, (platform::ExitStatus{.value = 0}));
+      EXPECT_EQ(ran.standard_error, "");
+      for (const std::string& shown : c.shown) EXPECT_NE(ran.standard_output.find(shown), std::string::npos) << shown;
+      if (c.argument == "--version") {
+        EXPECT_EQ(ran.standard_output, c.shown.front());
+      }
+      if (!c.locale.starts_with("tr")) expect_no_turkish(ran.standard_output);
+    }
+  }
+  EXPECT_FALSE(fs::exists(data_dir()));
+}
+
+// The language is the one the first set locale variable names, by POSIX's order; a locale that
+// names none of the launcher's languages ("C", "POSIX", Japanese) gives English.
+TEST_F(EntryProcess, TheLanguageFollowsLcAllThenLcMessagesThenLang) {
+  struct Case {
+    std::string lc_all, lc_messages, lang;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "Неизвестный параметр командной строки."},
+      {"", "de_DE.UTF-8", "fr_FR.UTF-8", "Unbekannte Befehlszeilenoption."},
+      {"", "", "fr_FR.UTF-8", "Option de ligne de commande inconnue."},
+      {"tr_TR.UTF-8", "", "fr_FR.UTF-8", "Bilinmeyen komut satırı seçeneği."},
+      {"", "", "", "Unknown command-line option."},
+      {"C", "de_DE.UTF-8", "", "Unknown command-line option."},
+      {"", "POSIX", "de_DE.UTF-8", "Unknown command-line option."},
+      {"", "", "ja_JP.UTF-8", "Unknown command-line option."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lc_all + "|" + c.lc_messages + "|" + c.lang);
+    const platform::CapturedRun ran = run({"--Smoke-Launch", "1.21.4"}, in_language(c.lc_all, c.lc_messages, c.lang));
+    EXPECT_EQ(ran.exit, (platform::ExitStatus{.value = 1}));
+    EXPECT_EQ(ran.standard_error, c.error + "\n");
+  }
 }
 
 }  // namespace

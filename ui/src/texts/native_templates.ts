@@ -29,6 +29,7 @@ export const NATIVE_TEMPLATES = [
   "İptal isteniyor; devam eden indirme tamamlanınca duracak.",
   "Java arşivi doğrulandı; kurulum hazırlanıyor…",
   "Java {major} zaten ZenvarLauncher içinde kurulu.",
+  "Java {major}, Eclipse Temurin resmî kaynağından indiriliyor…",
   "Mod işlemi başlatıldı…",
   "Mod indiriliyor: {name}",
   "CurseForge'dan indiriliyor: {name}",
@@ -114,6 +115,11 @@ const templates: readonly CompiledTemplate[] = [
     .filter((template) => template.names.length > 0)
     .sort(moreSpecificFirst),
 ];
+
+// The same order as source texts: the native side's command line matches its texts by these
+// rules too, from a copy of this list that the build writes beside the catalogs
+// (./native/native_text_files.ts).
+export const NATIVE_TEMPLATE_ORDER: readonly string[] = templates.map((template) => template.source);
 
 // The template that takes the text, with the parts it matched, or null.
 export function matchNativeText(text: string): { source: string; values: TextValues } | null {

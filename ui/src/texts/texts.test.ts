@@ -38,6 +38,7 @@ const NATIVE_TEXTS = [
   "İptal isteniyor; devam eden indirme tamamlanınca duracak.",
   "Java arşivi doğrulandı; kurulum hazırlanıyor…",
   "Java {major} zaten ZenvarLauncher içinde kurulu.",
+  "Java {major}, Eclipse Temurin resmî kaynağından indiriliyor…",
   "Mod işlemi başlatıldı…",
   "Mod indiriliyor: {name}",
   "CurseForge'dan indiriliyor: {name}",
@@ -222,7 +223,7 @@ describe("translate", () => {
       EVERY_CATALOG.en["Oyuncu adı 3–16 karakter olmalı; yalnızca harf, rakam ve alt çizgi kullanılabilir."],
     );
     expect(translateNative("Command get_statee not allowed by ACL")).toBe("Command get_statee not allowed by ACL");
-    // A template of the native side's other texts, tried after the 53.
+    // A template of the native side's other texts, tried after the first list (NATIVE_TEMPLATES).
     expect(translateNative("ZClient köprüsü başlatılamadı: Adres kullanımda")).toBe(
       "The ZClient bridge could not be started: Adres kullanımda",
     );

@@ -31,13 +31,11 @@ function isTurkish(text: string): boolean {
 
 // Files whose Turkish texts never reach the interface, so it has nothing to translate.
 const neverShown: readonly { file: string; why: string }[] = [
-  { file: "app/test_modes.cpp", why: "printed to the terminal by the command-line test modes" },
-  { file: "app/command_line.cpp", why: "answers to a wrong command line, printed to the terminal" },
-  { file: "app/command_line.h", why: "answers to a wrong command line, printed to the terminal" },
-  { file: "app/window_app.cpp", why: "a start-up failure, printed to the terminal before any window" },
+  // Its printed lines go through the catalogs (app/terminal_texts.cpp) and are checked by the
+  // command line's own tests; its other Turkish texts are the test profiles' names, never shown.
+  { file: "app/test_modes.cpp", why: "the command-line test modes' profile names" },
   { file: "auth/sign_in_pages.cpp", why: "the browser tab of the sign-in, written out in every language" },
   { file: "community/presence_activity.cpp", why: "the chat app's status line, written out in every language" },
-  { file: "platform/linux/web_view_module_loader.cpp", why: "a start-up failure, printed to the terminal before any window" },
   { file: "window/app_context.cpp", why: "the interface's own page is missing: nothing can show it" },
   { file: "window/asset_server.cpp", why: "the interface's own files are missing or broken: nothing can show it" },
   { file: "window/page_crash_dialog.cpp", why: "a native dialog shown when the page is gone, written out in every language" },

@@ -1,0 +1,165 @@
+#include "texts/native_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "texts/text_catalogs.h"
+
+namespace zenvar {
+namespace {
+
+NativeTexts texts_in(const std::string& language) {
+  if (language == "tr") return NativeTexts();
+  auto table = read_native_text_table(embedded_native_texts(), language);
+  if (!table) ADD_FAILURE() << "no catalog for " << language;
+  return table ? NativeTexts(std::move(*table)) : NativeTexts();
+}
+
+// The interface's translateNative gives each case the same text (translation_cases.test.ts).
+TEST(NativeTexts, ShowTheSharedCasesAsTheInterfaceShowsThem) {
+  std::ifstream file(ZENVAR_TRANSLATION_CASES);
+  ASSERT_TRUE(file) << ZENVAR_TRANSLATION_CASES;
+  const nlohmann::json cases = nlohmann::json::parse(file);
+  ASSERT_GE(cases.size(), 20u);
+  std::map<std::string, NativeTexts> languages;
+  for (const nlohmann::json& c : cases) {
+    const std::string language = c.at("language");
+    const std::string text = c.at("text");
+    SCOPED_TRACE(language + ": " + text);
+    if (!languages.contains(language)) languages.emplace(language, texts_in(language));
+    EXPECT_EQ(languages.at(language).translate(text), c.at("shown").get<std::string>());
+  }
+}
+
+std::string shown_values(const std::optional<std::vector<std::pair<std::string, std::string_view>>>& values) {
+  if (!values) return "(none)";
+  std::string out;
+  for (const auto& [name, value] : *values) out += (out.empty() ? "" : " ") + name + "=[" + std::string(value) + "]";
+  return out;
+}
+
+TEST(NativeTexts, TemplatesTakeWholeTextsWithTheFewestCharactersFirst) {
+  struct Case {
+    std::string source;
+    std::string text;
+    std::string values;
+  };
+  const Case cases[] = {
+      {"Kütüphaneler: {done} / {total}", "Kütüphaneler: 12 / 340", "done=[12] total=[340]"},
+      {"Kütüphaneler: {done} / {total}", "Kütüphaneler: 12 / 340 ", "(none)"},
+      {"Kütüphaneler: {done} / {total}", "xKütüphaneler: 1 / 2", "(none)"},
+      {"Kütüphaneler: {done} / {total}", "Kütüphaneler:  / 2", "(none)"},
+      // The first placeholder takes the fewest characters the rest allows.
+      {"{x}/{y}", "a/b/c", "x=[a] y=[b/c]"},
+      {"{a} ve {b}.", "x ve y ve z.", "a=[x] b=[y ve z]"},
+      {"{a}{b}", "xyz", "a=[x] b=[yz]"},
+      {"{a}{b}", "şy", "a=[ş] b=[y]"},
+      // A value never starts or ends with white space, so a placeholder takes more instead.
+      {"{a}: {b}", "x : y: z", "a=[x : y] b=[z]"},
+      {"A: {x}", "A:  x", "(none)"},
+      {"A: {x}", "A: \u00a0x", "(none)"},
+      {"A: {x}", "A: x\u3000", "(none)"},
+      {"A: {x}", "A: x\u2009y", "x=[x\u2009y]"},
+      {"A: {x}", "A: 🙂", "x=[🙂]"},
+      {"Klasör açılamadı: {error}", "Klasör açılamadı: birinci satır\nikinci satır", "error=[birinci satır\nikinci satır]"},
+      // Nothing of the source is a pattern but its placeholders.
+      {"a.b (c)? {x}", "a.b (c)? 1", "x=[1]"},
+      {"a.b (c)? {x}", "aXb (c)? 1", "(none)"},
+      {"{x y} {z}", "{x y} 1", "z=[1]"},
+      {"Sabit metin.", "Sabit metin.", ""},
+      {"Sabit metin.", "Sabit metin", "(none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " | " + c.text);
+    EXPECT_EQ(shown_values(match_template(compile_template(c.source), c.text)), c.values);
+  }
+}
+
+TEST(NativeTexts, FillOnlyThePlaceholdersGiven) {
+  EXPECT_EQ(fill_placeholders("{name} ({name}) {other} {} {x y}", {{"name", "a"}, {"name", "b"}}), "b (b) {other} {} {x y}");
+  EXPECT_EQ(fill_placeholders("{path}", {{"path", "{name}"}, {"name", "x"}}), "{name}");
+}
+
+// Each level of an error on its own: a level in another system's words stays, and the levels
+// after it are still shown in the language.
+TEST(NativeTexts, TranslateEachLevelOfAnError) {
+  const Error error("ZenvarLauncher başlatılamadı",
+                    Error("Pencere modülü yüklenemedi", Error("libgtk-3.so.0: cannot open shared object file",
+                                                              Error("Erişim izni yok."))));
+  EXPECT_EQ(texts_in("en").translate(error),
+            "ZenvarLauncher could not start: The window module could not be loaded: libgtk-3.so.0: cannot open "
+            "shared object file: Permission denied.");
+  EXPECT_EQ(NativeTexts().translate(error), error.text());
+  EXPECT_EQ(texts_in("de").translate(Error("Sürüm bulunamadı")), "Version nicht gefunden");
+}
+
+// A text nested deeper than any the native side writes is followed only so far, without
+// running out of stack.
+TEST(NativeTexts, StopFollowingATextNestedBeyondAnyRealOne) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "Kaydedilemedi: ";
+  text += "Erişim izni yok.";
+  const std::string shown = texts_in("en").translate(text);
+  EXPECT_TRUE(shown.starts_with("Could not save: Could not save: ")) << shown.substr(0, 100);
+  EXPECT_TRUE(shown.ends_with("Kaydedilemedi: Erişim izni yok."));
+}
+
+TEST(TextCatalogs, EveryLanguageButTurkishHasItsCatalog) {
+  const std::vector<std::string> languages = catalog_languages(embedded_native_texts());
+  EXPECT_EQ(languages, (std::vector<std::string>{"de", "en", "es", "fr", "hi", "it", "pl", "pt", "ru"}));
+  for (const std::string& language : languages) {
+    SCOPED_TRACE(language);
+    const auto table = read_native_text_table(embedded_native_texts(), language);
+    ASSERT_TRUE(table);
+    EXPECT_GT(table->catalog.size(), 1000u);
+    EXPECT_GT(table->templates.size(), 100u);
+    EXPECT_TRUE(table->native.contains("Masaüstü ekranına bağlanılamadı"));
+  }
+  EXPECT_FALSE(read_native_text_table(embedded_native_texts(), "tr"));
+  EXPECT_FALSE(read_native_text_table(embedded_native_texts(), "xx"));
+  // A file that is not what the build writes gives no table, never a half one.
+  const std::vector<EmbeddedText> broken{{"templates.json", "not brotli", 40}, {"en.json", "not brotli", 40}};
+  EXPECT_FALSE(read_native_text_table(broken, "en"));
+}
+
+TEST(TextCatalogs, TheLocaleNamesTheLanguageElseEnglish) {
+  const std::vector<std::string> languages = catalog_languages(embedded_native_texts());
+  const std::pair<std::string, std::string> cases[] = {
+      {"de_DE.UTF-8", "de"}, {"ru_RU.UTF-8", "ru"}, {"pt_BR.UTF-8@latin", "pt"}, {"RU_ru", "ru"},
+      {"de@euro", "de"},     {"hi_IN", "hi"},       {"tr_TR.UTF-8", "tr"},       {"tr", "tr"},
+      {"C", "en"},           {"C.UTF-8", "en"},     {"POSIX", "en"},             {"", "en"},
+      {"ja_JP.UTF-8", "en"}, {"d", "en"},           {"deu", "en"},
+  };
+  for (const auto& [locale, language] : cases) EXPECT_EQ(language_of_locale(locale, languages), language) << locale;
+}
+
+TEST(TextCatalogs, MessagesFollowLcAllThenLcMessagesThenLang) {
+  struct Case {
+    std::optional<std::string> lc_all, lc_messages, lang;
+    std::string locale;
+  };
+  const Case cases[] = {
+      {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"},
+      {std::nullopt, "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8"},
+      {"", "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8"},
+      {std::nullopt, std::nullopt, "fr_FR.UTF-8", "fr_FR.UTF-8"},
+      {"", "", "fr_FR.UTF-8", "fr_FR.UTF-8"},
+      {std::nullopt, std::nullopt, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    const testing::ScopedEnv lc_all("LC_ALL", c.lc_all);
+    const testing::ScopedEnv lc_messages("LC_MESSAGES", c.lc_messages);
+    const testing::ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(messages_locale(), c.locale);
+  }
+}
+
+}  // namespace
+}  // namespace zenvar
