@@ -512,20 +512,20 @@ TEST_F(EntryProcess, TheModesSpeakTheLanguageOfTheLocale) {
   struct Case {
     std::vector<std::string> arguments;
     std::string language;
+    std::string locale;
     std::string last_line;  // Turkish, as the launcher writes it before it is translated
   };
   const std::string id = services().version_id();
   const Case cases[] = {
-      {{"--smoke-launch", id}, "de", "Oyun kapandı. Yeniden oynamaya hazır."},
-      {{"--smoke-launch", id, "--fabric"}, "ru", "Oyun kapandı. Yeniden oynamaya hazır."},
-      {{"--smoke-install", id, "forge"}, "en", "Profil dosyaları indirildi ve doğrulandı."},
-      {{"--smoke-loader", id, "optifine"}, "ru", "Oyun kapandı. Yeniden oynamaya hazır."},
-      {{"--install-java", "17"}, "en", ""},
+      {{"--smoke-launch", id}, "de", "de_DE.UTF-8", "Oyun kapandı. Yeniden oynamaya hazır."},
+      {{"--smoke-launch", id, "--fabric"}, "ru", "ru_RU.UTF-8", "Oyun kapandı. Yeniden oynamaya hazır."},
+      {{"--smoke-install", id, "forge"}, "en", "en_US.UTF-8", "Profil dosyaları indirildi ve doğrulandı."},
+      {{"--smoke-loader", id, "optifine"}, "ru", "ru_RU.UTF-8", "Oyun kapandı. Yeniden oynamaya hazır."},
+      {{"--install-java", "17"}, "en", "en_US.UTF-8", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.language + " " + c.arguments.front());
-    const std::string locale = c.language + "_" + (c.language == "en" ? "US" : c.language == "de" ? "DE" : "RU") + ".UTF-8";
-    const platform::CapturedRun ran = run(c.arguments, in_language("", "", locale));
+    SCOPED_TRACE(c.locale + " " + c.arguments.front());
+    const platform::CapturedRun ran = run(c.arguments, in_language("", "", c.locale));
     ASSERT_EQ(ran.exit, (platform::ExitStatus{.value = 0})) << ran.standard_error;
     EXPECT_EQ(ran.standard_error, "");
     expect_no_turkish(ran.standard_output);
