@@ -22,6 +22,7 @@
 #include "game/version_catalog.h"
 #include "loaders/loader_dispatch.h"
 #include "loaders/loader_names.h"
+#include "mods/mod_recovery.h"
 #include "platform/termination_requests.h"
 #include "profiles/interrupted_writes.h"
 #include "profiles/migration.h"
@@ -200,6 +201,7 @@ Status run_test_mode(const TestMode& mode, std::ostream& out, platform::Credenti
   auto lock = lock_instance(data_dir);
   if (!lock) return fail(std::move(lock.error()));
   remove_interrupted_writes(data_dir);
+  settle_interrupted_mod_changes(data_dir);
   // The lock is released when `lock` goes, whatever the mode's outcome.
   Status ran = std::visit(ModeRunner{data_dir, cancel, out}, mode);
   // Asked to end, the mode ends as cancelled, whatever step it was in when it noticed.

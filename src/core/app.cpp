@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "foundation/files.h"
+#include "mods/mod_recovery.h"
 #include "profiles/interrupted_writes.h"
 #include "profiles/profile_folders.h"
 #include "records/settings_store.h"
@@ -49,8 +50,10 @@ App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours) 
     app.locked_by_other_window = lock.error() == kInstanceLockedText;
   } else {
     app.instance_lock = std::move(*lock);
-    // Under the lock nobody else writes here: what a killed write left can go.
+    // Under the lock nobody else writes here: what a killed write left can go, and a mod change
+    // left half done is settled.
     remove_interrupted_writes(data_dir);
+    settle_interrupted_mod_changes(data_dir);
   }
 
   auto loaded = load_settings(data_dir);

@@ -11,10 +11,13 @@
 #include "foundation/clients.h"
 #include "game/game_files.h"
 #include "game/java_detection.h"
+#include "mods/mod_recovery.h"
 #include "mods/performance_install.h"
 #include "game/java_install.h"
 #include "game/launch.h"
 #include "loaders/loader_dispatch.h"
+#include "profiles/profile_folders.h"
+#include "zclient/editions.h"
 #include "zclient/install_zclient.h"
 
 namespace zenvar {
@@ -77,7 +80,26 @@ void java_worker(job::Java job) {
   job.events.send(event::JavaInstalled{JavaStatus(JavaReady{major, std::move(*installed)})});
 }
 
+namespace {
+
+// The game folder the launch plays from: the client mod's own, or the selected profile's.
+std::optional<std::filesystem::path> played_game_folder(const job::Launch& job) {
+  if (job.zclient) return zclient_game_dir(job.data_dir);
+  const std::optional<Profile> profile = selected_profile(job.records);
+  if (!profile) return std::nullopt;
+  return profile_game_dir(job.data_dir, *profile);
+}
+
+}  // namespace
+
 void launch_worker(job::Launch job, std::shared_ptr<platform::CredentialStore> credentials) {
+  // A mod change that a launcher left half done is settled before the game sees the mods folder.
+  if (const auto game_dir = played_game_folder(job)) {
+    if (const Status settled = settle_game_folder_mods(*game_dir); !settled) {
+      job.events.send(event::Finished{std::unexpected(settled.error().text())});
+      return;
+    }
+  }
   if (job.zclient) {
     // The client mod plays under its own profile, in its own game folder, whatever is selected.
     auto profile = install_zclient(job.data_dir, launcher_server_list);

@@ -17,6 +17,7 @@
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_recovery.h"
 #include "mods/name_clash.h"
+#include "platform/file_ops.h"
 #include "platforms/curseforge_download.h"
 #include "profiles/profile_folders.h"
 
@@ -99,12 +100,25 @@ Result<fs::path> profile_mods_dir(const fs::path& data_dir, const Profile& profi
 Status commit_staged_mods(const fs::path& game_dir, const fs::path& staging,
                           const std::vector<InstalledModEntry>& staged, const std::atomic<bool>& cancel,
                           std::vector<fs::path>& created, std::vector<InstalledModEntry>& entries) {
+  bool moving_recorded = false;
   for (const InstalledModEntry& entry : staged) {
     if (cancel.load()) return fail("Mod kurulumu iptal edildi.");
     const fs::path target = disabled_name(game_dir, entry);
     const fs::path staged_file = staging / entry.filename;
     if (::link(staged_file.c_str(), target.c_str()) != 0) {
-      return std::unexpected(rename_error(std::error_code(errno, std::system_category()), staged_file, target));
+      const int refused = errno;
+      if (!platform::refuses_hard_links(refused)) {
+        return std::unexpected(rename_error(std::error_code(refused, std::system_category()), staged_file, target));
+      }
+      // Without hard links the file itself moves in, never over an existing name; the record
+      // written first lets recovery find it after a launcher that ended before the manifest.
+      if (!moving_recorded) {
+        if (auto recorded = record_mods_moving_in(staging, staged); !recorded) return recorded;
+        moving_recorded = true;
+      }
+      if (auto moved = platform::rename_no_replace(staged_file, target); !moved) {
+        return std::unexpected(rename_error(moved.error(), staged_file, target));
+      }
     }
     created.push_back(target);
     entries.push_back(entry);

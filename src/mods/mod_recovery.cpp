@@ -66,7 +66,35 @@ Status remove_folder(const fs::path& folder) {
   return {};
 }
 
+// The entries an install recorded before it moved files in; none when it moved nothing (or its
+// record cannot be read, which proves nothing). Only entries whose names are safe count.
+std::vector<InstalledModEntry> entries_moving_in(const fs::path& staging) {
+  auto text = read_file(staging / kModsMovingInName, kMaxModManifestBytes, FollowLinks::No);
+  if (!text) return {};
+  auto record = parse_manifest(*text);
+  if (!record) return {};
+  std::erase_if(record->entries, [](const InstalledModEntry& entry) { return !check_manifest_entry(entry); });
+  return std::move(record->entries);
+}
+
+// The files an unfinished install moved into the mods folder: a recorded entry that its staging
+// folder no longer holds was moved under its name there. The file goes when the manifest does
+// not name it and its content is still the entry's.
+Status remove_moved_in(const fs::path& game_dir, const fs::path& staging, const std::set<std::string, std::less<>>& named) {
+  for (const InstalledModEntry& entry : entries_moving_in(staging)) {
+    const fs::path target = disabled_name(game_dir, entry);
+    if (named.contains(target.filename().string()) || fs::exists(fs::symlink_status(staging / entry.filename))) continue;
+    if (!regular_file_id(target) || !verify_mod_hash(target, entry.sha512, entry.sha1)) continue;
+    if (auto removed = unlink_file(target); !removed) return removed;
+  }
+  return {};
+}
+
 }  // namespace
+
+Status record_mods_moving_in(const fs::path& staging, const std::vector<InstalledModEntry>& entries) {
+  return write_atomic(staging / kModsMovingInName, render_manifest(entries));
+}
 
 Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vector<InstalledModEntry>& entries) {
   const fs::path mods = mods_folder(game_dir);
@@ -86,6 +114,7 @@ Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vect
         if (auto removed = unlink_file(mods / name); !removed) return removed;
       }
     }
+    if (auto removed = remove_moved_in(game_dir, staging, named); !removed) return removed;
     if (auto removed = remove_folder(staging); !removed) return removed;
   }
 
@@ -133,6 +162,28 @@ Result<std::vector<InstalledModEntry>> settled_mod_manifest(const fs::path& game
     return std::unexpected(recovered.error());
   }
   return entries;
+}
+
+Status settle_game_folder_mods(const fs::path& game_dir) {
+  for (const fs::path& path : {game_dir, mods_folder(game_dir)}) {
+    if (!refuse_links(path)) return {};
+  }
+  const auto lock = lock_mod_manifests();
+  const auto entries = validate_mod_manifest(game_dir);
+  if (!entries) return {};
+  return recover_interrupted_mod_changes(game_dir, *entries);
+}
+
+void settle_interrupted_mod_changes(const fs::path& data_dir) {
+  std::vector<fs::path> game_folders;
+  if (refuse_links(data_dir / "zclient")) game_folders.push_back(data_dir / "zclient" / "game");
+  if (refuse_links(data_dir / "instances")) {
+    for (const fs::directory_entry& folder : folder_entries(data_dir / "instances")) {
+      std::error_code error;
+      if (folder.symlink_status(error).type() == fs::file_type::directory) game_folders.push_back(folder.path());
+    }
+  }
+  for (const fs::path& game_dir : game_folders) static_cast<void>(settle_game_folder_mods(game_dir));
 }
 
 }  // namespace zenvar

@@ -77,12 +77,6 @@ Status move_back(const std::vector<std::pair<fs::path, fs::path>>& moved) {
 
 std::error_code system_code(int error_number) { return std::error_code(error_number, std::system_category()); }
 
-// The answers of link() where the file system makes no hard links (FAT32 and exFAT drives, some
-// network and FUSE file systems) or where the two names lie on different mounts.
-bool refuses_hard_links(int error_number) {
-  return error_number == EPERM || error_number == EOPNOTSUPP || error_number == EXDEV;
-}
-
 // With both names on the file, the manifest is written to name the new one, and only then does
 // the old name go: whenever the launcher stops, the file has the manifest's name (and perhaps the
 // other one too, which recovery drops).
@@ -195,7 +189,9 @@ Status set_mod_enabled(const fs::path& game_dir, const std::string& project, boo
   if (::link(old_name.c_str(), new_name.c_str()) == 0) return finish_linked_switch(game_dir, *manifest, old_name, new_name);
   const int refused = errno;
   if (refused == EEXIST) return fail(std::string(kTargetTaken));
-  if (!refuses_hard_links(refused)) return std::unexpected(rename_error(system_code(refused), old_name, new_name));
+  if (!platform::refuses_hard_links(refused)) {
+    return std::unexpected(rename_error(system_code(refused), old_name, new_name));
+  }
   return switch_by_rename(game_dir, *manifest, old_name, new_name);
 }
 

@@ -11,12 +11,18 @@ namespace zenvar::platform {
 // path it concerns.
 using FileStatus = std::expected<void, std::error_code>;
 
+// Whether link() failed because the file system makes no hard links (FAT and exFAT drives, some
+// FUSE and network file systems: EPERM, EOPNOTSUPP, ENOSYS, EINVAL), because the file has as
+// many names as its file system allows (EMLINK), or because the name given is a folder's. A
+// caller that wanted a second name for a file then moves the file instead; any other failure is
+// a failure.
+bool refuses_hard_links(int error);
+
 // Renames `from` to `to` in one step, failing (with EEXIST) instead of replacing an existing
 // `to`. Where the file system refuses the no-replace rename flag (NFS, eCryptfs, some FUSE file
 // systems), a file is published by a hard link to `to` (which fails when `to` exists, like the
 // flag) and the removal of `from`; where hard links are refused too (and always for a folder),
-// by a plain rename once `to` was seen to be absent, which is only done when both lie in the
-// same folder.
+// by a plain rename once `to` was seen to be absent.
 FileStatus rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Makes everything written to the file system that holds `path` durable (syncfs); where that

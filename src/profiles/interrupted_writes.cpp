@@ -39,14 +39,23 @@ void remove_matching(const fs::path& folder, const NamePattern& matches) {
   }
 }
 
+constexpr std::size_t kTemporarySuffix = std::string_view(".00000000-0000-0000-0000-000000000000.tmp").size();
+
 // The temporary files of write_atomic for records of these stems.
 template <std::size_t N>
 NamePattern record_temporaries(const std::array<std::string_view, N>& stems) {
-  constexpr std::size_t kTemporarySuffix = std::string_view(".00000000-0000-0000-0000-000000000000.tmp").size();
   return [&stems](std::string_view name) {
     return is_atomic_write_temporary(name) &&
            std::ranges::find(stems, name.substr(0, name.size() - kTemporarySuffix)) != stems.end();
   };
+}
+
+// The temporary files of the jars that the client mod's preparation writes into its mods folder:
+// the client mod itself (in any spelling of its name) and its performance jars.
+bool client_mod_jar_temporary(std::string_view name) {
+  if (!is_atomic_write_temporary(name)) return false;
+  const std::string stem = ascii_lower(name.substr(0, name.size() - kTemporarySuffix));
+  return stem == "zclient" || stem.starts_with("zenvarperf-");
 }
 
 // Each folder directly inside `parent`, links left out.
@@ -77,6 +86,7 @@ void remove_interrupted_writes(const fs::path& data_dir) {
   remove_matching(data_dir / "zclient" / "game", [&](std::string_view name) {
     return game_folder_records(name) || client_mod_records(name);
   });
+  remove_matching(data_dir / "zclient" / "game" / "mods", client_mod_jar_temporary);
 
   for_each_folder(data_dir / "backups", [](const fs::path& folder) { remove_matching(folder, is_partial_backup_name); });
   remove_interrupted_java_installs(data_dir);

@@ -19,7 +19,8 @@ inline constexpr std::string_view kJavaStagingPrefix = ".staging-";
 //   stored loader definitions and the skin cache;
 // - those of the launcher's own records at the top of each profile's game folder (its marker,
 //   install record, mod manifests; for the client mod's game folder also its bridge file and
-//   server list), and nothing else of the player's game folders;
+//   server list), those of the client mod's own jars in its mods folder ("ZClient.jar" and the
+//   "ZenvarPerf-" performance jars), and nothing else of the player's game folders;
 // - partial settings backups in each profile's backup folder, the zip library's temporary files
 //   of a backup write included;
 // - the staging folders of Java runtime installations (remove_interrupted_java_installs).

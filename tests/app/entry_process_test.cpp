@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "foundation/digest.h"
 #include "texts/native_texts.h"
 #include "texts/text_catalogs.h"
 #include "fake_services/fake_services.h"
@@ -452,6 +453,28 @@ TEST_F(EntryProcess, TheClientModModeInstallsTheClientModAndPlaysIt) {
   EXPECT_TRUE(fs::exists(game / "mods" / "ZClient.jar"));
   EXPECT_NE(testing::read_file_text(game / "zenvarlauncher-game.log").find("Loader entry: net.fabricmc.loader.impl.launch.knot.KnotClient"),
             std::string::npos);
+}
+
+// A launcher that was killed while it switched a mod of the client mod's profile off, between
+// the file's rename and the manifest's write, left the file ".disabled" while the manifest says
+// enabled: the next run settles it at its start, and the game it plays finds the mod.
+TEST_F(EntryProcess, TheClientModModePlaysWithAModWhoseSwitchWasInterrupted) {
+  testing::TempDir work;
+  auto mirror = testing::FakeServices::start(work.path(), {.version_id = "26.3", .fabric_loader = "0.20.1"});
+  ASSERT_TRUE(mirror) << mirror.error().text();
+  const fs::path game = data_dir() / "zclient" / "game";
+  const std::string jar = "firefly paths, version 2.0.0";
+  testing::write_file(game / "mods" / "firefly-paths-2.0.0.jar.disabled", jar);
+  const nlohmann::json entry{{"project_id", "FrflyPt1"},         {"version_id", "v1"},
+                             {"filename", "firefly-paths-2.0.0.jar"}, {"sha512", hex_digest(DigestAlgorithm::Sha512, jar)},
+                             {"sha1", nullptr},                 {"installed_at", 1'700'000'000},
+                             {"user_selected", true},           {"enabled", true},
+                             {"requires", nlohmann::json::array()}, {"incompatible", nlohmann::json::array()}};
+  testing::write_file(game / "mods.lock.json", nlohmann::json{{"entries", {entry}}}.dump(2));
+
+  const platform::CapturedRun ran = run_against(*mirror, {"--smoke-zclient"});
+  ASSERT_EQ(ran.exit, (platform::ExitStatus{.value = 0})) << ran.standard_error;
+  EXPECT_EQ(testing::read_file_text(game / "mods.txt"), "ZClient.jar\nfirefly-paths-2.0.0.jar");
 }
 
 // A script may name the data folder by a relative path: it is taken from the working folder the

@@ -1,23 +1,15 @@
 // Switching a mod off and on where the file system makes no hard links (a data folder on a FAT32
 // or exFAT drive): the switch still works, by a rename, and a launcher killed at any of its system
 // calls leaves a mods folder and a manifest that agree once recovery has run, in the old state or
-// the new one. The changes run in child processes, killed at chosen calls.
+// the new one. The changes run in child processes whose file-changing calls are watched, one of
+// them killed at each.
 
-#include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <functional>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,17 +20,15 @@
 #include "mods/mod_recovery.h"
 #include "mods/mod_removal.h"
 #include "mods_fixture.h"
-#include "support/single_threaded_fork.h"
-#include "support/syscall_refusal.h"
+#include "support/call_watch.h"
+#include "support/no_hard_links.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::SyscallRefusal;
+using testing::NoHardLinks;
 using testing::TempDir;
 
 // The names in a folder, sorted.
@@ -49,93 +39,9 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-// Runs a program of the system from this thread (whose mount namespace it shares) and gives
-// whether it exited with 0; its output is not kept.
-bool run_program(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t child = -1;
-  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A folder whose file system makes no hard links: a FAT file system mounted over it when this
-// machine can mount one (as root, with mkfs.fat, a loop device and the vfat driver), in a mount
-// namespace of this thread's own that ends with the process; else the folder as it is, with the
-// kernel refusing every hard link in the children that change it, as FAT does (EPERM).
-class NoHardLinks {
- public:
-  NoHardLinks(const fs::path& folder, const fs::path& image) : folder_(folder) {
-    if (const std::optional<std::string> refused = mount_fat(image)) {
-      where_ = "hard links refused (" + *refused + ")";
-    } else {
-      mounted_ = true;
-      where_ = "a FAT file system";
-    }
-  }
-  ~NoHardLinks() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  NoHardLinks(const NoHardLinks&) = delete;
-  NoHardLinks& operator=(const NoHardLinks&) = delete;
-
-  // The refusals of a child that changes the folder.
-  std::vector<SyscallRefusal> refusals() const {
-    if (mounted_) return {};
-    return {{SYS_link, EPERM, {}}, {SYS_linkat, EPERM, {}}};
-  }
-  const std::string& where() const { return where_; }
-
- private:
-  // Why no FAT file system could be mounted, or nothing once it is.
-  std::optional<std::string> mount_fat(const fs::path& image) {
-    if (::geteuid() != 0) return "not root";
-    const fs::path mkfs = fs::exists("/usr/sbin/mkfs.fat") ? "/usr/sbin/mkfs.fat" : "/sbin/mkfs.fat";
-    if (!fs::exists(mkfs)) return "no mkfs.fat";
-    std::ofstream(image).close();
-    fs::resize_file(image, 32 << 20);
-    if (!run_program({mkfs.string(), image.string()})) return "mkfs.fat failed";
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      return "no mount namespace";
-    }
-    if (!run_program({"/usr/bin/mount", "-t", "vfat", "-o", "loop", image.string(), folder_.string()})) {
-      return "no vfat mount";
-    }
-    return std::nullopt;
-  }
-
-  fs::path folder_;
-  bool mounted_ = false;
-  std::string where_;
-};
-
 constexpr std::string_view kProject = "FrflyPt1";
 constexpr std::string_view kFileName = "firefly-paths-2.0.0.jar";
 const std::string kJar = "firefly paths, version 2.0.0";
-
-// Runs the change in a child with the refusals, killed by the kernel at the call (none: never);
-// gives the signal that ended it, or 100 + its exit code.
-int change_in_child(std::vector<SyscallRefusal> refusals, std::optional<long> kill_at,
-                    const std::function<Status()>& change) {
-  if (kill_at) refusals.push_back({*kill_at, testing::kKillAtCall, {}});
-  const pid_t child = testing::fork_single_threaded();
-  if (child == 0) {
-    if (!refusals.empty() && !testing::refuse_syscalls(refusals)) ::_exit(2);
-    ::_exit(change() ? 0 : 1);
-  }
-  if (child < 0) return -1;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFSIGNALED(status) ? WTERMSIG(status) : 100 + WEXITSTATUS(status);
-}
 
 class ModSwitchWithoutHardLinks : public ::testing::Test {
  protected:
@@ -163,7 +69,11 @@ class ModSwitchWithoutHardLinks : public ::testing::Test {
     return entry.enabled;
   }
 
-  Status switch_to(bool enabled) { return set_mod_enabled(game_, std::string(kProject), enabled); }
+  testing::WatchedRun switch_in_child(const std::vector<testing::SyscallRefusal>& refusals, bool enabled,
+                                      const std::vector<testing::CallAction>& actions = {}) {
+    return testing::run_watched(nullptr, refusals, actions,
+                                [&] { return set_mod_enabled(game_, std::string(kProject), enabled); });
+  }
 
   TempDir dir_;
   const fs::path game_ = dir_ / "game";
@@ -172,34 +82,40 @@ class ModSwitchWithoutHardLinks : public ::testing::Test {
 TEST_F(ModSwitchWithoutHardLinks, SwitchesAndAKillAtAnyCallLeavesTheOldOrTheNewState) {
   const NoHardLinks file_system(game_, dir_ / "fat.img");
   SCOPED_TRACE(file_system.where());
-  const struct {
-    std::string moment;
-    bool enable;
-    std::optional<long> kill_at;
-  } moments[] = {
-      {"disable, before the rename", false, SYS_renameat2},
-      {"disable, before the manifest is synced", false, SYS_fsync},
-      {"disable, before the manifest takes its name", false, SYS_rename},
-      {"disable, to the end", false, std::nullopt},
-      {"enable, before the rename", true, SYS_renameat2},
-      {"enable, before the manifest is synced", true, SYS_fsync},
-      {"enable, before the manifest takes its name", true, SYS_rename},
-      {"enable, to the end", true, std::nullopt},
-  };
-  for (const auto& moment : moments) {
-    start_with(!moment.enable);
-    const int ended = change_in_child(file_system.refusals(), moment.kill_at, [&] { return switch_to(moment.enable); });
-    EXPECT_EQ(ended, moment.kill_at ? SIGSYS : 100) << moment.moment;
-    const std::optional<bool> state = settled(moment.moment);
-    ASSERT_TRUE(state) << moment.moment;
-    if (!moment.kill_at) {
-      EXPECT_EQ(*state, moment.enable) << moment.moment;
+  for (const bool enable : {false, true}) {
+    start_with(!enable);
+    const testing::WatchedRun whole = switch_in_child(file_system.refusals(), enable);
+    ASSERT_EQ(whole.ended, 100) << whole.failure;
+    EXPECT_EQ(settled("to the end"), enable);
+    ASSERT_FALSE(whole.calls.empty());
+    for (std::size_t at = 0; at < whole.calls.size(); ++at) {
+      const std::string moment = std::string(enable ? "enable" : "disable") + ", killed at call " +
+                                 std::to_string(at) + ": " + testing::describe(whole.calls[at]);
+      start_with(!enable);
+      const testing::WatchedRun killed = switch_in_child(file_system.refusals(), enable, {{at, testing::kKillAtCall}});
+      EXPECT_EQ(killed.ended, SIGKILL) << moment;
+      const std::optional<bool> state = settled(moment);
+      ASSERT_TRUE(state) << moment;
+      // The profile goes on: the mod switches back and forth on the same file system.
+      for (const bool enabled : {!*state, *state}) {
+        const testing::WatchedRun again = switch_in_child(file_system.refusals(), enabled);
+        EXPECT_EQ(again.ended, 100) << moment << ": " << again.failure;
+        EXPECT_EQ(settled(moment), enabled) << moment;
+      }
     }
-    // The profile goes on: the mod switches back and forth on the same file system.
-    for (const bool enabled : {!*state, *state}) {
-      EXPECT_EQ(change_in_child(file_system.refusals(), std::nullopt, [&] { return switch_to(enabled); }), 100)
-          << moment.moment;
-      EXPECT_EQ(settled(moment.moment), enabled) << moment.moment;
+  }
+}
+
+// Every answer by which a file system says it makes no hard links (or no more for this file)
+// leads to the rename; none of them reaches the player.
+TEST_F(ModSwitchWithoutHardLinks, EveryRefusalOfAHardLinkLeadsToTheRename) {
+  for (const int error : {EPERM, EOPNOTSUPP, ENOSYS, EINVAL, EMLINK}) {
+    SCOPED_TRACE(std::strerror(error));
+    for (const bool enable : {false, true}) {
+      start_with(!enable);
+      const testing::WatchedRun switched = switch_in_child(testing::hard_links_refused(error), enable);
+      EXPECT_EQ(switched.ended, 100) << switched.failure;
+      EXPECT_EQ(settled(std::strerror(error)), enable);
     }
   }
 }
@@ -209,17 +125,9 @@ TEST_F(ModSwitchWithoutHardLinks, SwitchesAndAKillAtAnyCallLeavesTheOldOrTheNewS
 TEST_F(ModSwitchWithoutHardLinks, OtherLinkFailuresNameTheFileAndChangeNothing) {
   start_with(true);
   const std::string before = testing::read_file_text(manifest_path(game_));
-  const pid_t child = testing::fork_single_threaded();
-  if (child == 0) {
-    if (!testing::refuse_syscalls({{SYS_link, EACCES, {}}, {SYS_linkat, EACCES, {}}})) ::_exit(2);
-    const Status switched = switch_to(false);
-    const std::string expected = "Erişim izni yok: " + (game_ / "mods" / kFileName).string();
-    ::_exit(!switched && switched.error().text() == expected ? 0 : 1);
-  }
-  ASSERT_GT(child, 0);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const testing::WatchedRun switched = switch_in_child(testing::hard_links_refused(EACCES), false);
+  EXPECT_EQ(switched.ended, 101);
+  EXPECT_EQ(switched.failure, "Erişim izni yok: " + (game_ / "mods" / kFileName).string());
   EXPECT_EQ(testing::read_file_text(manifest_path(game_)), before);
   EXPECT_EQ(names_in(game_ / "mods"), std::vector<std::string>{std::string(kFileName)});
 }

@@ -52,6 +52,26 @@ std::string check_publishing(const fs::path& root) {
   if (refused_folder || !fs::is_empty(root / "empty") || !fs::exists(copy / "options.txt")) {
     return "taken folder name not refused";
   }
+
+  // Between folders, as a staged mod moves into the mods folder and a removed one out of it.
+  const fs::path staged = root / ".mods-install-1" / "sodium.jar";
+  write_file(staged, "jar");
+  write_file(root / "mods" / "lithium.jar", "other");
+  if (auto moved = rename_no_replace(staged, root / "mods" / "sodium.jar"); !moved) {
+    return "file between folders: " + moved.error().message();
+  }
+  if (fs::exists(staged) || read_file_text(root / "mods" / "sodium.jar") != "jar") return "file not moved between folders";
+  write_file(staged, "newer");
+  auto refused_between = rename_no_replace(staged, root / "mods" / "lithium.jar");
+  if (refused_between || refused_between.error() != std::errc::file_exists) return "taken name in another folder not refused";
+  if (read_file_text(root / "mods" / "lithium.jar") != "other" || read_file_text(staged) != "newer") {
+    return "taken name in another folder touched";
+  }
+  fs::create_directory(root / "instances");
+  if (auto moved = rename_no_replace(copy, root / "instances" / "profile"); !moved) {
+    return "folder between folders: " + moved.error().message();
+  }
+  if (read_file_text(root / "instances" / "profile" / "options.txt") != "x") return "folder not moved between folders";
   return {};
 }
 

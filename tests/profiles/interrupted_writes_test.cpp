@@ -199,6 +199,9 @@ TEST_F(InterruptedWrites, OnlyTheLaunchersOwnTemporariesInItsOwnFoldersAreRemove
       instance / temporary_name(".zenvarlauncher-profile"),
       instance / temporary_name("mods.lock"),
       client_mod / temporary_name("bridge"),
+      client_mod / "mods" / temporary_name("ZClient"),
+      client_mod / "mods" / temporary_name("zclient"),
+      client_mod / "mods" / temporary_name("ZenvarPerf-sodium"),
       data() / "backups" / Uuid::random_v4().to_string() / (backup_stem + ".tmp"),
       data() / "backups" / Uuid::random_v4().to_string() / (backup_stem + ".tmp.Qx81vZ"),
   };
@@ -209,6 +212,9 @@ TEST_F(InterruptedWrites, OnlyTheLaunchersOwnTemporariesInItsOwnFoldersAreRemove
       instance / temporary_name("options"),
       instance / "config" / temporary_name(".zenvarlauncher-profile"),
       instance / "mods" / temporary_name("sodium"),
+      instance / "mods" / temporary_name("ZenvarPerf-sodium"),
+      client_mod / "mods" / temporary_name("sodium"),
+      client_mod / "mods" / temporary_name("zclient-extras"),
       data() / "instances" / temporary_name("mods.lock"),
       data() / "backups" / Uuid::random_v4().to_string() / (backup_stem + ".zip"),
   };

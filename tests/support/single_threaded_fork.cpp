@@ -59,7 +59,8 @@ pid_t fork_single_threaded(std::chrono::milliseconds patience) {
   return child;
 }
 
-int run_child_served_by(FakeHttpsServer& server, const std::function<void()>& child) {
+int run_child_served_by(FakeHttpsServer& server, const std::function<void()>& child,
+                        const std::function<void(pid_t)>& while_running) {
   server.pause();
   const pid_t pid = fork_single_threaded();
   if (pid == 0) {
@@ -74,6 +75,7 @@ int run_child_served_by(FakeHttpsServer& server, const std::function<void()>& ch
   }
   int status = -1;
   if (pid > 0) {
+    if (while_running) while_running(pid);
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }

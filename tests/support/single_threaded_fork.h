@@ -22,8 +22,10 @@ pid_t fork_single_threaded(std::chrono::milliseconds patience = std::chrono::sec
 // Runs `child` in a forked child that the test's fake server answers: the server's threads end
 // for the fork, the child serves from its own copy (same port, same routes; what it is asked is
 // recorded there only), and the parent's server serves again once the child has ended. The
-// child ends where `child` ends it, else with exit code 0. Gives the child's wait status, or -1
-// when no child was made.
-int run_child_served_by(FakeHttpsServer& server, const std::function<void()>& child);
+// child ends where `child` ends it, else with exit code 0. `while_running`, when given, runs in
+// this process with the child's id before the child is waited for. Gives the child's wait
+// status, or -1 when no child was made.
+int run_child_served_by(FakeHttpsServer& server, const std::function<void()>& child,
+                        const std::function<void(pid_t)>& while_running = {});
 
 }  // namespace zenvar::testing

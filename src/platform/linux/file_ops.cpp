@@ -19,17 +19,11 @@ std::unexpected<std::error_code> system_error(int error) {
 // systems without that support, older kernels.
 bool refuses_rename_flags(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
-// The answers of file systems (and of folders, always) that do not make hard links.
-bool refuses_hard_links(int error) {
-  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL || error == EMLINK;
-}
-
 // The last resort where neither rename flags nor hard links exist: a plain rename, which would
-// replace an existing target, is only made after the target was seen to be absent, and only
-// within one folder, where nothing but another writer of the same folder can come in between.
-FileStatus rename_after_existence_check(const std::filesystem::path& from, const std::filesystem::path& to,
-                                        int refused) {
-  if (from.parent_path() != to.parent_path()) return system_error(refused);
+// replace an existing target, is only made after the target was seen to be absent. Only another
+// writer of the target's folder can come in between; the launcher's own writers of a folder
+// take turns (the data folder's lock, the mod manifests' lock).
+FileStatus rename_after_existence_check(const std::filesystem::path& from, const std::filesystem::path& to) {
   struct stat info {};
   if (::lstat(to.c_str(), &info) == 0) return system_error(EEXIST);
   if (errno != ENOENT) return system_error(errno);
@@ -38,6 +32,10 @@ FileStatus rename_after_existence_check(const std::filesystem::path& from, const
 }
 
 }  // namespace
+
+bool refuses_hard_links(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL || error == EMLINK;
+}
 
 FileStatus rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
@@ -53,7 +51,7 @@ FileStatus rename_no_replace(const std::filesystem::path& from, const std::files
   }
   const int link_error = errno;
   if (!refuses_hard_links(link_error)) return system_error(link_error);
-  return rename_after_existence_check(from, to, refused);
+  return rename_after_existence_check(from, to);
 }
 
 FileStatus sync_file_system(const std::filesystem::path& path) {
