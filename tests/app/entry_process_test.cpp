@@ -377,6 +377,108 @@ TEST_F(EntryProcess, AnEndRequestStopsTheRequestAModeWaitsFor) {
   }
 }
 
+// A launcher started in the background, both output streams read as it writes them.
+struct Running {
+  platform::ChildProcess process;
+  std::future<Result<std::string>> output;
+  std::future<Result<std::string>> errors;
+
+  static std::optional<Running> start(const platform::ChildCommand& command) {
+    auto started = platform::ChildProcess::start(command);
+    if (!started) {
+      ADD_FAILURE() << "the launcher could not start: " << started.error().text();
+      return std::nullopt;
+    }
+    auto read = [](platform::PipeReader pipe) {
+      return std::async(std::launch::async, [pipe = std::move(pipe)]() mutable { return pipe.read_all(); });
+    };
+    auto output = read(std::move(started->standard_output()));
+    auto errors = read(std::move(started->standard_error()));
+    return Running{std::move(*started), std::move(output), std::move(errors)};
+  }
+
+  pid_t id() const { return static_cast<pid_t>(process.id()); }
+
+  // Its end, its output and its errors; a launcher still running after the run limit is killed
+  // and ends the test.
+  struct Ended {
+    platform::ExitStatus exit;
+    std::string output;
+    std::string errors;
+  };
+  std::optional<Ended> end() {
+    auto ended = process.wait_for(std::chrono::duration_cast<std::chrono::milliseconds>(kRunLimit));
+    if (!ended || !*ended) {
+      static_cast<void>(process.kill());
+      static_cast<void>(process.wait());
+      ADD_FAILURE() << "the launcher did not end";
+      return std::nullopt;
+    }
+    return Ended{**ended, output.get().value_or(""), errors.get().value_or("")};
+  }
+};
+
+// Waits, up to the run limit, for a file that another process writes.
+bool appears(const fs::path& file) {
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  while (!fs::exists(file)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::vector<std::string> java_staging_folders(const fs::path& runtimes) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(runtimes, ignored)) {
+    if (entry.path().filename().string().starts_with(".staging-")) found.push_back(entry.path().filename());
+  }
+  return found;
+}
+
+// Asked to end (SIGTERM, SIGINT) while it unpacks a Java runtime, the launcher stops the
+// unpacking there: it is held after its first piece until the request, so the request lands in
+// the middle of it. The mode ends as cancelled with the staging folder removed and the verified
+// archive kept, the unpacked Java never ran, and the next run installs into a clean folder.
+TEST_F(EntryProcess, AnEndRequestDuringTheJavaUnpackingStopsItAndTheNextRunInstallsClean) {
+  const fs::path runtimes = data_dir() / "runtimes";
+  const fs::path hold = data_dir().parent_path() / "unpack.held";
+  const fs::path java_runs = data_dir().parent_path() / "java-runs";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(runtimes / "17");
+    fs::remove(hold);
+    fs::remove(java_runs);
+
+    platform::ChildCommand command = launcher(services(), {"--install-java", "17"});
+    command.extra_environment.emplace_back("ZENVARLAUNCHER_TEST_UNPACK_HOLD", hold.string());
+    command.extra_environment.emplace_back("ZENVAR_FAKE_JAVA_RUNS", java_runs.string());
+    auto running = Running::start(command);
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(appears(hold)) << "the unpacking never started";
+    EXPECT_EQ(java_staging_folders(runtimes).size(), 1u);
+
+    ASSERT_EQ(::kill(running->id(), signal), 0);
+    const auto ended = running->end();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->exit, (platform::ExitStatus{.value = 1}));
+    EXPECT_EQ(ended->errors, "İşlem iptal edildi.\n");
+    EXPECT_EQ(lines_of(ended->output).back(), "Java arşivi doğrulandı; kurulum hazırlanıyor…");
+    EXPECT_EQ(java_staging_folders(runtimes), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(runtimes / "java-17.tar.gz"));
+    EXPECT_FALSE(fs::exists(runtimes / "17"));
+    EXPECT_FALSE(fs::exists(java_runs));
+
+    const platform::CapturedRun next = run({"--install-java", "17"}, {{"ZENVAR_FAKE_JAVA_RUNS", java_runs.string()}});
+    ASSERT_EQ(next.exit, (platform::ExitStatus{.value = 0})) << next.standard_error;
+    EXPECT_TRUE(lines_of(next.standard_output).back().starts_with("Java hazır: ")) << next.standard_output;
+    EXPECT_EQ(java_staging_folders(runtimes), std::vector<std::string>{});
+    EXPECT_EQ(std::distance(fs::directory_iterator(runtimes / "17"), fs::directory_iterator()), 1);
+    EXPECT_EQ(testing::read_file_text(java_runs), "-version\n");
+  }
+}
+
 // The client mod's mode plays its edition's release on Fabric, with the client mod's jar in the
 // client mod's own game folder and the game run from there.
 TEST_F(EntryProcess, TheClientModModeInstallsTheClientModAndPlaysIt) {
