@@ -1,6 +1,8 @@
 // The executable as a script runs it: a test mode against the loopback mirror of the services,
 // on a data folder of its own, judged by its exit code and its two output streams.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -476,6 +478,78 @@ TEST_F(EntryProcess, AnEndRequestDuringTheJavaUnpackingStopsItAndTheNextRunInsta
     EXPECT_EQ(java_staging_folders(runtimes), std::vector<std::string>{});
     EXPECT_EQ(std::distance(fs::directory_iterator(runtimes / "17"), fs::directory_iterator()), 1);
     EXPECT_EQ(testing::read_file_text(java_runs), "-version\n");
+  }
+}
+
+// The last tick the held stand-in game has written, or -1.
+int last_tick(const fs::path& hold) {
+  const fs::path ticks = hold.string() + ".ticks";
+  return fs::exists(ticks) ? std::stoi(testing::read_file_text(ticks)) : -1;
+}
+
+// Asked to end while the game runs, the launcher stops following it and ends, as cancelled, and
+// the game plays on, as when the window closes: asked by SIGTERM, or by a terminal's Ctrl+C,
+// which sends SIGINT to the launcher's whole process group. Its last line names the game, which
+// goes on writing to its output with no one reading it, and the data folder is free again.
+TEST_F(EntryProcess, AnEndRequestWhileTheGameRunsEndsTheLauncherAndLeavesTheGameRunning) {
+  const fs::path hold = data_dir().parent_path() / "game.pid";
+  const fs::path new_session = "/usr/bin/setsid";
+  struct Case {
+    std::string name;
+    int signal;
+    bool to_the_group;
+  };
+  const Case cases[] = {{"SIGTERM to the launcher", SIGTERM, false},
+                        {"Ctrl+C in the launcher's terminal", SIGINT, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.to_the_group && !fs::exists(new_session)) {
+      ADD_FAILURE() << new_session << " is missing: the launcher cannot get a process group of its own";
+      continue;
+    }
+    fs::remove(hold);
+    fs::remove(hold.string() + ".ticks");
+
+    platform::ChildCommand command = launcher(services(), {"--smoke-launch", services().version_id()});
+    command.extra_environment.emplace_back("ZENVAR_FAKE_GAME_HOLD", hold.string());
+    if (c.to_the_group) {
+      // A process group led by the launcher, as a shell gives the command it runs.
+      command.arguments.insert(command.arguments.begin(), command.program.string());
+      command.program = new_session;
+    }
+    auto running = Running::start(command);
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(appears(hold)) << "the game never started";
+    const pid_t game = std::stoi(testing::read_file_text(hold));
+    EXPECT_TRUE(testing::process_runs(game));
+
+    if (c.to_the_group) {
+      ASSERT_EQ(::getpgid(running->id()), running->id());
+      ASSERT_EQ(::kill(-running->id(), c.signal), 0);
+    } else {
+      ASSERT_EQ(::kill(running->id(), c.signal), 0);
+    }
+    const auto ended = running->end();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->exit, (platform::ExitStatus{.value = 1}));
+    EXPECT_EQ(ended->errors, "İşlem iptal edildi.\n");
+    EXPECT_TRUE(has_line_starting(ended->output, "Minecraft çalışıyor · işlem " + std::to_string(game)))
+        << ended->output;
+    EXPECT_EQ(lines_of(ended->output).back(),
+              "ZenvarLauncher kapanıyor; Minecraft açık kalıyor · işlem " + std::to_string(game));
+
+    // The game plays on past the launcher's end, its output going nowhere now.
+    const int ended_at = last_tick(hold);
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    while (last_tick(hold) < ended_at + 3 && testing::process_runs(game) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(last_tick(hold), ended_at + 3);
+    EXPECT_TRUE(testing::process_runs(game));
+    EXPECT_TRUE(lock_instance(data_dir()));
+
+    ::kill(game, SIGKILL);
+    EXPECT_TRUE(testing::stops_running(game));
   }
 }
 
