@@ -2,6 +2,7 @@
 // into a fresh folder; nothing may land outside it, and no link may lead out of it.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path archive = zenvar::fuzzing::work_folder("tar") / "runtime.tar.gz";
   const fs::path staging = zenvar::fuzzing::work_folder("tar") / "staging";
   zenvar::fuzzing::write_input(archive, data, size);
-  static_cast<void>(zenvar::unpack_runtime_archive(archive, staging));
+  const std::atomic<bool> never_cancelled{false};
+  static_cast<void>(zenvar::unpack_runtime_archive(archive, staging, never_cancelled));
   for (const auto& entry : fs::directory_iterator(zenvar::fuzzing::work_folder("tar"))) {
     const fs::path name = entry.path().filename();
     if (name != "runtime.tar.gz" && name != "staging") __builtin_trap();

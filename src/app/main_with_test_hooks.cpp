@@ -2,15 +2,20 @@
 // named by ZENVARLAUNCHER_TEST_CONNECT_TO and ZENVARLAUNCHER_TEST_CA_FILE instead of the real
 // services, asks the name server of ZENVARLAUNCHER_TEST_SRV_NAMESERVER for the game servers'
 // service records and, started with --automation as its first argument, lets WebKit's WebDriver
-// drive its window, whose page then first runs the script of ZENVARLAUNCHER_TEST_PAGE_SCRIPT. The launcher itself (main.cpp) has none of these.
+// drive its window, whose page then first runs the script of ZENVARLAUNCHER_TEST_PAGE_SCRIPT;
+// with ZENVARLAUNCHER_TEST_UNPACK_HOLD naming a file, its first unpacking of an archive stops
+// after its first piece, says so in that file and waits there for a cancel. The launcher itself
+// (main.cpp) has none of these.
 
 #include "app/start_launcher.h"
 #include "foundation/http_test_hooks.h"
+#include "foundation/unpack_checkpoint_test_hooks.h"
 #include "platform/srv_test_hooks.h"
 #include "platform/web_view_automation.h"
 
 int main(int argc, char** argv) {
   zenvar::load_http_test_hooks_from_environment();
+  zenvar::load_unpack_hold_from_environment();
   zenvar::platform::load_srv_test_nameserver_from_environment();
   std::vector<std::string> arguments = zenvar::program_arguments(argc, argv);
   if (!arguments.empty() && arguments.front() == "--automation") {

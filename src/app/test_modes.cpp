@@ -115,13 +115,15 @@ Status launch(const std::filesystem::path& data_dir, State state, ManifestVersio
                               .install_only = install_only,
                               .join = std::nullopt,
                               .credentials = nullptr,
-                              .confirm_version = std::move(confirm_version)};
+                              .confirm_version = std::move(confirm_version),
+                              .cancel_leaves_game_running = true};
   return launch_profile(request, LaunchLoaders{loaders, loaders});
 }
 
 struct ModeRunner {
   const std::filesystem::path& data_dir;
-  // Set when the process is asked to end: the operation stops as the window's cancel stops it.
+  // Set when the process is asked to end: the operation stops as the window's cancel stops it,
+  // and a game that already runs is left running, as when the window closes.
   const std::shared_ptr<std::atomic<bool>>& cancel;
   std::ostream& out;
 

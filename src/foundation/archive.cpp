@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/files.h"
+#include "foundation/http_client.h"
+#include "foundation/unpack_checkpoint.h"
 #include "foundation/zip_reading.h"
 #include "platform/safe_open.h"
 
@@ -41,7 +43,7 @@ Result<bool> is_symbolic_link(zip_t* archive, zip_uint64_t index) {
 }
 
 Status extract_file(zip_t* archive, zip_uint64_t index, int root, const EntryPath& path,
-                    const std::filesystem::path& target_folder) {
+                    const std::filesystem::path& target_folder, const std::atomic<bool>& cancel) {
   // A name that reduces to the target folder itself cannot become a file.
   if (path.components.empty()) return std::unexpected(file_error(EISDIR, target_folder));
   ZipEntry entry(zip_fopen_index(archive, index, 0));
@@ -55,12 +57,15 @@ Status extract_file(zip_t* archive, zip_uint64_t index, int root, const EntryPat
 
   std::vector<char> block(kExtractBlockSize);
   for (;;) {
+    // Checked between pieces, so that one large entry cannot hold a cancel back.
+    if (auto checked = check_cancel(cancel); !checked) return checked;
     // libzip checks the CRC-32 once the last byte has been read and fails that read.
     const zip_int64_t got = zip_fread(entry.get(), block.data(), block.size());
     if (got < 0) return std::unexpected(Error(zip_file_strerror(entry.get())));
     if (got == 0) break;
     const std::string_view piece(block.data(), static_cast<std::size_t>(got));
     if (auto written = write_all(file->get(), piece, target); !written) return written;
+    pass_unpack_checkpoint(cancel);
   }
   if (const std::error_code closed = file->close()) return std::unexpected(file_error(closed, target));
   return {};
@@ -98,7 +103,7 @@ std::optional<EntryPath> enclosed_entry_path(std::string_view name) {
 }
 
 Status extract_archive(const std::filesystem::path& archive_path, const std::filesystem::path& target_folder,
-                       std::span<const std::string> skip_prefixes) {
+                       std::span<const std::string> skip_prefixes, const std::atomic<bool>& cancel) {
   auto archive = open_zip_for_reading(archive_path);
   if (!archive) return std::unexpected(std::move(archive.error()));
   std::error_code created;
@@ -109,6 +114,7 @@ Status extract_archive(const std::filesystem::path& archive_path, const std::fil
 
   const zip_int64_t count = zip_get_num_entries(archive->get(), 0);
   for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+    if (auto checked = check_cancel(cancel); !checked) return checked;
     const char* name = zip_get_name(archive->get(), index, 0);
     if (name == nullptr) return std::unexpected(Error(zip_strerror(archive->get())));
     if (skipped(name, skip_prefixes)) continue;
@@ -125,7 +131,8 @@ Status extract_archive(const std::filesystem::path& archive_path, const std::fil
       if (!folder) return std::unexpected(file_error(folder.error(), path->below(target_folder)));
       continue;
     }
-    if (auto extracted = extract_file(archive->get(), index, root->get(), *path, target_folder); !extracted) {
+    if (auto extracted = extract_file(archive->get(), index, root->get(), *path, target_folder, cancel);
+        !extracted) {
       return extracted;
     }
   }

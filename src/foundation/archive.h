@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -33,9 +34,10 @@ std::optional<EntryPath> enclosed_entry_path(std::string_view name);
 // left out; a name that would leave the target fails with "Arşivde geçersiz yol". Folders and
 // files are created below the target without ever following a link that is already there,
 // files afresh; an entry that describes a symbolic link is not created at all. An entry whose
-// content does not match its CRC-32 fails. The first failure ends the extraction and what was
-// written so far stays.
+// content does not match its CRC-32 fails. The cancel flag is looked at before each entry and
+// between the pieces of one, and ends the extraction with "İşlem iptal edildi.". The first
+// failure ends the extraction and what was written so far stays.
 Status extract_archive(const std::filesystem::path& archive_path, const std::filesystem::path& target_folder,
-                       std::span<const std::string> skip_prefixes);
+                       std::span<const std::string> skip_prefixes, const std::atomic<bool>& cancel);
 
 }  // namespace zenvar

@@ -147,7 +147,8 @@ Result<FetchedGameFiles> fetch_game_files(const VersionFolders& folders, const M
   FetchedGameFiles fetched;
   for (std::size_t i = 0; i < allowed.size(); ++i) {
     if (library_files[i].natives) {
-      if (auto unpacked = unpack_library_natives(libraries[allowed[i]], *library_files[i].natives, folders.natives_dir);
+      if (auto unpacked =
+              unpack_library_natives(libraries[allowed[i]], *library_files[i].natives, folders.natives_dir, cancel);
           !unpacked) {
         return std::unexpected(unpacked.error());
       }

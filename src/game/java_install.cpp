@@ -19,6 +19,7 @@
 #include "foundation/downloads.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "foundation/unpack_checkpoint.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
 #include "game/java_detection.h"
@@ -154,7 +155,13 @@ bool stays_inside(std::string_view target, std::size_t depth) {
 // by the launcher so that it can remove the runtime again.
 mode_t file_mode(archive_entry* entry) { return (archive_entry_perm(entry) & 0755) | 0600; }
 
-Status write_file(archive* reader, int root, const EntryPath& path, const fs::path& staging, mode_t mode) {
+Status stop_if_cancelled(const std::atomic<bool>& cancel, std::string_view message) {
+  if (cancel.load()) return fail(std::string(message));
+  return {};
+}
+
+Status write_file(archive* reader, int root, const EntryPath& path, const fs::path& staging, mode_t mode,
+                  const std::atomic<bool>& cancel) {
   // A name that reduces to the staging folder itself cannot become a file.
   if (path.components.empty()) return std::unexpected(file_error(EISDIR, staging));
   const fs::path target = path.below(staging);
@@ -166,11 +173,14 @@ Status write_file(archive* reader, int root, const EntryPath& path, const fs::pa
 
   std::vector<char> block(kReadBlock);
   for (;;) {
+    // Checked between pieces too: a runtime's largest file alone takes a while on a slow disk.
+    if (auto checked = stop_if_cancelled(cancel, kCancelled); !checked) return checked;
     const la_ssize_t got = archive_read_data(reader, block.data(), block.size());
     if (got < 0) return std::unexpected(archive_error(reader));
     if (got == 0) break;
     const std::string_view data(block.data(), static_cast<std::size_t>(got));
     if (auto written = write_all(file->get(), data, target); !written) return written;
+    pass_unpack_checkpoint(cancel);
   }
   if (::fchmod(file->get(), mode) != 0) return std::unexpected(file_error(errno, target));
   if (const std::error_code closed = file->close()) return std::unexpected(file_error(closed, target));
@@ -194,7 +204,7 @@ Status make_link(int root, const EntryPath& path, const char* target, const fs::
 
 }  // namespace
 
-Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& target) {
+Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& target, const std::atomic<bool>& cancel) {
   auto reader = open_tar_gz(archive_path);
   if (!reader) return std::unexpected(std::move(reader.error()));
   if (auto created = create_folders(target); !created) return created;
@@ -202,6 +212,7 @@ Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& targ
   if (!root) return std::unexpected(file_error(root.error(), target));
 
   for (;;) {
+    if (auto checked = stop_if_cancelled(cancel, kCancelled); !checked) return checked;
     archive_entry* entry = nullptr;
     const int header = archive_read_next_header(reader->get(), &entry);
     if (header == ARCHIVE_EOF) return {};
@@ -219,7 +230,7 @@ Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& targ
         }
         break;
       case AE_IFREG:
-        made = write_file(reader->get(), root->get(), *path, target, file_mode(entry));
+        made = write_file(reader->get(), root->get(), *path, target, file_mode(entry), cancel);
         break;
       case AE_IFLNK:
         made = make_link(root->get(), *path, archive_entry_symlink(entry), target);
@@ -234,11 +245,6 @@ Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& targ
 namespace {
 
 // ---- Installing ----
-
-Status stop_if_cancelled(const std::atomic<bool>& cancel, std::string_view message) {
-  if (cancel.load()) return fail(std::string(message));
-  return {};
-}
 
 // Removes what is left of a failed installation's staging folder; gives the removal's own
 // error when that fails, else the installation's.
@@ -321,7 +327,9 @@ Result<fs::path> extract_java_runtime(const fs::path& archive, const fs::path& s
                                       std::uint32_t major, const std::atomic<bool>& cancel,
                                       const StatusReport& report) {
   report("Java arşivi doğrulandı; kurulum hazırlanıyor…");
-  if (auto unpacked = unpack_runtime_archive(archive, staging); !unpacked) return std::unexpected(unpacked.error());
+  if (auto unpacked = unpack_runtime_archive(archive, staging, cancel); !unpacked) {
+    return std::unexpected(unpacked.error());
+  }
   const std::optional<fs::path> program = find_java_exe(staging);
   if (!program) return fail(std::string(kNoProgram));
   auto found = probe_java_version(*program);

@@ -31,7 +31,8 @@ std::string java_runtime_api_address(std::uint32_t major, std::string_view archi
 
 // Each status text goes to `report` (the job's events, or the command-line mode's lines), and
 // the cancel flag is honoured before the query, after the download (the verified archive is
-// kept) and after the test. Gives the path of the installed "bin/java". A runtime of that major
+// kept), all through the unpacking and after the test; a cancel once the archive is verified
+// also removes the staging folder. Gives the path of the installed "bin/java". A runtime of that major
 // that is already installed is reported and returned without any request. The caller holds the
 // data folder's lock: the staging folders that killed installations left are removed before the
 // archive is unpacked.
@@ -42,14 +43,19 @@ Result<std::filesystem::path> install_java_runtime(const std::filesystem::path& 
 // files are made below the target without ever following a link that is already there; entries
 // of other kinds (devices, FIFOs) are not made, nor hard links; an entry whose name would leave
 // the target fails with "Arşivde geçersiz yol", and so does a symbolic link whose target would.
-// The first failure ends the unpacking.
-Status unpack_runtime_archive(const std::filesystem::path& archive_path, const std::filesystem::path& target);
+// The cancel flag is looked at before each entry and between the pieces of a file, and ends the
+// unpacking with "Java kurulumu iptal edildi.". The first failure ends the unpacking; what was
+// written so far stays.
+Status unpack_runtime_archive(const std::filesystem::path& archive_path, const std::filesystem::path& target,
+                              const std::atomic<bool>& cancel);
 
 // Unpacks a downloaded archive into the staging folder, tests the Java in it and renames the
 // staging folder to `<runtimes>/<major>/<new uuid>`. Gives the path of the installed "bin/java".
 // The archive's entries may not leave the staging folder, hard links are refused, and a
 // symbolic link is recreated only when its target stays inside the staging folder; an unsafe
-// entry fails with "Arşivde geçersiz yol". On failure the staging folder is left to the caller.
+// entry fails with "Arşivde geçersiz yol". A cancel during the unpacking, or seen once the Java
+// has been tested, fails with "Java kurulumu iptal edildi.". On failure the staging folder is
+// left to the caller.
 Result<std::filesystem::path> extract_java_runtime(const std::filesystem::path& archive,
                                                    const std::filesystem::path& staging,
                                                    const std::filesystem::path& runtimes, std::uint32_t major,

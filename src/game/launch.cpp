@@ -24,6 +24,8 @@ namespace {
 
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr auto kDrainCheck = std::chrono::milliseconds(20);
+// How often a launch that a cancel may leave looks at the flag while the game runs.
+constexpr auto kCancelCheck = std::chrono::milliseconds(100);
 
 bool uses_mods_folder(Loader loader) {
   return loader == Loader::Fabric || loader == Loader::Quilt || loader == Loader::NeoForge || loader == Loader::Forge;
@@ -61,6 +63,20 @@ void drain(std::vector<Follower>& followers) {
       follower.thread.detach();
     }
   }
+}
+
+// The game's end; nothing when the launch was cancelled while the game runs and may leave it.
+Result<std::optional<platform::ExitStatus>> follow_to_end(platform::ChildProcess& game, const LaunchRequest& request) {
+  if (!request.cancel_leaves_game_running) {
+    auto exit = game.wait();
+    if (!exit) return std::unexpected(exit.error());
+    return std::optional(*exit);
+  }
+  while (!request.cancel->load()) {
+    auto exit = game.wait_for(kCancelCheck);
+    if (!exit || *exit) return exit;
+  }
+  return std::optional<platform::ExitStatus>();
 }
 
 // What a launch needs before the game can start: the version file, the loader installed over it,
@@ -158,6 +174,8 @@ Status backup_before_play(const std::filesystem::path& data_dir, const Profile& 
 // log until it ends, then backs the profile's settings up again.
 Status play(const LaunchRequest& request, const Profile& profile, const PreparedGame& game,
             const MinecraftSession& session, const std::filesystem::path& game_dir) {
+  // The last moment a cancel keeps the game from starting at all, and the last game log with it.
+  if (auto checked = check_cancel(*request.cancel); !checked) return checked;
   const LaunchContext context{session,
                               request.settings.microsoft_client_id,
                               request.version.type,
@@ -190,22 +208,25 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
   if (child->standard_error().is_open()) {
     followers.push_back(start_follower(std::move(child->standard_error()), *log, session.access_token, std::nullopt));
   }
-  auto exit = child->wait();
-  if (!exit) {
+  auto exit = follow_to_end(*child, request);
+  if (!exit || !*exit) {
+    // The followers read on while the game runs and end with the launcher's process.
     for (Follower& follower : followers) follower.thread.detach();
-    return std::unexpected(exit.error());
+    if (!exit) return std::unexpected(exit.error());
+    request.report(fmt::format("ZenvarLauncher kapanıyor; Minecraft açık kalıyor · işlem {}", child->id()));
+    return fail(std::string(kCancelledMessage));
   }
   drain(followers);
 
   if (auto backup = backup_profile_settings(request.data_dir, profile, BackupNotice(request.report)); !backup) {
     request.report(fmt::format("Oyun ayarları profil klasöründe duruyor; ek yedek oluşturulamadı: {}", backup.error().text()));
   }
-  if (exit->success()) {
+  if ((*exit)->success()) {
     request.report("Oyun kapandı. Yeniden oynamaya hazır.");
     return {};
   }
   return fail(fmt::format("Minecraft hata koduyla kapandı: {}. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin.",
-                          exit_status_text(exit->signalled, exit->value)));
+                          exit_status_text((*exit)->signalled, (*exit)->value)));
 }
 
 }  // namespace

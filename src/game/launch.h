@@ -37,6 +37,11 @@ struct LaunchRequest {
   // launch) confirms it. It is asked once the files are checked; an entry other than `version`
   // makes the launch start again with that one.
   std::function<Result<ManifestVersion>()> confirm_version;
+  // Whether a cancel while the game runs ends the launch at once and leaves the game running,
+  // as the launcher's own end does: so for a command-line mode asked to end. Otherwise the
+  // launch follows the game to its end whatever the flag says, since the window holds the game's
+  // run as its one operation in progress.
+  bool cancel_leaves_game_running = false;
 };
 
 // The mod loaders, through the two interfaces they implement.
@@ -46,7 +51,10 @@ struct LaunchLoaders {
 };
 
 // Install-only: success once the files are recorded. Otherwise: success once the game exited
-// with code 0; any other end is "Minecraft hata koduyla kapandı: exit code: N. …".
+// with code 0; any other end is "Minecraft hata koduyla kapandı: exit code: N. …". A cancel
+// just before the game would start ends the launch with "İşlem iptal edildi." and no game; with
+// `cancel_leaves_game_running`, so does a cancel while it runs, once the launch has said that
+// the game goes on.
 Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders);
 
 // "exit code: N" (a crash code with its top bit set as 0x-hexadecimal), or "signal N".

@@ -276,8 +276,8 @@ Result<LibraryFiles> fetch_library_files(const nlohmann::json& library, HttpClie
 }
 
 Status unpack_library_natives(const nlohmann::json& library, const std::filesystem::path& archive,
-                              const std::filesystem::path& natives_dir) {
-  return extract_archive(archive, natives_dir, exclude_prefixes(library));
+                              const std::filesystem::path& natives_dir, const std::atomic<bool>& cancel) {
+  return extract_archive(archive, natives_dir, exclude_prefixes(library), cancel);
 }
 
 }  // namespace zenvar

@@ -58,9 +58,9 @@ Result<LibraryFiles> fetch_library_files(const nlohmann::json& library, HttpClie
                                          const std::function<void(const std::string&)>& report = nullptr);
 
 // Unpacks an element's native archive into the natives folder, without the entries that the
-// element's `extract`.`exclude` names.
+// element's `extract`.`exclude` names; a cancel stops it with "İşlem iptal edildi.".
 Status unpack_library_natives(const nlohmann::json& library, const std::filesystem::path& archive,
-                              const std::filesystem::path& natives_dir);
+                              const std::filesystem::path& natives_dir, const std::atomic<bool>& cancel);
 
 // Brings an artifact object (`path`, `url`, `sha1`, and `size` when known) to its place below
 // the libraries folder, checked against its SHA-1 and bounded by its size; gives its path.

@@ -49,7 +49,8 @@ struct ChildCommand {
   std::vector<std::pair<std::string, std::string>> extra_environment;
   // The child is killed (SIGKILL) when the launcher's process ends, however it ends, a kill -9
   // included: so is every program the launcher runs for its own work. Only the game is started
-  // without it, and keeps running when the launcher closes.
+  // without it, and keeps running when the launcher closes; it then runs in a session of its
+  // own, so that a terminal's Ctrl+C or hang-up that ends the launcher does not reach it.
   bool ends_with_launcher = true;
 };
 

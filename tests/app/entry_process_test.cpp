@@ -1,6 +1,8 @@
 // The executable as a script runs it: a test mode against the loopback mirror of the services,
 // on a data folder of its own, judged by its exit code and its two output streams.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -433,6 +435,180 @@ TEST_F(EntryProcess, AnEndRequestStopsTheRequestAModeWaitsFor) {
       EXPECT_EQ(errors.get().value_or(""), "İşlem iptal edildi.\n");
       EXPECT_LT(took, std::chrono::seconds(5));
     }
+  }
+}
+
+// A launcher started in the background, both output streams read as it writes them.
+struct Running {
+  platform::ChildProcess process;
+  std::future<Result<std::string>> output;
+  std::future<Result<std::string>> errors;
+
+  static std::optional<Running> start(const platform::ChildCommand& command) {
+    auto started = platform::ChildProcess::start(command);
+    if (!started) {
+      ADD_FAILURE() << "the launcher could not start: " << started.error().text();
+      return std::nullopt;
+    }
+    auto read = [](platform::PipeReader pipe) {
+      return std::async(std::launch::async, [pipe = std::move(pipe)]() mutable { return pipe.read_all(); });
+    };
+    auto output = read(std::move(started->standard_output()));
+    auto errors = read(std::move(started->standard_error()));
+    return Running{std::move(*started), std::move(output), std::move(errors)};
+  }
+
+  pid_t id() const { return static_cast<pid_t>(process.id()); }
+
+  // Its end, its output and its errors; a launcher still running after the run limit is killed
+  // and ends the test.
+  struct Ended {
+    platform::ExitStatus exit;
+    std::string output;
+    std::string errors;
+  };
+  std::optional<Ended> end() {
+    auto ended = process.wait_for(std::chrono::duration_cast<std::chrono::milliseconds>(kRunLimit));
+    if (!ended || !*ended) {
+      static_cast<void>(process.kill());
+      static_cast<void>(process.wait());
+      ADD_FAILURE() << "the launcher did not end";
+      return std::nullopt;
+    }
+    return Ended{**ended, output.get().value_or(""), errors.get().value_or("")};
+  }
+};
+
+// Waits, up to the run limit, for a file that another process writes.
+bool appears(const fs::path& file) {
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  while (!fs::exists(file)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::vector<std::string> java_staging_folders(const fs::path& runtimes) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(runtimes, ignored)) {
+    if (entry.path().filename().string().starts_with(".staging-")) found.push_back(entry.path().filename());
+  }
+  return found;
+}
+
+// Asked to end (SIGTERM, SIGINT) while it unpacks a Java runtime, the launcher stops the
+// unpacking there: it is held after its first piece until the request, so the request lands in
+// the middle of it. The mode ends as cancelled with the staging folder removed and the verified
+// archive kept, the unpacked Java never ran, and the next run installs into a clean folder.
+TEST_F(EntryProcess, AnEndRequestDuringTheJavaUnpackingStopsItAndTheNextRunInstallsClean) {
+  const fs::path runtimes = data_dir() / "runtimes";
+  const fs::path hold = data_dir().parent_path() / "unpack.held";
+  const fs::path java_runs = data_dir().parent_path() / "java-runs";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(runtimes / "17");
+    fs::remove(hold);
+    fs::remove(java_runs);
+
+    platform::ChildCommand command = launcher(services(), {"--install-java", "17"});
+    command.extra_environment.emplace_back("ZENVARLAUNCHER_TEST_UNPACK_HOLD", hold.string());
+    command.extra_environment.emplace_back("ZENVAR_FAKE_JAVA_RUNS", java_runs.string());
+    auto running = Running::start(command);
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(appears(hold)) << "the unpacking never started";
+    EXPECT_EQ(java_staging_folders(runtimes).size(), 1u);
+
+    ASSERT_EQ(::kill(running->id(), signal), 0);
+    const auto ended = running->end();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->exit, (platform::ExitStatus{.value = 1}));
+    EXPECT_EQ(ended->errors, "İşlem iptal edildi.\n");
+    EXPECT_EQ(lines_of(ended->output).back(), "Java arşivi doğrulandı; kurulum hazırlanıyor…");
+    EXPECT_EQ(java_staging_folders(runtimes), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(runtimes / "java-17.tar.gz"));
+    EXPECT_FALSE(fs::exists(runtimes / "17"));
+    EXPECT_FALSE(fs::exists(java_runs));
+
+    const platform::CapturedRun next = run({"--install-java", "17"}, {{"ZENVAR_FAKE_JAVA_RUNS", java_runs.string()}});
+    ASSERT_EQ(next.exit, (platform::ExitStatus{.value = 0})) << next.standard_error;
+    EXPECT_TRUE(lines_of(next.standard_output).back().starts_with("Java hazır: ")) << next.standard_output;
+    EXPECT_EQ(java_staging_folders(runtimes), std::vector<std::string>{});
+    EXPECT_EQ(std::distance(fs::directory_iterator(runtimes / "17"), fs::directory_iterator()), 1);
+    EXPECT_EQ(testing::read_file_text(java_runs), "-version\n");
+  }
+}
+
+// The last tick the held stand-in game has written, or -1.
+int last_tick(const fs::path& hold) {
+  const fs::path ticks = hold.string() + ".ticks";
+  return fs::exists(ticks) ? std::stoi(testing::read_file_text(ticks)) : -1;
+}
+
+// Asked to end while the game runs, the launcher stops following it and ends, as cancelled, and
+// the game plays on, as when the window closes: asked by SIGTERM, or by a terminal's Ctrl+C,
+// which sends SIGINT to the launcher's whole process group. Its last line names the game, which
+// goes on writing to its output with no one reading it, and the data folder is free again.
+TEST_F(EntryProcess, AnEndRequestWhileTheGameRunsEndsTheLauncherAndLeavesTheGameRunning) {
+  const fs::path hold = data_dir().parent_path() / "game.pid";
+  const fs::path new_session = "/usr/bin/setsid";
+  struct Case {
+    std::string name;
+    int signal;
+    bool to_the_group;
+  };
+  const Case cases[] = {{"SIGTERM to the launcher", SIGTERM, false},
+                        {"Ctrl+C in the launcher's terminal", SIGINT, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.to_the_group && !fs::exists(new_session)) {
+      ADD_FAILURE() << new_session << " is missing: the launcher cannot get a process group of its own";
+      continue;
+    }
+    fs::remove(hold);
+    fs::remove(hold.string() + ".ticks");
+
+    platform::ChildCommand command = launcher(services(), {"--smoke-launch", services().version_id()});
+    command.extra_environment.emplace_back("ZENVAR_FAKE_GAME_HOLD", hold.string());
+    if (c.to_the_group) {
+      // A process group led by the launcher, as a shell gives the command it runs.
+      command.arguments.insert(command.arguments.begin(), command.program.string());
+      command.program = new_session;
+    }
+    auto running = Running::start(command);
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(appears(hold)) << "the game never started";
+    const pid_t game = std::stoi(testing::read_file_text(hold));
+    EXPECT_TRUE(testing::process_runs(game));
+
+    if (c.to_the_group) {
+      ASSERT_EQ(::getpgid(running->id()), running->id());
+      ASSERT_EQ(::kill(-running->id(), c.signal), 0);
+    } else {
+      ASSERT_EQ(::kill(running->id(), c.signal), 0);
+    }
+    const auto ended = running->end();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->exit, (platform::ExitStatus{.value = 1}));
+    EXPECT_EQ(ended->errors, "İşlem iptal edildi.\n");
+    EXPECT_TRUE(has_line_starting(ended->output, "Minecraft çalışıyor · işlem " + std::to_string(game)))
+        << ended->output;
+    EXPECT_EQ(lines_of(ended->output).back(),
+              "ZenvarLauncher kapanıyor; Minecraft açık kalıyor · işlem " + std::to_string(game));
+
+    // The game plays on past the launcher's end, its output going nowhere now.
+    const int ended_at = last_tick(hold);
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    while (last_tick(hold) < ended_at + 3 && testing::process_runs(game) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(last_tick(hold), ended_at + 3);
+    EXPECT_TRUE(testing::process_runs(game));
+    EXPECT_TRUE(lock_instance(data_dir()));
+
+    ::kill(game, SIGKILL);
+    EXPECT_TRUE(testing::stops_running(game));
   }
 }
 

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 
 #include "support/temp_dir.h"
+#include "support/unpack_cancel.h"
 
 namespace zenvar {
 namespace {
@@ -18,6 +20,7 @@ using testing::TempDir;
 using testing::write_file;
 
 constexpr const char* kInvalidPath = "Arşivde geçersiz yol";
+const std::atomic<bool> kNeverCancelled{false};
 
 struct ZipEntry {
   std::string name;
@@ -102,7 +105,7 @@ TEST(ExtractArchive, WritesFoldersAndFilesInsideTheTarget) {
   const fs::path target = dir / "out" / "natives";
   write_file(target / "existing.txt", "an older and longer content");
 
-  auto status = extract_archive(dir / "a.zip", target, {});
+  auto status = extract_archive(dir / "a.zip", target, {}, kNeverCancelled);
   ASSERT_TRUE(status) << status.error().text();
   EXPECT_EQ(tree(target), (Names{"b.txt", "c.txt", "empty", "existing.txt", "lib", "lib/native.so", "nested",
                                  "nested/deeper", "win", "win/path", "win/path/file.dll"}));
@@ -118,7 +121,7 @@ TEST(ExtractArchive, AnEntryLeavingTheTargetStopsTheExtraction) {
     TempDir dir;
     make_zip(dir / "a.zip", {{"first.txt", "1"}, {bad, "evil"}, {"third.txt", "3"}});
     const fs::path target = dir / "out";
-    auto status = extract_archive(dir / "a.zip", target, {});
+    auto status = extract_archive(dir / "a.zip", target, {}, kNeverCancelled);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().text(), kInvalidPath);
     EXPECT_EQ(tree(target), Names{"first.txt"});
@@ -137,7 +140,7 @@ TEST(ExtractArchive, SkipPrefixesLeaveOutMatchingEntriesBeforeTheirNamesAreCheck
                               {"lib.so", "lib"},
                           });
   const std::vector<std::string> skip{"META-INF/"};
-  auto status = extract_archive(dir / "a.zip", dir / "out", skip);
+  auto status = extract_archive(dir / "a.zip", dir / "out", skip, kNeverCancelled);
   ASSERT_TRUE(status) << status.error().text();
   EXPECT_EQ(tree(dir / "out"), (Names{"META-INF-extra", "META-INF-extra/x", "lib.so", "meta-inf", "meta-inf/y"}));
 }
@@ -152,7 +155,7 @@ TEST(ExtractArchive, SymbolicLinkEntriesAreNotCreated) {
                               {"escape/evil.txt", "evil"},
                           });
   const fs::path target = dir / "out";
-  auto status = extract_archive(dir / "a.zip", target, {});
+  auto status = extract_archive(dir / "a.zip", target, {}, kNeverCancelled);
   ASSERT_TRUE(status) << status.error().text();
   EXPECT_EQ(tree(target), (Names{"escape", "escape/evil.txt", "libfoo.so.1"}));
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(target / "escape")));
@@ -166,7 +169,7 @@ TEST(ExtractArchive, ABadChecksumStopsAndKeepsWhatWasWritten) {
   bytes[bytes.find("second content")] = 'S';
   write_file(dir / "a.zip", bytes);
 
-  auto status = extract_archive(dir / "a.zip", dir / "out", {});
+  auto status = extract_archive(dir / "a.zip", dir / "out", {}, kNeverCancelled);
   ASSERT_FALSE(status);
   EXPECT_EQ(tree(dir / "out"), (Names{"first.txt", "second.txt"}));
   EXPECT_EQ(read_file_text(dir / "out" / "first.txt"), "first");
@@ -186,7 +189,7 @@ TEST(ExtractArchive, NeverWritesThroughLinksAlreadyInTheTarget) {
 
   // Files named like a link or a second hard link are created afresh in the target.
   make_zip(dir / "a.zip", {{"linked-file.txt", "inside"}, {"hard.txt", "inside"}});
-  auto status = extract_archive(dir / "a.zip", target, {});
+  auto status = extract_archive(dir / "a.zip", target, {}, kNeverCancelled);
   ASSERT_TRUE(status) << status.error().text();
   EXPECT_FALSE(fs::is_symlink(target / "linked-file.txt"));
   EXPECT_EQ(read_file_text(target / "linked-file.txt"), "inside");
@@ -202,7 +205,7 @@ TEST(ExtractArchive, NeverWritesThroughLinksAlreadyInTheTarget) {
                                     std::pair{"linked-folder/sub/", target / "linked-folder" / "sub"}}) {
     SCOPED_TRACE(name);
     make_zip(dir / "b.zip", {{name, "evil"}});
-    auto refused = extract_archive(dir / "b.zip", target, {});
+    auto refused = extract_archive(dir / "b.zip", target, {}, kNeverCancelled);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().text(), not_a_folder + named.string());
     EXPECT_EQ(tree(outside), (Names{"hard.txt", "victim.txt"}));
@@ -211,19 +214,50 @@ TEST(ExtractArchive, NeverWritesThroughLinksAlreadyInTheTarget) {
 
 TEST(ExtractArchive, FailuresOfTheFileSystemAndOfTheArchive) {
   TempDir dir;
-  EXPECT_EQ(extract_archive(dir / "absent.zip", dir / "out", {}).error().text(),
+  EXPECT_EQ(extract_archive(dir / "absent.zip", dir / "out", {}, kNeverCancelled).error().text(),
             "No such file or directory: " + (dir / "absent.zip").string());
   write_file(dir / "not-a.zip", "plain text, no central directory");
-  EXPECT_FALSE(extract_archive(dir / "not-a.zip", dir / "out", {}));
+  EXPECT_FALSE(extract_archive(dir / "not-a.zip", dir / "out", {}, kNeverCancelled));
 
   // A file whose name reduces to the target folder itself, or lands on an existing folder.
   make_zip(dir / "a.zip", {{"a/..", "x"}});
   const std::string not_a_file = "Dosya olması gereken yerde bir klasör var: ";
-  EXPECT_EQ(extract_archive(dir / "a.zip", dir / "out", {}).error().text(), not_a_file + (dir / "out").string());
+  EXPECT_EQ(extract_archive(dir / "a.zip", dir / "out", {}, kNeverCancelled).error().text(),
+            not_a_file + (dir / "out").string());
   fs::create_directories(dir / "out" / "taken");
   make_zip(dir / "b.zip", {{"taken", "x"}});
-  EXPECT_EQ(extract_archive(dir / "b.zip", dir / "out", {}).error().text(),
+  EXPECT_EQ(extract_archive(dir / "b.zip", dir / "out", {}, kNeverCancelled).error().text(),
             not_a_file + (dir / "out" / "taken").string());
+}
+
+// A cancel is heard before each entry and between the pieces of a large one: the extraction
+// stops there with the cancel text, what it wrote stays, and nothing after it is made.
+TEST(ExtractArchive, ACancelStopsItBeforeTheNextEntryOrPiece) {
+  const std::string large(4 * 1024 * 1024, 'x');
+  struct Case {
+    std::string when;
+    int pieces;  // written before the cancel; 0: cancelled before the start
+    Names written;
+  };
+  const Case cases[] = {
+      {"before the first entry", 0, Names{}},
+      {"after the first file", 1, Names{"first.txt"}},
+      {"after the large file's first piece", 2, Names{"first.txt", "large.bin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    TempDir dir;
+    make_zip(dir / "a.zip", {{"first.txt", "1"}, {"large.bin", large}, {"last.txt", "3"}});
+    std::atomic<bool> cancel{c.pieces == 0};
+    const testing::CancelAfterUnpackedPieces cancel_later(cancel, c.pieces);
+    auto status = extract_archive(dir / "a.zip", dir / "out", {}, cancel);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().text(), "İşlem iptal edildi.");
+    EXPECT_EQ(tree(dir / "out"), c.written);
+    if (fs::exists(dir / "out" / "large.bin")) {
+      EXPECT_LT(fs::file_size(dir / "out" / "large.bin"), large.size());
+    }
+  }
 }
 
 }  // namespace

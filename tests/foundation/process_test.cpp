@@ -242,6 +242,27 @@ TEST(ChildProcess, FailuresToStartCarryTheSystemText) {
             "No such file or directory");
 }
 
+// The game leaves the launcher's session, and with it the process group that a terminal's Ctrl+C
+// or hang-up reaches; a program run for the launcher's own work stays in both, to end with it.
+TEST(ChildProcess, OnlyAProgramThatOutlivesTheLauncherRunsInASessionOfItsOwn) {
+  for (const bool ends_with_launcher : {true, false}) {
+    SCOPED_TRACE(ends_with_launcher);
+    auto child = ChildProcess::start(
+        ChildCommand{.program = "/bin/sleep", .arguments = {"60"}, .ends_with_launcher = ends_with_launcher});
+    ASSERT_TRUE(child) << child.error().text();
+    const pid_t id = static_cast<pid_t>(child->id());
+    if (ends_with_launcher) {
+      EXPECT_EQ(::getsid(id), ::getsid(0));
+      EXPECT_EQ(::getpgid(id), ::getpgid(0));
+    } else {
+      EXPECT_EQ(::getsid(id), id);
+      EXPECT_EQ(::getpgid(id), id);
+    }
+    ASSERT_TRUE(child->kill());
+    EXPECT_EQ(child->wait(), (ExitStatus{.signalled = true, .value = SIGKILL}));
+  }
+}
+
 // A stand-in launcher starts a program from a thread that ends at once, then is killed with
 // SIGKILL: a program run for the launcher's own work goes with it, whichever thread started it;
 // the game outlives it.

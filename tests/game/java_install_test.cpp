@@ -24,6 +24,7 @@
 #include "support/single_threaded_fork.h"
 #include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
+#include "support/unpack_cancel.h"
 #include "tar_gz.h"
 
 namespace zenvar {
@@ -41,20 +42,23 @@ using Kind = testing::TarEntry::Kind;
 using testing::tar_gz;
 using testing::TarEntry;
 
-std::string java_script(std::uint32_t major) {
-  return "#!/bin/sh\necho 'openjdk version \"" + std::to_string(major) + ".0.9\" 2023-10-17' >&2\n";
+// A bin/java that answers -version as that major; with a file named, it first adds a line to it
+// at each run, so a test sees whether the unpacked Java was ever run.
+std::string java_script(std::uint32_t major, const fs::path& runs = {}) {
+  const std::string counted = runs.empty() ? std::string() : "echo run >> '" + runs.string() + "'\n";
+  return "#!/bin/sh\n" + counted + "echo 'openjdk version \"" + std::to_string(major) + ".0.9\" 2023-10-17' >&2\n";
 }
 
 constexpr std::string_view kTop = "jdk-17.0.9+9-jre";
 
 // The shape of a Temurin JRE: one top folder holding bin/java, with a relative link among the
 // legal notices.
-std::vector<TarEntry> runtime_entries(std::uint32_t major) {
+std::vector<TarEntry> runtime_entries(std::uint32_t major, const fs::path& runs = {}) {
   const std::string top(kTop);
   return {
       {top + "/", Kind::Folder, "", 0755},
       {top + "/bin/", Kind::Folder, "", 0755},
-      {top + "/bin/java", Kind::File, java_script(major), 0755},
+      {top + "/bin/java", Kind::File, java_script(major, runs), 0755},
       {top + "/lib/modules", Kind::File, "modules", 0644},
       {top + "/legal/java.desktop/LICENSE", Kind::Symlink, "../java.base/LICENSE"},
       {top + "/legal/java.base/LICENSE", Kind::File, "GPLv2 with the Classpath Exception", 0644},
@@ -259,14 +263,52 @@ TEST_F(JavaInstallTest, CancellingDuringTheDownloadKeepsTheVerifiedArchiveForThe
                                                          "objects.githubusercontent.com", "api.adoptium.net"}));
 }
 
-TEST_F(JavaInstallTest, CancellingAfterTheTestRemovesTheStagingFolder) {
-  serve(tar_gz(runtime_entries(17)));
+TEST_F(JavaInstallTest, CancellingOnceTheArchiveIsVerifiedRemovesTheStagingFolder) {
+  const fs::path runs = dir_ / "java-runs";
+  serve(tar_gz(runtime_entries(17, runs)));
   auto installed = install_java_runtime(data(), 17, cancel_, [this](const std::string& text) {
     if (text == kPreparing) cancel_ = true;
   });
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error().text(), "Java kurulumu iptal edildi.");
   EXPECT_EQ(entries(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
+  EXPECT_FALSE(fs::exists(runs));
+}
+
+// A runtime with a file that takes many pieces to write right after bin/java.
+std::vector<TarEntry> large_runtime_entries(const fs::path& runs) {
+  std::vector<TarEntry> entries = runtime_entries(17, runs);
+  const auto after_java = std::ranges::find(entries, std::string(kTop) + "/bin/java", &TarEntry::name) + 1;
+  entries.insert(after_java, {std::string(kTop) + "/lib/large", Kind::File, std::string(4 * 1024 * 1024, 'm'), 0644});
+  return entries;
+}
+
+// A cancel while the archive is unpacked is heard there, in the middle of a large file: the
+// unpacked Java never runs, the staging folder goes, the verified archive stays, and the next
+// installation unpacks it again, with no download, into a clean runtimes folder.
+TEST_F(JavaInstallTest, CancellingDuringTheUnpackingStopsItAndTheNextInstallationIsClean) {
+  const fs::path runs = dir_ / "java-runs";
+  serve(tar_gz(large_runtime_entries(runs)));
+  {
+    // The first piece is bin/java whole; the second the large file's first.
+    const testing::CancelAfterUnpackedPieces cancel_later(cancel_, 2);
+    auto installed = install();
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().text(), "Java kurulumu iptal edildi.");
+  }
+  EXPECT_EQ(statuses_, (std::vector<std::string>{kDownloading, kPreparing}));
+  EXPECT_EQ(entries(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
+  EXPECT_FALSE(fs::exists(runs));
+
+  cancel_ = false;
+  auto installed = install();
+  ASSERT_TRUE(installed) << installed.error().text();
+  EXPECT_EQ(entries(runtimes()), (std::vector<std::string>{"17", "java-17.tar.gz"}));
+  EXPECT_EQ(entries(runtimes() / "17").size(), 1u);
+  EXPECT_EQ(fs::file_size(installed->parent_path().parent_path() / "lib" / "large"), 4u * 1024 * 1024);
+  EXPECT_TRUE(fs::exists(runs));
+  EXPECT_EQ(hosts_requested(), (std::vector<std::string>{"api.adoptium.net", "github.com",
+                                                         "objects.githubusercontent.com", "api.adoptium.net"}));
 }
 
 // A launcher killed while it unpacks leaves its staging folder behind: a runtime's worth of disk
@@ -407,6 +449,52 @@ TEST_F(ExtractJavaRuntimeTest, LinksThatStayInsideAreKeptAndTheStagingFolderMove
   EXPECT_EQ(fs::read_symlink(installed_top / "lib" / "server" / "libjsig.so"), "../libjsig.so");
   EXPECT_EQ(fs::read_symlink(installed_top / "root-link"), "..");
   EXPECT_EQ(testing::read_file_text(installed_top / "lib" / "modules-again"), "modules");
+}
+
+// Every path below the folder, relative, sorted.
+std::vector<std::string> tree(const fs::path& folder) {
+  std::vector<std::string> paths;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    paths.push_back(fs::relative(it->path(), folder).generic_string());
+  }
+  std::ranges::sort(paths);
+  return paths;
+}
+
+// The cancel flag is looked at before each entry and between the pieces of a file: the
+// unpacking stops right there, writes nothing more, and the Java it holds is never run.
+TEST_F(ExtractJavaRuntimeTest, ACancelIsHeardBeforeEachEntryAndBetweenThePiecesOfAFile) {
+  const fs::path runs = dir_ / "java-runs";
+  const std::string top(kTop);
+  const std::vector<std::string> through_java = {top, top + "/bin", top + "/bin/java"};
+  std::vector<std::string> through_large = through_java;
+  through_large.insert(through_large.end(), {top + "/lib", top + "/lib/large"});
+  std::ranges::sort(through_large);
+  struct Case {
+    std::string when;
+    int pieces;  // written before the cancel; 0: cancelled before the start
+    std::vector<std::string> written;
+  };
+  const std::vector<Case> cases{
+      {"before the first entry", 0, {}},
+      {"after bin/java", 1, through_java},
+      {"after the large file's first piece", 2, through_large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    fs::remove_all(dir_ / "runtimes");
+    cancel_ = c.pieces == 0;
+    const testing::CancelAfterUnpackedPieces cancel_later(cancel_, c.pieces);
+    auto extracted = extract(large_runtime_entries(runs));
+    ASSERT_FALSE(extracted);
+    EXPECT_EQ(extracted.error().text(), "Java kurulumu iptal edildi.");
+    EXPECT_EQ(tree(staging()), c.written);
+    if (fs::exists(staging() / top / "lib" / "large")) {
+      EXPECT_LT(fs::file_size(staging() / top / "lib" / "large"), 4u * 1024 * 1024);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "runtimes" / "17"));
+    EXPECT_FALSE(fs::exists(runs));
+  }
 }
 
 TEST_F(ExtractJavaRuntimeTest, AnArchiveThatIsNotATarGzFails) {

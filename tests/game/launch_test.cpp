@@ -11,6 +11,7 @@
 #include "game/java_detection.h"
 #include "loaders/loader_dispatch.h"
 #include "support/fake_https_server.h"
+#include "support/process_watch.h"
 #include "support/temp_dir.h"
 #include "synthetic_version.h"
 
@@ -50,14 +51,18 @@ class LaunchTest : public ::testing::Test {
     settings_.memory_mb = 2048;
   }
 
+  LaunchRequest request(StatusReport report, bool install_only = false) {
+    return LaunchRequest{dir_.path(), settings_,          version_->manifest_entry(), cancel_, std::move(report),
+                         install_only, std::nullopt};
+  }
   Status launch(bool install_only = false) {
-    LaunchRequest request{dir_.path(), settings_, version_->manifest_entry(), cancel_,
-                          [this](const std::string& text) {
-                            std::lock_guard lock(mutex_);
-                            reports_.push_back(text);
-                          },
-                          install_only, std::nullopt};
-    return launch_profile(request, LaunchLoaders{loaders_, loaders_});
+    return launch_profile(request(
+                              [this](const std::string& text) {
+                                std::lock_guard lock(mutex_);
+                                reports_.push_back(text);
+                              },
+                              install_only),
+                          LaunchLoaders{loaders_, loaders_});
   }
   std::filesystem::path game_dir() const { return dir_ / "instances" / profile_.id.to_string(); }
   bool reported(std::string_view text) {
@@ -133,6 +138,71 @@ TEST_F(LaunchTest, AGameThatFailsEndsWithItsExitCode) {
   EXPECT_EQ(launched.error().text(),
             "Minecraft hata koduyla kapandı: exit code: 3. Profil klasöründeki zenvarlauncher-game.log dosyasını "
             "kontrol edin.");
+}
+
+// A cancel heard once the files are ready, while the settings are backed up, keeps the game from
+// starting, and the last launch's game log stays as it was.
+TEST_F(LaunchTest, ACancelBeforeTheGameStartsKeepsItFromStarting) {
+  testing::write_file(game_dir() / "options.txt", "fov:70");
+  testing::write_file(game_dir() / "zenvarlauncher-game.log", "the last launch\n");
+  auto launched = launch_profile(request([this](const std::string& text) {
+                                   std::lock_guard lock(mutex_);
+                                   reports_.push_back(text);
+                                   if (text == "Profil ayarları yedeklendi.") cancel_->store(true);
+                                 }),
+                                 LaunchLoaders{loaders_, loaders_});
+  ASSERT_FALSE(launched);
+  EXPECT_EQ(launched.error().text(), "İşlem iptal edildi.");
+  EXPECT_FALSE(reported("Minecraft başlatılıyor…"));
+  EXPECT_FALSE(std::filesystem::exists(game_dir() / "arguments.txt"));
+  EXPECT_EQ(read_file_text(game_dir() / "zenvarlauncher-game.log"), "the last launch\n");
+}
+
+// What a launch heard, shared with the game's output followers, which may outlive the launch.
+struct Heard {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+
+  bool has(std::string_view text) {
+    std::lock_guard lock(mutex);
+    return std::ranges::find(texts, text) != texts.end();
+  }
+};
+
+constexpr std::string_view kRunning = "Minecraft çalışıyor · işlem ";
+
+// A cancel while the game runs: the window's launch follows the game to its end all the same,
+// since the game's run is its operation in progress; a launch that may leave the game (a
+// command-line mode asked to end) stops following it at once and says that the game goes on.
+TEST_F(LaunchTest, ACancelWhileTheGameRunsEndsTheLaunchOnlyWhenItMayLeaveTheGame) {
+  for (const bool leaves : {false, true}) {
+    SCOPED_TRACE(leaves);
+    cancel_->store(false);
+    auto heard = std::make_shared<Heard>();
+    auto game = std::make_shared<std::atomic<pid_t>>(0);
+    LaunchRequest cancelled_in_game = request([heard, game, cancel = cancel_](const std::string& text) {
+      std::lock_guard lock(heard->mutex);
+      heard->texts.push_back(text);
+      if (text.starts_with(kRunning)) {
+        game->store(std::stoi(text.substr(kRunning.size())));
+        cancel->store(true);
+      }
+    });
+    cancelled_in_game.cancel_leaves_game_running = leaves;
+    auto launched = launch_profile(cancelled_in_game, LaunchLoaders{loaders_, loaders_});
+    ASSERT_NE(game->load(), 0);
+    if (leaves) {
+      ASSERT_FALSE(launched);
+      EXPECT_EQ(launched.error().text(), "İşlem iptal edildi.");
+      EXPECT_TRUE(heard->has("ZenvarLauncher kapanıyor; Minecraft açık kalıyor · işlem " + std::to_string(game->load())));
+      EXPECT_FALSE(heard->has("Oyun kapandı. Yeniden oynamaya hazır."));
+    } else {
+      ASSERT_TRUE(launched) << launched.error().text();
+      EXPECT_TRUE(heard->has("Oyun kapandı. Yeniden oynamaya hazır."));
+    }
+    // The stand-in game ends on its own either way.
+    EXPECT_TRUE(testing::stops_running(game->load()));
+  }
 }
 
 TEST_F(LaunchTest, InstallOnlyNeedsNoAccountAndStartsNothing) {

@@ -243,7 +243,7 @@ class LibraryStepTest : public ::testing::Test {
                                      &verified_);
     if (!files) return std::unexpected(files.error());
     if (files->natives) {
-      if (auto unpacked = unpack_library_natives(library, *files->natives, natives()); !unpacked) {
+      if (auto unpacked = unpack_library_natives(library, *files->natives, natives(), never_cancelled_); !unpacked) {
         return std::unexpected(unpacked.error());
       }
     }
@@ -269,6 +269,7 @@ class LibraryStepTest : public ::testing::Test {
   HttpClient loader_ = named_client("loader", loader_redirect_policy());
   HttpClient fabric_ = named_client("fabric", fabric_any_redirect_policy());
   RecordingVerifiedFiles verified_;
+  const std::atomic<bool> never_cancelled_{false};
 };
 
 TEST_F(LibraryStepTest, AnArtifactIsFetchedWithTheGameClientAndGoesOnTheClassPath) {

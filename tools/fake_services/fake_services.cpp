@@ -76,10 +76,12 @@ std::string version_banner(std::uint32_t major) {
          "OpenJDK 64-Bit Server VM Temurin (build " + version + "+11, mixed mode)\n";
 }
 
+// With ZENVAR_FAKE_JAVA_RUNS naming a file, every run adds its arguments to it as a line.
 std::string java_script(std::uint32_t major, const fs::path& real_java) {
   return "#!/bin/sh\n"
          "# A stand-in runtime: it answers -version as Java " + std::to_string(major) +
          " and runs everything else with a real Java.\n"
+         "if [ -n \"${ZENVAR_FAKE_JAVA_RUNS:-}\" ]; then echo \"$*\" >> \"$ZENVAR_FAKE_JAVA_RUNS\"; fi\n"
          "if [ \"$#\" -eq 1 ] && [ \"$1\" = -version ]; then\n"
          "  cat >&2 <<'BANNER'\n" + version_banner(major) + "BANNER\n"
          "  exit 0\n"

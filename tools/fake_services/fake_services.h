@@ -7,7 +7,8 @@
 // archives behind it, and, for the game version the loader files were built for, the mod-loader
 // services (loader_services.h); for any other, Fabric alone. A runtime's bin/java answers
 // "-version" as the Java it stands for and hands every other run to a real Java of this machine,
-// so a game launched with it really runs.
+// so a game launched with it really runs; with ZENVAR_FAKE_JAVA_RUNS naming a file in its
+// environment, it adds each run's arguments to that file as a line.
 // The mod platforms, Modrinth and CurseForge, serve the projects of platform_services.h.
 // The account services answer for one player with a skin (see account_services.h): a Microsoft
 // sign-in with the client id kFakeMicrosoftClientId goes through, and the game then starts with

@@ -473,6 +473,9 @@ Result<ChildProcess> ChildProcess::start(const ChildCommand& command) {
   setup.output = output->write_end.descriptor();
   setup.errors = errors->write_end.descriptor();
   setup.ends_with_launcher = command.ends_with_launcher;
+  // A program that outlives the launcher leaves its process group and terminal as well: a
+  // Ctrl+C or a hang-up meant for the launcher does not reach it.
+  setup.new_session = !command.ends_with_launcher;
   auto started = command.ends_with_launcher ? LauncherLifetimeStarter::start(setup) : start_child(setup);
   if (!started) return std::unexpected(started.error());
   const pid_t pid = *started;

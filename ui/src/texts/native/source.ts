@@ -79,6 +79,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Çekirdek kapalı.",
   "Minecraft açıldı",
   "Minecraft çalışıyor",
+  "ZenvarLauncher kapanıyor; Minecraft açık kalıyor · işlem {pid}",
   "Minecraft başlatılamadı",
   "Oyun profili oluşturuldu. Dosyalar ilk oynayışta doğrulanıp indirilir.",
   "Oyun profili oluşturuldu. Dünyalar bu profile özel klasörde tutulacak.",
