@@ -189,7 +189,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     : checking
       ? translate("{name} uyumluluğu kontrol ediliyor…", { name: queried })
       : loaderError
-        ? translate("{name} bilgisi alınamadı: {error}", { name: queried, error: loaderError })
+        ? translate("{name} bilgisi alınamadı: {error}", { name: queried, error: translateNative(loaderError) })
         : answer && !hasVersions
           ? translate("{name} bu Minecraft sürümünü desteklemiyor.", { name: queried })
           : "";
