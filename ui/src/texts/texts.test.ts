@@ -322,9 +322,13 @@ describe("translate", () => {
     const locked = "Masaüstünün anahtarlığı kilitli. Masaüstüne giriş yaparak ya da anahtarlık aracından kilidini açın, sonra yeniden deneyin.";
     const unreadable = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.";
     const noBus = "Oturum veri yolu (D-Bus) bulunamadı.";
+    const noService = "Oturum veri yolunda anahtarlık hizmeti (Secret Service) yok";
     const library = "The name org.freedesktop.secrets was not provided by any .service files";
     for (const [language, catalog] of Object.entries(EVERY_CATALOG)) {
       setCurrentLanguage(language as LanguageCode);
+      expect(translateNative(`${notStarted}: ${unavailable}: ${noService}: ${library}`)).toBe(
+        `${catalog[notStarted]}: ${catalog[unavailable]}: ${catalog[noService]}: ${library}`,
+      );
       expect(translateNative(`${notStarted}: ${unavailable}: ${library}`)).toBe(`${catalog[notStarted]}: ${catalog[unavailable]}: ${library}`);
       expect(translateNative(`${unavailable}: ${noBus}`)).toBe(`${catalog[unavailable]}: ${catalog[noBus]}`);
       expect(translateNative(`${unreadable}: ${locked}`)).toBe(`${catalog[unreadable]}: ${catalog[locked]}`);
