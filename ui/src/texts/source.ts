@@ -189,6 +189,7 @@ export const SOURCE_TEXTS = [
   "Yerel",
   "Hesap ekle",
   "Dünyana kaldığın yerden devam et.",
+  "İlk maceran burada başlıyor.",
   "SÜRÜM SEÇ",
   "PROFİL SEÇ",
   "Oyun modu",
