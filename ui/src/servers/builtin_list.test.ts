@@ -38,11 +38,11 @@ describe("the built-in servers", () => {
     const kinds = [...tags].filter((tag) => !OWN_NAMES.has(tag));
     expect(kinds.sort()).toEqual(["Anarchy", "Economy", "Minigames", "Parkour", "Prison", "Survival", "Vanilla"]);
     setCurrentLanguage("ru");
-    expect(kinds.map(tagName).sort()).toEqual(["Анархия", "Ванилла", "Выживание", "Мини-игры", "Паркур", "Тюрьма", "Экономика"]);
+    expect(kinds.map(tagName).sort()).toEqual(["Анархия", "Ванильный геймплей", "Выживание", "Мини-игры", "Паркур", "Тюрьма", "Экономика"]);
     setCurrentLanguage("hi");
     expect(kinds.filter((tag) => /[A-Za-z]/.test(tagName(tag)))).toEqual([]);
     setCurrentLanguage("de");
-    expect(kinds.map(tagName).sort()).toEqual(["Anarchie", "Gefängnis", "Minispiele", "Parkour", "Vanilla", "Wirtschaft", "Überleben"]);
+    expect(kinds.map(tagName).sort()).toEqual(["Anarchie", "Gefängnis", "Minispiele", "Parkour", "Vanilla-Gameplay", "Wirtschaft", "Überleben"]);
     for (const language of LANGUAGE_CODES) {
       setCurrentLanguage(language);
       for (const tag of OWN_NAMES) expect(tagName(tag)).toBe(tag);

@@ -54,7 +54,7 @@ const TAG_NAMES: Record<string, string> = {
   Economy: markText("Ekonomi"),
   Prison: markText("Hapishane"),
   Parkour: markText("Parkur"),
-  Vanilla: markText("Vanilla"),
+  Vanilla: markText("Vanilla oynanış"),
 };
 
 export const VOTE_COOLDOWN_SECONDS = 86_400;

@@ -468,7 +468,7 @@ export const SOURCE_TEXTS = [
   "Anarşi",
   "Hapishane",
   "Parkur",
-  "Vanilla",
+  "Vanilla oynanış",
   "Daha az",
   "+{count} tür",
   "Sıralama",
