@@ -35,7 +35,7 @@ constexpr std::string_view kBadVersion = "Java sürümü geçersiz";
 constexpr std::string_view kCustomUnusable =
     "Seçilen Java çalıştırılamıyor. Java yolunu kontrol edin veya ZenvarLauncher ile kurun.";
 
-// The program found on the search path is reported by this name.
+// The program looked up on the search path; it is reported by the path where it was found.
 constexpr std::string_view kSearchPathJava = "java";
 
 // The digits of the first version line, or nothing.
@@ -87,7 +87,8 @@ std::vector<fs::path> environment_candidates(const JavaSearchPlaces& places) {
   if (const char* java_home = std::getenv("JAVA_HOME"); java_home != nullptr && *java_home != '\0') {
     candidates.push_back(fs::path(java_home) / kJavaProgram);
   }
-  candidates.emplace_back(kSearchPathJava);
+  // The player reads where the Java that runs the game is: the full path, never the bare name.
+  if (auto found = platform::program_to_run(fs::path(kSearchPathJava))) candidates.push_back(std::move(*found));
   for (const fs::path& system_folder : places.system_folders) {
     for (const fs::path& installation : folders_in(system_folder)) {
       fs::path program = installation / kJavaProgram;

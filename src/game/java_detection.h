@@ -42,8 +42,8 @@ Result<std::uint32_t> probe_java_version(const std::filesystem::path& program,
 // The Java for a required major version. A custom path (the settings' `java_path`, white space
 // at both ends removed) alone decides when it is not empty. Otherwise the first program of
 // exactly that major wins, from: the launcher's runtimes (`scan_runtimes`), `JAVA_HOME`/bin/java,
-// "java" on the search path (the status then carries the bare word "java"), and the system
-// folders. Any other major is never taken instead. A candidate's probe is answered from the data
+// "java" on the search path (the status then carries the full path where it was found, links
+// not followed), and the system folders. Any other major is never taken instead. A candidate's probe is answered from the data
 // folder's cache of probes while its program file is unchanged (java_probe_cache.h).
 JavaStatus find_java(const std::filesystem::path& data_dir, std::string_view custom_path, std::uint32_t major,
                      const JavaSearchPlaces& places = {});

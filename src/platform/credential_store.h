@@ -54,6 +54,9 @@ inline constexpr std::string_view kNoDefaultKeyringText =
 inline constexpr std::string_view kKeyringNoAnswerText = "Masaüstünün anahtarlığı zamanında yanıt vermedi.";
 inline constexpr std::string_view kKeyringRefusedText = "Masaüstünün anahtarlığı işlemi tamamlayamadı.";
 inline constexpr std::string_view kNoSessionBusText = "Oturum veri yolu (D-Bus) bulunamadı.";
+// The session bus runs, but no program on it serves the Secret Service; the bus's own wording
+// follows as its cause.
+inline constexpr std::string_view kNoSecretServiceText = "Oturum veri yolunda anahtarlık hizmeti (Secret Service) yok";
 // A sign-in in the browser whose session the keyring could not keep does not start.
 inline constexpr std::string_view kKeyringRefusesSignInText =
     "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı.";

@@ -94,7 +94,10 @@ TEST(ServerList, TheBuiltInListNamesRealServersAndLoadsWhole) {
     EXPECT_FALSE(server.sponsored) << server.id;
     EXPECT_FALSE(server.port) << server.id;
     EXPECT_FALSE(server.discord) << server.id;
-    EXPECT_TRUE(server.description.contains("en") && server.description.contains("tr")) << server.id;
+    // A description of our own in every language of the interface.
+    for (const char* language : {"tr", "en", "de", "es", "pt", "fr", "it", "pl", "hi", "ru"}) {
+      EXPECT_TRUE(server.description.contains(language)) << server.id << " " << language;
+    }
     EXPECT_GE(server.tags.size(), 2u) << server.id;
     EXPECT_LE(server.tags.size(), 5u) << server.id;
   }

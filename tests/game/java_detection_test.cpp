@@ -167,16 +167,16 @@ TEST_F(FindJavaTest, SourcesAreTriedInOrderAndOnlyTheRequiredMajorCounts) {
   EXPECT_EQ(find("", 21), JavaStatus(JavaReady{21, dir_ / "jvm" / "a-java-21" / "bin" / "java"}));
   EXPECT_EQ(find("", 11), JavaStatus(JavaMissing{11, "Uyumlu Java 11 bulunamadı. Nasıl kurmak istediğinizi seçin."}));
 
-  // The search path before the system folders, and it is reported by the bare name.
+  // The search path before the system folders, reported by the full path where it was found.
   write_java(dir_ / "path" / "java", 17);
-  EXPECT_EQ(find("", 17), JavaStatus(JavaReady{17, "java"}));
+  EXPECT_EQ(find("", 17), JavaStatus(JavaReady{17, dir_ / "path" / "java"}));
 
   // JAVA_HOME before the search path, unless it holds another major.
   write_java(dir_ / "home8" / "bin" / "java", 8);
   write_java(dir_ / "home17" / "bin" / "java", 17);
   {
     ScopedEnv home("JAVA_HOME", (dir_ / "home8").string());
-    EXPECT_EQ(find("", 17), JavaStatus(JavaReady{17, "java"}));
+    EXPECT_EQ(find("", 17), JavaStatus(JavaReady{17, dir_ / "path" / "java"}));
   }
   {
     ScopedEnv home("JAVA_HOME", (dir_ / "home17").string());

@@ -192,14 +192,17 @@ TEST(SecretServiceStoreWithoutService, ABusWithoutTheServiceFailsAtOnce) {
   }
   auto store = make_secret_service_store();
   const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
-  // Not available, said at once; the bus's own English reason ("… was not provided by any
-  // .service files") only as the cause.
+  // Not available, said at once, and why in our words; the bus's own English reason ("… was not
+  // provided by any .service files") only as the last cause.
   auto read = store->read(target);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().message(), kKeyringUnavailableText);
   ASSERT_NE(read.error().cause(), nullptr);
-  EXPECT_NE(read.error().cause()->text().find("org.freedesktop.secrets"), std::string::npos) << read.error().text();
-  EXPECT_EQ(read.error().cause()->cause(), nullptr);
+  EXPECT_EQ(read.error().cause()->message(), kNoSecretServiceText) << read.error().text();
+  const Error* bus_reason = read.error().cause()->cause();
+  ASSERT_NE(bus_reason, nullptr) << read.error().text();
+  EXPECT_NE(bus_reason->message().find("org.freedesktop.secrets"), std::string::npos) << read.error().text();
+  EXPECT_EQ(bus_reason->cause(), nullptr);
   EXPECT_FALSE(store->write(target, "secret"));
   EXPECT_FALSE(store->check_writable());
 }

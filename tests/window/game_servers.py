@@ -10,6 +10,10 @@ import threading
 import zlib
 
 BUILTIN_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "community", "builtin_servers.json")
+# The kinds of server the list names in English, with the source texts the interface shows them
+# by; any other tag is a name of its own and shows as it is.
+SERVER_KINDS = {"Minigames": "Mini oyunlar", "Survival": "Hayatta kalma", "Anarchy": "Anarşi", "Economy": "Ekonomi",
+                "Prison": "Hapishane", "Parkour": "Parkur", "Vanilla": "Vanilla oynanış"}
 
 
 def _varint(value):

@@ -26,7 +26,9 @@ UNAVAILABLE = ("Masaüstünün anahtarlığı (Secret Service) kullanılamıyor.
 LOCKED = ("Masaüstünün anahtarlığı kilitli. Masaüstüne giriş yaparak ya da anahtarlık aracından kilidini açın, sonra "
           "yeniden deneyin.")
 NO_BUS = f"{UNAVAILABLE}: Oturum veri yolu (D-Bus) bulunamadı."
-NO_SERVICE = f"{UNAVAILABLE}: The name org.freedesktop.secrets was not provided by any .service files"
+# Our sentence first, the bus's own English wording only as the last cause.
+NO_SERVICE = (f"{UNAVAILABLE}: Oturum veri yolunda anahtarlık hizmeti (Secret Service) yok: "
+              "The name org.freedesktop.secrets was not provided by any .service files")
 SIGN_IN_NOT_STARTED = "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı."
 
 # The mirror's Microsoft application: the sign-in gets past its client id to the keyring's check.

@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from game_servers import BUILTIN_LIST, GameServers, block_picture  # noqa: E402
+from game_servers import BUILTIN_LIST, SERVER_KINDS, GameServers, block_picture  # noqa: E402
 from harness import WindowHarness  # noqa: E402
 from texts import translate  # noqa: E402
 from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors  # noqa: E402
@@ -148,6 +148,18 @@ class ServersAndMusic(ChecksPageErrors):
         with open(os.path.join(OPTIONS.artifacts, f"servers-music-{name}.png"), "wb") as file:
             file.write(self.session.screenshot())
 
+    def shows_the_server_in(self, server, language):
+        """The open server's description and kinds in the language, its answer time with the
+        language's own unit (Intl's)."""
+        self.assertEqual(self.text_of(".sbd-description"), server["description"][language])
+        self.assertEqual(self.run_script("return [...document.querySelectorAll('.sbd-tags .tag-chip')].map(e => e.textContent)"),
+                         [translate(SERVER_KINDS[tag], language) if tag in SERVER_KINDS else tag for tag in server["tags"]])
+        self.wait_for("document.querySelector('.sbd-stats .latency') !== null")
+        latency = self.text_of(".sbd-stats .latency")
+        self.assertEqual(latency, self.run_script(
+            "const n = Number(arguments[0].replace(/\\D/g, ''));"
+            "return new Intl.NumberFormat(arguments[1], {style: 'unit', unit: 'millisecond'}).format(n)", latency, language))
+
     def votes_file(self):
         path = os.path.join(self.data, "server-votes.json")
         if not os.path.exists(path):
@@ -182,6 +194,7 @@ class ServersAndMusic(ChecksPageErrors):
         self.click(self.row(self.live) + " .server-main")
         self.wait_for("document.querySelector('.server-browser-detail')?.dataset.server === arguments[0]", self.live["id"])
         self.wait_for("document.querySelector('.sbd-motd')?.textContent === 'A server of the window test'")
+        self.shows_the_server_in(self.live, FIRST)
         self.click(".sbd-vote")
         self.wait_for("document.querySelector('.sbd-vote').disabled")
         self.click(".sbd-favourite")
@@ -246,6 +259,7 @@ class ServersAndMusic(ChecksPageErrors):
         self.wait_for("document.querySelector('.sbd-vote')?.disabled")
         self.assertIn(translate("Oy verildi", SECOND), self.text_of(".sbd-vote"))
         self.assertEqual(self.text_of(".sbd-favourite"), translate("Favorilerde", SECOND))
+        self.shows_the_server_in(self.live, SECOND)
         self.picture(f"browser-{SECOND}")
         self.click(".sb-close")
         self.click('.music-player.compact .mp-compact-disc')

@@ -4,8 +4,10 @@ profile: the Modules page says that this build's client mod has none of them; th
 offers no restore without a backup and says how a backup went; the activity log keeps one line per
 job with its time and outcome; Discover names its categories and sides in the player's language,
 shows an installed resource pack in a pack's words, and shows a refused CurseForge key as a key
-problem; a copied server address is said above the dialog's backdrop; and the texts on the way
-address the player in one form. Leaves a picture of every step, in the language it is given."""
+problem; a copied server address is said above the dialog's backdrop; a first start is greeted as
+one; the Java line names the program's full path; sizes, answer times, the servers' descriptions
+and kinds are in the player's language; and the texts on the way address the player in one form.
+Leaves a picture of every step, in the language it is given."""
 
 import argparse
 import json
@@ -16,6 +18,7 @@ import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
+from game_servers import BUILTIN_LIST, SERVER_KINDS, GameServers  # noqa: E402
 from harness import WindowHarness, fabric_profile_settings  # noqa: E402
 from texts import translate  # noqa: E402
 from walk import Walk  # noqa: E402
@@ -24,6 +27,12 @@ OPTIONS = None
 PROFILE = "Orman Evi"
 PROFILE_ID = str(uuid.UUID("6a2e1f0d-3c4b-4d5e-8f90-1a2b3c4d5e6f"))
 WRONG_KEY = "not-the-mirrors-curseforge-key-1234"
+# Every listed server answers the status ping from one game server on loopback.
+STATUS = {"version": {"name": "Loopback 1.20.1", "protocol": 763}, "players": {"max": 20, "online": 7},
+          "description": {"text": "A server of the window test"}}
+# The units of sizes and times as the player's language writes them (Intl's words).
+UNITS = {"en": {"size": r"bytes?|kB|MB|GB|TB", "time": r"ms"},
+         "ru": {"size": r"байт(а|ов)?|кБ|МБ|ГБ|ТБ", "time": r"мс"}}
 
 # The familiar form's words in Russian, whose texts address the player as "вы".
 RUSSIAN_FAMILIAR = re.compile(
@@ -37,7 +46,15 @@ class TruthfulTexts(Walk):
 
     @classmethod
     def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
+        with open(BUILTIN_LIST, encoding="utf-8") as file:
+            cls.servers = {server["id"]: server for server in json.load(file)["servers"]}
+        cls.game = GameServers(STATUS)
+        try:
+            cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror,
+                                        server_ports={id: cls.game.live.port for id in cls.servers}).__enter__()
+        except BaseException:
+            cls.game.stop()
+            raise
         cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
         with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
             json.dump(fabric_profile_settings(PROFILE_ID, PROFILE), file)
@@ -48,6 +65,7 @@ class TruthfulTexts(Walk):
     @classmethod
     def tearDownClass(cls):
         cls.harness.__exit__(None, None, None)
+        cls.game.stop()
 
     def t(self, source, **values):
         return translate(source, OPTIONS.language, **values)
@@ -65,6 +83,12 @@ class TruthfulTexts(Walk):
     def texts_of(self, selector):
         return self.session.execute("return [...document.querySelectorAll(arguments[0])].map(e => e.textContent)", selector)
 
+    def number_with_unit(self, text, kind):
+        """Asserts that the text is a number followed by a unit of the language's own words."""
+        units = UNITS.get(OPTIONS.language)
+        if units is not None:
+            self.assertRegex(text, rf"^[\d\s\u00a0\u202f.,]+\s?({units[kind]})$")
+
     def profile_folder(self):
         for folder, subfolders, _ in os.walk(self.data):
             if PROFILE_ID in subfolders:
@@ -76,6 +100,9 @@ class TruthfulTexts(Walk):
         self.click(f'[data-language="{OPTIONS.language}"]')
         self.click(".language-continue")
         self.wait_for("document.querySelector('.language-choice') === null && document.getElementById('pg') !== null")
+        # Nothing is installed yet: the home page greets a first start, not a return.
+        self.wait_for("document.querySelector('.hero-line')?.textContent === arguments[0]", self.t("İlk maceran burada başlıyor."))
+        self.picture("0-first-start")
 
     def test_1_the_modules_page_says_this_build_has_none(self):
         self.click(".zc-portal-btn")
@@ -103,6 +130,12 @@ class TruthfulTexts(Walk):
         self.go("folder")
         self.wait_for("document.querySelector('.restore-none') !== null")
         self.assertEqual(self.text_of(".restore-none"), self.t("Bu profilin henüz ayar yedeği yok; geri yüklenecek bir şey yok."))
+        # The folder's size in the language's units.
+        self.wait_for("document.querySelector('.storage-total') !== null")
+        before, after = self.t("ZenvarLauncher klasöründe {size} kullanılıyor").split("{size}")
+        total = self.text_of(".storage-total")
+        self.assertTrue(total.startswith(before) and total.endswith(after), total)
+        self.number_with_unit(total[len(before):len(total) - len(after)], "size")
         self.assertTrue(self.session.execute("return document.querySelector('.restore-profile').disabled"))
         self.picture("2-no-backup")
         # Asked all the same, the core refuses at once: no job starts, so no job label shows.
@@ -184,6 +217,14 @@ class TruthfulTexts(Walk):
         self.go("home")
         self.click(".server-browse")
         self.wait_for("document.querySelector('.server-browser .sbd-copy') !== null")
+        # The server's description and kinds in the player's language, its answer time in the
+        # language's unit.
+        server = self.servers[self.session.execute("return document.querySelector('.server-browser-detail').dataset.server")]
+        self.assertEqual(self.text_of(".sbd-description"), server["description"][OPTIONS.language])
+        self.assertEqual(self.texts_of(".sbd-tags .tag-chip"),
+                         [self.t(SERVER_KINDS[tag]) if tag in SERVER_KINDS else tag for tag in server["tags"]])
+        self.wait_for("document.querySelector('.sbd-stats .latency') !== null")
+        self.number_with_unit(self.text_of(".sbd-stats .latency"), "time")
         self.click(".sbd-copy")
         copied, refused = (self.t(source, address="@").split("@")[0] for source in
                            ("Adres kopyalandı: {address}", "Adres panoya kopyalanamadı. Elle kopyala: {address}"))
@@ -197,6 +238,26 @@ class TruthfulTexts(Walk):
         self.picture("8-copied-above-the-dialog")
         self.click(".sb-close")
         self.wait_for("document.querySelector('.server-browser') === null")
+
+    def test_7b_the_java_line_names_the_programs_full_path(self):
+        # The mirror's version needs Java 17, which the machine has: its check says where it is.
+        # Choosing the version changes the selection, so this step comes after the others.
+        version = self.state()["versions"][0]["id"]
+        for command, args in (("select_version", {"versionId": version}), ("check_java", {})):
+            succeeded, reply = self.call(command, args)
+            self.assertIs(succeeded, True, reply)
+        ready = self.t("Java {major} hazır: {path}. Oyuna Gir ile devam edebilirsiniz.", major="17", path="\0")
+        before, after = ready.split("\0")
+        self.go("activity")
+        self.wait_for("[...document.querySelectorAll('.activity-entry :is(.activity-text, .activity-step)')]"
+                      ".some(e => e.textContent.startsWith(arguments[0]))", before)
+        texts = self.texts_of(".activity-entry :is(.activity-text, .activity-step)")
+        java = [text[len(before):len(text) - len(after)] for text in texts if text.startswith(before) and text.endswith(after)]
+        # Choosing the version starts the page's own check as well: each of its lines is read.
+        self.assertTrue(java, texts)
+        for path in java:
+            self.assertTrue(os.path.isabs(path) and os.access(path, os.X_OK), java)
+        self.picture("9-java-line")
 
     def test_8_the_player_is_addressed_in_one_form(self):
         familiar = [(name, match.group(0)) for name, text in type(self).seen for match in RUSSIAN_FAMILIAR.finditer(text)]

@@ -84,7 +84,7 @@ describe("the game files page", () => {
     const state: AppState = { ...FIRST_START_STATE, quick_profile: quick, selected_profile: "q" };
     render(<GameFilesScreen s={state} run={vi.fn()} />, root);
     await vi.waitFor(() => expect(root.querySelectorAll(".storage-legend li")).toHaveLength(2));
-    expect(texts(".storage-legend li")).toEqual(["Oyun varlıkları0 B", "crash-reports0 B"]);
+    expect(texts(".storage-legend li")).toEqual(["Oyun varlıkları0 bayt", "crash-reports0 bayt"]);
     expect(root.querySelectorAll(".storage-bar > span")).toHaveLength(0);
     expect(root.querySelector<HTMLElement>('[data-category="crash-reports"] .storage-dot')!.style.background).toBe("");
     expect(root.querySelector(".profile-protection .lbl")!.textContent).toBe("Önce bir oyun profili seç.");
@@ -104,7 +104,7 @@ describe("the game files page", () => {
     const run = vi.fn(async () => ({ state: { ...idle, busy: true }, news: null }));
     const draw = (state: AppState) => render(<GameFilesScreen s={state} run={run as never} />, root);
     draw(idle);
-    await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("0 B"));
+    await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("0 bayt"));
     root.querySelector<HTMLButtonElement>(".backup-profile")!.click();
     // The box listens for the job's end before it sends the command.
     await vi.waitFor(() => expect(run).toHaveBeenCalledWith("backup_profile", {}, expect.any(Function)));
@@ -117,7 +117,7 @@ describe("the game files page", () => {
     );
     draw({ ...idle, status: "Profil ayarları yedeklendi." });
     await vi.waitFor(() => expect(root.querySelector(".profile-protection [role=status]")?.textContent).toBe("Profil ayarları yedeklendi."));
-    await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("4 KB"));
+    await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("4 kB"));
   });
 
   it("offers a restore only with a backup on disk, and says a refusal or a failed restore in the box", async () => {
@@ -168,11 +168,11 @@ describe("the game files page", () => {
     let answer: unknown = { total: 2048, categories: [{ key: "java", bytes: 2048 }], profiles: [] };
     nativeAnswers({ storage_usage: () => [true, answer] });
     render(<GameFilesScreen s={FIRST_START_STATE} run={vi.fn()} />, root);
-    await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toBe("ZenvarLauncher klasöründe 2 KB kullanılıyor"));
+    await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toBe("ZenvarLauncher klasöründe 2 kB kullanılıyor"));
     answer = { total: 1 };
     root.querySelector<HTMLButtonElement>(".storage-refresh")!.click();
     await vi.waitFor(() => expect(root.querySelector("[role=alert]")!.textContent).toBe("Disk kullanımı okunamadı"));
-    expect(root.querySelector(".storage-total")!.textContent).toBe("ZenvarLauncher klasöründe 2 KB kullanılıyor");
+    expect(root.querySelector(".storage-total")!.textContent).toBe("ZenvarLauncher klasöründe 2 kB kullanılıyor");
   });
 });
 

@@ -44,10 +44,21 @@ using ItemList = std::unique_ptr<GList, ItemListFree>;
 using TablePtr = std::unique_ptr<GHashTable, TableUnref>;
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
 
-// The failure of a call: no answer by the deadline, else `problem` with the system's text.
+// Whether the bus answered that nobody serves the name the call was sent to.
+bool nobody_serves(const GError& error) {
+  return g_error_matches(&error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+         g_error_matches(&error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+}
+
+// The failure of a call: no answer by the deadline, else `problem` with the system's text. When
+// no program serves the Secret Service, our sentence says so and the bus's English wording is
+// only its cause, so that the player reads why in the interface's language.
 Error call_failure(KeyringProblem problem, const ErrorPtr& error, const Deadline& deadline) {
   if (deadline.passed()) return keyring_error(KeyringProblem::NoAnswer);
   if (!error) return keyring_error(problem);
+  if (nobody_serves(*error)) {
+    return keyring_error(KeyringProblem::Unavailable, Error(std::string(kNoSecretServiceText), Error(error->message)));
+  }
   return keyring_error(problem, Error(error->message));
 }
 

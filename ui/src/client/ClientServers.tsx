@@ -4,9 +4,10 @@ import { useEffect, useState } from "preact/hooks";
 import { errorText, invoke } from "../bridge";
 import { CountryFlag } from "../controls/CountryFlag";
 import { Select } from "../controls/Select";
+import { formatMilliseconds } from "../controls/units";
 import { usePreferences } from "../preferences/context";
 import { copyAddress } from "../servers/copy_address";
-import { inScope, latencyClass, serverAddress, sortServers, tagCounts, voteCooldown } from "../servers/server_rules";
+import { inScope, latencyClass, serverAddress, sortServers, tagCounts, tagName, voteCooldown } from "../servers/server_rules";
 import type { Server, ServerSort, ServerStatus, Vote } from "../servers/types";
 import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
@@ -42,7 +43,7 @@ function RowPlayers({ status }: { status: ServerStatus | undefined }) {
     <span class="zc-sv-players">
       <i class="zc-dot" aria-hidden="true" />
       {number(status.players ?? 0)}
-      {status.latency_ms !== null && <small class={`latency ${latencyClass(status.latency_ms)}`}>{`${status.latency_ms} ms`}</small>}
+      {status.latency_ms !== null && <small class={`latency ${latencyClass(status.latency_ms)}`}>{formatMilliseconds(status.latency_ms)}</small>}
     </span>
   );
 }
@@ -210,7 +211,7 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
         <div class="zc-chips">
           {visibleTags(allTags, tags, tagsExpanded).map(({ tag, count }) => (
             <button key={tag} type="button" class={tags.includes(tag) ? "zc-chip on" : "zc-chip"} aria-pressed={tags.includes(tag)} data-tag={tag} onClick={() => toggleTag(tag)}>
-              {tag} <small>{number(count)}</small>
+              {tagName(tag)} <small>{number(count)}</small>
             </button>
           ))}
           {hiddenTags > 0 && (
@@ -270,7 +271,7 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
                       {server.name} <CountryFlag code={server.country} />
                       {votes[server.id]?.favorite && <ClientIcon name="heart" class="zc-i zc-fav-mark" size={14} />}
                     </b>
-                    <small>{server.tags.length > 0 ? server.tags.slice(0, 3).join(" · ") : serverAddress(server)}</small>
+                    <small>{server.tags.length > 0 ? server.tags.slice(0, 3).map(tagName).join(" · ") : serverAddress(server)}</small>
                   </span>
                   {(server.sponsored || server.featured) && <em class="zc-tag">{server.sponsored ? translate("Sponsor") : translate("Öne çıkan")}</em>}
                   <RowPlayers status={status} />
@@ -349,7 +350,7 @@ function ServerDetail({ server, status, vote, setVote, notice, joinable, joining
         </div>
         <div>
           <dt>{translate("Gecikme")}</dt>
-          <dd>{status?.online && status.latency_ms !== null ? <span class={`latency ${latencyClass(status.latency_ms)}`}>{`${status.latency_ms} ms`}</span> : "—"}</dd>
+          <dd>{status?.online && status.latency_ms !== null ? <span class={`latency ${latencyClass(status.latency_ms)}`}>{formatMilliseconds(status.latency_ms)}</span> : "—"}</dd>
         </div>
         <div>
           <dt>{translate("Bölge")}</dt>
@@ -370,7 +371,7 @@ function ServerDetail({ server, status, vote, setVote, notice, joinable, joining
       <div class="zc-chips">
         {server.tags.map((tag) => (
           <button key={tag} type="button" class={selectedTags.includes(tag) ? "zc-chip on" : "zc-chip"} onClick={() => toggleTag(tag)}>
-            {tag}
+            {tagName(tag)}
           </button>
         ))}
       </div>

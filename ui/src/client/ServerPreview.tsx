@@ -1,4 +1,5 @@
 import { CountryFlag } from "../controls/CountryFlag";
+import { formatMilliseconds } from "../controls/units";
 import { usePreferences } from "../preferences/context";
 import { latencyClass, sortServers } from "../servers/server_rules";
 import type { Server, ServerStatus } from "../servers/types";
@@ -31,7 +32,7 @@ function Players({ status }: { status: ServerStatus | undefined }) {
       {status.latency_ms !== null && (
         <>
           {" · "}
-          <span class={`latency ${latencyClass(status.latency_ms)}`}>{`${status.latency_ms} ms`}</span>
+          <span class={`latency ${latencyClass(status.latency_ms)}`}>{formatMilliseconds(status.latency_ms)}</span>
         </>
       )}
     </small>

@@ -1,6 +1,6 @@
 import type { LanguageCode } from "../texts/languages";
 import { markText } from "../texts/translate";
-import { inScope, serverDescription } from "../servers/server_rules";
+import { inScope, serverDescription, tagName } from "../servers/server_rules";
 import type { Server, ServerSort, ServerStatus, Vote } from "../servers/types";
 
 // The client Servers page's own rules: its scopes, countries, tags and search.
@@ -57,7 +57,7 @@ export const describeServer = (server: Server, language: LanguageCode) =>
   serverDescription(server, language) || Object.values(server.description ?? {})[0] || "";
 
 function searchText(server: Server, language: LanguageCode): string {
-  return [server.name, server.address, server.tags.join(" "), describeServer(server, language), server.versions ?? ""].join(" ");
+  return [server.name, server.address, server.tags.join(" "), server.tags.map(tagName).join(" "), describeServer(server, language), server.versions ?? ""].join(" ");
 }
 
 // The servers in the scope that carry every selected tag and, with a query, whose name, address,

@@ -1,7 +1,5 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
-import { loadLanguage, setCurrentLanguage } from "../texts/translate";
-import { formatBytes } from "./formatBytes";
 import { filterByLabel, listPlacement, moveHighlight } from "./select_logic";
 
 describe("the drop-down list", () => {
@@ -28,19 +26,3 @@ describe("the drop-down list", () => {
   });
 });
 
-describe("formatBytes", () => {
-  beforeAll(async () => {
-    await loadLanguage("en");
-    setCurrentLanguage("en");
-  });
-  afterAll(() => setCurrentLanguage("tr"));
-
-  it("writes whole bytes and kilobytes and one decimal above", () => {
-    expect(formatBytes(0)).toBe("0 B");
-    expect(formatBytes(1023)).toBe("1,023 B");
-    expect(formatBytes(1536)).toBe("2 KB");
-    expect(formatBytes(1048576)).toBe("1 MB");
-    expect(formatBytes(1572864)).toBe("1.5 MB");
-    expect(formatBytes(5 * 1024 ** 5)).toBe("5,120 TB");
-  });
-});

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { errorText, invoke, type CfFile, type CurseForgeCategory, type CurseForgeKeySource, type CurseForgeProject } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
+import { formatMegabytes } from "../controls/units";
 import { LazyModContent } from "../description/LazyModContent";
 import { ProxiedImage } from "../description/ProxiedImage";
 import type { AppState, Profile } from "../shell/types";
@@ -21,7 +22,6 @@ import {
   curseForgeTotal,
   customProfiles,
   isModCapable,
-  megabytes,
   releaseVersions,
   type ContentKindKey,
 } from "./discover_rules";
@@ -345,7 +345,7 @@ export function CurseForgeBrowser({ s, onState, notice, goSettings }: CurseForge
                   </span>
                   <span>{file.displayName}</span>
                   <span class="lbl">{formatDate(file.fileDate)}</span>
-                  <span class="lbl">{megabytes(file.fileLength, 0, 1)} MB</span>
+                  <span class="lbl">{formatMegabytes(file.fileLength, 0, 1)}</span>
                 </div>
               ))
             )}

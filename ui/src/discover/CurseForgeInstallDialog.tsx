@@ -3,10 +3,10 @@ import { useEffect, useState } from "preact/hooks";
 import { invoke, type CurseForgeProject, type ModPlan } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
+import { formatMegabytes } from "../controls/units";
 import type { AppState, Profile } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
-import { megabytes } from "./discover_rules";
 import { useJobEvents } from "./job_events";
 import { commandError } from "./mod_jobs";
 
@@ -115,7 +115,7 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
             </p>
           ))}
           <p class="lbl">
-            {megabytes(plan.total_bytes, 0, 1)} {translate("MB indirilecek")} · {translate("SHA-1 özetleri doğrulanacak.")}
+            {translate("{size} indirilecek", { size: formatMegabytes(plan.total_bytes, 0, 1) })} · {translate("SHA-1 özetleri doğrulanacak.")}
           </p>
         </>
       )}

@@ -1,11 +1,12 @@
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
+import { formatMegabytes } from "../controls/units";
 import { WIZARD_NAME_LIMIT } from "../profiles/profile_rules";
 import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
-import { containsTurkish, customProfiles, findProfile, megabytes, profileFits } from "./discover_rules";
+import { containsTurkish, customProfiles, findProfile, profileFits } from "./discover_rules";
 import { WIZARD_HEADINGS, type ModJobs } from "./mod_jobs";
 
 interface WizardProps {
@@ -184,7 +185,7 @@ function PlanStep({ s, jobs }: WizardProps) {
         </p>
       ))}
       <p class="mod-plan-size">
-        {megabytes(plan.total_bytes, 2, 2)} {translate("MB indirilecek")}
+        {translate("{size} indirilecek", { size: formatMegabytes(plan.total_bytes, 2, 2) })}
       </p>
       <div class="actions">
         <BackButton jobs={jobs} />

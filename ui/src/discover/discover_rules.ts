@@ -1,5 +1,5 @@
 import type { AppState, Loader, Profile } from "../shell/types";
-import { formatLocale, markText } from "../texts/translate";
+import { markText } from "../texts/translate";
 
 export type ContentKindKey = "mod" | "resourcepack" | "shader" | "datapack" | "modpack";
 export type PackKind = "resourcepack" | "shader" | "datapack";
@@ -151,11 +151,6 @@ export function releaseVersions(state: AppState): string[] {
 // The game versions offered as chips: the chosen one, then the ten newest releases.
 export function versionChips(state: AppState, chosen: string): string[] {
   return [...new Set([...(chosen ? [chosen] : []), ...releaseVersions(state).slice(0, 10)])];
-}
-
-// A size in mebibytes, written in the display language's number format.
-export function megabytes(bytes: number, fewestDigits: number, mostDigits: number): string {
-  return (bytes / 1_048_576).toLocaleString(formatLocale(), { minimumFractionDigits: fewestDigits, maximumFractionDigits: mostDigits });
 }
 
 export type ReleaseKind = "release" | "beta" | "alpha";

@@ -4,6 +4,7 @@ import { ServerPanel } from "../servers/ServerPanel";
 import { JavaPanel } from "../settings/JavaPanel";
 import type { ShellPage } from "../shell/page_types";
 import { formatLocale, translate } from "../texts/translate";
+import { useInstalledVersions } from "../versions/installed";
 import { currentGame, loaderLabel } from "./game";
 import { LaunchPanel } from "./LaunchPanel";
 import { NewsList } from "./NewsList";
@@ -57,6 +58,11 @@ export function HomePage(shell: ShellPage) {
   const game = currentGame(s, homeMode);
   const account = s.accounts.find((candidate) => candidate.id === s.selected_account);
   const label = loaderLabel(game);
+  // Nothing is installed yet on a first start: there is no world to go back to. Until the
+  // installed versions are known the line stays empty rather than say the wrong one.
+  const installed = useInstalledVersions(!s.load_failed);
+  const firstStart = installed.data !== undefined && installed.data.length === 0;
+  const returning = installed.data !== undefined ? installed.data.length > 0 : installed.error !== null || s.load_failed;
   return (
     <div class="home-layout">
       <div class="home-main">
@@ -78,7 +84,9 @@ export function HomePage(shell: ShellPage) {
               {account ? translate("Tekrar hoş geldin, {name}.", { name: account.name }) : translate("ZenvarLauncher’a hoş geldin.")}
             </p>
             <h1 class="hero-name">{game ? game.name : translate("Yeni bir dünya seni bekliyor.")}</h1>
-            <p class="lbl">{translate("Dünyana kaldığın yerden devam et.")}</p>
+            <p class="lbl hero-line">
+              {firstStart ? translate("İlk maceran burada başlıyor.") : returning ? translate("Dünyana kaldığın yerden devam et.") : "\u00a0"}
+            </p>
           </div>
           <div class="hero-stage">
             <LaunchPanel shell={shell} />

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { errorText } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
+import { formatMemoryMegabytes } from "../controls/units";
 import { usePreferences } from "../preferences/context";
 import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
@@ -193,7 +194,7 @@ export function LaunchPanel({ shell }: { shell: ShellPage }) {
                 <small>{game ? `Minecraft ${game.version} · ${loaderLabel(game)}` : translate("Profiller sayfasından bir profil seç.")}</small>
                 {game && (
                   <small>
-                    {`${s.settings.memory_mb} MB RAM · ${
+                    {`${formatMemoryMegabytes(s.settings.memory_mb)} RAM · ${
                       s.java_status?.kind === "ready"
                         ? `Java ${s.java_status.major}`
                         : s.settings.java_path

@@ -3,13 +3,14 @@ import { useEffect, useRef } from "preact/hooks";
 
 import { CountryFlag } from "../controls/CountryFlag";
 import { Icon } from "../controls/Icon";
+import { formatMilliseconds } from "../controls/units";
 import { currentLanguage, formatLocale, translate } from "../texts/translate";
 import type { FilterControls } from "./ServerFilters";
 import { ServerFilters } from "./ServerFilters";
 import { PlayerCount, ServerIcon } from "./ServerMarks";
 import { ServerSummary } from "./ServerRow";
 import { StarRating } from "./StarRating";
-import { cooldownParts, countryName, latencyClass, serverAddress, serverDescription, voteCooldown } from "./server_rules";
+import { cooldownParts, countryName, latencyClass, serverAddress, serverDescription, tagName, voteCooldown } from "./server_rules";
 import type { Server, ServerStatus, Vote } from "./types";
 
 // What the browser's detail pane can do with a server.
@@ -91,7 +92,7 @@ function ServerDetail({ server, status, vote, ability, joinDisabled, actions, to
         <div>
           <dt>{translate("Gecikme")}</dt>
           <dd>
-            {status?.latency_ms != null ? <span class={`latency ${latencyClass(status.latency_ms)}`}>{`${status.latency_ms.toLocaleString(locale)} ms`}</span> : "—"}
+            {status?.latency_ms != null ? <span class={`latency ${latencyClass(status.latency_ms)}`}>{formatMilliseconds(status.latency_ms)}</span> : "—"}
           </dd>
         </div>
         <div>
@@ -110,7 +111,7 @@ function ServerDetail({ server, status, vote, ability, joinDisabled, actions, to
       <div class="sbd-tags">
         {server.tags.map((tag) => (
           <button type="button" key={tag} class={selectedTags.includes(tag) ? "tag-chip on" : "tag-chip"} aria-pressed={selectedTags.includes(tag)} onClick={() => toggleTag(tag)}>
-            {tag}
+            {tagName(tag)}
           </button>
         ))}
         {server.languages.map((language) => (

@@ -5,7 +5,7 @@ import { CountryFlag } from "../controls/CountryFlag";
 import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
 import { formatLocale, translate } from "../texts/translate";
-import { COUNTRIES, countryName, inScope, SORTS, tagCounts, type ServerFilter } from "./server_rules";
+import { COUNTRIES, countryName, inScope, SORTS, tagCounts, tagName, type ServerFilter } from "./server_rules";
 import type { Scope, Server, ServerSort, Vote } from "./types";
 
 const NARROW_TAGS = 6;
@@ -93,7 +93,7 @@ export function ServerFilters({ servers, home, votes, wide = false, filter, setS
             data-tag={entry.tag}
             onClick={() => toggleTag(entry.tag)}
           >
-            {entry.tag}
+            {tagName(entry.tag)}
             <small>{entry.count.toLocaleString(locale)}</small>
           </button>
         ))}

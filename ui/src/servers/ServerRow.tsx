@@ -1,7 +1,8 @@
 import { Icon } from "../controls/Icon";
-import { formatLocale, translate } from "../texts/translate";
+import { formatMilliseconds } from "../controls/units";
+import { translate } from "../texts/translate";
 import { PlayerCount, RegionFlag, ServerIcon } from "./ServerMarks";
-import { latencyClass } from "./server_rules";
+import { latencyClass, tagName } from "./server_rules";
 import type { Server, ServerStatus } from "./types";
 
 interface ServerSummaryProps {
@@ -13,7 +14,7 @@ interface ServerSummaryProps {
 
 // What a row shows of a server: its picture, name, marks, region, kinds, players and latency.
 export function ServerSummary({ server, status, favourite, allTags = false }: ServerSummaryProps) {
-  const tags = allTags ? server.tags : server.tags.slice(0, 2);
+  const tags = (allTags ? server.tags : server.tags.slice(0, 2)).map(tagName);
   return (
     <>
       <ServerIcon server={server} status={status} />
@@ -35,7 +36,7 @@ export function ServerSummary({ server, status, favourite, allTags = false }: Se
       <span class="server-stats">
         <PlayerCount status={status} />
         {status?.latency_ms != null && (
-          <span class={`latency ${latencyClass(status.latency_ms)}`}>{`${status.latency_ms.toLocaleString(formatLocale())} ms`}</span>
+          <span class={`latency ${latencyClass(status.latency_ms)}`}>{formatMilliseconds(status.latency_ms)}</span>
         )}
       </span>
     </>

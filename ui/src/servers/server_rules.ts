@@ -44,10 +44,28 @@ export const SORTS: readonly { value: ServerSort; text: string }[] = [
   { value: "name", text: markText("A–Z") },
 ];
 
+// The kinds of server that the lists name in English, shown in the display language ("Economy"
+// is the same word as the mod category's). Any other tag is a game mode's own name (SkyBlock,
+// BedWars, PvP) and is shown as the list writes it.
+const TAG_NAMES: Record<string, string> = {
+  Minigames: markText("Mini oyunlar"),
+  Survival: markText("Hayatta kalma"),
+  Anarchy: markText("Anarşi"),
+  Economy: markText("Ekonomi"),
+  Prison: markText("Hapishane"),
+  Parkour: markText("Parkur"),
+  Vanilla: markText("Vanilla oynanış"),
+};
+
 export const VOTE_COOLDOWN_SECONDS = 86_400;
 
 export function countryName(code: string): string {
   return code in COUNTRIES ? translate(COUNTRIES[code]) : code;
+}
+
+// A server's tag as the player reads it.
+export function tagName(tag: string): string {
+  return Object.hasOwn(TAG_NAMES, tag) ? translate(TAG_NAMES[tag]) : tag;
 }
 
 export function serverAddress(server: Server): string {
@@ -120,7 +138,9 @@ export function visibleServers(servers: readonly Server[], filter: ServerFilter,
     if (query === "" && !inScope(server, filter.scope, view.home, view.votes)) return false;
     if (filter.tags.length > 0 && !server.tags.some((tag) => filter.tags.includes(tag))) return false;
     if (query === "") return true;
-    const text = [server.name, server.address, server.tags.join(" "), countryName(server.country)].join(" ").toLocaleLowerCase(view.locale);
+    const text = [server.name, server.address, server.tags.join(" "), server.tags.map(tagName).join(" "), countryName(server.country)]
+      .join(" ")
+      .toLocaleLowerCase(view.locale);
     return text.includes(query);
   });
   return sortServers(shown, filter.sort, view);

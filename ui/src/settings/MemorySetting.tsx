@@ -2,15 +2,15 @@ import { useEffect, useRef, useState } from "preact/hooks";
 
 import { insideDesktopWindow } from "../bridge";
 import { Icon } from "../controls/Icon";
+import { formatMemoryGigabytes } from "../controls/units";
 import { useCommandQuery } from "../shell/command_query";
 import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
-import { formatLocale, translate } from "../texts/translate";
+import { translate } from "../texts/translate";
 import { MEMORY_MIN_MB, MEMORY_STEP_MB, memorySliderMax, memoryWarning } from "./settings_rules";
 
 const SAVE_DELAY_MS = 450;
 
-const gigabytes = (mb: number) => new Intl.NumberFormat(formatLocale(), { maximumFractionDigits: 1 }).format(mb / 1024);
 
 // The game's memory: a slider within what the system has, saved shortly after the last move.
 export function MemorySetting({ s, run }: { s: AppState; run: Run }) {
@@ -35,10 +35,10 @@ export function MemorySetting({ s, run }: { s: AppState; run: Run }) {
     <div class="memory-setting">
       <span class="setting-chip">
         <Icon name="memory" />
-        {`${gigabytes(value)} GB`}
-        {system && <small>{`~${gigabytes(system.total_mb)} GB`}</small>}
+        {formatMemoryGigabytes(value)}
+        {system && <small>{`~${formatMemoryGigabytes(system.total_mb)}`}</small>}
       </span>
-      {system && <p class="lbl">{translate("Sisteminde şu an {free} GB boş bellek var.", { free: gigabytes(system.available_mb) })}</p>}
+      {system && <p class="lbl">{translate("Sisteminde şu an {free} boş bellek var.", { free: formatMemoryGigabytes(system.available_mb) })}</p>}
       <input
         type="range"
         class="setting-range"
@@ -52,8 +52,8 @@ export function MemorySetting({ s, run }: { s: AppState; run: Run }) {
         onInput={(event) => onInput(Number(event.currentTarget.value))}
       />
       <div class="setting-scale">
-        <span>1 GB</span>
-        <span>{`${gigabytes(max)} GB`}</span>
+        <span>{formatMemoryGigabytes(MEMORY_MIN_MB)}</span>
+        <span>{formatMemoryGigabytes(max)}</span>
       </div>
       {memoryWarning(value, system?.total_mb ?? null) && (
         <p class="lbl setting-warning">{translate("Belleğin büyük kısmını oyuna ayırmak sistemi yavaşlatabilir.")}</p>

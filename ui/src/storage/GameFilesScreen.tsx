@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { errorText, invoke, listen, type ArgumentsOf, type StorageUsage } from "../bridge";
-import { formatBytes } from "../controls/formatBytes";
+import { formatBytes } from "../controls/units";
 import { Icon } from "../controls/Icon";
 import type { Run, ShellPage } from "../shell/page_types";
 import { coreEvent, type AppState } from "../shell/types";

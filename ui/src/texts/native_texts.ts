@@ -1,45 +1,88 @@
 import { NATIVE_SOURCE_TEXTS } from "./native/source";
-import { matchNativeText, NATIVE_TEMPLATES } from "./native_templates";
+import { matchNativeText, NATIVE_TEMPLATES, templateBeginnings } from "./native_templates";
 import { ALL_SOURCE_TEXTS } from "./sources";
 import { translate, type TextValues } from "./translate";
 
+// Every source text, and the native side's own among them: a message the native side writes
+// before the causes of an error is one of its own texts or one a template takes (the interface's
+// own labels are never such a message).
 const sourceTexts: ReadonlySet<string> = new Set(ALL_SOURCE_TEXTS);
 const nativeTexts: ReadonlySet<string> = new Set<string>([...NATIVE_TEMPLATES, ...NATIVE_SOURCE_TEXTS]);
+const longestText = Math.max(...ALL_SOURCE_TEXTS.map((text) => text.length));
 
-// A message the native side writes before the causes of an error: one of its own texts, or one a
-// template takes (the interface's own labels are never such a message).
-function nativeMessage(text: string): boolean {
-  return nativeTexts.has(text) || matchNativeText(text) !== null;
+// How many templates deep an {error} is followed into (a template in the {error} of a template
+// counts one more), and how many causes of one error are translated. The native side nests a few of
+// each; past these, a text too odd to be its own is left as it came, and a long text can never
+// make the page wait.
+const DEEPEST_VALUE = 8;
+const MOST_CAUSES = 32;
+
+function isText(text: string, texts: ReadonlySet<string>): boolean {
+  return text.length <= longestText && texts.has(text);
 }
 
-// A native text set inside a sentence of another, which drops its closing full stop: translated
-// as the sentence it is, without the translation's own closing mark.
-function innerText(text: string): string {
-  const whole = translateNative(text);
-  if (whole !== text || /[.!?…]$/u.test(text)) return whole;
-  const sentence = `${text}.`;
-  const translated = translateNative(sentence);
-  return translated === sentence ? text : translated.replace(/[.。।]$/u, "");
+// A text as a whole in the current language: a source text, or a text a template takes,
+// translated with its values shown in the current language too. Null for any other text.
+function wholeText(text: string, depth: number): string | null {
+  if (isText(text, sourceTexts)) return translate(text);
+  const match = matchNativeText(text);
+  return match ? translate(match.source, shownValues(match.values, depth)) : null;
 }
 
-// The values a template took, an {error} part being a native text of its own: it is shown in the
-// current language too. Names, paths, versions and addresses stay as the native side wrote them.
-function shownValues(values: TextValues): TextValues {
-  return "error" in values ? { ...values, error: innerText(String(values.error)) } : values;
+// A text set inside a sentence of another, which may have dropped its closing full stop: a text
+// that is a sentence only with it is translated as that sentence, without the translation's own
+// closing mark.
+function sentenceText(text: string, depth: number): string | null {
+  const whole = wholeText(text, depth);
+  if (whole !== null || /[.!?…]$/u.test(text)) return whole;
+  const sentence = wholeText(`${text}.`, depth);
+  return sentence === null ? null : sentence.replace(/[.。।]$/u, "");
+}
+
+// Where the first part of an error written with its causes ("message: cause: cause") ends: at
+// the first ": " before which stands a native message. -1 when there is none.
+function messageEnd(text: string): number {
+  let beginnings: ((end: number) => boolean) | null = null;
+  for (let at = text.indexOf(": "); at > 0; at = text.indexOf(": ", at + 2)) {
+    if (isText(text.slice(0, at), nativeTexts)) return at;
+    beginnings ??= templateBeginnings(text);
+    if (beginnings(at)) return at;
+  }
+  return -1;
+}
+
+// A text of the native side in the current language: as a whole when it is a source text or a
+// template takes it; otherwise as an error written with its causes, the message and each cause
+// in turn, until a part is known as a whole or none follows; a part the interface does not know
+// stays as it came.
+function shownText(text: string, depth: number, inSentence: boolean): string {
+  let shown = "";
+  let rest = text;
+  for (let causes = 0; ; causes++) {
+    const whole = inSentence ? sentenceText(rest, depth) : wholeText(rest, depth);
+    if (whole !== null) return shown + whole;
+    const at = causes < MOST_CAUSES ? messageEnd(rest) : -1;
+    if (at < 0) return shown + rest;
+    const message = rest.slice(0, at);
+    shown += `${wholeText(message, depth) ?? message}: `;
+    rest = rest.slice(at + 2);
+  }
+}
+
+// The values a template took, an {error} being a native text of its own (a cause, a reason): it
+// is shown in the current language too, at any depth, as the native side sets its messages into
+// each other's sentences. Names, paths, versions, addresses and the outside world's own words
+// stay as the native side wrote them.
+function shownValues(values: TextValues, depth: number): TextValues {
+  if (!("error" in values) || depth >= DEEPEST_VALUE) return values;
+  return { ...values, error: shownText(String(values.error), depth + 1, true) };
 }
 
 // A text of the native side in the current language: a source text is translated as it is;
 // otherwise the first template that takes the whole text is translated with the matched parts
-// filled in; otherwise an error written with its causes ("message: cause: cause") is translated
-// part by part, from the first part the interface knows. Any other text stays as it came.
+// filled in, its {error} translated in turn; otherwise an error written with its causes
+// ("message: cause: cause") is translated part by part. Any other text stays as it came.
 export function translateNative(text: string | null | undefined): string {
   if (!text) return "";
-  if (sourceTexts.has(text)) return translate(text);
-  const match = matchNativeText(text);
-  if (match) return translate(match.source, shownValues(match.values));
-  for (let at = text.indexOf(": "); at > 0; at = text.indexOf(": ", at + 2)) {
-    const message = text.slice(0, at);
-    if (nativeMessage(message)) return `${translateNative(message)}: ${translateNative(text.slice(at + 2))}`;
-  }
-  return text;
+  return shownText(text, 0, false);
 }

@@ -7,12 +7,12 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { ALL_SOURCE_TEXTS, EVERY_CATALOG } from "./every_catalog";
 import { detectLanguage, LANGUAGE_CODES, type LanguageCode } from "./languages";
 import { NATIVE_SOURCE_TEXTS } from "./native/source";
-import { compileTemplate, matchNativeText, NATIVE_TEMPLATES } from "./native_templates";
+import { compileTemplate, matchNativeText, NATIVE_TEMPLATES, templateValues, type CompiledTemplate } from "./native_templates";
 import { translateNative } from "./native_texts";
 import { catalogLayoutProblems, catalogProblems, formatCatalog, placeholderNames } from "./table_check";
 import { fillPlaceholders, formatLocale, loadLanguage, setCurrentLanguage, translate } from "./translate";
 
-// What the native side sends, character for character, in the order its texts are tried.
+// What the native side sends, character for character: the texts the interface looks for first.
 const NATIVE_TEXTS = [
   "Ayarlar kaydedildi.",
   "Bu yerel hesap zaten var.",
@@ -155,7 +155,7 @@ describe("the catalogs", () => {
 });
 
 describe("the native templates", () => {
-  it("are the native side's texts, in their matching order", () => {
+  it("are the native side's texts", () => {
     expect(NATIVE_TEMPLATES).toEqual(NATIVE_TEXTS);
   });
 
@@ -186,12 +186,59 @@ describe("the native templates", () => {
     }
   });
 
+  // The native side sets one message into another's sentence: the outer message takes the
+  // text, never its cause with a value that swallows the outer message's words.
+  it("take a message around its cause, not the cause with the message in a value", () => {
+    const cases: [string, string, string][] = [
+      [
+        "Kütüphaneler: 12 / 340 Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.",
+        "{error} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.",
+        "Kütüphaneler: 12 / 340",
+      ],
+      [
+        "ZClient hazırlanamadı: ZClient 1.21.4 kuruldu. Oyuna Gir ile hemen başlayabilirsin.",
+        "ZClient hazırlanamadı: {error}",
+        "ZClient 1.21.4 kuruldu. Oyuna Gir ile hemen başlayabilirsin.",
+      ],
+      [
+        "Minecraft hata koduyla kapandı: Fabric hazırlanıyor: adım 2 / 3. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin.",
+        "Minecraft hata koduyla kapandı: {error}. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin.",
+        "Fabric hazırlanıyor: adım 2 / 3",
+      ],
+    ];
+    for (const [text, template, error] of cases) {
+      expect(matchNativeText(text), text).toEqual({ source: template, values: { error } });
+    }
+  });
+
+  it("keep a value's round brackets in pairs where the text allows it", () => {
+    const created = compileTemplate("Profil oluşturulamadı ({error}); yeni klasör temizlenemedi: {path}");
+    const inner = "Profil oluşturulamadı (E1); yeni klasör temizlenemedi: /a";
+    const cases: [CompiledTemplate, string, string[]][] = [
+      // The cause ends at the bracket that closes the one the message opened.
+      [created, `Profil oluşturulamadı (${inner}); yeni klasör temizlenemedi: /b`, [inner, "/b"]],
+      [created, "Profil oluşturulamadı (Sunucu adı çözümlenemedi (x)); yeni klasör temizlenemedi: /b", ["Sunucu adı çözümlenemedi (x)", "/b"]],
+      // A last value in pairs decides where the value before it ends.
+      [compileTemplate("Sunucu HTTP {error} yanıtı verdi ({address})"), "Sunucu HTTP a yanıtı verdi (b) yanıtı verdi (c)", ["a yanıtı verdi (b)", "c"]],
+      // Three values, the first one bracketed round the fixed text after it.
+      [
+        compileTemplate("Aynı mod iki kez kurulamaz: {file} ile {path} aynı mod kimliğini ({name}) taşıyor."),
+        "Aynı mod iki kez kurulamaz: (a ile b).jar ile /p aynı mod kimliğini (d) taşıyor.",
+        ["(a ile b).jar", "/p", "d"],
+      ],
+      // No way keeps them in pairs: the shortest values, as without brackets.
+      [created, "Profil oluşturulamadı (a); yeni klasör temizlenemedi: /x(", ["a", "/x("]],
+      [created, "Profil oluşturulamadı (a)); yeni klasör temizlenemedi: /x", ["a)", "/x"]],
+    ];
+    for (const [template, text, values] of cases) expect(templateValues(template, text), text).toEqual(values);
+  });
+
   it("match whole texts only, line breaks included, with nothing of the text taken as a pattern", () => {
     expect(matchNativeText("Kütüphaneler: 12 / 340 ")).toBeNull();
     expect(matchNativeText("xKütüphaneler: 1 / 2")).toBeNull();
     expect(matchNativeText("Klasör açılamadı: birinci satır\nikinci satır")?.values).toEqual({ error: "birinci satır\nikinci satır" });
-    expect(compileTemplate("a.b (c)? {x}").pattern.test("a.b (c)? 1")).toBe(true);
-    expect(compileTemplate("a.b (c)? {x}").pattern.test("aXb (c)? 1")).toBe(false);
+    expect(templateValues(compileTemplate("a.b (c)? {x}"), "a.b (c)? 1")).toEqual(["1"]);
+    expect(templateValues(compileTemplate("a.b (c)? {x}"), "aXb (c)? 1")).toBeNull();
     expect(compileTemplate("{x}/{y}").names).toEqual(["x", "y"]);
   });
 });
@@ -217,13 +264,20 @@ describe("translate", () => {
     setCurrentLanguage("en");
     expect(translateNative("Kütüphaneler: 12 / 340")).toBe("Libraries: 12 / 340");
     expect(translateNative("Kütüphaneler: 12 / 340 ")).toBe("Kütüphaneler: 12 / 340 ");
+    // A cause inside a cause, each in the language.
+    expect(translateNative("Kaydedilemedi: Profiller kaydedilemedi: Sunucu HTTP 404 Not Found yanıtı verdi (https://a.example/b)")).toBe(
+      "Could not save: " +
+        fillPlaceholders(EVERY_CATALOG.en["Profiller kaydedilemedi: {error}"], {
+          error: fillPlaceholders(EVERY_CATALOG.en["Sunucu HTTP {error} yanıtı verdi ({address})"], { error: "404 Not Found", address: "https://a.example/b" }),
+        }),
+    );
     expect(translateNative("Oturum hazırlanıyor…")).toBe("Preparing session…");
     expect(translateNative("Klasör açılamadı: Erişim reddedildi")).toBe("Could not open the folder: Erişim reddedildi");
     expect(translateNative("Oyuncu adı 3–16 karakter olmalı; yalnızca harf, rakam ve alt çizgi kullanılabilir.")).toBe(
       EVERY_CATALOG.en["Oyuncu adı 3–16 karakter olmalı; yalnızca harf, rakam ve alt çizgi kullanılabilir."],
     );
     expect(translateNative("Command get_statee not allowed by ACL")).toBe("Command get_statee not allowed by ACL");
-    // A template of the native side's other texts, tried after the first list (NATIVE_TEMPLATES).
+    // A template of the native side's other texts.
     expect(translateNative("ZClient köprüsü başlatılamadı: Adres kullanımda")).toBe(
       "The ZClient bridge could not be started: Adres kullanımda",
     );
@@ -269,9 +323,13 @@ describe("translate", () => {
     const locked = "Masaüstünün anahtarlığı kilitli. Masaüstüne giriş yaparak ya da anahtarlık aracından kilidini açın, sonra yeniden deneyin.";
     const unreadable = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.";
     const noBus = "Oturum veri yolu (D-Bus) bulunamadı.";
+    const noService = "Oturum veri yolunda anahtarlık hizmeti (Secret Service) yok";
     const library = "The name org.freedesktop.secrets was not provided by any .service files";
     for (const [language, catalog] of Object.entries(EVERY_CATALOG)) {
       setCurrentLanguage(language as LanguageCode);
+      expect(translateNative(`${notStarted}: ${unavailable}: ${noService}: ${library}`)).toBe(
+        `${catalog[notStarted]}: ${catalog[unavailable]}: ${catalog[noService]}: ${library}`,
+      );
       expect(translateNative(`${notStarted}: ${unavailable}: ${library}`)).toBe(`${catalog[notStarted]}: ${catalog[unavailable]}: ${library}`);
       expect(translateNative(`${unavailable}: ${noBus}`)).toBe(`${catalog[unavailable]}: ${catalog[noBus]}`);
       expect(translateNative(`${unreadable}: ${locked}`)).toBe(`${catalog[unreadable]}: ${catalog[locked]}`);

@@ -5,6 +5,7 @@ import { errorText, invoke, listen, type PerformancePlanPreview, type InstalledV
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
+import { formatMegabytes } from "../controls/units";
 import type { ShellPage } from "../shell/page_types";
 import { coreEvent, type CoreEventMessage, type Loader } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
@@ -44,7 +45,6 @@ interface InstallerProps extends Pick<ShellPage, "s" | "run" | "go"> {
   setJob: (job: InstallJob | null) => void;
 }
 
-const megabytes = (bytes: number, digits: number) => (bytes / 1048576).toFixed(digits);
 
 // Installs one game version, bare or with a loader (and for Fabric with approved add-ons), and
 // plays it once installed.
@@ -189,7 +189,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     : checking
       ? translate("{name} uyumluluğu kontrol ediliyor…", { name: queried })
       : loaderError
-        ? translate("{name} bilgisi alınamadı: {error}", { name: queried, error: loaderError })
+        ? translate("{name} bilgisi alınamadı: {error}", { name: queried, error: translateNative(loaderError) })
         : answer && !hasVersions
           ? translate("{name} bu Minecraft sürümünü desteklemiyor.", { name: queried })
           : "";
@@ -330,14 +330,14 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
           <p class="lbl">
             {`Minecraft ${plan.minecraft_version} · Fabric · Modrinth`}
             <br />
-            {`${plan.mods.length} ${translate("dosya ·")} ${megabytes(plan.total_size, 1)} MB`}
+            {`${plan.mods.length} ${translate("dosya ·")} ${formatMegabytes(plan.total_size, 1, 1)}`}
           </p>
           <ul class="v-consent-list">
             {plan.mods.map((mod) => (
               <li key={mod.filename}>
                 <strong>{mod.title}</strong>
                 <span>{mod.dependency ? mod.version + translate(" · Gerekli bağımlılık") : mod.version}</span>
-                <small>{`${mod.filename} · ${megabytes(mod.size, 2)} MB`}</small>
+                <small>{`${mod.filename} · ${formatMegabytes(mod.size, 2, 2)}`}</small>
               </li>
             ))}
           </ul>

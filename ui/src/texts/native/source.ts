@@ -140,6 +140,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Masaüstünün anahtarlığı zamanında yanıt vermedi.",
   "Masaüstünün anahtarlığı işlemi tamamlayamadı.",
   "Oturum veri yolu (D-Bus) bulunamadı.",
+  "Oturum veri yolunda anahtarlık hizmeti (Secret Service) yok",
   "Bu bilgi masaüstünün anahtarlığında saklanamaz.",
   "bilinmeyen hata",
   "bir UUID değil",

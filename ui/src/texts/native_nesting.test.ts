@@ -1,0 +1,99 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { EVERY_CATALOG } from "./every_catalog";
+import { LANGUAGE_CODES, type TranslatedLanguage } from "./languages";
+import { NATIVE_SOURCE_TEXTS } from "./native/source";
+import { NATIVE_TEMPLATES } from "./native_templates";
+import { translateNative } from "./native_texts";
+import { placeholderNames } from "./table_check";
+import { fillPlaceholders, loadLanguage, setCurrentLanguage } from "./translate";
+
+// The native side sets its texts into each other's sentences: a cause into a message, a reason
+// into advice, one error's text into another's. Every native template is tried here with every
+// other one in each of its placeholders, in every language, and nothing of a Turkish source text
+// may be left in what the player reads.
+
+// A value for each placeholder that reads as no language: what is left Turkish can only come
+// from a source text.
+const LEAVES: Record<string, string> = {
+  name: "Sodium",
+  count: "3",
+  version: "1.21.4",
+  total: "340",
+  error: "E42",
+  done: "12",
+  major: "21",
+  file: "sodium-0.6.jar",
+  folder: "/home/player/.zenvar/profiles",
+  address: "https://meta.example.org/v3/versions/loader/1.20.1",
+  shown: "exit 1",
+  hours: "5",
+  minutes: "7",
+  free: "2.5",
+  size: "186",
+  family: "Fabric",
+  h: "5",
+  m: "7",
+  pid: "4242",
+  path: "/home/player/.zenvar/runtimes/17/bin/java",
+  step: "2",
+  line: "4",
+  column: "17",
+};
+
+const NATIVE_TEXTS = [...new Set([...NATIVE_TEMPLATES, ...NATIVE_SOURCE_TEXTS])];
+const TEMPLATES = NATIVE_TEXTS.filter((text) => placeholderNames(text).length > 0);
+// The templates whose placeholder holds a native text of its own: the native side sets its
+// messages (a cause, a reason) only into an {error}.
+const OUTER = TEMPLATES.filter((text) => placeholderNames(text).includes("error"));
+
+function filled(template: string, values: Record<string, string> = {}): string {
+  return fillPlaceholders(template, { ...LEAVES, ...values });
+}
+
+// The pieces of a template's Turkish that its translation in the language does not hold: the
+// runs of fixed text with a word in them, which no translation shows unless it is left Turkish.
+function turkishPieces(template: string, language: TranslatedLanguage): string[] {
+  const translation = EVERY_CATALOG[language][template];
+  return template
+    .split(/\{\w+\}/)
+    .map((piece) => piece.trim())
+    .filter((piece) => /\p{L}{3}/u.test(piece) && !translation.includes(piece));
+}
+
+describe("native texts nested in each other", () => {
+  beforeAll(async () => {
+    await Promise.all(LANGUAGE_CODES.map(loadLanguage));
+  });
+  afterAll(() => setCurrentLanguage("tr"));
+
+  it("are the templates of the native side", () => {
+    expect(TEMPLATES.length).toBeGreaterThan(100);
+    expect(OUTER.length).toBeGreaterThan(30);
+    for (const template of TEMPLATES) for (const name of placeholderNames(template)) expect(LEAVES).toHaveProperty(name);
+  });
+
+  // Each language on its own: a run of every pair takes a second or so.
+  it.each(LANGUAGE_CODES.filter((code) => code !== "tr") as TranslatedLanguage[])(
+    "show no Turkish source text in %s, two deep",
+    (language) => {
+      setCurrentLanguage(language);
+      const pieces = new Map(NATIVE_TEXTS.map((text) => [text, turkishPieces(text, language)]));
+      const left: string[] = [];
+      for (const outer of OUTER) {
+        for (const inner of NATIVE_TEXTS) {
+          // The inner text as the native side writes it, and without its closing full stop, as
+          // another's sentence may set it.
+          for (const cause of new Set([filled(inner), filled(inner).replace(/\.$/u, "")])) {
+            const text = filled(outer, { error: cause });
+            const shown = translateNative(text);
+            const turkish = [...pieces.get(outer)!, ...pieces.get(inner)!].filter((piece) => shown.includes(piece));
+            if (turkish.length > 0) left.push(`${text}\n  → ${shown}\n  left: ${JSON.stringify(turkish)}`);
+          }
+        }
+      }
+      if (left.length > 0) console.log(`${left.length} nested native texts left Turkish in ${language}:\n${left.slice(0, 20).join("\n")}`);
+      expect(left.length).toBe(0);
+    },
+  );
+});
