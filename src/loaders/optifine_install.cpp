@@ -122,7 +122,7 @@ class InstallerWriter final : public ResponseHandler {
 Result<std::filesystem::path> download_installer(const FinalAddress& address, const OptiFineInstall& install) {
   HttpClientConfig config;
   config.connect_timeout = std::chrono::seconds(20);
-  config.stall = kTransferStall;
+  config.stall = transfer_stall();
   config.redirect_policy = [](const Url&, std::span<const Url> visited) -> Status {
     if (visited.size() > kDownloadRedirects) return fail("OptiFine indirmesi çok fazla yönlendirildi.");
     return {};

@@ -19,7 +19,7 @@ bool is_file_server(const Url& url) {
 Result<HttpClient> file_client() {
   HttpClientConfig config;
   config.connect_timeout = std::chrono::seconds(20);
-  config.stall = kTransferStall;
+  config.stall = transfer_stall();
   config.redirect_policy = curseforge_redirect_policy;
   return HttpClient::create(std::move(config));
 }

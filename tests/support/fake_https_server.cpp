@@ -436,4 +436,8 @@ ScopedHttpTestHooks::ScopedHttpTestHooks(std::vector<std::string> connect_to, co
 
 ScopedHttpTestHooks::~ScopedHttpTestHooks() { set_http_test_hooks(std::nullopt); }
 
+ScopedTransferStall::ScopedTransferStall(StallBound bound) { set_transfer_stall_for_tests(bound); }
+
+ScopedTransferStall::~ScopedTransferStall() { set_transfer_stall_for_tests(std::nullopt); }
+
 }  // namespace zenvar::testing

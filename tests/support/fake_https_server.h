@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/http_client.h"
 #include "support/test_certificates.h"
 
 namespace zenvar::testing {
@@ -179,6 +180,17 @@ class ScopedHttpTestHooks {
   ~ScopedHttpTestHooks();
   ScopedHttpTestHooks(const ScopedHttpTestHooks&) = delete;
   ScopedHttpTestHooks& operator=(const ScopedHttpTestHooks&) = delete;
+};
+
+// Gives every download client of the launcher this stall bound (transfer_stall) for the guard's
+// lifetime, so that a test of a stalled transfer waits a moment, not the launcher's half minute;
+// at its end the launcher's own bound is back.
+class ScopedTransferStall {
+ public:
+  explicit ScopedTransferStall(StallBound bound);
+  ~ScopedTransferStall();
+  ScopedTransferStall(const ScopedTransferStall&) = delete;
+  ScopedTransferStall& operator=(const ScopedTransferStall&) = delete;
 };
 
 }  // namespace zenvar::testing
