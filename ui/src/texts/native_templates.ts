@@ -72,12 +72,14 @@ const placeholder = /\{(\w+)\}/g;
 // A template becomes a pattern for the whole text in which each placeholder takes one or more
 // characters of any kind, line breaks included, as few as possible, neither starting nor ending
 // with white space: the native side writes its values without blanks around them, so a text
-// with one more blank at its end is not the template's text.
+// with one more blank at its end is not the template's text. An {address} or a {path} never
+// holds ": ", the mark between a message and its causes: a message that ends in "({address})"
+// is told from its causes even when the last of them ends in ")" as well.
 export function compileTemplate(source: string): CompiledTemplate {
   const names: string[] = [];
   const body = source.replace(patternCharacters, "\\$&").replace(placeholder, (_, name: string) => {
     names.push(name);
-    return "(\\S(?:[\\s\\S]*?\\S)?)";
+    return name === "address" || name === "path" ? "(\\S(?:(?:(?!: )[\\s\\S])*?\\S)?)" : "(\\S(?:[\\s\\S]*?\\S)?)";
   });
   return { source, pattern: new RegExp(`^${body}$`), names };
 }
