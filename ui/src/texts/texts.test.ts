@@ -257,14 +257,31 @@ describe("translate", () => {
       "A resource could not be downloaded: 3f2a: the server sent a larger file than expected " +
         "(https://resources.download.minecraft.net/3f/3f2a).",
     );
-    // A refused answer names the file and its address before the reason.
+    // A refused answer names the file and its address before the reason; a damaged or unreadable
+    // cached version list names its file (with the system's reason) before the download's failure.
     expect(translateNative("client.jar indirilemedi (https://libraries.minecraft.net/client.jar): Geçersiz devam yanıtı.")).toBe(
       `client.jar could not be downloaded (https://libraries.minecraft.net/client.jar): ${EVERY_CATALOG.en["Geçersiz devam yanıtı."]}`,
+    );
+    const list = "/home/p/.local/share/ZenvarLauncher/version-manifest.json";
+    const unavailable = "Sunucu HTTP 503 Service Unavailable yanıtı verdi (https://piston-meta.mojang.com/mc/game/version_manifest_v2.json)";
+    const unavailableEnglish = fillPlaceholders(EVERY_CATALOG.en["Sunucu HTTP {error} yanıtı verdi ({address})"], {
+      error: "503 Service Unavailable",
+      address: "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json",
+    });
+    expect(translateNative(`Önbellekteki sürüm listesi (${list}) bozuk ve yenisi indirilemedi: ${unavailable}`)).toBe(
+      `The cached version list (${list}) is damaged, and a new one could not be downloaded: ${unavailableEnglish}`,
+    );
+    expect(translateNative(`Önbellekteki sürüm listesi okunamadı (Erişim izni yok: ${list}) ve yenisi indirilemedi: ${unavailable}`)).toBe(
+      `The cached version list could not be read (${fillPlaceholders(EVERY_CATALOG.en["Erişim izni yok: {path}"], { path: list })}), ` +
+        `and a new one could not be downloaded: ${unavailableEnglish}`,
     );
     const cutShort = fillPlaceholders(EVERY_CATALOG.en["JSON metni yarıda kesilmiş (satır {line}, sütun {column})"], {
       line: "1",
       column: "0",
     });
+    expect(translateNative(`Sürüm kataloğu okunamadı: Önbellekteki sürüm listesi (${list}) bozuk: JSON metni yarıda kesilmiş (satır 1, sütun 0)`)).toBe(
+      `The version catalogue could not be read: The cached version list (${list}) is damaged: ${cutShort}`,
+    );
     // An answer that is no list names its address, and the reason after it is shown in the language too.
     const address = "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json";
     expect(translateNative(`Yanıt okunamadı (${address}): JSON metni yarıda kesilmiş (satır 1, sütun 0)`)).toBe(
