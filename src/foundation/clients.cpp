@@ -9,7 +9,7 @@ Result<HttpClient> client(std::string user_agent, RedirectPolicy policy) {
   HttpClientConfig config;
   config.user_agent = std::move(user_agent);
   config.connect_timeout = std::chrono::seconds(20);
-  config.stall = kTransferStall;
+  config.stall = transfer_stall();
   config.redirect_policy = std::move(policy);
   return HttpClient::create(std::move(config));
 }

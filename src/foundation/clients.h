@@ -3,7 +3,7 @@
 // The HTTP clients of the launcher's downloads, each with its user agent, time-outs and
 // redirect rule. Every call builds a new client. A transfer of any of them that moves less than
 // 1 KiB a second for 30 s, waiting for its answer included, has stalled and fails
-// (kTransferStall).
+// (transfer_stall).
 
 #include <string>
 #include <vector>

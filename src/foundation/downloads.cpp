@@ -20,8 +20,9 @@ namespace zenvar {
 namespace {
 
 constexpr std::string_view kBadResume = "Geçersiz devam yanıtı.";
-// The first "{}" takes the target's file name, a second one the address.
-constexpr std::string_view kTooLarge = "{}: sunucu beklenenden büyük bir dosya gönderdi.";
+// The first "{}" takes the target's file name, the second one the address.
+constexpr std::string_view kTooLarge = "{}: sunucu beklenenden büyük bir dosya gönderdi ({}).";
+constexpr std::string_view kNotDownloadedFrom = "{} indirilemedi ({})";
 constexpr std::string_view kDigestMismatch = "İndirilen dosyanın bütünlük kontrolü başarısız: {} ({})";
 constexpr std::string_view kNotDownloaded = "{} indirilemedi";
 constexpr std::string_view kWaiting = "{} için sunucudan yanıt bekleniyor…";
@@ -69,7 +70,16 @@ struct Download {
   const std::atomic<bool>* cancel;
   std::function<void()> on_waiting;
 
-  Error too_large() const { return Error(fmt::format(kTooLarge, name)); }
+  Error too_large() const { return Error(fmt::format(kTooLarge, name, address)); }
+  Error refused(Error reason) const { return download_failure(name, address, std::move(reason)); }
+};
+
+// Why an answer to a request from an offset beyond 0 was left unread: it was not the rest of
+// the file.
+enum class Unread {
+  No,                  // the answer is written
+  NothingAfterOffset,  // 416
+  OtherRange,          // 206 for another range than the one asked for
 };
 
 // Writes the body of the final answer into the partial file, hashing it as it passes and
@@ -86,12 +96,20 @@ class PartialFileWriter final : public ResponseHandler {
 
   Status on_response(const HttpResponse& response) override {
     if (response.status == 416 && offset_ > 0) {
-      range_refused_ = true;
+      unread_ = Unread::NothingAfterOffset;
       return {};
     }
     if (is_error_status(response.status)) return std::unexpected(http_status_error(response));
     const bool resumed = response.status == 206;
-    if (resumed && !resumes_at(response.header("content-range"), offset_)) return fail(std::string(kBadResume));
+    if (resumed && !resumes_at(response.header("content-range"), offset_)) {
+      // A range from elsewhere cannot follow what the partial file holds; from the first byte
+      // there is nothing to go on from, so a wrong range then is the server's fault.
+      if (offset_ > 0) {
+        unread_ = Unread::OtherRange;
+        return {};
+      }
+      return keep_failure(download_.refused(Error(std::string(kBadResume))));
+    }
     written_ = resumed ? offset_ : 0;
     // A length that cannot fit is refused before any of the body is read.
     if (const auto declared = response.content_length(); declared && *declared > download_.limit - written_) {
@@ -110,7 +128,7 @@ class PartialFileWriter final : public ResponseHandler {
   }
 
   Status on_body(std::string_view piece) override {
-    if (range_refused_) return {};
+    if (unread_ != Unread::No) return {};
     if (cancelled(download_.cancel)) return fail(std::string(kCancelledMessage));
     if (piece.size() > download_.limit - written_) return refuse();
     written_ += piece.size();
@@ -119,13 +137,14 @@ class PartialFileWriter final : public ResponseHandler {
     return {};
   }
 
-  bool done() const override { return range_refused_; }
-  bool range_refused() const { return range_refused_; }
+  bool done() const override { return unread_ != Unread::No; }
+  // Why the answer was left unread, when it was.
+  Unread unread() const { return unread_; }
   // Whether the answer went on from what the partial file held.
   bool appended() const { return appended_; }
   // Whether the server declared or sent more than the download's limit.
   bool refused_as_too_large() const { return too_large_; }
-  // A failure of the partial file itself or a refused length: given as it is, since it names
+  // A failure of the partial file itself or a refused answer: given as it is, since it names
   // its file already.
   const std::optional<Error>& kept_failure() const { return kept_failure_; }
 
@@ -173,7 +192,7 @@ class PartialFileWriter final : public ResponseHandler {
   Digest digest_;
   int fd_ = -1;
   std::uint64_t written_ = 0;  // the partial file's length so far
-  bool range_refused_ = false;
+  Unread unread_ = Unread::No;
   bool appended_ = false;
   bool too_large_ = false;
   std::optional<Error> kept_failure_;
@@ -198,8 +217,8 @@ struct WholeFile {
 };
 
 // The partial file brought to the server's whole file, resumed from `offset`: when the server
-// has nothing after the offset and what is there is not the file, downloaded again from its
-// first byte.
+// has nothing after the offset and what is there is not the file, or answers with another range
+// than the one asked for, downloaded again from its first byte.
 Result<WholeFile> fetch_whole(const Download& download, std::uint64_t offset, std::string_view expected) {
   if (offset > download.limit) {
     // Left by a run without this bound: nothing in it can be part of the file.
@@ -209,13 +228,15 @@ Result<WholeFile> fetch_whole(const Download& download, std::uint64_t offset, st
   auto writer = std::make_unique<PartialFileWriter>(download, offset);
   if (auto sent = request_into(download, offset, *writer); !sent) return std::unexpected(sent.error());
 
-  if (writer->range_refused()) {
+  if (writer->unread() == Unread::NothingAfterOffset) {
     // The server has nothing after our offset: the partial file may already be whole.
     if (is_plain_file(download.partial)) {
       auto digest = file_digest(download.partial, download.algorithm);
       if (!digest) return std::unexpected(digest.error());
       if (*digest == expected) return WholeFile{std::move(*digest), true};
     }
+  }
+  if (writer->unread() != Unread::No) {
     remove_quietly(download.partial);
     writer = std::make_unique<PartialFileWriter>(download, 0);
     if (auto sent = request_into(download, 0, *writer); !sent) return std::unexpected(sent.error());
@@ -233,6 +254,10 @@ Status publish(const std::filesystem::path& partial, const std::filesystem::path
 }
 
 }  // namespace
+
+Error download_failure(std::string_view name, std::string_view address, Error reason) {
+  return Error(fmt::format(kNotDownloadedFrom, name, address), std::move(reason));
+}
 
 std::uint64_t SizeBound::limit() const {
   const std::uint64_t cap = kind == FileKind::Document ? kMaxDocumentBytes : kMaxArchiveBytes;

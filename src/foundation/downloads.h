@@ -46,17 +46,25 @@ struct SizeBound {
 //
 // An answer that declares a length beyond `size`'s limit is refused before its body is read, and
 // a body that passes the limit is stopped before the piece that would is written: "<name>: sunucu
-// beklenenden büyük bir dosya gönderdi." (name: the target's file name), and the partial file is
-// removed. A resumed file whose whole fails its digest is downloaded once more from its first
-// byte before "İndirilen dosyanın bütünlük kontrolü başarısız: <name> (<address>)" is given. A
-// failure of the transfer itself is "<name> indirilemedi" with the client's error as its cause;
-// a cancel stays "İşlem iptal edildi.", and a failure of the partial file is the file system's.
+// beklenenden büyük bir dosya gönderdi (<address>)." (name: the target's file name), and the
+// partial file is removed. A resume answered with nothing after the offset (416) or with another
+// range than the one asked for (206) starts again from the first byte in the same call, as does
+// a resumed file whose whole fails its digest; only when that fails too is the failure given:
+// "<name> indirilemedi (<address>)" with "Geçersiz devam yanıtı." as its cause for a wrong range,
+// "İndirilen dosyanın bütünlük kontrolü başarısız: <name> (<address>)" for a wrong digest. A
+// failure of the transfer itself is "<name> indirilemedi" with the client's error (which names the
+// address) as its cause; a cancel stays "İşlem iptal edildi.", and a failure of the partial file
+// is the file system's, naming it.
 // While the server keeps the transfer waiting (StallBound), `report` (when given) receives
 // "<name> için sunucudan yanıt bekleniyor…".
 Status download_verified(HttpClient& client, const Url& url, const std::filesystem::path& target,
                          std::string_view expected_digest, DigestAlgorithm algorithm, SizeBound size,
                          const std::atomic<bool>* cancel, VerifiedFiles* verified,
                          const std::function<void(const std::string&)>& report = nullptr);
+
+// The failure of a download whose answer the launcher refused: "<name> indirilemedi (<address>)"
+// with the reason as its cause. `address` is shown as given, so it must hold no secret.
+Error download_failure(std::string_view name, std::string_view address, Error reason);
 
 // The partial file of a download target: the whole target name plus ".part".
 std::filesystem::path partial_download_path(const std::filesystem::path& target);

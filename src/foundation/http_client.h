@@ -60,10 +60,18 @@ struct StallBound {
   std::uint64_t min_bytes_per_second = 1024;
   std::chrono::milliseconds window{std::chrono::seconds(30)};
   std::chrono::milliseconds notice_after{std::chrono::seconds(5)};
+
+  friend bool operator==(const StallBound&, const StallBound&) = default;
 };
 
 // The bound of the clients that download files: less than 1 KiB a second for 30 s has stalled.
 inline constexpr StallBound kTransferStall{};
+
+// The bound that every client downloading files is made with. In the launcher it is always
+// kTransferStall; a test build may shorten it (set_transfer_stall_for_tests, http_test_hooks.h),
+// so that a test of a stalled download need not wait half a minute. Defined beside the transfer
+// route that the executable links (transfer_route.h).
+StallBound transfer_stall();
 
 struct HttpClientConfig {
   std::string user_agent{kUserAgent};

@@ -11,6 +11,7 @@ namespace {
 
 std::mutex hooks_mutex;
 std::optional<HttpTestHooks> current_hooks;
+std::optional<StallBound> current_stall;
 
 std::optional<HttpTestHooks> hooks_now() {
   std::lock_guard lock(hooks_mutex);
@@ -26,6 +27,16 @@ void route_transfer(CURL* easy, curl_lists::Slist& list) {
   for (const std::string& entry : hooks->connect_to) curl_lists::append(list, entry);
   curl_easy_setopt(easy, CURLOPT_CONNECT_TO, list.get());
   if (!hooks->ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, hooks->ca_file.c_str());
+}
+
+StallBound transfer_stall() {
+  std::lock_guard lock(hooks_mutex);
+  return current_stall.value_or(kTransferStall);
+}
+
+void set_transfer_stall_for_tests(std::optional<StallBound> bound) {
+  std::lock_guard lock(hooks_mutex);
+  current_stall = bound;
 }
 
 void set_http_test_hooks(std::optional<HttpTestHooks> hooks) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/http_client.h"
+
 namespace zenvar {
 
 struct HttpTestHooks {
@@ -17,6 +19,8 @@ struct HttpTestHooks {
 };
 
 void set_http_test_hooks(std::optional<HttpTestHooks> hooks);
+// The stall bound of the download clients (transfer_stall); none restores kTransferStall.
+void set_transfer_stall_for_tests(std::optional<StallBound> bound);
 // Reads ZENVARLAUNCHER_TEST_CONNECT_TO (comma-separated) and ZENVARLAUNCHER_TEST_CA_FILE.
 void load_http_test_hooks_from_environment();
 

@@ -27,4 +27,7 @@ inline void append(Slist& list, const std::string& entry) {
 // Called for every transfer before it starts; `list` keeps alive any list it hands to the handle.
 void route_transfer(CURL* easy, curl_lists::Slist& list);
 
+// Each of the two also defines transfer_stall (http_client.h): the launcher's gives the
+// production bound, always.
+
 }  // namespace zenvar

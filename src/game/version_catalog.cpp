@@ -1,6 +1,9 @@
 #include "game/version_catalog.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -15,6 +18,7 @@
 #include "foundation/data_dir.h"
 #include "foundation/files.h"
 #include "foundation/http_client.h"
+#include "foundation/text.h"
 #include "foundation/url.h"
 #include "records/json/document.h"
 #include "records/json/record.h"
@@ -49,6 +53,11 @@ namespace {
 
 constexpr std::string_view kTooLarge = "Sürüm manifesti çok büyük.";
 constexpr std::string_view kCatalogUnreadable = "Sürüm kataloğu okunamadı";
+constexpr std::string_view kBadAnswer = "Yanıt okunamadı ({})";
+constexpr std::string_view kNoCache = "Sürüm listesi indirilemedi, önbellek yok: {}";
+constexpr std::string_view kCacheCorrupt = "Önbellekteki sürüm listesi ({}) bozuk";
+constexpr std::string_view kNotFetchedCacheCorrupt = "Önbellekteki sürüm listesi ({}) bozuk ve yenisi indirilemedi";
+constexpr std::string_view kNotFetchedCacheUnreadable = "Önbellekteki sürüm listesi okunamadı ({}) ve yenisi indirilemedi";
 
 // True while a background refresh runs; at most one runs at a time.
 std::atomic<bool> catalog_refresh_running{false};
@@ -104,10 +113,65 @@ const nlohmann::json& versions_of(const nlohmann::json& manifest) {
   return found == manifest.end() ? none : *found;
 }
 
-Result<nlohmann::json> read_cached_manifest(const std::filesystem::path& data_dir) {
-  auto text = read_file(data_dir / kVersionManifestFile);
-  if (!text) return std::unexpected(text.error());
-  return json::parse_value(*text);
+// The cached manifest as this run finds it. Only a valid one stands for the list: one that is
+// JSON and whose whole `versions` reads as a catalog, by the rule every stored answer passed.
+struct CachedManifest {
+  enum class State { Absent, Unreadable, Corrupt, Valid };
+  State state = State::Absent;
+  // What is wrong with it, naming the file: the read error (the system's reason, or no such
+  // file), or "Önbellekteki sürüm listesi (<path>) bozuk" with the JSON reader's error.
+  std::optional<Error> problem;
+  nlohmann::json manifest;              // when valid
+  std::vector<CatalogVersion> catalog;  // when valid
+
+  bool valid() const { return state == State::Valid; }
+};
+
+CachedManifest read_cached_manifest(const std::filesystem::path& data_dir) {
+  const std::filesystem::path file = data_dir / kVersionManifestFile;
+  auto text = read_file(file);
+  if (!text) {
+    struct stat info {};
+    const bool absent = ::stat(file.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return {.state = absent ? CachedManifest::State::Absent : CachedManifest::State::Unreadable,
+            .problem = std::move(text.error())};
+  }
+  const auto corrupt = [&](Error reason) {
+    return CachedManifest{.state = CachedManifest::State::Corrupt,
+                          .problem = Error(fmt::format(kCacheCorrupt, decode_lossy(file.native())), std::move(reason))};
+  };
+  auto manifest = json::parse_value(*text);
+  if (!manifest) return corrupt(std::move(manifest.error()));
+  auto catalog = read_catalog_versions(versions_of(*manifest));
+  if (!catalog) return corrupt(std::move(catalog.error()));
+  return {.state = CachedManifest::State::Valid, .manifest = std::move(*manifest), .catalog = std::move(*catalog)};
+}
+
+// The manifest's supported releases, in manifest order.
+Result<std::vector<ManifestVersion>> supported_releases(const nlohmann::json& manifest) {
+  auto versions = read_manifest_versions(versions_of(manifest));
+  if (!versions) return std::unexpected(versions.error());
+  std::erase_if(*versions, [](const ManifestVersion& version) {
+    return version.type != "release" || !is_supported_release(version.id);
+  });
+  return versions;
+}
+
+// The failure of a fetch when no valid cache can stand in: the fetch's error as it is when
+// there is no cache at all, else under a text that names the cached file and what is wrong
+// with it, so that the player learns which file to look at.
+Error without_a_valid_cache(const std::filesystem::path& data_dir, const CachedManifest& cached, Error fetch_error) {
+  switch (cached.state) {
+    case CachedManifest::State::Unreadable:
+      return Error(fmt::format(kNotFetchedCacheUnreadable, cached.problem->text()), std::move(fetch_error));
+    case CachedManifest::State::Corrupt:
+      return Error(fmt::format(kNotFetchedCacheCorrupt, decode_lossy((data_dir / kVersionManifestFile).native())),
+                   std::move(fetch_error));
+    case CachedManifest::State::Absent:
+    case CachedManifest::State::Valid:
+      break;
+  }
+  return fetch_error;
 }
 
 // An unsigned 32-bit decimal number, an optional leading "+" allowed, of at least `minimum`.
@@ -146,9 +210,13 @@ Status fetch_version_manifest(const std::filesystem::path& data_dir) {
   if (!client) return std::unexpected(client.error());
   auto url = Url::parse(kVersionManifestUrl);
   if (!url) return std::unexpected(url.error());
+  const std::string address = url->without_secrets();
   HttpRequest request{.url = std::move(*url)};
-  // Validators describe the stored manifest; without it they would only earn a bodiless answer.
-  if (is_cached_file(manifest_file)) {
+  // Validators describe the stored manifest; they are sent only while it is a valid list. For a
+  // missing one they would only earn a bodiless answer, and for an empty, cut-off or otherwise
+  // broken one "not modified" would keep the broken file for ever: the list is fetched whole.
+  const bool conditional = read_cached_manifest(data_dir).valid();
+  if (conditional) {
     if (stored.etag) request.headers.emplace_back("If-None-Match", *stored.etag);
     if (stored.modified) request.headers.emplace_back("If-Modified-Since", *stored.modified);
   }
@@ -156,17 +224,17 @@ Status fetch_version_manifest(const std::filesystem::path& data_dir) {
   // One byte beyond the limit is enough to tell an oversized body.
   auto answer = client->fetch(request, kMaxManifestBytes + 1);
   if (!answer) return std::unexpected(answer.error());
-  if (answer->response.status == 304 && is_cached_file(manifest_file)) return {};
+  if (answer->response.status == 304 && conditional && is_cached_file(manifest_file)) return {};
 
   const ManifestValidators fresh{.etag = plain_header(answer->response, "etag"),
                                  .modified = plain_header(answer->response, "last-modified")};
-  if (answer->bytes.size() > kMaxManifestBytes) return fail(std::string(kTooLarge));
+  // An answer that is no list names where it came from.
+  const auto bad_answer = [&](Error reason) { return fail(fmt::format(kBadAnswer, address), std::move(reason)); };
+  if (answer->bytes.size() > kMaxManifestBytes) return bad_answer(Error(std::string(kTooLarge)));
   // Only a manifest whose whole catalog reads may replace the cached one.
   const auto manifest = json::parse_value(answer->bytes);
-  if (!manifest) return std::unexpected(manifest.error());
-  if (auto versions = read_catalog_versions(versions_of(*manifest)); !versions) {
-    return std::unexpected(versions.error());
-  }
+  if (!manifest) return bad_answer(manifest.error());
+  if (auto versions = read_catalog_versions(versions_of(*manifest)); !versions) return bad_answer(versions.error());
 
   if (auto created = create_folders(data_dir); !created) return created;
   if (auto written = write_atomic(manifest_file, answer->bytes); !written) return written;
@@ -174,35 +242,40 @@ Status fetch_version_manifest(const std::filesystem::path& data_dir) {
 }
 
 Result<std::vector<CatalogVersion>> read_version_catalog(const std::filesystem::path& data_dir) {
-  auto manifest = read_cached_manifest(data_dir);
-  if (!manifest) {
-    if (auto fetched = fetch_version_manifest(data_dir); !fetched) return std::unexpected(fetched.error());
-    manifest = read_cached_manifest(data_dir);
-    if (!manifest) return fail(std::string(kCatalogUnreadable), manifest.error());
+  CachedManifest cached = read_cached_manifest(data_dir);
+  if (cached.valid()) return std::move(cached.catalog);
+  if (auto fetched = fetch_version_manifest(data_dir); !fetched) {
+    return std::unexpected(without_a_valid_cache(data_dir, cached, std::move(fetched.error())));
   }
-  return read_catalog_versions(versions_of(*manifest));
+  cached = read_cached_manifest(data_dir);
+  if (!cached.valid()) return fail(std::string(kCatalogUnreadable), std::move(*cached.problem));
+  return std::move(cached.catalog);
 }
 
 Result<std::optional<std::vector<ManifestVersion>>> find_manifest_version(const std::filesystem::path& data_dir) {
-  const auto text = read_file(data_dir / kVersionManifestFile);
-  if (!text) return std::optional<std::vector<ManifestVersion>>();
-  const auto manifest = json::parse_value(*text);
-  if (!manifest) return std::unexpected(manifest.error());
-  auto versions = read_manifest_versions(versions_of(*manifest));
-  if (!versions) return std::unexpected(versions.error());
-  std::erase_if(*versions, [](const ManifestVersion& version) {
-    return version.type != "release" || !is_supported_release(version.id);
-  });
-  return std::optional(std::move(*versions));
+  const CachedManifest cached = read_cached_manifest(data_dir);
+  if (cached.state == CachedManifest::State::Corrupt) return std::unexpected(*cached.problem);
+  if (!cached.valid()) return std::optional<std::vector<ManifestVersion>>();
+  auto releases = supported_releases(cached.manifest);
+  if (!releases) return std::unexpected(releases.error());
+  return std::optional(std::move(*releases));
 }
 
 Result<std::vector<ManifestVersion>> load_version_manifest(const std::filesystem::path& data_dir) {
   if (auto created = create_folders(data_dir); !created) return std::unexpected(created.error());
   const Status fetched = fetch_version_manifest(data_dir);
-  auto found = find_manifest_version(data_dir);
-  if (!found) return std::unexpected(found.error());
-  if (!*found) return fail(fmt::format("Sürüm listesi indirilemedi, önbellek yok: {}", fetched ? std::string() : fetched.error().text()));
-  return std::move(**found);
+  const CachedManifest cached = read_cached_manifest(data_dir);
+  // The cached list stands in for a fresh one that could not be had, without a warning here.
+  if (cached.valid()) return supported_releases(cached.manifest);
+  if (!fetched) {
+    if (cached.state == CachedManifest::State::Absent) {
+      return fail(fmt::format(kNoCache, fetched.error().text()));
+    }
+    return std::unexpected(without_a_valid_cache(data_dir, cached, fetched.error()));
+  }
+  // Fetched, and still nothing valid to read: what the file is says why.
+  if (cached.state == CachedManifest::State::Absent) return fail(fmt::format(kNoCache, cached.problem->text()));
+  return fail(std::string(kCatalogUnreadable), *cached.problem);
 }
 
 bool is_supported_release(std::string_view id) {

@@ -48,19 +48,31 @@ struct CatalogUpdate {
   std::optional<std::string> warning;
 };
 
-// One conditional request for the manifest. A fresh answer whose `versions` reads as a catalog
-// replaces both cache files, the manifest first; a not-modified answer changes nothing.
+// A cached manifest is valid when it is JSON whose whole `versions` reads as a catalog, the rule
+// every stored answer passed; an empty, cut-off or otherwise broken one is no cache to go on from.
+
+// One request for the manifest, conditional (the stored validators) only while the cached
+// manifest is valid. A fresh answer whose `versions` reads as a catalog replaces both cache
+// files, the manifest first; a not-modified answer to the conditional request changes nothing.
+// An answer that is too large or no catalog fails as "Yanıt okunamadı (<address>)" with the
+// reason as its cause; a failed request with the client's error, which names the address.
 Status fetch_version_manifest(const std::filesystem::path& data_dir);
 
-// The whole catalog from the cache, in manifest order; fetches only when there is no readable
-// cache.
+// The whole catalog from the cache, in manifest order; fetches only when the cache is not valid.
+// When that fetch fails the error is the fetch's, under "Önbellekteki sürüm listesi okunamadı
+// (<the read error, naming the file>) ve yenisi indirilemedi" or "Önbellekteki sürüm listesi
+// (<path>) bozuk ve yenisi indirilemedi" when there was a cache; when it succeeds and the cache
+// is still not valid, "Sürüm kataloğu okunamadı" with what is wrong with the file as its cause.
 Result<std::vector<CatalogVersion>> read_version_catalog(const std::filesystem::path& data_dir);
 
-// The supported releases from the cached copy only: none when the cache cannot be read at all,
-// the JSON reader's error when it can be read but not understood.
+// The supported releases from the cached copy only: none when the cache is missing or cannot be
+// read, "Önbellekteki sürüm listesi (<path>) bozuk" with the JSON reader's error as its cause
+// when it reads but is not valid.
 Result<std::optional<std::vector<ManifestVersion>>> find_manifest_version(const std::filesystem::path& data_dir);
 
-// The supported releases, refreshed from the network when possible, else from the cache.
+// The supported releases, refreshed from the network when possible, else from a valid cache.
+// Without one: "Sürüm listesi indirilemedi, önbellek yok: <the fetch error>" when there is no
+// cache file, the errors of read_version_catalog when there is one.
 Result<std::vector<ManifestVersion>> load_version_manifest(const std::filesystem::path& data_dir);
 
 // Release 1.13 or later by its id: "1.<n>…" with n ≥ 13, or any other "<n>…" with n ≥ 26,

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "foundation/clients.h"
+#include "foundation/downloads.h"
 #include "foundation/files.h"
 #include "foundation/service_hosts.h"
 #include "foundation/text.h"
@@ -59,20 +60,30 @@ Result<nlohmann::json> loader_profile_or_cache(const LoaderService& service, Htt
   return json::parse_value(*text);
 }
 
-// The SHA-1 that a library's ".sha1" companion on the service's hosts gives, lower case.
+// The SHA-1 that a library's ".sha1" companion on the service's hosts gives, lower case. Every
+// refusal names the digest file and its address.
 Result<std::string> fetch_fabric_digest(const LoaderService& service, HttpClient& client,
                                         const std::string& artifact_url) {
   const std::string address = artifact_url + ".sha1";
-  if (!is_allowed_url(service.hosts, address)) return fail("Fabric özet adresi reddedildi.");
+  const auto parsed = Url::parse(address);
+  // Only an address that parses is shown, and then without what could be a secret.
+  const std::string shown = parsed ? parsed->without_secrets() : std::string();
+  const std::string file_name = decode_lossy(percent_decode(shown.substr(shown.rfind('/') + 1)));
+  const auto refuse = [&](Error reason) -> std::unexpected<Error> {
+    if (shown.empty()) return std::unexpected(std::move(reason));
+    return std::unexpected(download_failure(file_name, shown, std::move(reason)));
+  };
+  if (!is_allowed_url(service.hosts, address)) return refuse(Error("Fabric özet adresi reddedildi."));
   auto bytes = fetch_capped(client, {.address = address,
                                      .cap = kFabricDigestCap,
                                      .too_big = "Fabric özet dosyası çok büyük.",
-                                     .success_only = true});
+                                     .success_only = true,
+                                     .file_name = file_name});
   if (!bytes) return std::unexpected(bytes.error());
   auto text = checked_utf8(std::move(*bytes));
-  if (!text) return std::unexpected(text.error());
+  if (!text) return refuse(text.error());
   const std::string_view digest = trim_unicode_whitespace(*text);
-  if (!is_sha1_hex(digest)) return fail("Fabric SHA-1 özeti geçersiz.");
+  if (!is_sha1_hex(digest)) return refuse(Error("Fabric SHA-1 özeti geçersiz."));
   return ascii_lower(digest);
 }
 

@@ -1,5 +1,8 @@
 #include "loaders/loader_json.h"
 
+#include <fmt/format.h>
+
+#include "foundation/downloads.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/url.h"
@@ -25,7 +28,14 @@ Result<std::string> fetch_capped(HttpClient& client, const CappedRequest& reques
   if (request.success_only && (status < 200 || status > 299)) {
     return std::unexpected(http_status_error(answer->response));
   }
-  if (answer->bytes.size() > request.cap) return fail(std::string(request.too_big));
+  if (answer->bytes.size() > request.cap) {
+    const std::string address = url->without_secrets();
+    Error too_big(std::string(request.too_big));
+    if (!request.file_name.empty()) {
+      return std::unexpected(download_failure(request.file_name, address, std::move(too_big)));
+    }
+    return fail(fmt::format("Yanıt okunamadı ({})", address), std::move(too_big));
+  }
   return std::move(answer->bytes);
 }
 

@@ -27,10 +27,14 @@ struct CappedRequest {
   std::size_t cap;           // the most bytes of the answer that are read
   std::string_view too_big;  // the error for a longer answer
   bool success_only = false; // refuse every status outside 200 to 299, not only 400 to 599
+  // The file the answer is, when it is one; empty for a service's answer.
+  std::string_view file_name;
 };
 
-// GETs the address: the client's error for a failed request or a refused status, `too_big` for
-// an answer over the cap; else the answer's bytes.
+// GETs the address: the client's error for a failed request or a refused status (both name the
+// address); for an answer over the cap, `too_big` as the cause of "<file name> indirilemedi
+// (<address>)" (download_failure), or of "Yanıt okunamadı (<address>)" without a file name;
+// else the answer's bytes.
 Result<std::string> fetch_capped(HttpClient& client, const CappedRequest& request);
 
 // A whole file parsed by the strict rules of the record kit (depth limit, no duplicate keys).

@@ -19,7 +19,7 @@ Result<HttpClient> optifine_mirror_client(bool follow_redirects) {
   HttpClientConfig config;
   config.user_agent = std::string(kUserAgent);
   config.connect_timeout = std::chrono::seconds(20);
-  config.stall = kTransferStall;
+  config.stall = transfer_stall();
   config.follow_redirects = follow_redirects;
   if (follow_redirects) config.redirect_policy = optifine_redirect_policy();
   return HttpClient::create(std::move(config));

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "foundation/digest.h"
+#include "foundation/downloads.h"
 #include "foundation/files.h"
 #include "foundation/service_hosts.h"
 #include "foundation/text.h"
@@ -23,6 +24,7 @@ constexpr std::size_t kDownloadRedirects = 3;
 constexpr std::uint64_t kOptiFineFileCap = 64ULL * 1024 * 1024;
 constexpr std::size_t kLaunchwrapperTextLimit = 64;
 constexpr std::string_view kLaunchClass = "net.minecraft.launchwrapper.Launch";
+constexpr std::string_view kFileTooLarge = "OptiFine dosyası çok büyük.";
 
 // Keeps the status and headers of an answer and none of its body.
 class HeadersOnly final : public ResponseHandler {
@@ -85,25 +87,34 @@ Result<FinalAddress> walk_mirror(const OptiFineInstall& install) {
   return fail("OptiFine aynası çok fazla yönlendirme yaptı.");
 }
 
-// Streams the installer into the staging folder, at most 64 MiB, hashing it as it passes.
+// Streams the installer into the staging folder, at most 64 MiB, hashing it as it passes. A
+// refusal names the file and the address it came from.
 class InstallerWriter final : public ResponseHandler {
  public:
-  InstallerWriter(StagedFile file, const std::atomic<bool>& cancel)
-      : file_(std::move(file)), digest_(DigestAlgorithm::Sha1), cancel_(cancel) {}
+  InstallerWriter(StagedFile file, std::string name, std::string address, const std::atomic<bool>& cancel)
+      : file_(std::move(file)),
+        name_(std::move(name)),
+        address_(std::move(address)),
+        digest_(DigestAlgorithm::Sha1),
+        cancel_(cancel) {}
 
   Status on_response(const HttpResponse& response) override {
     if (is_error_status(response.status)) return std::unexpected(http_status_error(response));
     if (const auto declared = response.content_length(); declared && *declared > kOptiFineFileCap) {
-      return fail("OptiFine dosyası çok büyük.");
+      return refuse(kFileTooLarge);
     }
     return {};
   }
   Status on_body(std::string_view piece) override {
     if (cancel_.load()) return fail(std::string(kCancelledMessage));
     total_ += piece.size();
-    if (total_ > kOptiFineFileCap) return fail("OptiFine dosyası çok büyük.");
+    if (total_ > kOptiFineFileCap) return refuse(kFileTooLarge);
     digest_.update(piece);
     return file_.write(piece);
+  }
+
+  std::unexpected<Error> refuse(std::string_view reason) const {
+    return std::unexpected(download_failure(name_, address_, Error(std::string(reason))));
   }
 
   // The written file's digest, once it has taken its name.
@@ -114,6 +125,8 @@ class InstallerWriter final : public ResponseHandler {
 
  private:
   StagedFile file_;
+  std::string name_;     // the staged file's name, as shown
+  std::string address_;  // the address without secrets, as shown
   Digest digest_;
   const std::atomic<bool>& cancel_;
   std::uint64_t total_ = 0;
@@ -122,7 +135,7 @@ class InstallerWriter final : public ResponseHandler {
 Result<std::filesystem::path> download_installer(const FinalAddress& address, const OptiFineInstall& install) {
   HttpClientConfig config;
   config.connect_timeout = std::chrono::seconds(20);
-  config.stall = kTransferStall;
+  config.stall = transfer_stall();
   config.redirect_policy = [](const Url&, std::span<const Url> visited) -> Status {
     if (visited.size() > kDownloadRedirects) return fail("OptiFine indirmesi çok fazla yönlendirildi.");
     return {};
@@ -133,13 +146,14 @@ Result<std::filesystem::path> download_installer(const FinalAddress& address, co
   const std::filesystem::path installer = install.staging_dir / "OptiFine.jar";
   auto file = StagedFile::create(installer);
   if (!file) return std::unexpected(file.error());
-  InstallerWriter writer(std::move(*file), install.cancel);
+  InstallerWriter writer(std::move(*file), decode_lossy(installer.filename().string()),
+                         address.url.without_secrets(), install.cancel);
   if (auto sent = client->send(HttpRequest{.url = address.url, .cancel = &install.cancel}, writer); !sent) {
     return std::unexpected(sent.error());
   }
   auto digest = writer.finish();
   if (!digest) return std::unexpected(digest.error());
-  if (*digest != address.sha1) return fail("OptiFine dosyası doğrulanamadı (SHA-1 eşleşmiyor).");
+  if (*digest != address.sha1) return writer.refuse("OptiFine dosyası doğrulanamadı (SHA-1 eşleşmiyor).");
   return installer;
 }
 

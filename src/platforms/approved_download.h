@@ -23,8 +23,9 @@ PartFileRules approved_mod_file_rules(const ModrinthFile& file);
 // `client` is the Modrinth client restricted to the CDN (modrinth_client(true)); the destination's
 // folder must exist. Fails with the texts of check_modrinth_file, the client's error for a
 // transport failure, a refused redirect or a status from 400 to 599, "Mod boyutu beklenen değeri
-// aşıyor." (more than the record's size), "Mod dosyası eksik indirildi." (less), "Mod sağlama
-// toplamı doğrulanamadı." (a digest differs), "İşlem iptal edildi." or the system's error text.
+// aşıyor." (more than the record's size), "Mod dosyası eksik indirildi." (less) or "Mod sağlama
+// toplamı doğrulanamadı." (a digest differs) as the cause of "<file> indirilemedi (<address>)",
+// "İşlem iptal edildi." or the system's error text.
 Status download_approved_mod(HttpClient& client, const ModrinthFile& file, const std::filesystem::path& destination,
                              const std::atomic<bool>& cancel, std::span<const std::string_view> endings);
 

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include <fmt/format.h>
+
+#include "foundation/downloads.h"
 #include "platforms/verified_part_file.h"
 
 namespace zenvar {
@@ -10,6 +13,7 @@ namespace {
 constexpr std::array<std::string_view, 2> kFileHosts{"edge.forgecdn.net", "mediafilez.forgecdn.net"};
 constexpr std::size_t kMaxAddressesBeforeRedirect = 4;
 constexpr std::string_view kDigestMismatch = "Dosya sağlama toplamı doğrulanamadı.";
+constexpr std::string_view kNotOnTheCdn = "İndirme adresi onaylı CurseForge CDN'inde değil.";
 
 bool is_file_server(const Url& url) {
   return url.scheme() == "https" && !url.has_credentials() && !url.port() &&
@@ -19,7 +23,7 @@ bool is_file_server(const Url& url) {
 Result<HttpClient> file_client() {
   HttpClientConfig config;
   config.connect_timeout = std::chrono::seconds(20);
-  config.stall = kTransferStall;
+  config.stall = transfer_stall();
   config.redirect_policy = curseforge_redirect_policy;
   return HttpClient::create(std::move(config));
 }
@@ -41,9 +45,16 @@ Status curseforge_redirect_policy(const Url& next, std::span<const Url> visited)
 Status download_curseforge_file(const ModrinthFile& record, const std::filesystem::path& target,
                                 const std::atomic<bool>& cancel, const CurseForgeProgress* progress) {
   const auto url = Url::parse(record.url);
-  if (!url || !is_file_server(*url)) return fail("İndirme adresi onaylı CurseForge CDN'inde değil.");
+  // An address that does not parse is not shown: nothing says what it holds.
+  if (!url) return fail(fmt::format("{} indirilemedi", record.filename), Error(std::string(kNotOnTheCdn)));
+  const std::string address = url->without_secrets();
+  if (!is_file_server(*url)) {
+    return std::unexpected(download_failure(record.filename, address, Error(std::string(kNotOnTheCdn))));
+  }
   // A file that cannot be verified is not fetched at all.
-  if (!record.hashes.sha1) return fail(std::string(kDigestMismatch));
+  if (!record.hashes.sha1) {
+    return std::unexpected(download_failure(record.filename, address, Error(std::string(kDigestMismatch))));
+  }
   auto client = file_client();
   if (!client) return std::unexpected(client.error());
   const PartFileRules rules{.expected_size = record.size,

@@ -41,9 +41,11 @@ struct CurseForgeProgress {
 // another address and with "Dosya sağlama toplamı doğrulanamadı." for a record without SHA-1;
 // with the client's error for a transport failure, a refused redirect or a status from 400 to
 // 599; with the system's error when the partial file exists already (it is left as it was); with
-// "İşlem iptal edildi.", "Dosya beklenen boyutu aşıyor.", "Dosya eksik indirildi." or "Dosya
-// sağlama toplamı doğrulanamadı.". On failure the target is untouched and the partial file
-// removed (kept only after a failed final rename).
+// "İşlem iptal edildi."; or with "Dosya beklenen boyutu aşıyor.", "Dosya eksik indirildi." or
+// "Dosya sağlama toplamı doğrulanamadı." for an answer that is not the file. Each refusal of the
+// launcher's own is the cause of "<file name> indirilemedi (<address>)" (download_failure; only
+// the file name when the address does not parse). On failure the target is untouched and the
+// partial file removed (kept only after a failed final rename).
 Status download_curseforge_file(const ModrinthFile& record, const std::filesystem::path& target,
                                 const std::atomic<bool>& cancel, const CurseForgeProgress* progress = nullptr);
 

@@ -23,9 +23,14 @@ bool same_digest(const std::optional<std::string>& expected, std::optional<Diges
 // digests each piece.
 class PartFileSink final : public ResponseHandler {
  public:
-  PartFileSink(std::filesystem::path partial, const PartFileRules& rules, const std::atomic<bool>& cancel,
-               const std::function<void(std::uint64_t)>& on_piece)
-      : partial_(std::move(partial)), rules_(rules), cancel_(cancel), on_piece_(on_piece) {
+  PartFileSink(std::filesystem::path partial, std::string name, std::string address, const PartFileRules& rules,
+               const std::atomic<bool>& cancel, const std::function<void(std::uint64_t)>& on_piece)
+      : partial_(std::move(partial)),
+        name_(std::move(name)),
+        address_(std::move(address)),
+        rules_(rules),
+        cancel_(cancel),
+        on_piece_(on_piece) {
     if (rules.digests.sha1) sha1_.emplace(DigestAlgorithm::Sha1);
     if (rules.digests.sha512) sha512_.emplace(DigestAlgorithm::Sha512);
   }
@@ -40,7 +45,7 @@ class PartFileSink final : public ResponseHandler {
     if (is_error_status(response.status)) return std::unexpected(http_status_error(response));
     // A length that cannot fit is refused before the file is made or any of the body read.
     if (const auto declared = response.content_length(); declared && *declared > rules_.max_size) {
-      return fail(rules_.too_large);
+      return refuse(rules_.too_large);
     }
     fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd_ < 0) return std::unexpected(file_error(errno, partial_));
@@ -50,7 +55,7 @@ class PartFileSink final : public ResponseHandler {
 
   Status on_body(std::string_view piece) override {
     received_ += piece.size();
-    if (received_ > rules_.max_size) return fail(rules_.too_large);
+    if (received_ > rules_.max_size) return refuse(rules_.too_large);
     for (std::string_view rest = piece; !rest.empty();) {
       const ssize_t written = ::write(fd_, rest.data(), rest.size());
       if (written < 0 && errno == EINTR) continue;
@@ -65,9 +70,9 @@ class PartFileSink final : public ResponseHandler {
 
   // After the whole body: length, digests and the sync, then the partial file is closed.
   Status finish() {
-    if (received_ != rules_.expected_size) return fail(rules_.too_short);
-    if (rules_.digests.sha1 && !same_digest(rules_.digests.sha1, sha1_)) return fail(rules_.digest_mismatch);
-    if (rules_.digests.sha512 && !same_digest(rules_.digests.sha512, sha512_)) return fail(rules_.digest_mismatch);
+    if (received_ != rules_.expected_size) return refuse(rules_.too_short);
+    if (rules_.digests.sha1 && !same_digest(rules_.digests.sha1, sha1_)) return refuse(rules_.digest_mismatch);
+    if (rules_.digests.sha512 && !same_digest(rules_.digests.sha512, sha512_)) return refuse(rules_.digest_mismatch);
     if (::fsync(fd_) != 0) return std::unexpected(file_error(errno, partial_));
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) return std::unexpected(file_error(errno, partial_));
@@ -78,7 +83,14 @@ class PartFileSink final : public ResponseHandler {
   void keep() { remove_partial_ = false; }
 
  private:
+  // The rules' text for an answer that is not the file, under the file's name and address.
+  std::unexpected<Error> refuse(const std::string& reason) const {
+    return std::unexpected(download_failure(name_, address_, Error(reason)));
+  }
+
   std::filesystem::path partial_;
+  std::string name_;     // the destination's file name, as shown
+  std::string address_;  // the address without secrets, as shown
   const PartFileRules& rules_;
   const std::atomic<bool>& cancel_;
   const std::function<void(std::uint64_t)>& on_piece_;
@@ -95,7 +107,8 @@ Status download_to_verified_file(HttpClient& client, const Url& url, const std::
                                  const PartFileRules& rules, const std::atomic<bool>& cancel,
                                  const std::function<void(std::uint64_t received)>& on_piece) {
   const std::filesystem::path partial = partial_download_path(destination);
-  PartFileSink sink(partial, rules, cancel, on_piece);
+  PartFileSink sink(partial, decode_lossy(destination.filename().string()), url.without_secrets(), rules, cancel,
+                    on_piece);
   if (auto sent = client.send(HttpRequest{.url = url, .cancel = &cancel}, sink); !sent) return sent;
   if (auto finished = sink.finish(); !finished) return finished;
   sink.keep();

@@ -28,7 +28,9 @@ struct PartFileRules {
 
 // GETs the address and streams the answer's body through the partial file to the destination.
 // A status from 400 to 599 fails with the client's status error, and a declared length beyond
-// the maximum with the rules' text for too large, before any file is made; a partial file that
+// the maximum with the rules' text for too large, before any file is made. Each of the rules'
+// texts comes as the cause of "<name> indirilemedi (<address>)" (download_failure: the
+// destination's file name, the address without secrets); a partial file that
 // already exists fails with the system's error and is left as it was. The
 // cancel flag is read before the first piece and after each one ("İşlem iptal edildi."). After
 // each written piece `on_piece` (when given) receives the bytes received so far. Every failure

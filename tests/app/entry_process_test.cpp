@@ -220,6 +220,25 @@ TEST_F(EntryProcess, SmokeLaunchInstallsAndPlaysTheVersionThenReusesEverything) 
   EXPECT_EQ(services().downloads(), downloads);
 }
 
+// A version list left empty or cut off (a full disk, a crash) while its validators stay is no
+// base for "not modified", which the mirror answers to the stored ETag: the next run fetches
+// the list whole, puts it in place and plays the installed version.
+TEST_F(EntryProcess, AnEmptyOrCutOffVersionListIsFetchedWholeAndTheRunPlays) {
+  const platform::CapturedRun first = run({"--smoke-launch", services().version_id()});
+  ASSERT_EQ(first.exit, (platform::ExitStatus{.value = 0})) << first.standard_error;
+  const fs::path list = data_dir() / "version-manifest.json";
+  const std::string whole = testing::read_file_text(list);
+  ASSERT_TRUE(fs::exists(data_dir() / "version-manifest-http.json"));
+  for (const std::string& damaged : {std::string(), whole.substr(0, whole.size() / 2)}) {
+    SCOPED_TRACE(damaged.size());
+    testing::write_file(list, damaged);
+    const platform::CapturedRun ran = run({"--smoke-launch", services().version_id()});
+    ASSERT_EQ(ran.exit, (platform::ExitStatus{.value = 0})) << ran.standard_error;
+    EXPECT_EQ(lines_of(ran.standard_output).back(), "Oyun kapandı. Yeniden oynamaya hazır.");
+    EXPECT_EQ(testing::read_file_text(list), whole);
+  }
+}
+
 TEST_F(EntryProcess, InstallJavaInstallsOnceThenFindsItInstalled) {
   const platform::CapturedRun first = run({"--install-java", "+17"});
   ASSERT_EQ(first.exit, (platform::ExitStatus{.value = 0})) << first.standard_error;

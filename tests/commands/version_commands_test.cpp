@@ -223,8 +223,12 @@ TEST(VersionCommands, ACatalogThatCannotBeReadStartsNoRefresh) {
   LoopFixture core;
   write_file(core.data.path() / "version-manifest.json", "{not json");
 
+  // The broken cache was no base for "not modified": the request went without validators, and
+  // the server's bodiless answer could not replace it.
   const std::string failure = core.call("list_version_catalog").failure();
-  EXPECT_TRUE(failure.starts_with("Sürüm kataloğu okunamadı: ")) << failure;
+  EXPECT_TRUE(failure.starts_with("Önbellekteki sürüm listesi (" + (core.data.path() / "version-manifest.json").string() +
+                                  ") bozuk ve yenisi indirilemedi: Yanıt okunamadı ("))
+      << failure;
   // The read asked the server once; a refresh would have asked again.
   EXPECT_EQ(server.requests().size(), 1u);
   EXPECT_FALSE(emitted_catalog(core));

@@ -106,14 +106,49 @@ TEST_F(DownloadTest, ResumesAPartialFileWithARangeRequest) {
   EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
 }
 
-TEST_F(DownloadTest, AResumeAnswerForAnotherOffsetIsRefusedAndThePartialKept) {
+// A mirror that answers a resume with another range than the one asked for (here the whole file
+// from byte 0) cannot be followed from what the partial file holds: the same call starts again
+// from the first byte, so one run succeeds and no partial file is left to repeat the request.
+TEST_F(DownloadTest, AResumeAnsweredWithAnotherRangeStartsAgainFromTheFirstByte) {
   write_file(partial(), pattern_bytes(0, 1000));
   server_.on("libraries.minecraft.net", "/client.jar", [](const testing::RecordedRequest&) {
-    return Answer{.status = 206, .headers = {{"Content-Range", "bytes 999-299999/300000"}},
-                  .body = Body::pattern(kSize).part(999, kSize - 999)};
+    return Answer{.status = 206, .headers = {{"Content-Range", "bytes 0-299999/300000"}}, .body = Body::pattern(kSize)};
   });
-  EXPECT_EQ(download().error().text(), "client.jar indirilemedi: Geçersiz devam yanıtı.");
-  EXPECT_EQ(read_file_text(partial()), pattern_bytes(0, 1000));
+  ASSERT_TRUE(download());
+  EXPECT_EQ(read_file_text(target()), pattern_bytes(0, kSize));
+  EXPECT_FALSE(std::filesystem::exists(partial()));
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 2U);
+  EXPECT_EQ(requests[0].header("range"), "bytes=1000-");
+  EXPECT_FALSE(requests[1].header("range"));
+}
+
+// Only a wrong range to the request from the first byte too is reported, naming the file and its
+// address; the partial file that led to it is gone, so the next run asks afresh.
+TEST_F(DownloadTest, AWrongRangeFromTheFirstByteIsReportedWithTheFileAndAddress) {
+  // The empty one stands for an answer without a Content-Range.
+  const std::string bad_ranges[] = {"bytes 999-299999/300000", "bytes 1-299999/300000", "bytes */300000",
+                                    "items 0-1/2", ""};
+  for (const std::string& content_range : bad_ranges) {
+    SCOPED_TRACE(content_range);
+    const std::size_t before = server_.requests().size();
+    write_file(partial(), pattern_bytes(0, 1000));
+    server_.on("libraries.minecraft.net", "/client.jar", [content_range](const testing::RecordedRequest&) {
+      testing::HeaderList headers;
+      if (!content_range.empty()) headers.emplace_back("Content-Range", content_range);
+      return Answer{.status = 206, .headers = headers, .body = Body::pattern(kSize).part(999, 1000)};
+    });
+    auto refused = download();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(),
+              "client.jar indirilemedi (https://libraries.minecraft.net/client.jar): Geçersiz devam yanıtı.");
+    EXPECT_EQ(server_.requests().size(), before + 2);
+    EXPECT_FALSE(std::filesystem::exists(partial()));
+    EXPECT_FALSE(std::filesystem::exists(target()));
+  }
+  serve(Answer{.body = Body::pattern(kSize), .ranges = Ranges::Honour});
+  ASSERT_TRUE(download());
+  EXPECT_FALSE(server_.requests().back().header("range"));
 }
 
 TEST_F(DownloadTest, APartialAnswerFromTheFirstByteCreatesThePartialFile) {
@@ -216,7 +251,8 @@ TEST_F(DownloadTest, MoreThanTheFileCanHoldNeverReachesTheDisk) {
     serve(c.answer);
     auto refused = download(pattern_digest("sha1", kSize), nullptr, c.size);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().text(), "client.jar: sunucu beklenenden büyük bir dosya gönderdi.");
+    EXPECT_EQ(refused.error().text(),
+              "client.jar: sunucu beklenenden büyük bir dosya gönderdi (https://libraries.minecraft.net/client.jar).");
     EXPECT_FALSE(std::filesystem::exists(partial()));
     EXPECT_FALSE(std::filesystem::exists(target()));
   }
@@ -224,6 +260,45 @@ TEST_F(DownloadTest, MoreThanTheFileCanHoldNeverReachesTheDisk) {
   // Exactly the bound is no more than the file can hold.
   serve(Answer{.body = Body::pattern(kSize), .framing = testing::Framing::Chunked});
   ASSERT_TRUE(download());
+}
+
+// A declared length beyond what the file can hold is refused from the headers alone: the server
+// holds the body back until the client has had the headers, and none of it has gone out when the
+// download ends. Without that refusal the body would flow and be cut only at the bound.
+TEST_F(DownloadTest, ADeclaredLengthBeyondTheFileIsRefusedBeforeAnyOfTheBody) {
+  struct Case {
+    const char* what;
+    std::uint64_t partial;  // bytes of a partial file from an earlier run
+    FakeHttpsServer::Handler answer;
+  };
+  const auto held = [](Answer answer) {
+    answer.body_delay = std::chrono::seconds(10);
+    return [answer](const testing::RecordedRequest&) { return answer; };
+  };
+  const Case cases[] = {
+      {"5 GB declared", 0,
+       held(Answer{.headers = {{"Content-Length", "5000000000"}}, .body = Body::pattern(kSize + 1)})},
+      {"one byte more than the file", 0,
+       held(Answer{.headers = {{"Content-Length", std::to_string(kSize + 1)}}, .body = Body::pattern(kSize + 1)})},
+      {"a resume declaring more than the rest of the file", 1000,
+       held(Answer{.status = 206,
+                   .headers = {{"Content-Range", "bytes 1000-300000/300001"}, {"Content-Length", std::to_string(kSize - 999)}},
+                   .body = Body::pattern(kSize + 1).part(1000, kSize - 999)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(partial());
+    if (c.partial > 0) write_file(partial(), pattern_bytes(0, c.partial));
+    server_.on("libraries.minecraft.net", "/client.jar", c.answer);
+    const std::uint64_t sent_before = server_.body_bytes_sent();
+    auto refused = download();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(),
+              "client.jar: sunucu beklenenden büyük bir dosya gönderdi (https://libraries.minecraft.net/client.jar).");
+    EXPECT_EQ(server_.body_bytes_sent(), sent_before);
+    EXPECT_FALSE(std::filesystem::exists(partial()));
+    EXPECT_FALSE(std::filesystem::exists(target()));
+  }
 }
 
 // A partial file longer than the file can be (left by a run that had no bound) is no start for

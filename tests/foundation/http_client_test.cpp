@@ -213,16 +213,50 @@ TEST_F(HttpClientTest, ATransferThatStallsFailsNamingTheAddress) {
   }
 }
 
-// The download clients' own bound: a server that accepts and never answers is given up within
-// a minute, not after the five minutes of a request time-out.
-TEST_F(HttpClientTest, TheDownloadClientsGiveUpOnASilentServerWithinAMinute) {
-  server_.on("piston-data.mojang.com", "/client.jar", Answer{.body = "late", .delay = std::chrono::minutes(10)});
-  const auto started = std::chrono::steady_clock::now();
-  auto body = game_files_http_client().value().fetch(get("https://piston-data.mojang.com/client.jar"), 10);
-  const auto waited = std::chrono::steady_clock::now() - started;
-  ASSERT_FALSE(body);
-  EXPECT_EQ(body.error().text(), "Bağlantı durdu; sunucudan yeterli veri gelmiyor (https://piston-data.mojang.com/client.jar)");
-  EXPECT_LT(waited, std::chrono::seconds(60));
+// The launcher's own bound, checked here once: less than 1 KiB a second over 30 s has stalled,
+// and the waiting is told after 5 s. Every download client is made with it unless a test has
+// shortened it.
+TEST(TransferStall, TheLaunchersBoundIsOneKibibyteASecondOverThirtySeconds) {
+  EXPECT_EQ(kTransferStall.min_bytes_per_second, 1024U);
+  EXPECT_EQ(kTransferStall.window, std::chrono::seconds(30));
+  EXPECT_EQ(kTransferStall.notice_after, std::chrono::seconds(5));
+  EXPECT_EQ(transfer_stall(), kTransferStall);
+  const StallBound short_bound{.window = std::chrono::milliseconds(900), .notice_after = std::chrono::milliseconds(300)};
+  {
+    const testing::ScopedTransferStall shortened(short_bound);
+    EXPECT_EQ(transfer_stall(), short_bound);
+  }
+  EXPECT_EQ(transfer_stall(), kTransferStall);
+}
+
+// Every client that downloads files has the stall bound (under a shortened window here): a
+// steady answer slower than the bound's pace is ended, and a server that accepts and never
+// answers is given up on by it, not after the minutes of a request time-out.
+TEST_F(HttpClientTest, TheDownloadClientsEndASilentOrTooSlowTransferByTheStallBound) {
+  const testing::ScopedTransferStall shortened(StallBound{.min_bytes_per_second = 64 * 1024,
+                                                          .window = std::chrono::milliseconds(600),
+                                                          .notice_after = std::chrono::milliseconds(200)});
+  server_.on("piston-data.mojang.com", "/silent.jar", Answer{.body = "late", .delay = std::chrono::minutes(10)});
+  // About 20 KiB a second: far beyond the launcher's own pace, below the shortened one.
+  server_.on("piston-data.mojang.com", "/slow.jar",
+             Answer{.body = Body::pattern(64 * 1024), .piece_size = 4096, .pause = std::chrono::milliseconds(200)});
+  const std::pair<const char*, std::function<Result<HttpClient>()>> clients[] = {
+      {"downloads", download_http_client},
+      {"game files", game_files_http_client},
+      {"loader files", loader_http_client},
+      {"the launch", game_http_client},
+      {"Fabric", [] { return fabric_http_client({"piston-data.mojang.com"}); }},
+      {"Modrinth", [] { return modrinth_client(false); }},
+  };
+  for (const auto& [what, make] : clients) {
+    SCOPED_TRACE(what);
+    auto body = make().value().fetch(get("https://piston-data.mojang.com/slow.jar"), 1 << 20);
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().text(), "Bağlantı durdu; sunucudan yeterli veri gelmiyor (https://piston-data.mojang.com/slow.jar)");
+  }
+  auto silent = game_files_http_client().value().fetch(get("https://piston-data.mojang.com/silent.jar"), 1 << 20);
+  ASSERT_FALSE(silent);
+  EXPECT_EQ(silent.error().text(), "Bağlantı durdu; sunucudan yeterli veri gelmiyor (https://piston-data.mojang.com/silent.jar)");
 }
 
 // A request that does not get through says so in the launcher's words, naming the address, and

@@ -131,17 +131,14 @@ TEST_F(GameFilesTest, EveryFileIsBoundedByTheSizeItsSourceGives) {
   struct Case {
     std::string relative;  // the file below the data folder
     std::string address;
-    std::string error;
+    std::string named;  // what the refusal begins with
   };
   const Case cases[] = {
-      {"minecraft/versions/1.20.1/1.20.1.jar", document["downloads"]["client"]["url"].get<std::string>(),
-       "1.20.1.jar: sunucu beklenenden büyük bir dosya gönderdi."},
+      {"minecraft/versions/1.20.1/1.20.1.jar", document["downloads"]["client"]["url"].get<std::string>(), "1.20.1.jar"},
       {library, "https://libraries.minecraft.net/" + library.substr(std::string("minecraft/libraries/").size()),
-       "lib1-1.0.jar: sunucu beklenenden büyük bir dosya gönderdi."},
-      {"minecraft/assets/indexes/5.json", document["assetIndex"]["url"].get<std::string>(),
-       "5.json: sunucu beklenenden büyük bir dosya gönderdi."},
-      {asset, "https://resources.download.minecraft.net/" + hash.substr(0, 2) + "/" + hash,
-       "Kaynak indirilemedi: " + hash + ": sunucu beklenenden büyük bir dosya gönderdi."},
+       "lib1-1.0.jar"},
+      {"minecraft/assets/indexes/5.json", document["assetIndex"]["url"].get<std::string>(), "5.json"},
+      {asset, "https://resources.download.minecraft.net/" + hash.substr(0, 2) + "/" + hash, "Kaynak indirilemedi: " + hash},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.relative);
@@ -150,7 +147,7 @@ TEST_F(GameFilesTest, EveryFileIsBoundedByTheSizeItsSourceGives) {
     std::filesystem::remove_all(data() / "minecraft");  // nothing of an earlier case in place
     auto fetched = install();
     ASSERT_FALSE(fetched);
-    EXPECT_EQ(fetched.error().text(), c.error);
+    EXPECT_EQ(fetched.error().text(), c.named + ": sunucu beklenenden büyük bir dosya gönderdi (" + c.address + ").");
     EXPECT_FALSE(std::filesystem::exists(data() / c.relative));
     EXPECT_FALSE(std::filesystem::exists(data() / (c.relative + ".part")));
     version_.serve(server_);

@@ -234,7 +234,8 @@ TEST_F(JavaInstallTest, AFailedQueryOrDownloadEndsTheInstallation) {
   // The package's size from the answer bounds the archive.
   serve(archive, 17, true);
   server_.on("objects.githubusercontent.com", kAssetPath, Answer{.body = archive + "tampered"});
-  EXPECT_EQ(install().error().text(), "java-17.tar.gz: sunucu beklenenden büyük bir dosya gönderdi.");
+  EXPECT_EQ(install().error().text(), "java-17.tar.gz: sunucu beklenenden büyük bir dosya gönderdi (https://github.com" +
+                                          std::string(kReleasePath) + ").");
   EXPECT_FALSE(fs::exists(runtimes() / "java-17.tar.gz.part"));
   EXPECT_FALSE(fs::exists(runtimes() / "17"));
 }

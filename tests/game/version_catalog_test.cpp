@@ -58,6 +58,7 @@ constexpr const char* kOtherCatalog =
     R"("releaseTime":"2024-06-13T08:24:03+00:00","installed":false}])";
 
 constexpr const char* kUserAgentWithContact = "ZenvarLauncher/1.0.0 (github.com/ZenvarLauncher/ZenvarLauncher)";
+constexpr const char* kAddress = "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json";
 
 std::vector<std::string> ids(const std::vector<ManifestVersion>& versions) {
   std::vector<std::string> result;
@@ -171,13 +172,15 @@ TEST_F(VersionCatalogTest, TheBodyLimitIsExact) {
   EXPECT_EQ(read_file_text(manifest_file()), exact);
 
   serve(Answer{.headers = {{"ETag", "\"big\""}}, .body = std::string(kManifest) + std::string(kMaxManifestBytes, ' ')});
-  EXPECT_EQ(fetch_version_manifest(data()).error().text(), "Sürüm manifesti çok büyük.");
+  EXPECT_EQ(fetch_version_manifest(data()).error().text(),
+            std::string("Yanıt okunamadı (") + kAddress + "): Sürüm manifesti çok büyük.");
   EXPECT_EQ(read_file_text(manifest_file()), exact);
   EXPECT_EQ(read_file_text(validators_file()), R"({"etag":null,"modified":null})");
 
   exact.push_back(' ');
   serve(Answer{.body = exact});
-  EXPECT_EQ(fetch_version_manifest(data()).error().text(), "Sürüm manifesti çok büyük.");
+  EXPECT_EQ(fetch_version_manifest(data()).error().text(),
+            std::string("Yanıt okunamadı (") + kAddress + "): Sürüm manifesti çok büyük.");
 }
 
 TEST_F(VersionCatalogTest, ARedirectIsTakenAsTheAnswerAndNotFollowed) {
@@ -192,32 +195,72 @@ TEST_F(VersionCatalogTest, ARedirectIsTakenAsTheAnswerAndNotFollowed) {
   EXPECT_EQ(read_file_text(manifest_file()), kManifest);
 }
 
+// An answer that is no list names the address it came from, with the reason after it.
 TEST_F(VersionCatalogTest, RefusedAnswersWriteNothing) {
   const std::string without_sha1 = R"({"versions":[{"id":"1.20.4","type":"release","url":"https://x/1.json"}]})";
+  const std::string bad_answer = std::string("Yanıt okunamadı (") + kAddress + "): ";
   struct Case {
     Answer answer;
-    std::string error;  // empty: any JSON reader's text
+    std::string error;
   };
   const Case cases[] = {
-      {Answer{.body = without_sha1}, "missing field `sha1`"},
-      {Answer{.body = R"({"latest":{}})"}, "invalid type: null, expected a sequence"},
+      {Answer{.body = without_sha1}, bad_answer + "missing field `sha1`"},
+      {Answer{.body = R"({"latest":{}})"}, bad_answer + "invalid type: null, expected a sequence"},
       {Answer{.body = R"({"versions":[{"id":"1","type":"release","url":"u","sha1":"s","releaseTime":null}]})"},
-       "invalid type: null, expected a string"},
-      {Answer{.body = "<html>"}, ""},
-      {Answer{.status = 404, .body = kManifest},
-       "Sunucu HTTP 404 Not Found yanıtı verdi (https://piston-meta.mojang.com/mc/game/version_manifest_v2.json)"},
-      {Answer{.status = 304}, ""},  // not modified, but there is nothing to keep
+       bad_answer + "invalid type: null, expected a string"},
+      {Answer{.body = "<html>"}, bad_answer + "JSON söz dizimi hatası (satır 1, sütun 1)"},
+      {Answer{.body = R"({"versions":[)"}, bad_answer + "JSON metni yarıda kesilmiş (satır 1, sütun 13)"},
+      {Answer{.status = 404, .body = kManifest}, std::string("Sunucu HTTP 404 Not Found yanıtı verdi (") + kAddress + ")"},
+      // Not modified, but there is nothing to keep.
+      {Answer{.status = 304}, bad_answer + "JSON metni yarıda kesilmiş (satır 1, sütun 0)"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.error);
     serve(test.answer);
     auto fetched = fetch_version_manifest(data());
     ASSERT_FALSE(fetched);
-    if (!test.error.empty()) {
-      EXPECT_EQ(fetched.error().text(), test.error);
-    }
+    EXPECT_EQ(fetched.error().text(), test.error);
     EXPECT_FALSE(std::filesystem::exists(data()));
   }
+}
+
+// A cached list that does not read is no base for "not modified": the request goes without
+// validators and the answer replaces it, so a mirror that keeps answering 304 to the stored
+// ETag cannot keep the broken file (and the player locked out) for ever.
+TEST_F(VersionCatalogTest, ACacheThatIsNoValidListIsFetchedWholeAndReplaced) {
+  const std::string validators = R"({"etag":"\"v1\"","modified":"Tue, 02 Apr 2024 10:00:00 GMT"})";
+  server_.on(kHost, kPath, [](const RecordedRequest& request) {
+    if (request.header("if-none-match") == "\"v1\"") return Answer{.status = 304, .headers = {{"ETag", "\"v1\""}}};
+    return Answer{.headers = {{"ETag", "\"v1\""}}, .body = kOtherManifest};
+  });
+  const std::string cut_off = std::string(kManifest).substr(0, std::string(kManifest).size() / 2);
+  const struct {
+    const char* what;
+    std::string cache;
+  } cases[] = {
+      {"empty", ""},
+      {"cut off", cut_off},
+      {"no list", R"({"versions":{}})"},
+      {"an entry without its digest", R"({"versions":[{"id":"1.20.4","type":"release","url":"https://x/1.json"}]})"},
+  };
+  const std::function<bool()> readers[] = {
+      [&] { return load_version_manifest(data()).has_value(); },
+      [&] { return read_version_catalog(data()).has_value(); },
+      [&] { return fetch_version_manifest(data()).has_value(); },
+  };
+  for (const auto& c : cases) {
+    for (std::size_t reader = 0; reader < std::size(readers); ++reader) {
+      SCOPED_TRACE(std::string(c.what) + ", reader " + std::to_string(reader));
+      cache(c.cache, validators);
+      EXPECT_TRUE(readers[reader]());
+      EXPECT_FALSE(last_request().header("if-none-match"));
+      EXPECT_FALSE(last_request().header("if-modified-since"));
+      EXPECT_EQ(read_file_text(manifest_file()), kOtherManifest);
+    }
+  }
+  // A valid cache is still revalidated, and kept on "not modified".
+  ASSERT_TRUE(fetch_version_manifest(data()));
+  EXPECT_EQ(last_request().header("if-none-match"), "\"v1\"");
 }
 
 TEST(SupportedReleaseRule, AcceptsReleasesFrom113On) {
@@ -245,10 +288,12 @@ TEST_F(VersionCatalogTest, FindManifestVersionListsTheSupportedReleasesOfTheCach
                                           .sha1 = "a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1",
                                           .type = "release"}));
 
+  // A cache that is no valid list names its file.
+  const std::string corrupt = "Önbellekteki sürüm listesi (" + manifest_file().string() + ") bozuk: ";
   write_file(manifest_file(), R"({"versions":[{"id":"1.20.4"}]})");
-  EXPECT_EQ(find_manifest_version(data()).error().text(), "missing field `url`");
+  EXPECT_EQ(find_manifest_version(data()).error().text(), corrupt + "missing field `url`");
   write_file(manifest_file(), "{");
-  EXPECT_FALSE(find_manifest_version(data()));
+  EXPECT_EQ(find_manifest_version(data()).error().text(), corrupt + "JSON metni yarıda kesilmiş (satır 1, sütun 1)");
   EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -265,30 +310,71 @@ TEST_F(VersionCatalogTest, ReadVersionCatalogServesTheCacheWithoutTheNetwork) {
             R"("releaseTime":"","installed":false}])");
   EXPECT_TRUE(server_.requests().empty());
 
-  // JSON with a bad list is an error of its own; it does not send for a new copy.
-  write_file(manifest_file(), R"({"versions":{}})");
-  EXPECT_EQ(read_version_catalog(data()).error().text(), "invalid type: map, expected a sequence");
-  EXPECT_TRUE(server_.requests().empty());
 }
 
 TEST_F(VersionCatalogTest, ReadVersionCatalogFetchesWhenThereIsNoReadableCache) {
   serve(Answer{.status = 503});
   EXPECT_EQ(read_version_catalog(data()).error().text(),
-            "Sunucu HTTP 503 Service Unavailable yanıtı verdi "
-            "(https://piston-meta.mojang.com/mc/game/version_manifest_v2.json)");
+            std::string("Sunucu HTTP 503 Service Unavailable yanıtı verdi (") + kAddress + ")");
 
   serve(Answer{.body = kOtherManifest});
   auto catalog = read_version_catalog(data());
   ASSERT_TRUE(catalog) << catalog.error().text();
   EXPECT_EQ(serialize_catalog_versions(*catalog), kOtherCatalog);
+}
 
-  // The cache does not parse, and the server says it has not changed: nothing readable remains.
-  cache("{not json", R"({"etag":"\"v1\"","modified":null})");
-  serve(Answer{.status = 304});
-  auto unreadable = read_version_catalog(data());
-  ASSERT_FALSE(unreadable);
-  EXPECT_EQ(unreadable.error().message(), "Sürüm kataloğu okunamadı");
-  EXPECT_NE(unreadable.error().cause(), nullptr);
+// When no valid cache can stand in and the list cannot be had either, the text names the cached
+// file (with the system's reason when it could not be read) and, through the fetch's error, the
+// address; a cache file that is simply not there keeps its short text.
+TEST_F(VersionCatalogTest, WithoutAValidCacheTheFailureNamesTheFileAndTheAddress) {
+  std::filesystem::create_directories(data());
+  const std::string file = manifest_file().string();
+  const std::string unreachable = std::string("Sunucu HTTP 503 Service Unavailable yanıtı verdi (") + kAddress + ")";
+  const std::string bad_answer =
+      std::string("Yanıt okunamadı (") + kAddress + "): JSON söz dizimi hatası (satır 1, sütun 1)";
+  // A regular file that cannot be read, even by a privileged user.
+  const auto unreadable = [&] { std::filesystem::create_symlink("/proc/self/mem", manifest_file()); };
+  const auto corrupt = [&] { write_file(manifest_file(), R"({"versions":[)"); };
+  const auto absent = [] {};
+  struct Case {
+    const char* what;
+    std::function<void()> make_cache;
+    Answer answer;
+    std::string load_error;
+    std::string catalog_error;
+  };
+  const std::string not_read =
+      "Önbellekteki sürüm listesi okunamadı (Input/output error: " + file + ") ve yenisi indirilemedi: ";
+  const std::string broken = "Önbellekteki sürüm listesi (" + file + ") bozuk ve yenisi indirilemedi: ";
+  const Case cases[] = {
+      {"unreadable, server down", unreadable, Answer{.status = 503}, not_read + unreachable, not_read + unreachable},
+      {"unreadable, a bad answer", unreadable, Answer{.body = "<html>"}, not_read + bad_answer, not_read + bad_answer},
+      {"corrupt, server down", corrupt, Answer{.status = 503}, broken + unreachable, broken + unreachable},
+      {"corrupt, a bad answer", corrupt, Answer{.body = "<html>"}, broken + bad_answer, broken + bad_answer},
+      {"absent, server down", absent, Answer{.status = 503}, "Sürüm listesi indirilemedi, önbellek yok: " + unreachable,
+       unreachable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(manifest_file());
+    c.make_cache();
+    write_file(validators_file(), R"({"etag":"\"v1\"","modified":null})");
+    serve(c.answer);
+    EXPECT_EQ(load_version_manifest(data()).error().text(), c.load_error);
+    EXPECT_FALSE(last_request().header("if-none-match"));
+    EXPECT_EQ(read_version_catalog(data()).error().text(), c.catalog_error);
+  }
+
+  // Once the list can be had, it takes the broken file's place.
+  for (const auto& make_cache : {std::function<void()>(unreadable), std::function<void()>(corrupt)}) {
+    std::filesystem::remove(manifest_file());
+    make_cache();
+    serve(Answer{.body = kOtherManifest});
+    auto loaded = load_version_manifest(data());
+    ASSERT_TRUE(loaded) << loaded.error().text();
+    EXPECT_EQ(ids(*loaded), std::vector<std::string>{"1.21"});
+    EXPECT_EQ(read_file_text(manifest_file()), kOtherManifest);
+  }
 }
 
 TEST_F(VersionCatalogTest, LoadVersionManifestPrefersTheNetworkAndFallsBackToTheCache) {
@@ -309,17 +395,6 @@ TEST_F(VersionCatalogTest, LoadVersionManifestPrefersTheNetworkAndFallsBackToThe
   auto cached = load_version_manifest(data());
   ASSERT_TRUE(cached) << cached.error().text();
   EXPECT_EQ(ids(*cached), (std::vector<std::string>{"1.20.4", "26.1"}));
-}
-
-TEST_F(VersionCatalogTest, LoadVersionManifestNamesNoCauseWhenTheFetchSucceededButNothingReads) {
-  // A regular file that cannot be read, even by a privileged user: the fetch sends its
-  // validators and is told nothing changed, but the cache still gives nothing.
-  std::filesystem::create_directories(data());
-  std::filesystem::create_symlink("/proc/self/mem", manifest_file());
-  write_file(validators_file(), R"({"etag":"\"v1\"","modified":null})");
-  serve(Answer{.status = 304});
-  EXPECT_EQ(load_version_manifest(data()).error().text(), "Sürüm listesi indirilemedi, önbellek yok: ");
-  EXPECT_EQ(last_request().header("if-none-match"), "\"v1\"");
 }
 
 class CatalogRefreshTest : public VersionCatalogTest {

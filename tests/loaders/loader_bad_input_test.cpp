@@ -167,7 +167,8 @@ TEST_F(LoaderBadInput, OptiFineDownloadsAreAcceptedOnlyWithTheDigestInTheirAddre
   struct Case {
     const char* name;
     std::function<void()> serve;
-    std::string error;
+    std::string error;   // what the failure begins with
+    std::string ending;  // and ends with, when given
   };
   const std::string installer = testing::fake_installer_bytes("optifine").value();
   const Case cases[] = {
@@ -179,7 +180,8 @@ TEST_F(LoaderBadInput, OptiFineDownloadsAreAcceptedOnlyWithTheDigestInTheirAddre
        "OptiFine indirme adresinde özet yok."},
       {"a file whose SHA-1 is not the one in its address",
        [&] { testing::serve_optifine_installer(launches_->server(), installer, std::string(40, 'b')); },
-       "OptiFine dosyası doğrulanamadı (SHA-1 eşleşmiyor)."},
+       "OptiFine.jar indirilemedi (https://optifine-files.example.net/download/" + std::string(40, 'b') + "/",
+       "): OptiFine dosyası doğrulanamadı (SHA-1 eşleşmiyor)."},
       {"a mirror that answers without redirecting",
        [&] { launches_->server().on("bmclapi2.bangbang93.com", build_path, testing::Answer{.body = "{}"}); },
        "OptiFine aynası beklenen yönlendirmeyi vermedi."},
@@ -207,6 +209,7 @@ TEST_F(LoaderBadInput, OptiFineDownloadsAreAcceptedOnlyWithTheDigestInTheirAddre
     auto launched = launches_->launch(Loader::OptiFine, "HD_U+J3", true);
     ASSERT_FALSE(launched);
     EXPECT_TRUE(launched.error().text().starts_with(c.error)) << launched.error().text();
+    EXPECT_TRUE(launched.error().text().ends_with(c.ending)) << launched.error().text();
     EXPECT_FALSE(fs::exists(launches_->data_dir() / "minecraft/optifine" / ("optifine-" + mc + "-HD_U+J3.json")));
     std::error_code error;
     EXPECT_TRUE(fs::is_empty(launches_->data_dir() / "minecraft/optifine", error) || error);

@@ -85,12 +85,15 @@ TEST_F(FabricProfileDownload, CompletesTheDigestsCachesThemAndFallsBackToTheCach
   ASSERT_NE(offline.error().cause(), nullptr);
 }
 
+// Every refusal of a library's digest file names the file and its address.
 TEST_F(FabricProfileDownload, RefusesWhatDoesNotFit) {
   struct Case {
     const char* name;
     std::function<void()> serve;
-    const char* error;
+    std::string error;
   };
+  const std::string digest_file =
+      "fabric-loader-0.16.10.jar.sha1 indirilemedi (https://maven.fabricmc.net" + std::string(kLoaderJar) + ".sha1): ";
   const Case cases[] = {
       {"a profile for another loader version",
        [&] {
@@ -104,10 +107,16 @@ TEST_F(FabricProfileDownload, RefusesWhatDoesNotFit) {
          server_.on("maven.fabricmc.net", std::string(kLoaderJar) + ".sha1",
                     Answer{.body = std::string(40, 'a') + "  fabric-loader-0.16.10.jar"});
        },
-       "Fabric SHA-1 özeti geçersiz."},
+       digest_file + "Fabric SHA-1 özeti geçersiz."},
       {"a digest file of 513 bytes",
        [&] { server_.on("maven.fabricmc.net", std::string(kLoaderJar) + ".sha1", Answer{.body = std::string(513, 'a')}); },
-       "Fabric özet dosyası çok büyük."},
+       digest_file + "Fabric özet dosyası çok büyük."},
+      {"a digest file that is no text",
+       [&] { server_.on("maven.fabricmc.net", std::string(kLoaderJar) + ".sha1", Answer{.body = "\xff\xfe"}); },
+       digest_file + "Yanıt geçerli UTF-8 değil."},
+      {"a digest file that is not there",
+       [&] { server_.on("maven.fabricmc.net", std::string(kLoaderJar) + ".sha1", Answer{.status = 404}); },
+       "Sunucu HTTP 404 Not Found yanıtı verdi (https://maven.fabricmc.net" + std::string(kLoaderJar) + ".sha1)"},
       {"a cancelled operation", [&] { cancel_ = true; }, "İşlem iptal edildi."},
   };
   for (const Case& c : cases) {
@@ -212,7 +221,9 @@ TEST_F(OptiFineDownload, TheInstallerIsCappedAt64MiBAndStopsOnCancel) {
   fs::remove(staging_ / "OptiFine.jar");
   // Neither a file too large nor a cancelled download leaves a piece of itself.
   serve(over);
-  EXPECT_EQ(install().error().text(), "OptiFine dosyası çok büyük.");
+  EXPECT_EQ(install().error().text(), "OptiFine.jar indirilemedi (https://optifine-files.example.net/download/" +
+                                          testing::pattern_digest("sha1", over.size()) +
+                                          "/OptiFine.jar): OptiFine dosyası çok büyük.");
   EXPECT_TRUE(fs::is_empty(staging_.path()));
   cancel_ = true;
   EXPECT_EQ(install().error().text(), "İşlem iptal edildi.");

@@ -99,7 +99,7 @@ TEST_F(LoaderLists, LoaderTextsAreCappedAndComeOnlyFromTheLoaderHosts) {
   server_.on("maven.minecraftforge.net", "/b.sha1", Answer{.body = std::string(513, 'a')});
   EXPECT_EQ(fetch_loader_text(client, "https://maven.minecraftforge.net/a.sha1", 512).value().size(), 512u);
   EXPECT_EQ(fetch_loader_text(client, "https://maven.minecraftforge.net/b.sha1", 512).error().text(),
-            "Yükleyici yanıtı çok büyük.");
+            "Yanıt okunamadı (https://maven.minecraftforge.net/b.sha1): Yükleyici yanıtı çok büyük.");
   const std::size_t requests = server_.requests().size();
   for (const char* address : {"https://evil.example.org/a.sha1", "http://maven.minecraftforge.net/a.sha1",
                               "https://maven.minecraftforge.net:8443/a.sha1"}) {
@@ -117,7 +117,8 @@ TEST_F(LoaderLists, LoaderTextsAreCappedAndComeOnlyFromTheLoaderHosts) {
 
   // A Fabric answer is read up to 16 MiB.
   server_.on("meta.fabricmc.net", "/v2/versions/loader/1.21.4", Answer{.body = Body::pattern(kFabricAnswerCap + 1)});
-  EXPECT_EQ(list_fabric_loaders(fabric_service(), "1.21.4").error().text(), "Fabric yanıtı çok büyük.");
+  EXPECT_EQ(list_fabric_loaders(fabric_service(), "1.21.4").error().text(),
+            "Yanıt okunamadı (https://meta.fabricmc.net/v2/versions/loader/1.21.4): Fabric yanıtı çok büyük.");
 }
 
 TEST_F(LoaderLists, OptiFineListsStableBuildsFirstNewestFirst) {
@@ -135,7 +136,8 @@ TEST_F(LoaderLists, OptiFineListsStableBuildsFirstNewestFirst) {
   EXPECT_EQ(pick_optifine_build("1.20.1", std::nullopt).error().text(),
             "Bu Minecraft sürümü için kararlı OptiFine bulunamadı.");
   server_.on("bmclapi2.bangbang93.com", "/optifine/1.20.1", Answer{.body = Body::pattern(2 * 1024 * 1024 + 1)});
-  EXPECT_EQ(list_optifine_builds("1.20.1").error().text(), "OptiFine listesi çok büyük.");
+  EXPECT_EQ(list_optifine_builds("1.20.1").error().text(),
+            "Yanıt okunamadı (https://bmclapi2.bangbang93.com/optifine/1.20.1): OptiFine listesi çok büyük.");
 }
 
 }  // namespace

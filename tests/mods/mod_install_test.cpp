@@ -151,6 +151,9 @@ TEST_F(ModInstallTest, BadInstallsLeaveTheModsFolderAndManifestAsTheyWere) {
     EXPECT_EQ(manifest_text(), manifest_before) << what;
     for (const std::string& name : folder_names(game_dir())) EXPECT_FALSE(name.starts_with(".mods-")) << what;
   };
+  const std::string glowworm_refused =
+      "glowworm-hud-1.0.0.jar indirilemedi "
+      "(https://cdn.modrinth.com/data/GlwHud01/versions/GlH120F1/glowworm-hud-1.0.0.jar): ";
   const struct {
     std::string message;
     std::function<void()> arrange;  // after planning firefly-paths' sibling glowworm-hud
@@ -168,13 +171,13 @@ TEST_F(ModInstallTest, BadInstallsLeaveTheModsFolderAndManifestAsTheyWere) {
       {"No such file or directory: " + (mods_dir() / "lantern-lib-1.0.0.jar").string(),
        [&] { fs::rename(mods_dir() / "lantern-lib-1.0.0.jar", game_dir() / "aside.jar"); },
        [&] { fs::rename(game_dir() / "aside.jar", mods_dir() / "lantern-lib-1.0.0.jar"); }},
-      {"Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.: Mod sağlama toplamı doğrulanamadı.",
+      {"Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.: " + glowworm_refused + "Mod sağlama toplamı doğrulanamadı.",
        [&] {
          server_.on("cdn.modrinth.com", "/data/GlwHud01/versions/GlH120F1/glowworm-hud-1.0.0.jar",
                     testing::Answer{.body = testing::Body::pattern(23'456, 1)});
        },
        [&] { serve_mod_sets(server_); }},
-      {"Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.: Mod dosyası eksik indirildi.",
+      {"Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.: " + glowworm_refused + "Mod dosyası eksik indirildi.",
        [&] {
          server_.on("cdn.modrinth.com", "/data/GlwHud01/versions/GlH120F1/glowworm-hud-1.0.0.jar",
                     testing::Answer{.body = testing::Body::pattern(23'455, 1)});

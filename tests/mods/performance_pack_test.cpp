@@ -110,6 +110,8 @@ TEST_F(PerformancePackTest, AFailedDownloadLeavesNoProfileBehind) {
   server_.on("cdn.modrinth.com", "/data/AANobbMI/versions/SodR0611/sodium-fabric-0.6.1.jar",
              testing::Answer{.body = testing::Body::pattern(1'024'134, 3)});
   EXPECT_EQ(install_performance_pack(data_, fresh_, chosen, cancel_, status_).error().text(),
+            "sodium-fabric-0.6.1.jar indirilemedi "
+            "(https://cdn.modrinth.com/data/AANobbMI/versions/SodR0611/sodium-fabric-0.6.1.jar): "
             "Mod boyutu beklenen değeri aşıyor.");
   EXPECT_FALSE(fs::exists(instance(fresh_)));
   EXPECT_TRUE(folder_names(data_ / ".install-staging").empty());

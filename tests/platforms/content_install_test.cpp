@@ -216,9 +216,13 @@ TEST_F(ContentInstallTest, RefusesUnsafeFileRecordsAndBadDownloadsLeavingNoFile)
     made[key] = std::move(value);
     return made;
   };
+  // A file that is not what its record says is named with its address before the reason.
+  const auto refused_download = [](const std::string& name, const std::string& reason) {
+    return name + " indirilemedi (https://cdn.modrinth.com/data/MossTns1/" + name + "): " + reason;
+  };
   const struct {
     nlohmann::json file;
-    std::string_view message;
+    std::string message;
   } refused[] = {
       {record("../../x.jar"), "Mod dosya adı güvenli değil."},
       {record(".hidden.zip"), "Mod dosya adı güvenli değil."},
@@ -231,11 +235,11 @@ TEST_F(ContentInstallTest, RefusesUnsafeFileRecordsAndBadDownloadsLeavingNoFile)
       {changed("good.zip", "size", 0), "Mod dosya boyutu geçersiz."},
       {changed("good.zip", "hashes", nlohmann::json::object()), "Mod sağlama toplamı eksik."},
       {changed("good.zip", "hashes", {{"sha1", "abc"}}), "Mod sağlama toplamı geçersiz."},
-      {record("short.zip"), "Mod dosyası eksik indirildi."},
-      {record("long.zip"), "Mod boyutu beklenen değeri aşıyor."},
-      {record("other.zip"), "Mod sağlama toplamı doğrulanamadı."},
+      {record("short.zip"), refused_download("short.zip", "Mod dosyası eksik indirildi.")},
+      {record("long.zip"), refused_download("long.zip", "Mod boyutu beklenen değeri aşıyor.")},
+      {record("other.zip"), refused_download("other.zip", "Mod sağlama toplamı doğrulanamadı.")},
       {changed("good.zip", "hashes", {{"sha1", hex_digest(DigestAlgorithm::Sha1, body)}, {"sha512", std::string(128, 'a')}}),
-       "Mod sağlama toplamı doğrulanamadı."},
+       refused_download("good.zip", "Mod sağlama toplamı doğrulanamadı.")},
   };
   int n = 0;
   for (const auto& c : refused) {

@@ -119,9 +119,11 @@ TEST_F(CurseForgeDownloadTest, RefusesWhatDoesNotMatchTheRecordAndLeavesNothing)
   wrong_digest.hashes.sha1 = std::string(40, 'a');
   ModrinthFile no_digest = record();
   no_digest.hashes = {.sha512 = hex_digest(DigestAlgorithm::Sha512, body_)};
+  // Each refusal of the launcher's own names the file and its address before the reason.
   const struct {
     ModrinthFile file;
     std::string_view message;
+    bool ours = true;
   } cases[] = {
       {at("long.jar"), "Dosya beklenen boyutu aşıyor."},
       {at("declared.jar"), "Dosya beklenen boyutu aşıyor."},
@@ -129,7 +131,7 @@ TEST_F(CurseForgeDownloadTest, RefusesWhatDoesNotMatchTheRecordAndLeavesNothing)
       {empty, "Dosya eksik indirildi."},
       {wrong_digest, "Dosya sağlama toplamı doğrulanamadı."},
       {no_digest, "Dosya sağlama toplamı doğrulanamadı."},
-      {at("gone.jar"), "Sunucu HTTP 410 Gone yanıtı verdi (https://edge.forgecdn.net/files/1/gone.jar)"},
+      {at("gone.jar"), "Sunucu HTTP 410 Gone yanıtı verdi (https://edge.forgecdn.net/files/1/gone.jar)", false},
       {record("https://cdn.modrinth.com/files/1/x.jar"), "İndirme adresi onaylı CurseForge CDN'inde değil."},
       {record("https://edge.forgecdn.net:8443/files/1/x.jar"), "İndirme adresi onaylı CurseForge CDN'inde değil."},
   };
@@ -141,7 +143,9 @@ TEST_F(CurseForgeDownloadTest, RefusesWhatDoesNotMatchTheRecordAndLeavesNothing)
       EXPECT_EQ(server_.requests().size(), sent) << c.file.url;
     }
     ASSERT_FALSE(result) << c.file.url;
-    EXPECT_EQ(result.error().text(), c.message) << c.file.url;
+    const std::string expected =
+        c.ours ? "x.jar indirilemedi (" + c.file.url + "): " + std::string(c.message) : std::string(c.message);
+    EXPECT_EQ(result.error().text(), expected) << c.file.url;
     EXPECT_TRUE(folder_names(folder_).empty()) << c.file.url;
   }
   EXPECT_EQ(count_to("cdn.modrinth.com"), 0u);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <condition_variable>
@@ -298,15 +299,19 @@ struct FakeHttpsServer::State {
     const Body body = answer.body;
     const std::size_t piece_size = std::max<std::size_t>(answer.piece_size, 1);
     const std::chrono::milliseconds pause = answer.pause;
-    auto provider = [this, body, piece_size, pause](std::size_t offset, httplib::DataSink& sink) {
+    const std::chrono::milliseconds body_delay = answer.body_delay;
+    auto provider = [this, body, piece_size, pause, body_delay](std::size_t offset, httplib::DataSink& sink) {
       if (offset >= body.size()) {
         sink.done();
         return true;
       }
+      if (offset == 0 && body_delay.count() > 0 && !wait(body_delay)) return false;
       if (offset > 0 && pause.count() > 0 && !wait(pause)) return false;
       if (is_stopping()) return false;
       const std::string piece = body.read(offset, piece_size);
-      return sink.write(piece.data(), piece.size());
+      if (!sink.write(piece.data(), piece.size())) return false;
+      body_bytes += piece.size();
+      return true;
     };
     // The providers "without length" leave every framing header to us (and never compress).
     if (answer.framing == Framing::Chunked) {
@@ -332,6 +337,7 @@ struct FakeHttpsServer::State {
   mutable std::mutex mutex;
   std::map<std::pair<std::string, std::string>, Handler> routes;
   std::vector<RecordedRequest> log;
+  std::atomic<std::uint64_t> body_bytes{0};
 
   std::mutex stop_mutex;
   std::condition_variable stop_changed;
@@ -418,6 +424,8 @@ std::vector<RecordedRequest> FakeHttpsServer::requests() const {
   return state_->log;
 }
 
+std::uint64_t FakeHttpsServer::body_bytes_sent() const { return state_->body_bytes.load(); }
+
 std::vector<std::string> FakeHttpsServer::connect_to() const {
   std::vector<std::string> entries;
   for (const std::string& host : certificates_->hosts()) {
@@ -435,5 +443,9 @@ ScopedHttpTestHooks::ScopedHttpTestHooks(std::vector<std::string> connect_to, co
 }
 
 ScopedHttpTestHooks::~ScopedHttpTestHooks() { set_http_test_hooks(std::nullopt); }
+
+ScopedTransferStall::ScopedTransferStall(StallBound bound) { set_transfer_stall_for_tests(bound); }
+
+ScopedTransferStall::~ScopedTransferStall() { set_transfer_stall_for_tests(std::nullopt); }
 
 }  // namespace zenvar::testing

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/http_client.h"
 #include "support/test_certificates.h"
 
 namespace zenvar::testing {
@@ -109,6 +110,10 @@ struct Answer {
   std::chrono::milliseconds delay{0};
   std::size_t piece_size = 64 * 1024;
   std::chrono::milliseconds pause{0};
+  // Passes after the status line and headers have gone out, before the first piece of the body:
+  // a client that refuses the answer by its headers has gone by then (a stopping server ends
+  // the wait too, and then sends none of the body).
+  std::chrono::milliseconds body_delay{0};
 };
 
 // A redirect with that status and Location (absolute or relative, sent as given).
@@ -143,6 +148,9 @@ class FakeHttpsServer {
   // Every request received so far, in the order the server took them in (each is recorded
   // before its answer is made).
   std::vector<RecordedRequest> requests() const;
+  // How many bytes of answer bodies the server has sent so far, all answers together (what the
+  // connection took, whether or not the client read it).
+  std::uint64_t body_bytes_sent() const;
 
   // Ends every thread of the server, keeping its port (no other socket is given it meanwhile),
   // its routes and its requests; `resume` serves again (a serving server it leaves as it is).
@@ -179,6 +187,17 @@ class ScopedHttpTestHooks {
   ~ScopedHttpTestHooks();
   ScopedHttpTestHooks(const ScopedHttpTestHooks&) = delete;
   ScopedHttpTestHooks& operator=(const ScopedHttpTestHooks&) = delete;
+};
+
+// Gives every download client of the launcher this stall bound (transfer_stall) for the guard's
+// lifetime, so that a test of a stalled transfer waits a moment, not the launcher's half minute;
+// at its end the launcher's own bound is back.
+class ScopedTransferStall {
+ public:
+  explicit ScopedTransferStall(StallBound bound);
+  ~ScopedTransferStall();
+  ScopedTransferStall(const ScopedTransferStall&) = delete;
+  ScopedTransferStall& operator=(const ScopedTransferStall&) = delete;
 };
 
 }  // namespace zenvar::testing

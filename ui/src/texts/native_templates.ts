@@ -95,6 +95,13 @@ export function compileTemplate(source: string): CompiledTemplate {
 // at one place could also end at a later one, so the first fitting place never blocks a fit
 // (with brackets, the places that fit are worked out once from the end of the text backwards).
 
+// An {address} or a {path} never holds ": ", the mark between a message and its causes: a
+// message that ends in "({address})" is told from its causes even when the last of them ends in
+// ")" as well.
+function holdsNoCause(name: string): boolean {
+  return name === "address" || name === "path";
+}
+
 // Whether the character at `at`, which lies inside the text, is white space.
 function blankAt(text: string, at: number): boolean {
   return blank.test(text.charAt(at));
@@ -215,8 +222,9 @@ export function templateValues(template: CompiledTemplate, text: string): string
   const start = leadingValues(template, text, end, values);
   if (start < 0 || blankAt(text, end - 1)) return null;
   values.push(text.slice(start, end));
-  if (values.length === 1 || values.every(holdsBracketsInPairs)) return values;
-  return valuesInPairs(template, text, end) ?? values;
+  const found =
+    values.length === 1 || values.every(holdsBracketsInPairs) ? values : (valuesInPairs(template, text, end) ?? values);
+  return names.some((name, index) => holdsNoCause(name) && found[index].includes(": ")) ? null : found;
 }
 
 // The fixed text before a template's first placeholder, and all its fixed text.

@@ -304,8 +304,43 @@ describe("translate", () => {
       "client.jar could not be downloaded: The server refused the connection (https://piston-data.mojang.com/v1/client.jar): " +
         "Failed to connect to piston-data.mojang.com port 443 after 0 ms: Couldn't connect to server",
     );
-    expect(translateNative("Kaynak indirilemedi: 3f2a: sunucu beklenenden büyük bir dosya gönderdi.")).toBe(
-      "A resource could not be downloaded: 3f2a: the server sent a larger file than expected.",
+    expect(
+      translateNative(
+        "Kaynak indirilemedi: 3f2a: sunucu beklenenden büyük bir dosya gönderdi (https://resources.download.minecraft.net/3f/3f2a).",
+      ),
+    ).toBe(
+      "A resource could not be downloaded: 3f2a: the server sent a larger file than expected " +
+        "(https://resources.download.minecraft.net/3f/3f2a).",
+    );
+    // A refused answer names the file and its address before the reason; a damaged or unreadable
+    // cached version list names its file (with the system's reason) before the download's failure.
+    expect(translateNative("client.jar indirilemedi (https://libraries.minecraft.net/client.jar): Geçersiz devam yanıtı.")).toBe(
+      `client.jar could not be downloaded (https://libraries.minecraft.net/client.jar): ${EVERY_CATALOG.en["Geçersiz devam yanıtı."]}`,
+    );
+    const list = "/home/p/.local/share/ZenvarLauncher/version-manifest.json";
+    const unavailable = "Sunucu HTTP 503 Service Unavailable yanıtı verdi (https://piston-meta.mojang.com/mc/game/version_manifest_v2.json)";
+    const unavailableEnglish = fillPlaceholders(EVERY_CATALOG.en["Sunucu HTTP {error} yanıtı verdi ({address})"], {
+      error: "503 Service Unavailable",
+      address: "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json",
+    });
+    expect(translateNative(`Önbellekteki sürüm listesi (${list}) bozuk ve yenisi indirilemedi: ${unavailable}`)).toBe(
+      `The cached version list (${list}) is damaged, and a new one could not be downloaded: ${unavailableEnglish}`,
+    );
+    expect(translateNative(`Önbellekteki sürüm listesi okunamadı (Erişim izni yok: ${list}) ve yenisi indirilemedi: ${unavailable}`)).toBe(
+      `The cached version list could not be read (${fillPlaceholders(EVERY_CATALOG.en["Erişim izni yok: {path}"], { path: list })}), ` +
+        `and a new one could not be downloaded: ${unavailableEnglish}`,
+    );
+    const cutShort = fillPlaceholders(EVERY_CATALOG.en["JSON metni yarıda kesilmiş (satır {line}, sütun {column})"], {
+      line: "1",
+      column: "0",
+    });
+    expect(translateNative(`Sürüm kataloğu okunamadı: Önbellekteki sürüm listesi (${list}) bozuk: JSON metni yarıda kesilmiş (satır 1, sütun 0)`)).toBe(
+      `The version catalogue could not be read: The cached version list (${list}) is damaged: ${cutShort}`,
+    );
+    // An answer that is no list names its address, and the reason after it is shown in the language too.
+    const address = "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json";
+    expect(translateNative(`Yanıt okunamadı (${address}): JSON metni yarıda kesilmiş (satır 1, sütun 0)`)).toBe(
+      `The answer could not be read (${address}): ${cutShort}`,
     );
     setCurrentLanguage("de");
     const german = EVERY_CATALOG.de["Minecraft çalışıyor · işlem {pid}"];
