@@ -5,6 +5,7 @@
 export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Başka bir işlem veya oyun çalışıyor.",
   "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın.",
+  "Veri klasörü kilitlenemiyor: {path} ({error}). Veri klasörü dosya kilitlerini destekleyen bir dosya sisteminde olmalı ya da ZENVARLAUNCHER_DATA_DIR ile böyle bir yerde seçilmeli.",
   "Çekirdek yanıt vermeden kapandı.",
   "Eski oturum kaldırılamadı: {error}",
   "Hazır başlangıç: en son kararlı Minecraft {version} sürümünü kurabilirsiniz.",
