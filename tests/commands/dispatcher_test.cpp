@@ -68,9 +68,12 @@ TEST(Dispatcher, ATestExecutablesOwnCommandsAreDispatchedBesideTheProgramsOnly) 
   const char* const calls[] = {R"({"milliseconds":0,"bytes":3})", R"({"milliseconds":1,"bytes":0})",
                                R"({"milliseconds":120001,"bytes":1})", R"({"milliseconds":0,"bytes":1048577})",
                                R"({"bytes":1})"};
+  // One answer after the other, counted here: an answer may come before the box could be asked
+  // how many it holds.
+  std::size_t answered = 0;
   for (const char* arguments : calls) {
     ASSERT_TRUE(dispatcher->dispatch(make_invocation("test_hold_answer", arguments, box.resolver()))) << arguments;
-    box.wait_for(box.answers().size() + 1);
+    box.wait_for(++answered);
   }
   ASSERT_TRUE(dispatcher->dispatch(make_invocation("system_memory", "{}", box.resolver())));
   const auto answers = box.answers();
