@@ -11,9 +11,8 @@ namespace zenvar {
 // Both ask the core for a snapshot first and leave the file alone when the launcher's records
 // failed to load, with one exception: a launcher refused the data folder's lock (by another
 // launcher, which replaces the file only whole, or by a file system without file locks) still
-// reads the appearance, so that its refusal is shown in the player's language. Reading writes
-// nothing. The small file is read and written inside the task
-// itself.
+// reads the appearance, which writes nothing, so that its refusal is shown in the player's
+// language. The small file is read and written inside the task itself.
 
 CommandTask<Preferences> read_appearance(Call<NoArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");

@@ -57,7 +57,8 @@ std::expected<LockShare, InstanceLockFailure> lock_instance(const std::filesyste
   if (lock) return std::make_shared<const platform::FileLock>(std::move(*lock));
   switch (lock.error().reason) {
     case platform::LockFailure::Reason::OpenFailed:
-      return std::unexpected(InstanceLockFailure{Reason::FolderUnusable, file_error(lock.error().error, lock_file).text()});
+      return std::unexpected(
+          InstanceLockFailure{Reason::FolderUnusable, file_error(lock.error().error, lock_file).text()});
     case platform::LockFailure::Reason::HeldElsewhere:
       return std::unexpected(InstanceLockFailure{Reason::OtherLauncher, std::string(kInstanceLockedText)});
     case platform::LockFailure::Reason::Refused:
