@@ -57,16 +57,16 @@ class CountingResolver final : public zenvar::InvocationResolver {
 
 // Stands for the dispatcher's front: every known command's arguments pass the call bounds, then
 // their JSON is read. Commands themselves do not run.
-bool dispatch(zenvar::Invocation invocation, zenvar::ArgumentAllowance& allowance) {
+bool dispatch(zenvar::Invocation invocation) {
   if (invocation.command != "get_state" && invocation.command != "system_memory") return false;
   const std::size_t size = zenvar::argument_bytes(invocation.arguments);
   if (size > zenvar::kMaxArgumentBytes) {
     invocation.resolver->fail(zenvar::oversized_arguments_text(invocation.command, size));
     return true;
   }
-  auto lease = allowance.take(size);
+  auto lease = invocation.allowance.take(size);
   if (!lease) {
-    invocation.resolver->fail(zenvar::held_arguments_text(invocation.command, allowance.held(), size));
+    invocation.resolver->fail(zenvar::held_arguments_text(invocation.command, invocation.allowance.held(), size));
     return true;
   }
   if (const auto* json = std::get_if<zenvar::JsonArguments>(&invocation.arguments)) {
@@ -89,9 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (name.size() > zenvar::platform::PageMessage::kReadNameCharacters * 4) return 0;  // the window reads no more
   const std::string_view arguments = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
 
-  zenvar::ArgumentAllowance allowance;
   zenvar::CommandBridge bridge(
-      *permissions, [&](zenvar::Invocation invocation) { return dispatch(std::move(invocation), allowance); },
+      *permissions, [](zenvar::Invocation invocation) { return dispatch(std::move(invocation)); },
       [](std::string_view address) { return address.starts_with("zenvar://localhost/"); });
   QuietWindow window;
   bridge.set_window(window);

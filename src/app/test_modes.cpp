@@ -201,7 +201,7 @@ Status run_test_mode(const TestMode& mode, std::ostream& out, platform::Credenti
   const std::filesystem::path data_dir = resolve_data_dir();
   if (auto prepared = prepare_data_dir(data_dir, credentials); !prepared) return prepared;
   auto lock = lock_instance(data_dir);
-  if (!lock) return fail(std::move(lock.error()));
+  if (!lock) return fail(std::move(lock.error().text));
   remove_interrupted_writes(data_dir);
   settle_interrupted_mod_changes(data_dir);
   // The lock is released when `lock` goes, whatever the mode's outcome.

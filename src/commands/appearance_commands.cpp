@@ -9,16 +9,16 @@
 namespace zenvar {
 
 // Both ask the core for a snapshot first and leave the file alone when the launcher's records
-// failed to load, with one exception: a launcher refused the data folder's lock still reads the
-// appearance that the other launcher keeps (which replaces the file only whole), so that its
-// refusal is shown in the player's language. The small file is read and written inside the task
-// itself.
+// failed to load, with one exception: a launcher refused the data folder's lock (by another
+// launcher, which replaces the file only whole, or by a file system without file locks) still
+// reads the appearance, which writes nothing, so that its refusal is shown in the player's
+// language. The small file is read and written inside the task itself.
 
 CommandTask<Preferences> read_appearance(Call<NoArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());
   const CoreResult snapshot = co_await ask_core(**core, command::Snapshot{});
-  const bool refused_the_lock = snapshot && snapshot->state.locked_by_other_window;
+  const bool refused_the_lock = snapshot && snapshot->state.lock_refusal.has_value();
   if (Status loaded = require_loaded_records(snapshot); !loaded && !refused_the_lock) {
     co_return answer_failure(loaded.error());
   }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include "foundation/text.h"
+
 namespace zenvar {
 
 std::size_t argument_bytes(const InvocationArguments& arguments) {
@@ -12,16 +14,7 @@ std::size_t argument_bytes(const InvocationArguments& arguments) {
   return std::get<JsonArguments>(arguments).text.size();
 }
 
-std::string_view shown_command_name(std::string_view name) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    // Each character starts with a byte that does not continue a sequence (10xxxxxx).
-    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && characters++ == kShownNameCharacters) {
-      return name.substr(0, i);
-    }
-  }
-  return name;
-}
+std::string_view shown_command_name(std::string_view name) { return first_characters(name, kShownNameCharacters); }
 
 std::string oversized_arguments_text(std::string_view command, std::size_t size, std::size_t limit) {
   return fmt::format("Command {} arguments of {} bytes exceed the limit of {} bytes", shown_command_name(command), size,
@@ -35,8 +28,8 @@ std::string overlong_arguments_text(std::string_view command, std::size_t charac
 
 std::string held_arguments_text(std::string_view command, std::size_t held, std::size_t size) {
   return fmt::format(
-      "Command {} refused: the calls being handled hold {} bytes of large arguments, {} more would pass the limit of {} "
-      "bytes",
+      "{} komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları {} bayt tutuyor; {} bayt daha {} bayt sınırını "
+      "aşar. Bu çağrılar bitince yeniden deneyin.",
       shown_command_name(command), held, size, kHeldArgumentBytes);
 }
 

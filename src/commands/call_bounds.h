@@ -1,17 +1,16 @@
 #pragma once
 
 // The bounds of the page's calls, checked before any handler runs, so that a call the interface
-// would never make costs little: the size of one call's arguments, the arguments that the calls
-// still running may hold together, and how much of a name a refusal repeats. The refusals are the
-// command layer's own English texts.
+// would never make costs little: the size of one call's arguments, the arguments that one page's
+// calls still running may hold together, and how much of a name a refusal repeats. The refusals
+// of a call's own arguments are the command layer's English texts; the refusal of a call that the
+// page's other calls leave no room for is the launcher's own, translated on the page.
 
-#include <atomic>
 #include <cstddef>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "commands/argument_allowance.h"
 #include "commands/invocation.h"
 
 namespace zenvar {
@@ -21,10 +20,10 @@ namespace zenvar {
 // below 100 kB as a PNG data URL) and a few short texts. Anything longer is refused before it is
 // parsed.
 inline constexpr std::size_t kMaxArgumentBytes = 8 * 1024 * 1024;
-// Arguments longer than this count as large: the large arguments of the calls being handled at
-// one time take at most kHeldArgumentBytes, counted as sent. Two of the largest calls fit; a
-// burst of them is refused instead of piling up, while the everyday calls, far smaller, always
-// pass.
+// Arguments longer than this count as large: the large arguments of one page's calls being
+// handled at one time take at most kHeldArgumentBytes, counted as sent. Two of the largest calls
+// fit; a burst of them is refused instead of piling up, while the everyday calls, far smaller,
+// always pass.
 inline constexpr std::size_t kSmallArgumentBytes = 64 * 1024;
 inline constexpr std::size_t kHeldArgumentBytes = 2 * kMaxArgumentBytes;
 // A refusal names a command by at most this many of its first characters.
@@ -47,38 +46,9 @@ std::string oversized_arguments_text(std::string_view command, std::size_t size,
 // bytes": a JSON text refused by its length alone, each character taking one byte at least.
 std::string overlong_arguments_text(std::string_view command, std::size_t characters);
 
-// The large arguments that the calls being handled hold, against kHeldArgumentBytes. Any thread.
-class ArgumentAllowance {
- public:
-  // Gives its bytes back when it goes.
-  class Lease {
-   public:
-    Lease() = default;
-    Lease(Lease&& other) noexcept;
-    Lease& operator=(Lease&& other) noexcept;
-    ~Lease();
-
-   private:
-    friend class ArgumentAllowance;
-    Lease(std::shared_ptr<std::atomic<std::size_t>> held, std::size_t bytes) : held_(std::move(held)), bytes_(bytes) {}
-    void give_back();
-
-    std::shared_ptr<std::atomic<std::size_t>> held_;
-    std::size_t bytes_ = 0;
-  };
-
-  // A lease of the bytes (an empty one for small arguments, which always pass), or none when
-  // the large arguments held already leave no room for these.
-  std::optional<Lease> take(std::size_t bytes);
-  std::size_t held() const { return held_->load(); }
-
- private:
-  // Shared with the leases: a command may end after whoever made the allowance.
-  std::shared_ptr<std::atomic<std::size_t>> held_ = std::make_shared<std::atomic<std::size_t>>(0);
-};
-
-// "Command <name> refused: the calls being handled hold <held> bytes of large arguments, <size>
-// more would pass the limit of <kHeldArgumentBytes> bytes".
+// The refusal of a large call that the page's large calls being handled leave no room for, in
+// the launcher's words (the page shows it in the player's language): it names the command, what
+// the calls hold, the call's size and kHeldArgumentBytes.
 std::string held_arguments_text(std::string_view command, std::size_t held, std::size_t size);
 
 }  // namespace zenvar

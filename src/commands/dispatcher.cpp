@@ -19,16 +19,16 @@ class Dispatcher final : public CommandDispatcher {
   bool dispatch(Invocation invocation) override {
     const CommandEntry* entry = find(invocation.command);
     if (entry == nullptr) return false;
-    // Arguments no command needs, or more than the calls being handled may hold, are refused
-    // before any handler runs and let go at once.
+    // Arguments no command needs, or more than the page's calls being handled may hold, are
+    // refused before any handler runs and let go at once.
     const std::size_t size = argument_bytes(invocation.arguments);
     if (size > kMaxArgumentBytes) {
       refuse(*invocation.resolver, oversized_arguments_text(invocation.command, size));
       return true;
     }
-    std::optional<ArgumentAllowance::Lease> lease = allowance_.take(size);
+    std::optional<ArgumentAllowance::Lease> lease = invocation.allowance.take(size);
     if (!lease) {
-      refuse(*invocation.resolver, held_arguments_text(invocation.command, allowance_.held(), size));
+      refuse(*invocation.resolver, held_arguments_text(invocation.command, invocation.allowance.held(), size));
       return true;
     }
     CommandCall call(std::move(invocation.command), std::move(invocation.arguments), states_, app_, std::move(*lease));
@@ -50,7 +50,6 @@ class Dispatcher final : public CommandDispatcher {
   ManagedStates states_;
   std::shared_ptr<EventEmitter> app_;
   std::span<const CommandEntry> test_hook_commands_;
-  ArgumentAllowance allowance_;
   TaskRuntime runtime_;
 };
 

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "commands/argument_allowance.h"
+
 namespace zenvar {
 
 // The arguments as the page sent them: the JSON text of an object, or raw bytes from a caller
@@ -34,6 +36,9 @@ struct Invocation {
   std::string command;
   InvocationArguments arguments;
   std::unique_ptr<InvocationResolver> resolver;
+  // The allowance of the page that made the call, which its large arguments are counted against
+  // while the command runs.
+  ArgumentAllowance allowance;
 };
 
 // Runs the program's commands. The window checks the permission set before it hands a call on.

@@ -27,12 +27,13 @@ StorageUsage measure_profiles(const std::vector<Profile>& profiles) {
     locations.push_back(ProfileLocation{profile.id, profile.name, profile_game_dir(data_dir, profile)});
   }
   StorageUsage usage = measure_storage(data_dir, locations);
-  // Each profile's settings backups, counted as a restore finds them; an unreadable folder counts
-  // none, like an unreadable folder counts no bytes.
+  // Each profile's settings backups, counted as a restore finds them; a folder that cannot be
+  // looked at gives no count, for the restore to try and say why.
   for (ProfileUsage& entry : usage.profiles) {
     const auto profile = std::ranges::find(profiles, entry.id, &Profile::id);
     if (profile == profiles.end()) continue;
-    if (auto backups = list_backups(data_dir, *profile)) entry.backups = static_cast<std::uint32_t>(backups->size());
+    auto backups = list_backups(data_dir, *profile);
+    entry.backups = backups ? std::optional(static_cast<std::uint32_t>(backups->size())) : std::nullopt;
   }
   return usage;
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "foundation/files.h"
+#include "foundation/text.h"
 #include "mods/mod_recovery.h"
 #include "profiles/interrupted_writes.h"
 #include "profiles/profile_folders.h"
@@ -24,17 +25,47 @@ constexpr std::string_view kSaveRefusedText =
 // The state used when settings.json and its backup both cannot be read.
 State empty_state() { return State{}; }
 
+// The lock failures that the window shows in place of the interface: this launcher can do
+// nothing on the folder. A folder that cannot be made or opened is an ordinary load failure.
+std::optional<LockRefusal> lock_refusal_shown(InstanceLockFailure::Reason reason) {
+  switch (reason) {
+    case InstanceLockFailure::Reason::OtherLauncher:
+      return LockRefusal::OtherWindow;
+    case InstanceLockFailure::Reason::NoFileLocks:
+      return LockRefusal::NoFileLocks;
+    case InstanceLockFailure::Reason::FolderUnusable:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::expected<LockShare, std::string> lock_instance(const std::filesystem::path& data_dir) {
+std::string no_file_locks_text(const std::filesystem::path& data_dir, const std::error_code& reason) {
+  return fmt::format(
+      "Veri klasörü kilitlenemiyor: {} ({}). Veri klasörü dosya kilitlerini destekleyen bir dosya sisteminde olmalı "
+      "ya da ZENVARLAUNCHER_DATA_DIR ile böyle bir yerde seçilmeli.",
+      decode_lossy(data_dir.native()), Error::from_error_code(reason).message());
+}
+
+std::expected<LockShare, InstanceLockFailure> lock_instance(const std::filesystem::path& data_dir) {
+  using Reason = InstanceLockFailure::Reason;
   std::error_code error;
   std::filesystem::create_directories(data_dir, error);
-  if (error) return std::unexpected(file_error(error, data_dir).text());
+  if (error) return std::unexpected(InstanceLockFailure{Reason::FolderUnusable, file_error(error, data_dir).text()});
   const std::filesystem::path lock_file = data_dir / "launcher.lock";
-  auto lock = platform::FileLock::open_and_try_exclusive(lock_file);
-  if (!lock) return std::unexpected(file_error(lock.error(), lock_file).text());
-  if (!lock->has_value()) return std::unexpected(std::string(kInstanceLockedText));
-  return std::make_shared<const platform::FileLock>(std::move(**lock));
+  auto lock = platform::FileLock::try_exclusive(lock_file);
+  if (lock) return std::make_shared<const platform::FileLock>(std::move(*lock));
+  switch (lock.error().reason) {
+    case platform::LockFailure::Reason::OpenFailed:
+      return std::unexpected(
+          InstanceLockFailure{Reason::FolderUnusable, file_error(lock.error().error, lock_file).text()});
+    case platform::LockFailure::Reason::HeldElsewhere:
+      return std::unexpected(InstanceLockFailure{Reason::OtherLauncher, std::string(kInstanceLockedText)});
+    case platform::LockFailure::Reason::Refused:
+      break;
+  }
+  return std::unexpected(InstanceLockFailure{Reason::NoFileLocks, no_file_locks_text(data_dir, lock.error().error)});
 }
 
 App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours) {
@@ -46,8 +77,8 @@ App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours) 
   if (auto prepared = neighbours.prepare_data_dir(data_dir); !prepared) {
     startup_error = prepared.error().text();
   } else if (auto lock = lock_instance(data_dir); !lock) {
-    startup_error = lock.error();
-    app.locked_by_other_window = lock.error() == kInstanceLockedText;
+    startup_error = std::move(lock.error().text);
+    app.lock_refusal = lock_refusal_shown(lock.error().reason);
   } else {
     app.instance_lock = std::move(*lock);
     // Under the lock nobody else writes here: what a killed write left can go, and a mod change
@@ -78,8 +109,8 @@ App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours) 
   app.load_failed = startup_error.has_value() || records_error.has_value();
   app.records_error = std::move(records_error);
 
-  // A launcher that could not take the lock keeps the lock message as its reason: another
-  // window owns this folder, whatever the records it read look like.
+  // A launcher that could not take the lock keeps the lock's message as its reason, whatever the
+  // records it read look like.
   if (loaded && loaded->from_backup && app.instance_lock) set_status(app, std::string(kBackupCopyText));
   return app;
 }
@@ -130,7 +161,7 @@ AppState build_snapshot(const App& app) {
   snapshot.running = app.running;
   snapshot.game_ready = app.game_ready;
   snapshot.load_failed = app.load_failed;
-  snapshot.locked_by_other_window = app.locked_by_other_window;
+  snapshot.lock_refusal = app.lock_refusal;
   snapshot.java_status = app.java_status;
   snapshot.news_loading = app.news_loading;
   snapshot.news_error = app.news_error;

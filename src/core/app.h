@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/command.h"
@@ -25,6 +26,21 @@ namespace zenvar {
 
 inline constexpr std::string_view kInstanceLockedText =
     "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın.";
+
+// Why the single-instance lock was not taken, with what the player is told.
+struct InstanceLockFailure {
+  enum class Reason : std::uint8_t {
+    FolderUnusable,  // the data folder or its lock file could not be made or opened
+    OtherLauncher,   // another process holds the lock: another launcher has the folder
+    NoFileLocks,     // the file system refused the lock itself (ENOLCK without a lock service, EIO…)
+  };
+  Reason reason;
+  std::string text;
+};
+
+// What a lock refused by the file system tells: the data folder, the system's reason, and that
+// the folder must be on a file system with file locks or chosen elsewhere.
+std::string no_file_locks_text(const std::filesystem::path& data_dir, const std::error_code& reason);
 
 // A server the next launch joins.
 struct ServerTarget {
@@ -68,7 +84,8 @@ struct App {
   bool news_loading = false;
   bool news_error = false;
   bool load_failed = false;
-  bool locked_by_other_window = false;  // the lock was refused: another launcher has the folder
+  // Why the lock was not taken, when the window shows that in place of the interface.
+  std::optional<LockRefusal> lock_refusal;
   // Why settings.json and its backup could not be read at start: a refused save says it again,
   // since it tells the player what to do about the file.
   std::optional<std::string> records_error;
@@ -91,8 +108,8 @@ struct App {
 // Never fails: a failure becomes the status text and load_failed.
 App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours);
 
-// The single-instance lock of the data folder.
-std::expected<LockShare, std::string> lock_instance(const std::filesystem::path& data_dir);
+// The single-instance lock of the data folder. Nothing else is written there before it is held.
+std::expected<LockShare, InstanceLockFailure> lock_instance(const std::filesystem::path& data_dir);
 
 // The only way the records are saved and adopted (apart from profile creation and recovery);
 // false when refused or failed, with the reason as the status text.

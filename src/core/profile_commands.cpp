@@ -216,7 +216,8 @@ CoreResult carry_out(App& app, command::RestoreProfile command) {
   if (!profile) return refusal(kNoSelectedProfileText);
   if (!command.confirmed) return refusal("Geri yükleme için açık onay gerekli.");
   // With no backup there is nothing to restore: refused here, the player reads why at once instead
-  // of a job that starts only to end. A folder that cannot be read is left to the job to report.
+  // of a job that starts only to end. A folder that cannot be read is left to the job, which
+  // reports the system's reason with the folder.
   if (auto backups = list_backups(app.data_dir, *profile); backups && backups->empty()) {
     return refusal(kNoSettingsBackupText);
   }

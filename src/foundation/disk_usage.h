@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ struct ProfileUsage {
   std::string name;
   std::uint64_t bytes = 0;              // the whole game folder
   std::vector<CategoryUsage> folders;  // saves, mods, resourcepacks, … in that order
-  std::uint32_t backups = 0;           // settings backups; measured by the caller, who knows their names
+  // Settings backups, counted by the caller, who knows their names; none when their folder could
+  // not be looked at (no proof that there are none).
+  std::optional<std::uint32_t> backups = 0;
 
   friend bool operator==(const ProfileUsage&, const ProfileUsage&) = default;
 };

@@ -49,6 +49,14 @@ std::size_t count_scalar_values(std::string_view text) {
   return count;
 }
 
+std::string_view first_characters(std::string_view text, std::size_t count) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == count) return text.substr(0, i);
+  }
+  return text;
+}
+
 bool is_valid_utf8(std::string_view text) {
   bool valid = true;
   for_each_code_point(text, [&](UChar32 c, std::size_t, std::size_t) {

@@ -27,6 +27,11 @@ std::string decode_lossy(std::string_view bytes);
 // Number of Unicode scalar values in UTF-8 text (an ill-formed byte counts as one).
 std::size_t count_scalar_values(std::string_view text);
 
+// The first `count` characters of UTF-8 text, never cutting a character's sequence: a character
+// starts at every byte that does not continue a sequence (10xxxxxx). How a refusal repeats a
+// text that came from outside, which may be megabytes long.
+std::string_view first_characters(std::string_view text, std::size_t count);
+
 // The Unicode lower-case form of UTF-8 text, the same in every locale (an ill-formed sequence
 // becomes U+FFFD).
 std::string unicode_lower(std::string_view text);

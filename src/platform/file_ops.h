@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 
 namespace zenvar::platform {
@@ -30,15 +30,24 @@ FileStatus rename_no_replace(const std::filesystem::path& from, const std::files
 // cannot be opened or the file system reports a write error.
 FileStatus sync_file_system(const std::filesystem::path& path);
 
+// Why an exclusive lock was not taken. Only `HeldElsewhere` means that another holder has the
+// file locked; a file system can also refuse the lock call itself (ENOLCK on NFS without its lock
+// service, EIO), which says nothing about other holders.
+struct LockFailure {
+  enum class Reason : std::uint8_t {
+    OpenFailed,     // the file could not be opened or created
+    HeldElsewhere,  // another open file holds the lock (EWOULDBLOCK)
+    Refused,        // the lock call failed for another reason
+  };
+  Reason reason;
+  std::error_code error;  // the system's own error
+};
+
 // An exclusive lock over a whole file, held while the object lives (flock). The file is created
-// when missing. Trying a lock that another holder has fails at once.
+// when missing and never truncated. Trying a lock that another holder has fails at once.
 class FileLock {
  public:
-  static std::expected<FileLock, std::error_code> try_exclusive(const std::filesystem::path& file);
-  // Opens (creating, never truncating) and tries the lock without waiting. An error when the
-  // file cannot be opened; nothing when the lock was not taken, whatever the reason.
-  static std::expected<std::optional<FileLock>, std::error_code> open_and_try_exclusive(
-      const std::filesystem::path& file);
+  static std::expected<FileLock, LockFailure> try_exclusive(const std::filesystem::path& file);
   FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   FileLock& operator=(FileLock&&) = delete;
   FileLock(const FileLock&) = delete;

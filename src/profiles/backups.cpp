@@ -262,7 +262,11 @@ Result<std::vector<std::filesystem::path>> list_backups(const std::filesystem::p
   const std::filesystem::path folder = backups_dir(data_dir, profile);
   std::vector<std::filesystem::path> backups;
   std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::status(folder, error)) || error) return backups;
+  static_cast<void>(std::filesystem::status(folder, error));
+  // Only a folder that is not there holds no backup. One that cannot be looked at (no access, a
+  // failing disk, a file where a folder belongs on the way) may hold them all: its error names it.
+  if (error == std::errc::no_such_file_or_directory) return backups;
+  if (error) return std::unexpected(file_error(error, folder));
 
   for (std::filesystem::directory_iterator entry(folder, error); !error; entry.increment(error)) {
     if (entry == std::filesystem::directory_iterator()) break;

@@ -110,7 +110,8 @@ std::filesystem::path backups_dir(const std::filesystem::path& data_dir, const P
 
 // The profile's backups, oldest first (ascending file names): the regular files of its backup
 // folder named <decimal number>-<UUID>.zip; links and anything else there are passed over. No
-// backup folder gives an empty list.
+// backup folder gives an empty list; a folder that cannot be looked at or listed, an error naming
+// it with the system's reason.
 Result<std::vector<std::filesystem::path>> list_backups(const std::filesystem::path& data_dir, const Profile& profile);
 
 // Whether a file name in a backup folder is that of a backup a killed launcher left unfinished:

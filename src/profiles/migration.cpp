@@ -305,16 +305,13 @@ Result<SavedAccounts> read_saved_accounts(const fs::path& path) {
 }  // namespace
 
 Result<platform::FileLock> acquire_lock_file(const fs::path& path) {
-  // The file is opened on its own first, so that a file that cannot be opened reports the
-  // system's reason while any failure to lock asks for whatever holds it to be closed. flock
-  // locks belong to one open file, so closing this probe never drops a lock held elsewhere.
-  {
-    const platform::UniqueFd probe(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (probe.get() < 0) return std::unexpected(file_error(errno, path));
-  }
   auto lock = platform::FileLock::try_exclusive(path);
-  if (!lock) return fail(kLockHeld);
-  return std::move(*lock);
+  if (lock) return std::move(*lock);
+  // Only a lock that another holder has asks for whatever holds it to be closed; a file that
+  // cannot be opened, or a file system that refuses the lock call itself, is told by the system's
+  // reason.
+  if (lock.error().reason == platform::LockFailure::Reason::HeldElsewhere) return fail(kLockHeld);
+  return std::unexpected(file_error(lock.error().error, path));
 }
 
 Status prepare_data_dir(const fs::path& data_dir, platform::CredentialStore& credentials, const MigrationHooks& hooks) {

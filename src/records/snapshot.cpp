@@ -15,7 +15,8 @@ struct RecordTraits<AppState> : RecordOptions {
       field("versions", &AppState::versions), field("selected_version", &AppState::selected_version),
       field("status", &AppState::status), field("busy", &AppState::busy), field("running", &AppState::running),
       field("game_ready", &AppState::game_ready), field("load_failed", &AppState::load_failed),
-      field("locked_by_other_window", &AppState::locked_by_other_window), field("java_status", &AppState::java_status), field("news_loading", &AppState::news_loading),
+      field("lock_refusal", &AppState::lock_refusal), field("java_status", &AppState::java_status),
+      field("news_loading", &AppState::news_loading),
       field("news_error", &AppState::news_error));
 };
 
@@ -48,6 +49,14 @@ struct EnumTraits<ProfileStatus> {
       {"installed", ProfileStatus::Installed},
       {"not_installed", ProfileStatus::NotInstalled},
       {"update_available", ProfileStatus::UpdateAvailable},
+  }};
+};
+
+template <>
+struct EnumTraits<LockRefusal> {
+  static constexpr std::array<EnumName<LockRefusal>, 2> names{{
+      {"other_window", LockRefusal::OtherWindow},
+      {"no_file_locks", LockRefusal::NoFileLocks},
   }};
 };
 
@@ -86,6 +95,7 @@ namespace zenvar {
 json::Value write_json(const AppState& value) { return json::write_record(value); }
 json::Value write_json(const StateReply& value) { return json::write_record(value); }
 json::Value write_json(ProfileStatus value) { return json::write_enum(value); }
+json::Value write_json(LockRefusal value) { return json::write_enum(value); }
 json::Value write_json(const ServerStatus& value) { return json::write_record(value); }
 json::Value write_json(const ServerListReply& value) { return json::write_record(value); }
 json::ShapeRef describe_json(json::Describer& describer, json::Tag<ServerStatus>) {
@@ -104,6 +114,9 @@ json::ShapeRef describe_json(json::Describer& describer, json::Tag<StateReply>) 
 }
 json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileStatus>) {
   return json::describe_enum<ProfileStatus>(describer, "ProfileStatus");
+}
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<LockRefusal>) {
+  return json::describe_enum<LockRefusal>(describer, "LockRefusal");
 }
 json::ShapeRef describe_json(json::Describer& describer, json::Tag<FolderTarget>) {
   return json::describe_enum<FolderTarget>(describer, "FolderTarget");

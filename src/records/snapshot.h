@@ -23,6 +23,10 @@
 
 namespace zenvar {
 
+// Why the launcher could not take its data folder's lock, where the window then shows only that:
+// another launcher has the folder, or the folder's file system makes no file locks.
+enum class LockRefusal : std::uint8_t { OtherWindow, NoFileLocks };
+
 struct AppState {
   std::optional<Profile> quick_profile;
   std::vector<Account> accounts;
@@ -37,8 +41,8 @@ struct AppState {
   bool running = false;
   bool game_ready = false;
   bool load_failed = false;
-  // Another launcher holds the data folder's lock: this one can do nothing but say so.
-  bool locked_by_other_window = false;
+  // The data folder's lock was not taken: this launcher can do nothing but say why (the status).
+  std::optional<LockRefusal> lock_refusal;
   std::optional<JavaStatus> java_status;
   bool news_loading = false;
   bool news_error = false;
@@ -104,6 +108,7 @@ std::string serialize_server_list(const ServerListReply& reply);
 json::Value write_json(const AppState& value);
 json::Value write_json(const StateReply& value);
 json::Value write_json(ProfileStatus value);
+json::Value write_json(LockRefusal value);
 json::Value write_json(const ServerStatus& value);
 json::Value write_json(const ServerListReply& value);
 json::ShapeRef describe_json(json::Describer& describer, json::Tag<ServerStatus>);
@@ -113,6 +118,7 @@ json::ReadStatus read_json(json::Reader& reader, ProfileOperation& out);
 json::ShapeRef describe_json(json::Describer& describer, json::Tag<AppState>);
 json::ShapeRef describe_json(json::Describer& describer, json::Tag<StateReply>);
 json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileStatus>);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<LockRefusal>);
 json::ShapeRef describe_json(json::Describer& describer, json::Tag<FolderTarget>);
 json::ShapeRef describe_json(json::Describer& describer, json::Tag<ProfileOperation>);
 

@@ -74,7 +74,8 @@ void CommandBridge::receive(platform::PageMessage message, std::shared_ptr<platf
   const std::string name = message.name;
   Invocation invocation{.command = name,
                         .arguments = invocation_arguments(message),
-                        .resolver = std::make_unique<PageResolver>(reply)};
+                        .resolver = std::make_unique<PageResolver>(reply),
+                        .allowance = page_allowance_};
   // A name the dispatcher does not know leaves the call to us; the first answer counts, so a
   // dispatcher that answered anyway keeps its answer.
   if (!invoke_handler_(std::move(invocation))) {
@@ -134,6 +135,7 @@ void CommandBridge::run_window_operation(const platform::PageMessage& message, p
 }
 
 void CommandBridge::page_started() {
+  page_allowance_ = ArgumentAllowance();
   listeners_.clear();
   waiting_.clear();
   delivering_ = false;

@@ -44,7 +44,8 @@ class CommandBridge {
 
   // A call from the page. A page other than the window's own local content is not answered.
   void receive(platform::PageMessage message, std::shared_ptr<platform::MessageReply> reply);
-  // A new page: the listeners of the old one end.
+  // A new page: the listeners of the old one end, and its calls still being handled no longer
+  // count against the new page's allowance of large arguments.
   void page_started();
   // Sends the event to the page when it listens to that name.
   void deliver(std::string_view event, const std::string& payload);
@@ -61,6 +62,8 @@ class CommandBridge {
 
   PermissionSet permissions_;
   InvokeHandler invoke_handler_;
+  // The large arguments held by the current page's calls being handled.
+  ArgumentAllowance page_allowance_;
   LocalContentCheck is_local_content_;
   platform::WebViewWindow* window_ = nullptr;
   std::map<std::string, std::set<std::uint64_t>, std::less<>> listeners_;

@@ -263,7 +263,7 @@ TEST_F(EntryProcess, InstallJavaInstallsOnceThenFindsItInstalled) {
 // lock message and asks the services nothing, even for a version the list does not have.
 TEST_F(EntryProcess, HeldLockStopsEveryModeBeforeAnyRequest) {
   auto held = lock_instance(data_dir());
-  ASSERT_TRUE(held) << held.error();
+  ASSERT_TRUE(held) << held.error().text;
   const std::size_t requests = services().requests_served();
   const std::vector<std::vector<std::string>> modes = {
       {"--smoke-launch", services().version_id()},
@@ -281,6 +281,42 @@ TEST_F(EntryProcess, HeldLockStopsEveryModeBeforeAnyRequest) {
   EXPECT_EQ(services().requests_served(), requests);
   EXPECT_FALSE(fs::exists(data_dir() / "minecraft"));
   EXPECT_FALSE(fs::exists(data_dir() / "runtimes"));
+}
+
+// A file system that refuses the lock call itself (NFS without its lock service answers ENOLCK, a
+// failing disk EIO) is not another launcher: every mode says which folder cannot be locked, why
+// and what to do, asks the services nothing and writes nothing but the lock file it tried.
+TEST_F(EntryProcess, ALockTheFileSystemRefusesStopsEveryModeWithItsOwnText) {
+  const std::string id = services().version_id();
+  const std::vector<std::vector<std::string>> modes = {
+      {"--smoke-launch", id},
+      {"--smoke-launch", id, "--fabric"},
+      {"--smoke-install", id, "fabric"},
+      {"--smoke-loader", id, "forge"},
+      {"--smoke-zclient"},
+      {"--install-java", "17"},
+  };
+  const std::pair<std::string, int> refusals[] = {{"ENOLCK", ENOLCK}, {"EIO", EIO}};
+  const std::size_t requests = services().requests_served();
+  for (const auto& [name, error] : refusals) {
+    const std::string expected =
+        no_file_locks_text(data_dir(), std::error_code(error, std::system_category())) + "\n";
+    for (const auto& arguments : modes) {
+      SCOPED_TRACE(name + " " + arguments.front());
+      platform::ChildCommand command = launcher(services(), arguments);
+      command.arguments.insert(command.arguments.begin(), {"flock=" + name, command.program.string()});
+      command.program = ZENVAR_REFUSED_CALLS_EXEC;
+      const platform::CapturedRun ran = run_command(command);
+      EXPECT_EQ(ran.exit, (platform::ExitStatus{.value = 1}));
+      EXPECT_EQ(ran.standard_error, expected);
+      EXPECT_EQ(ran.standard_output, "");
+    }
+  }
+  EXPECT_EQ(services().requests_served(), requests);
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(data_dir())) entries.push_back(entry.path().filename());
+  EXPECT_EQ(entries, std::vector<std::string>{"launcher.lock"});
+  EXPECT_EQ(fs::file_size(data_dir() / "launcher.lock"), 0u);
 }
 
 // Past the lock, a mode looks its version up in the official list first, then a loader mode

@@ -82,7 +82,8 @@ TEST(SetupApp, SetsTheStartInterfaceAndStartsTheCoreOnTheDataFolder) {
     ASSERT_TRUE(reply) << reply.error();
     const auto second = lock_instance(data_dir);
     ASSERT_FALSE(second);
-    EXPECT_EQ(second.error(), kInstanceLockedText);
+    EXPECT_EQ(second.error().reason, InstanceLockFailure::Reason::OtherLauncher);
+    EXPECT_EQ(second.error().text, kInstanceLockedText);
     // The lock's holder published its bridge before the core answered.
     EXPECT_TRUE(std::filesystem::exists(data_dir / "zclient" / "game" / "bridge.json"));
   }
@@ -94,7 +95,7 @@ TEST(SetupApp, ALauncherRefusedTheDataFolderStartsNoBridge) {
   const std::filesystem::path data_dir = temp / "data";
   const testing::ScopedEnv environment("ZENVARLAUNCHER_DATA_DIR", data_dir.string());
   const auto first = lock_instance(data_dir);
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().text;
   const std::filesystem::path bridge_file = data_dir / "zclient" / "game" / "bridge.json";
   const std::string published = R"({"port":4242,"token":"the first launcher's"})";
   testing::write_file(bridge_file, published);

@@ -104,18 +104,26 @@ TEST(AppearanceCommands, AfterAFailedLoadBothAnswerTheStatusAndTheFileStays) {
 }
 
 // A launcher refused the data folder's lock shows its refusal in the player's language: it reads
-// the appearance that the other launcher keeps, and writes nothing.
+// the appearance (that another launcher keeps, or on a file system without file locks), and writes
+// nothing.
 TEST(AppearanceCommands, ALauncherRefusedTheLockReadsTheAppearanceButSavesNothing) {
-  LoopFixture core;
-  Preferences german;
-  german.language = "de";
-  write_file(core.data / "appearance.json", serialize_preferences(german, json::Form::Pretty));
-  core.app().load_failed = true;
-  core.app().locked_by_other_window = true;
-  core.app().status = std::string(kInstanceLockedText);
-  EXPECT_EQ(core.call("read_appearance").json, serialize_preferences(german, json::Form::Compact));
-  EXPECT_EQ(core.call("save_appearance", save_arguments(Preferences{})).failure(), kInstanceLockedText);
-  EXPECT_EQ(read_file_text(core.data / "appearance.json"), serialize_preferences(german, json::Form::Pretty));
+  const std::pair<LockRefusal, std::string> refusals[] = {
+      {LockRefusal::OtherWindow, std::string(kInstanceLockedText)},
+      {LockRefusal::NoFileLocks, no_file_locks_text("/nfs/home/data", std::make_error_code(std::errc::no_lock_available))},
+  };
+  for (const auto& [refusal, status] : refusals) {
+    SCOPED_TRACE(status);
+    LoopFixture core;
+    Preferences german;
+    german.language = "de";
+    write_file(core.data / "appearance.json", serialize_preferences(german, json::Form::Pretty));
+    core.app().load_failed = true;
+    core.app().lock_refusal = refusal;
+    core.app().status = status;
+    EXPECT_EQ(core.call("read_appearance").json, serialize_preferences(german, json::Form::Compact));
+    EXPECT_EQ(core.call("save_appearance", save_arguments(Preferences{})).failure(), status);
+    EXPECT_EQ(read_file_text(core.data / "appearance.json"), serialize_preferences(german, json::Form::Pretty));
+  }
 }
 
 }  // namespace

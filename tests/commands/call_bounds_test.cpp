@@ -49,9 +49,9 @@ TEST(CallBounds, TheRefusalsNameTheCommandAndTheSizes) {
   EXPECT_EQ(overlong_arguments_text(std::string(300, 'n'), 10485770),
             "Command " + std::string(100, 'n') + " arguments of 10485770 characters exceed the limit of 8388608 bytes");
   EXPECT_EQ(held_arguments_text(std::string(300, 'n'), 16000000, 800000),
-            "Command " + std::string(100, 'n') +
-                " refused: the calls being handled hold 16000000 bytes of large arguments, 800000 more would pass the "
-                "limit of 16777216 bytes");
+            std::string(100, 'n') +
+                " komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları 16000000 bayt tutuyor; 800000 bayt daha "
+                "16777216 bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin.");
   EXPECT_EQ(argument_bytes(JsonArguments{"{\"a\":1}"}), 7u);
   EXPECT_EQ(argument_bytes(ByteArguments{std::vector<std::uint8_t>(12)}), 12u);
 }
@@ -83,6 +83,22 @@ TEST(CallBounds, LargeArgumentsAreHeldWithinTheAllowanceAndGivenBackWithTheirLea
   }
   EXPECT_EQ(allowance.held(), 0u);
   EXPECT_TRUE(allowance.take(kMaxArgumentBytes));
+}
+
+// The window hands a copy of its page's allowance to every call of the page: the copies are one
+// allowance, and a new one (a new page's) holds nothing of the old.
+TEST(CallBounds, CopiesOfAnAllowanceAreOneAllowance) {
+  ArgumentAllowance page;
+  ArgumentAllowance call = page;
+  std::optional<ArgumentAllowance::Lease> first = call.take(kMaxArgumentBytes);
+  std::optional<ArgumentAllowance::Lease> second = page.take(kMaxArgumentBytes);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(page.held(), kHeldArgumentBytes);
+  EXPECT_FALSE(ArgumentAllowance(page).take(kSmallArgumentBytes + 1));
+  page = ArgumentAllowance();
+  EXPECT_EQ(page.held(), 0u);
+  EXPECT_TRUE(page.take(kMaxArgumentBytes));
+  EXPECT_EQ(call.held(), kHeldArgumentBytes);  // the old page's calls still hold theirs
 }
 
 TEST(CallBounds, ALeaseMayOutliveItsAllowance) {

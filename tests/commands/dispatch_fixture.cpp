@@ -75,9 +75,10 @@ void AnswerBox::record(RecordedAnswer answer) {
   changed_.notify_all();
 }
 
-Invocation make_invocation(std::string command, std::string arguments, std::unique_ptr<InvocationResolver> resolver) {
+Invocation make_invocation(std::string command, std::string arguments, std::unique_ptr<InvocationResolver> resolver,
+                           ArgumentAllowance page) {
   auto checked = std::make_unique<CheckingResolver>(command, std::move(resolver));
-  return Invocation{std::move(command), JsonArguments{std::move(arguments)}, std::move(checked)};
+  return Invocation{std::move(command), JsonArguments{std::move(arguments)}, std::move(checked), std::move(page)};
 }
 
 void RecordingEmitter::emit(std::string_view event, std::string payload) {
@@ -121,7 +122,7 @@ QueueFixture::QueueFixture(ManagedStates states) {
 }
 
 void QueueFixture::dispatch(const std::string& command, const std::string& arguments) {
-  ASSERT_TRUE(dispatcher->dispatch(make_invocation(command, arguments, answers.resolver()))) << command;
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation(command, arguments, answers.resolver(), page))) << command;
 }
 
 CoreRequest QueueFixture::take_request() {

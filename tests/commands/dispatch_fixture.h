@@ -54,7 +54,9 @@ class AnswerBox {
   std::vector<RecordedAnswer> answers_;
 };
 
-Invocation make_invocation(std::string command, std::string arguments, std::unique_ptr<InvocationResolver> resolver);
+// A call of a page with the given allowance of large arguments (one of its own when none is given).
+Invocation make_invocation(std::string command, std::string arguments, std::unique_ptr<InvocationResolver> resolver,
+                           ArgumentAllowance page = {});
 
 class RecordingEmitter final : public EventEmitter {
  public:
@@ -83,6 +85,8 @@ struct QueueFixture {
   bool queue_is_empty();
 
   AnswerBox answers;
+  // The calls dispatched here come from one page.
+  ArgumentAllowance page;
   std::optional<CoreQueueReceiver> receiver;
   std::shared_ptr<RecordingEmitter> emitter = std::make_shared<RecordingEmitter>();
   std::unique_ptr<CommandDispatcher> dispatcher;

@@ -68,9 +68,12 @@ TEST(Dispatcher, ATestExecutablesOwnCommandsAreDispatchedBesideTheProgramsOnly) 
   const char* const calls[] = {R"({"milliseconds":0,"bytes":3})", R"({"milliseconds":1,"bytes":0})",
                                R"({"milliseconds":120001,"bytes":1})", R"({"milliseconds":0,"bytes":1048577})",
                                R"({"bytes":1})"};
+  // One answer after the other, counted here: an answer may come before the box could be asked
+  // how many it holds.
+  std::size_t answered = 0;
   for (const char* arguments : calls) {
     ASSERT_TRUE(dispatcher->dispatch(make_invocation("test_hold_answer", arguments, box.resolver()))) << arguments;
-    box.wait_for(box.answers().size() + 1);
+    box.wait_for(++answered);
   }
   ASSERT_TRUE(dispatcher->dispatch(make_invocation("system_memory", "{}", box.resolver())));
   const auto answers = box.answers();
@@ -139,13 +142,65 @@ TEST(Dispatcher, ArgumentsBeyondTheBoundsAreRefusedBeforeAnyHandlerRuns) {
   CoreRequest second = core.take_request();
   core.dispatch("get_state", padded(kSmallArgumentBytes + 1));
   EXPECT_EQ(core.answers.wait_for(3)[2].failure(),
-            "Command get_state refused: the calls being handled hold 16777216 bytes of large arguments, 65537 more "
-            "would pass the limit of 16777216 bytes");
+            "get_state komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları 16777216 bayt tutuyor; 65537 bayt "
+            "daha 16777216 bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin.");
   core.dispatch("get_state", padded(kSmallArgumentBytes));
   CoreRequest small = core.take_request();
-  for (CoreRequest* request : {&first, &second, &small}) (void)std::move(request->reply).send(StateReply{});
-  answers = core.answers.wait_for(6);
-  for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(answers[i].succeeded) << answers[i].json;
+  // A new page (the old one reloaded, or back after a crash) holds none of the old page's
+  // allowance, while the old page's calls still hold theirs.
+  ArgumentAllowance new_page;
+  ASSERT_TRUE(core.dispatcher->dispatch(
+      make_invocation("get_state", padded(kMaxArgumentBytes), core.answers.resolver(), new_page)));
+  CoreRequest on_the_new_page = core.take_request();
+  EXPECT_EQ(new_page.held(), kMaxArgumentBytes);
+  EXPECT_EQ(core.page.held(), kHeldArgumentBytes);
+  for (CoreRequest* request : {&first, &second, &small, &on_the_new_page}) {
+    (void)std::move(request->reply).send(StateReply{});
+  }
+  answers = core.answers.wait_for(7);
+  for (std::size_t i = 3; i < 7; ++i) EXPECT_TRUE(answers[i].succeeded) << answers[i].json;
+}
+
+// A wrong-typed value, a key that is not the record's, or a name that is no variant, however long,
+// comes back by its first hundred characters: the refusal never repeats an argument whole.
+TEST(Dispatcher, ARefusedArgumentIsShownByItsFirstCharactersOnly) {
+  const std::string hundred(100, 'x');
+  const std::string long_text = hundred + std::string(kMaxArgumentBytes - 200, 'y');
+  const std::string g_breves = [] {
+    std::string text;
+    for (int i = 0; i < 150; ++i) text += "ğ";
+    return text;
+  }();
+  struct Case {
+    std::string command;
+    std::string arguments;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"get_news", R"({"refresh":")" + long_text + R"("})",
+       "invalid args `refresh` for command `get_news`: invalid type: string \"" + hundred + "…\", expected a boolean"},
+      {"get_news", R"({"refresh":")" + hundred + R"("})",
+       "invalid args `refresh` for command `get_news`: invalid type: string \"" + hundred + "\", expected a boolean"},
+      // Characters, never a cut sequence.
+      {"get_news", R"({"refresh":")" + g_breves + R"("})",
+       "invalid args `refresh` for command `get_news`: invalid type: string \"" + g_breves.substr(0, 200) +
+           "…\", expected a boolean"},
+      {"open_folder", R"({"target":")" + long_text + R"("})",
+       "invalid args `target` for command `open_folder`: unknown variant `" + hundred +
+           "…`, expected one of `root`, `shared`, `profile`, `mods`, `shaderpacks`, `schematics`, `saves`, "
+           "`resourcepacks`, `screenshots`, `logs`, `config`, `backups`, `zclient`"},
+      {"save_settings", R"({"settings":{")" + long_text + R"(":1}})",
+       "invalid args `settings` for command `save_settings`: unknown field `" + hundred +
+           "…`, expected one of `microsoft_client_id`, `discord_client_id`, `java_path`, `memory_mb`"},
+  };
+  QueueFixture core;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    AnswerBox box;
+    ASSERT_TRUE(core.dispatcher->dispatch(make_invocation(c.command, c.arguments, box.resolver())));
+    EXPECT_EQ(box.wait().failure(), c.refusal);
+  }
+  EXPECT_TRUE(core.queue_is_empty());
 }
 
 TEST(SystemMemory, AnswersWholeMebibytesOrNull) {

@@ -69,6 +69,15 @@ TEST(StorageUsageCommand, MeasuresTheDataFolderThenTheCustomProfilesAndTheQuickO
   EXPECT_EQ(report["profiles"][1]["backups"], 0);
   EXPECT_EQ(report["profiles"][2]["name"], "Hızlı");
 
+  // A backup folder that cannot be looked at (here a link to itself) gives no count: no proof
+  // that there is no backup, so the restore stays offered and says why it fails.
+  const std::filesystem::path looped = data / "backups" / snapshot.state.quick_profile->id.to_string();
+  std::filesystem::create_symlink(looped.filename(), looped);
+  const nlohmann::ordered_json unreadable = storage_answer(snapshot);
+  EXPECT_EQ(unreadable["profiles"][2]["name"], "Hızlı");
+  EXPECT_TRUE(unreadable["profiles"][2]["backups"].is_null());
+  EXPECT_EQ(unreadable["profiles"][0]["backups"], 2);
+
   snapshot.state.quick_profile.reset();
   EXPECT_EQ(storage_answer(snapshot)["profiles"].size(), 2u);
 }

@@ -1,8 +1,19 @@
 #include "core/app.h"
 
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
 #include "core/fake_neighbours.h"
+#include "foundation/files.h"
+#include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -43,7 +54,7 @@ TEST(LoadApp, FirstStartTakesTheLockAndQueuesNothing) {
   EXPECT_TRUE(app.instance_lock);
   EXPECT_FALSE(records_failed(app));
   EXPECT_EQ(app.status, "Sürüm listesi alınıyor…");
-  EXPECT_FALSE(build_snapshot(app).locked_by_other_window);
+  EXPECT_EQ(build_snapshot(app).lock_refusal, std::nullopt);
   EXPECT_TRUE(app.pending_events.empty());
   EXPECT_EQ(app.memory_text, "4096");
   EXPECT_EQ(app.discord_client_id_text, "1302957718406629341");
@@ -68,7 +79,7 @@ TEST(LoadApp, ASecondInstanceShowsTheLockTextReadsTheRecordsAndSavesNothing) {
   EXPECT_TRUE(app.load_failed);
   EXPECT_FALSE(app.instance_lock);
   // The interface shows only the refusal.
-  EXPECT_TRUE(build_snapshot(app).locked_by_other_window);
+  EXPECT_EQ(build_snapshot(app).lock_refusal, LockRefusal::OtherWindow);
   EXPECT_FALSE(neighbours.presence_started_with.has_value());
   EXPECT_EQ(app.records, saved);
   EXPECT_TRUE(app.pending_events.empty());
@@ -79,6 +90,83 @@ TEST(LoadApp, ASecondInstanceShowsTheLockTextReadsTheRecordsAndSavesNothing) {
   EXPECT_EQ(app.status, kSaveRefused);
   EXPECT_EQ(app.revision, 0u);
   EXPECT_EQ(read_file_text(data / "settings.json"), "{ bozuk");
+}
+
+// Every entry below a folder with its content ("<folder>" for a folder), to compare before and after.
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string relative = entry.path().lexically_relative(folder).string();
+    entries[relative] = entry.is_directory() ? "<folder>" : read_file_text(entry.path());
+  }
+  return entries;
+}
+
+// A file system that refuses the lock call itself (NFS without its lock service answers ENOLCK, a
+// failing disk EIO) says nothing of another launcher: the start tells which folder cannot be
+// locked, why, and what to do, the window shows that (not the other launcher's refusal), and
+// nothing is written to the folder, not even the removal of a killed write's leftovers. Run in a
+// child whose kernel refuses flock().
+TEST(LoadApp, ALockTheFileSystemRefusesIsToldAsSuchAndNothingIsWritten) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int error : {ENOLCK, EIO}) {
+    SCOPED_TRACE(std::strerror(error));
+    EXPECT_EXIT(
+        {
+          TempDir data;
+          State saved;
+          saved.profiles.push_back(make_profile("Dünya", ProfileKind::Custom));
+          write_file(data / "settings.json", serialize_state(saved));
+          write_file(data / "launcher.lock", "");
+          // What a killed write left: only a launcher holding the lock may remove it.
+          write_file(data / ("settings.json." + Uuid::random_v4().to_string() + ".tmp"), "half");
+          const auto before = folder_contents(data.path());
+          if (!testing::refuse_syscalls({{SYS_flock, error, {}}})) std::_Exit(2);
+
+          FakeNeighbours neighbours;
+          App app = load_app(data.path(), neighbours);
+          std::string broken;
+          const std::string expected = no_file_locks_text(data.path(), std::error_code(error, std::system_category()));
+          if (app.status != expected) broken += "status: " + app.status + "\n";
+          if (!app.load_failed || app.instance_lock || records_failed(app) != true) broken += "the load did not fail\n";
+          if (build_snapshot(app).lock_refusal != LockRefusal::NoFileLocks) broken += "not shown as a lock refusal\n";
+          if (neighbours.presence_started_with) broken += "chat presence started\n";
+          if (app.records != saved) broken += "records not read\n";
+          State changed = clone_state(app.records);
+          changed.memory_mb = 8192;
+          if (save_records(app, changed)) broken += "a save was written\n";
+          if (folder_contents(data.path()) != before) broken += "the folder changed\n";
+          std::fputs(broken.c_str(), stderr);
+          std::exit(broken.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+TEST(LockInstance, OnlyALockHeldElsewhereIsAnotherLauncher) {
+  TempDir data;
+  auto first = lock_instance(data / "data");
+  ASSERT_TRUE(first) << first.error().text;
+  const auto second = lock_instance(data / "data");
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().reason, InstanceLockFailure::Reason::OtherLauncher);
+  EXPECT_EQ(second.error().text, kInstanceLockedText);
+  first->reset();
+  EXPECT_TRUE(lock_instance(data / "data"));
+
+  // A lock file that cannot be opened is the folder's own fault, told by the system's reason.
+  std::filesystem::create_directories(data / "other" / "launcher.lock");
+  const auto unopened = lock_instance(data / "other");
+  ASSERT_FALSE(unopened);
+  EXPECT_EQ(unopened.error().reason, InstanceLockFailure::Reason::FolderUnusable);
+  EXPECT_EQ(unopened.error().text, file_error(EISDIR, data / "other" / "launcher.lock").text());
+}
+
+TEST(LockInstance, TheFileSystemsRefusalNamesTheFolderTheReasonAndTheWayOut) {
+  EXPECT_EQ(no_file_locks_text("/nfs/ev/.local/share/#ZenvarLauncher", std::error_code(ENOLCK, std::system_category())),
+            "Veri klasörü kilitlenemiyor: /nfs/ev/.local/share/#ZenvarLauncher (No locks available). Veri klasörü "
+            "dosya kilitlerini destekleyen bir dosya sisteminde olmalı ya da ZENVARLAUNCHER_DATA_DIR ile böyle bir "
+            "yerde seçilmeli.");
 }
 
 TEST(LoadApp, RecordsFromTheBackupCopyAreAnnouncedOnceAndSavesWork) {
@@ -108,7 +196,7 @@ TEST(LoadApp, AFolderThatCannotBePreparedIsNeverLocked) {
   App app = load_app(data.path(), neighbours);
   EXPECT_EQ(app.status, "Veri klasörü taşınamadı: Disk dolu");
   EXPECT_TRUE(app.load_failed);
-  EXPECT_FALSE(app.locked_by_other_window);  // nobody else has the folder: its own failure shows
+  EXPECT_EQ(app.lock_refusal, std::nullopt);  // nobody else has the folder: its own failure shows
   EXPECT_FALSE(std::filesystem::exists(data / "launcher.lock"));
 }
 
@@ -121,7 +209,7 @@ TEST(LoadApp, UnreadableRecordsGiveTheEmptyStateAndTheirError) {
   EXPECT_TRUE(app.load_failed);
   EXPECT_TRUE(app.instance_lock);
   EXPECT_TRUE(records_failed(app));
-  EXPECT_FALSE(app.locked_by_other_window);
+  EXPECT_EQ(app.lock_refusal, std::nullopt);
   EXPECT_EQ(app.records, State{});
   EXPECT_FALSE(app.status.empty());
   EXPECT_NE(app.status, "Sürüm listesi alınıyor…");

@@ -236,6 +236,17 @@ TEST_F(ProfileCommandsTest, BackupAndRestoreNeedAListedSelectedProfileAndAConfir
   EXPECT_EQ(restore.profile, profile);
 }
 
+// A backup folder that cannot be looked at is no proof that there is no backup: the restore job
+// runs and reports why (a file where the backups' folder belongs makes it so).
+TEST_F(ProfileCommandsTest, AnUnreadableBackupFolderLetsTheRestoreJobRun) {
+  Profile profile = add_profile(make_profile("Ana", ProfileKind::Custom, "1.21.4"), true);
+  write_file(app.data_dir / "backups", "not a folder");
+  ASSERT_TRUE(handle_command(app, command::RestoreProfile{true}));
+  job::SettingsBackup& restore = only_job<job::SettingsBackup>();
+  EXPECT_TRUE(restore.restore);
+  EXPECT_EQ(restore.profile, profile);
+}
+
 TEST_F(ProfileCommandsTest, RecoverProfilesAnswersTheSnapshotWhateverItFound) {
   CoreResult reply = handle_command(app, command::RecoverProfiles{});
   ASSERT_TRUE(reply) << error_of(reply);

@@ -141,5 +141,39 @@ TEST(RenameNoReplace, WorksOnTmpfs) {
   EXPECT_EQ(broken, "");
 }
 
+TEST(FileLock, TellsALockHeldElsewhereFromAFileThatCannotBeOpened) {
+  TempDir dir;
+  auto first = FileLock::try_exclusive(dir / "launcher.lock");
+  ASSERT_TRUE(first);
+  const auto second = FileLock::try_exclusive(dir / "launcher.lock");
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().reason, LockFailure::Reason::HeldElsewhere);
+  EXPECT_EQ(second.error().error, std::errc::operation_would_block);
+
+  fs::create_directory(dir / "a folder");
+  const auto folder = FileLock::try_exclusive(dir / "a folder");
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().reason, LockFailure::Reason::OpenFailed);
+  EXPECT_EQ(folder.error().error, std::errc::is_a_directory);
+}
+
+// The lock call itself refused (NFS without its lock service, a failing disk) is no holder.
+TEST(FileLock, ALockTheFileSystemRefusesIsNotHeldElsewhere) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int error : {ENOLCK, EIO}) {
+    SCOPED_TRACE(std::strerror(error));
+    EXPECT_EXIT(
+        {
+          TempDir dir;
+          if (!testing::refuse_syscalls({{SYS_flock, error, {}}})) std::_Exit(2);
+          const auto lock = FileLock::try_exclusive(dir / "launcher.lock");
+          std::exit(!lock && lock.error().reason == LockFailure::Reason::Refused && lock.error().error.value() == error
+                        ? 0
+                        : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace zenvar::platform

@@ -1,21 +1,40 @@
 #include "profiles/backup_restore.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <map>
 
 #include "foundation/digest.h"
+#include "foundation/files.h"
 #include "profiles/backup_zip_fixture.h"
 #include "profiles/profile_folders.h"
+#include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Lets the process meet file permissions as an ordinary owner would: the capabilities that pass
+// over them (which root has) leave its effective set. Nothing to do for a process without them.
+bool drop_permission_override() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  data[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
 using testing::read_file_text;
 using testing::read_zip;
 using testing::TempDir;
@@ -101,6 +120,66 @@ TEST_F(SettingsRestore, WithoutABackupThereIsNothingToRestore) {
   write_file(folder / "notes.txt", "");
   write_file(folder / "abc-def.zip", "");
   EXPECT_EQ(restore().error().text(), "Bu profil için ayar yedeği yok.");
+}
+
+// A backup folder that cannot be looked at may hold every backup: the restore reports the
+// system's reason with the folder, never "no backup". Made honestly where the file system can:
+// a file where a folder belongs on the way (ENOTDIR) and a link to itself (ELOOP).
+TEST_F(SettingsRestore, AnUnreadableBackupFolderIsReportedNotTakenForNoBackup) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    int error;
+  };
+  const Case cases[] = {
+      {"a file on the way", [&] { write_file(dir / "backups", "not a folder"); }, ENOTDIR},
+      {"a link to itself",
+       [&] {
+         fs::create_directories(folder.parent_path());
+         fs::create_symlink(folder.filename(), folder);
+       },
+       ELOOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir / "backups");
+    c.make();
+    EXPECT_EQ(list_backups(dir.path(), profile).error().text(), file_error(c.error, folder).text());
+    EXPECT_EQ(restore().error().text(), file_error(c.error, folder).text());
+  }
+}
+
+// The same where the folder's permissions or the disk refuse: no search permission on the backups
+// folder, met by a process of this user without the capability to pass over permissions (so a
+// test run as root meets them too), and a disk that answers the folder's look-up with EIO (the
+// kernel refusing the calls that look a path up). Each runs in a child process.
+TEST_F(SettingsRestore, ABackupFolderThatPermissionsOrTheDiskRefuseIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  write_file(game / "options.txt", "fov:70");
+  ASSERT_TRUE(backup_profile_settings(dir.path(), profile, clock()).value());
+  const fs::path backups = dir / "backups";
+
+  EXPECT_EXIT(
+      {
+        fs::permissions(backups, fs::perms::none);
+        if (!drop_permission_override()) std::_Exit(2);
+        const std::string text = restore().error().text();
+        fs::permissions(backups, fs::perms::owner_all);  // the child's folder can go again
+        std::fputs(text.c_str(), stderr);
+        std::exit(text == file_error(EACCES, folder).text() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+
+  EXPECT_EXIT(
+      {
+        if (!testing::refuse_syscalls({{SYS_newfstatat, EIO, {}}, {SYS_statx, EIO, {}}, {SYS_stat, EIO, {}}})) {
+          std::_Exit(2);
+        }
+        const std::string text = restore().error().text();
+        std::fputs(text.c_str(), stderr);
+        std::exit(text == file_error(EIO, folder).text() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SettingsRestore, RestoresTheNewestBackupAfterBackingUpTheCurrentSettings) {

@@ -1,11 +1,15 @@
 #include "profiles/migration.h"
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,8 +20,11 @@
 #include <vector>
 
 #include "auth/stored_sessions.h"
+#include "foundation/files.h"
+#include "platform/file_ops.h"
 #include "profiles/migration_trees.h"
 #include "records/account_cache.h"
+#include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -120,6 +127,30 @@ struct Workspace {
   testing::ScopedEnv no_older_override{"ZLAUNCHER_DATA_DIR", std::nullopt};
   std::unique_ptr<platform::CredentialStore> store = platform::make_memory_credential_store();
 };
+
+// Only a lock that another holder has asks for the older launcher and the game to be closed; a
+// file system that refuses the lock call itself is told by the system's reason and the file.
+TEST(MigrationLocks, OnlyALockHeldElsewhereAsksForTheOlderLauncherToBeClosed) {
+  testing::TempDir dir;
+  const fs::path lock = dir / "launcher.lock";
+  auto held = platform::FileLock::try_exclusive(lock);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(acquire_lock_file(lock).error().text(),
+            "Veri göçü için eski launcherı ve oyunu kapatıp yeniden deneyin. Eski veriler korunuyor.");
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int error : {ENOLCK, EIO}) {
+    SCOPED_TRACE(std::strerror(error));
+    EXPECT_EXIT(
+        {
+          testing::TempDir other;
+          if (!testing::refuse_syscalls({{SYS_flock, error, {}}})) std::_Exit(2);
+          const auto refused = acquire_lock_file(other / "launcher.lock");
+          std::exit(!refused && refused.error().text() == file_error(error, other / "launcher.lock").text() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
 
 TEST(DataMigration, CopiesTheOlderFolderVerifiedWithReceiptAndKeepsTheOriginal) {
   Workspace w;
@@ -330,7 +361,7 @@ TEST(DataMigration, LockHeldElsewhereRefusesUntilReleased) {
     const Tree before = tree_of(w.older());
     {
       auto held = platform::FileLock::try_exclusive(w.parent() / lock_name);
-      ASSERT_TRUE(held) << held.error().message();
+      ASSERT_TRUE(held) << held.error().error.message();
       auto refused = w.prepare();
       ASSERT_FALSE(refused);
       EXPECT_EQ(refused.error().text(), kLockHeld);

@@ -14,7 +14,7 @@ constexpr const char* kEmptyStateText =
     R"({"quick_profile":null,"accounts":[],"profiles":[],"selected_account":null,"selected_profile":null,)"
     R"("settings":{"microsoft_client_id":"","discord_client_id":"","java_path":"","memory_mb":0},"versions":[],)"
     R"("selected_version":null,"status":"","busy":false,"running":false,"game_ready":false,"load_failed":false,)"
-    R"("locked_by_other_window":false,"java_status":null,"news_loading":false,"news_error":false})";
+    R"("lock_refusal":null,"java_status":null,"news_loading":false,"news_error":false})";
 
 Profile quick_profile() {
   Profile profile;

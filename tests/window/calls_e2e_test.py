@@ -1,8 +1,10 @@
 """The page's calls under load, through the window's real channel: a call answered after a long
 wait while hundreds of others overlap it, several calls held across the view's idle times and
 answered together while others overlap them, and bursts of calls with multi-megabyte arguments,
-an unknown name of ten megabytes among them. The launcher answers every call, with the command
-layer's refusal where a call passes a bound, and stays up (the sanitizers watch its memory)."""
+an unknown name of ten megabytes and arguments of eight megabytes of the wrong type among them.
+The launcher answers every call, with the command layer's refusal where a call passes a bound,
+never repeating a long argument, and stays up (the sanitizers watch its memory). A page loaded
+again while its large calls are held starts with none of their allowance."""
 
 import os
 import sys
@@ -91,7 +93,8 @@ const names = ['get_state', 'system_memory', 'read_appearance', 'is_fullscreen']
 # Sends every call of the list at once, its arguments as one JSON text as the page's channel sends
 # them, and answers the answers, each as [succeeded, value], values of more than 300 characters
 # shortened to their length. A call is {name, args} with, optionally, `pad`: a key "pad" added to
-# the arguments holding that many characters (`pad_with`, else "x"); `bytes`: that many raw bytes
+# the arguments holding that many characters (`pad_with`, else "x"), under the key `pad_key` when
+# given; `bytes`: that many raw bytes
 # in place of the arguments; `name_repeat`: [character, count] in place of the name; `object`:
 # the arguments sent as an object instead of a text.
 BURST = ANSWER_OF + """
@@ -102,10 +105,10 @@ const text = (character, length) => {
   if (!texts.has(key)) texts.set(key, character.repeat(length));
   return texts.get(key);
 };
-const message = ({name, args, pad, pad_with, bytes, name_repeat, object}) => {
+const message = ({name, args, pad, pad_with, pad_key, bytes, name_repeat, object}) => {
   const cmd = name_repeat ? text(name_repeat[0], name_repeat[1]) : name;
   if (bytes) return {cmd, bytes: btoa(text('\\x01', bytes))};
-  const values = pad ? {...args, pad: text(pad_with ?? 'x', pad)} : args;
+  const values = pad ? {...args, [pad_key ?? 'pad']: text(pad_with ?? 'x', pad)} : args;
   return {cmd, args: object ? values : JSON.stringify(values)};
 };
 const short = ([succeeded, value]) =>
@@ -113,6 +116,10 @@ const short = ([succeeded, value]) =>
 Promise.all(calls.map(call => window.webkit.messageHandlers.zenvar.postMessage(message(call))
   .then(settled => ['unanswered', String(settled)], answerOf).then(short))).then(done);
 """
+
+
+def held_refusal_end():
+    return f"{HELD_ARGUMENT_BYTES} bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin."
 
 
 def oversized(name, size, limit=MAX_ARGUMENT_BYTES):
@@ -188,7 +195,7 @@ class CallsUnderLoad(ChecksPageErrors):
         three_mib, ten_mib = 3 * 1024 * 1024, 10 * 1024 * 1024
         # JSON text of {"pad": <n characters>}.
         padded = lambda n: n + len('{"pad":""}')  # noqa: E731
-        held_refusal = "Command get_state refused: the calls being handled hold "
+        held_refusal = "get_state komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları "
         for round_ in range(2):
             with self.subTest(round=round_):
                 calls = ([{"name": "get_state", "args": {}, "pad": three_mib}] * 6
@@ -208,7 +215,7 @@ class CallsUnderLoad(ChecksPageErrors):
                     if succeeded is not True:
                         self.assertEqual(succeeded, False)
                         self.assertTrue(value.startswith(held_refusal), value)
-                        self.assertTrue(value.endswith(f"would pass the limit of {HELD_ARGUMENT_BYTES} bytes"), value)
+                        self.assertTrue(value.endswith(held_refusal_end()), value)
                 # At least the first two fit.
                 self.assertGreaterEqual(sum(succeeded is True for succeeded, _ in large), 2)
                 # Refused by their length before they are read, by their size, or by their kind.
@@ -229,6 +236,47 @@ class CallsUnderLoad(ChecksPageErrors):
                 "appearance": {"description": "", "icon": "i" * 90_000, "background": "b" * 6_990_000}}
         [answer] = self.burst([{"name": "create_wizard_profile", "args": args}])
         self.assertEqual(answer, [False, "Görsel PNG olarak hazırlanmalı."])
+
+    def test_5_wrong_typed_megabytes_come_back_short(self):
+        # A text of eight megabytes where a boolean belongs: each call is refused by the argument's
+        # type and its first hundred characters, or, beyond the two the page's allowance holds at
+        # once, by that allowance; no answer repeats the text.
+        text_length = MAX_ARGUMENT_BYTES - len('{"refresh":""}')
+        answers = self.burst([{"name": "get_news", "args": {}, "pad": text_length, "pad_key": "refresh"}] * 12)
+        wrong_type = ('invalid args `refresh` for command `get_news`: invalid type: string "' + "x" * 100
+                      + '…", expected a boolean')
+        held = "get_news komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları "
+        for succeeded, value in answers:
+            self.assertIs(succeeded, False)
+            self.assertIsInstance(value, str)  # no value of more than 300 characters
+            self.assertTrue(value == wrong_type or (value.startswith(held) and value.endswith(held_refusal_end())), value)
+        self.assertGreaterEqual(sum(value == wrong_type for _, value in answers), 2)
+        self.assert_launcher_answers()
+
+    def test_6_a_page_loaded_again_is_not_held_back_by_the_calls_of_the_one_before(self):
+        # Two held calls of seven megabytes each fill the page's allowance of large arguments; the
+        # page is loaded again while they are held, and the new page's own large call is taken.
+        hold = 20_000
+        seven_mib = 7 * 1024 * 1024
+        self.session.execute(ANSWER_OF + """
+const [milliseconds, pad] = arguments;
+const args = JSON.stringify({milliseconds, bytes: 64, pad: 'p'.repeat(pad)});
+for (let i = 0; i < 2; i++) window.webkit.messageHandlers.zenvar.postMessage({cmd: 'test_hold_answer', args});
+""", hold, seven_mib)
+        sent = time.monotonic()
+        [(succeeded, refusal)] = self.burst([{"name": "get_state", "args": {}, "pad": seven_mib}])
+        self.assertIs(succeeded, False)
+        self.assertTrue(refusal.startswith("get_state komutu reddedildi: "), refusal)
+
+        self.session.command("POST", "/refresh", {})
+        self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 60))
+        [(succeeded, reply)] = self.burst([{"name": "get_state", "args": {}, "pad": seven_mib}])
+        self.assertLess(time.monotonic() - sent, hold / 1000, "the page came back after the held calls had ended")
+        self.assertIs(succeeded, True, reply)
+        self.assert_launcher_answers()
+        # The held calls end on their own; their answers go to the page that is gone.
+        time.sleep(max(0.0, hold / 1000 - (time.monotonic() - sent)))
+
 
 if __name__ == "__main__":
     OPTIONS, argv = window_test_arguments()

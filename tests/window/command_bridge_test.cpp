@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/call_bounds.h"
 #include "window/window_events.h"
 
 namespace zenvar {
@@ -110,6 +111,25 @@ TEST_F(CommandBridgeTest, NamesOutsideThePermissionSetNeverReachTheDispatcher) {
   }
   EXPECT_TRUE(received_.empty());
   EXPECT_TRUE(window_.calls.empty());
+}
+
+// The large arguments of one page's calls count together; a new page (the page loaded again, or
+// back after its web process crashed) starts with none held, while the old page's calls, whose
+// late answers go nowhere, keep what they hold until they end.
+TEST_F(CommandBridgeTest, APagesCallsShareOneAllowanceThatANewPageStartsAfresh) {
+  send("get_state");
+  send("get_state");
+  ASSERT_EQ(received_.size(), 2u);
+  std::optional<ArgumentAllowance::Lease> held = received_[0].allowance.take(kMaxArgumentBytes);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(received_[1].allowance.held(), kMaxArgumentBytes);
+
+  bridge_.page_started();
+  send("get_state");
+  ASSERT_EQ(received_.size(), 3u);
+  EXPECT_EQ(received_[2].allowance.held(), 0u);
+  EXPECT_TRUE(received_[2].allowance.take(kMaxArgumentBytes));
+  EXPECT_EQ(received_[1].allowance.held(), kMaxArgumentBytes);
 }
 
 TEST_F(CommandBridgeTest, CallsFromAnotherPageAreDroppedUnanswered) {

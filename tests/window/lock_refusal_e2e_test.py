@@ -1,8 +1,12 @@
 """A second launcher started on the data folder that a first one holds: its window shows only the
 refusal, in the player's language, with a button that closes it, and nothing of an interface
-whose every action would fail; the first launcher goes on as it was. Leaves a picture of the
-refused window in each language it tries."""
+whose every action would fail; the first launcher goes on as it was. A launcher whose data folder
+lies on a file system that refuses file locks (the kernel refuses its flock() with ENOLCK, as NFS
+without its lock service does, or EIO) tells that instead: which folder, why and what to do, with
+no other window to close, and writes nothing to the folder. Leaves a picture of each refused
+window in each language it tries."""
 
+import argparse
 import json
 import os
 import sys
@@ -16,6 +20,10 @@ from webdriver import CALL, WAIT_UNTIL, ChecksPageErrors, Driver, WebDriverError
 OPTIONS = None
 
 LOCKED = "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın."
+NO_FILE_LOCKS = ("Veri klasörü kilitlenemiyor: {path} ({error}). Veri klasörü dosya kilitlerini destekleyen bir dosya "
+                 "sisteminde olmalı ya da ZENVARLAUNCHER_DATA_DIR ile böyle bir yerde seçilmeli.")
+# The system's own reasons, as the launcher names them.
+SYSTEM_REASONS = {"ENOLCK": "No locks available", "EIO": "Input/output error"}
 
 # The parts of the launcher's interface, none of which a refused window may show.
 INTERFACE_PARTS = ["#pg", "#main", "aside.side", ".title-bar-music", ".compact-status", ".language-choice",
@@ -43,6 +51,17 @@ def ended(pid):
             return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
     except (FileNotFoundError, ProcessLookupError):
         return True
+
+
+def folder_state(folder):
+    """Every entry below the folder with its kind, size and modification time."""
+    entries = {}
+    for root, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = os.path.join(root, name)
+            info = os.lstat(path)
+            entries[os.path.relpath(path, folder)] = (info.st_mode, info.st_size, info.st_mtime_ns)
+    return entries
 
 
 def wait_for(test, session, expression, *arguments, seconds=20):
@@ -113,7 +132,7 @@ class SecondLauncherOnTheSameFolder(ChecksPageErrors):
         reply = self.session.execute_async(CALL, "get_state", {})
         self.assertIs(reply[0], True, reply)
         self.assertIs(reply[1]["state"]["load_failed"], False)
-        self.assertIs(reply[1]["state"]["locked_by_other_window"], False)
+        self.assertIsNone(reply[1]["state"]["lock_refusal"])
 
     def test_1_the_first_launcher_starts_as_usual(self):
         wait_for(self, self.session, "document.getElementById('pg') !== null")
@@ -126,8 +145,81 @@ class SecondLauncherOnTheSameFolder(ChecksPageErrors):
         self.refused_window("de")
 
 
+class DataFolderWithoutFileLocks(ChecksPageErrors):
+    """The launcher alone on its data folder, with the kernel refusing its file locks."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
+        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
+        cls.session = None
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.harness.__exit__(None, None, None)
+
+    def checked_session(self):
+        return None  # each test checks its own session's errors before it closes the window
+
+    def refused_window(self, refusal, language):
+        with open(os.path.join(self.data, "appearance.json"), "w", encoding="utf-8") as file:
+            json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": "launcher",
+                       "startup_ui": "last"}, file)
+        # The file the lock is tried on: opening it, created when missing, is the one thing a
+        # launcher must do before it can know whether the folder locks.
+        open(os.path.join(self.data, "launcher.lock"), "a").close()
+        before = folder_state(self.data)
+        driver = Driver(self.harness.environment)
+        try:
+            session = driver.session(OPTIONS.refused_calls_exec, [f"flock={refusal}", OPTIONS.launcher, "--automation"])
+            wait_for(self, session, "document.querySelector('.lock-refusal') !== null && document.documentElement.lang === arguments[0]",
+                     language)
+            session.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+            title = translate("Veri klasörü kullanılamıyor", language)
+            told = translate(NO_FILE_LOCKS, language, path=self.data, error=SYSTEM_REASONS[refusal])
+            self.assertEqual(session.execute("return document.querySelector('.lock-refusal').dataset.refusal"), "no_file_locks")
+            self.assertEqual(session.execute("return document.querySelector('.lock-refusal h1').textContent"), title)
+            self.assertEqual(session.execute("return document.querySelector('.lock-refusal p').textContent"), told)
+            for part in INTERFACE_PARTS:
+                self.assertFalse(session.execute("return document.querySelector(arguments[0]) !== null", part), part)
+            shown = session.execute(SHOWN)
+            # Only the title bar's buttons: no other window is there to close.
+            self.assertEqual(shown["buttons"], [translate(source, language) for source in
+                                                ("Küçült", "Büyüt veya geri yükle", "Kapat")])
+            self.assertEqual(shown["texts"], ["ZenvarLauncher", title, told])
+            os.makedirs(OPTIONS.artifacts, exist_ok=True)
+            with open(os.path.join(OPTIONS.artifacts, f"lock-unavailable-{refusal}-{language}.png"), "wb") as file:
+                file.write(session.screenshot())
+            self.assertEqual(session.page_errors(), [])
+
+            # The title bar closes it, as a whole.
+            launcher = driver.browser_pid()
+            self.assertIsNotNone(launcher)
+            close = translate("Kapat", language)
+            try:
+                session.execute("[...document.querySelectorAll('.title-bar button')].find(b => b.getAttribute('aria-label') === arguments[0]).click()",
+                                close)
+            except WebDriverError:
+                pass  # the window may be gone before the driver answers
+            wait_until_ended(launcher, 20)
+            self.assertTrue(ended(launcher), "the refused launcher is still running")
+        finally:
+            driver.stop()
+        self.assertEqual(folder_state(self.data), before, "the refused launcher wrote to its data folder")
+
+    def test_1_enolck_in_english(self):
+        self.refused_window("ENOLCK", "en")
+
+    def test_2_eio_in_german(self):
+        self.refused_window("EIO", "de")
+
+
 if __name__ == "__main__":
     from harness import window_test_arguments
 
     OPTIONS, arguments = window_test_arguments()
-    unittest.main(argv=arguments, verbosity=2)
+    extra = argparse.ArgumentParser()
+    extra.add_argument("--refused-calls-exec", required=True)
+    more, rest = extra.parse_known_args(arguments[1:])
+    OPTIONS.refused_calls_exec = more.refused_calls_exec
+    unittest.main(argv=[arguments[0]] + rest, verbosity=2)

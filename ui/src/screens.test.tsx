@@ -95,7 +95,7 @@ describe("the game files page", () => {
 
   it("says in the box how a backup ended, and reads the disk figures again", async () => {
     const made = profile("p", "Orman");
-    let backups = 0;
+    let backups: number | null = 0;
     nativeAnswers({
       storage_usage: () => [true, { total: backups, categories: [{ key: "backups", bytes: backups }], profiles: [] }],
       listen: () => [true, 7],
@@ -120,7 +120,7 @@ describe("the game files page", () => {
     await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("4 kB"));
   });
 
-  it("offers a restore only with a backup on disk, and says a refusal or a failed restore in the box", async () => {
+  it("offers a restore unless the backup folder holds none, and says a refusal or a failed restore in the box", async () => {
     const made = profile("p", "Orman");
     let backups = 0;
     nativeAnswers({
@@ -143,6 +143,13 @@ describe("the game files page", () => {
     draw(idle);
     await vi.waitFor(() => expect(root.querySelector(".restore-none")).not.toBeNull());
     expect(restore().disabled).toBe(true);
+
+    // A backup folder the native side could not look at gives no count: the restore stays offered,
+    // for the job to say why it fails.
+    backups = null;
+    root.querySelector<HTMLButtonElement>(".storage-refresh")!.click();
+    await vi.waitFor(() => expect(restore().disabled).toBe(false));
+    expect(root.querySelector(".restore-none")).toBeNull();
 
     backups = 1;
     root.querySelector<HTMLButtonElement>(".storage-refresh")!.click();

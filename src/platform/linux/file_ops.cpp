@@ -11,9 +11,9 @@
 namespace zenvar::platform {
 namespace {
 
-std::unexpected<std::error_code> system_error(int error) {
-  return std::unexpected(std::error_code(error, std::system_category()));
-}
+std::error_code system_code(int error) { return std::error_code(error, std::system_category()); }
+
+std::unexpected<std::error_code> system_error(int error) { return std::unexpected(system_code(error)); }
 
 // The answers of file systems that do not know rename flags: the NFS client, eCryptfs, FUSE file
 // systems without that support, older kernels.
@@ -68,26 +68,16 @@ FileStatus sync_file_system(const std::filesystem::path& path) {
   return {};
 }
 
-std::expected<FileLock, std::error_code> FileLock::try_exclusive(const std::filesystem::path& file) {
+std::expected<FileLock, LockFailure> FileLock::try_exclusive(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return system_error(errno);
+  if (fd < 0) return std::unexpected(LockFailure{LockFailure::Reason::OpenFailed, system_code(errno)});
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);
-    return system_error(error);
+    const auto reason = error == EWOULDBLOCK ? LockFailure::Reason::HeldElsewhere : LockFailure::Reason::Refused;
+    return std::unexpected(LockFailure{reason, system_code(error)});
   }
   return FileLock(fd);
-}
-
-std::expected<std::optional<FileLock>, std::error_code> FileLock::open_and_try_exclusive(
-    const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return system_error(errno);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return std::optional<FileLock>();
-  }
-  return std::optional<FileLock>(FileLock(fd));
 }
 
 FileLock::~FileLock() {

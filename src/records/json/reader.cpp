@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/text.h"
 #include "records/json/tokenize.h"
 
 namespace zenvar::json {
@@ -50,6 +51,11 @@ std::unexpected<std::string> Reader::value_error(const Token& found, std::string
   return fail_at(found, fmt::format("invalid value: {}, expected {}", describe_unexpected(found), expected));
 }
 
+std::string shown_text(std::string_view text) {
+  const std::string_view shown = first_characters(text, kShownTextCharacters);
+  return shown.size() == text.size() ? std::string(text) : fmt::format("{}…", shown);
+}
+
 std::string describe_unexpected(const Token& token) {
   switch (token.kind) {
     case Token::Kind::Null:
@@ -64,7 +70,7 @@ std::string describe_unexpected(const Token& token) {
       return fmt::format("floating point `{}`", format_float(token.float_value));
     case Token::Kind::String:
     case Token::Kind::Key:
-      return fmt::format("string \"{}\"", token.text);
+      return fmt::format("string \"{}\"", shown_text(token.text));
     case Token::Kind::BeginArray:
       return "sequence";
     default:

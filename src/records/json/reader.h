@@ -51,8 +51,13 @@ class Reader {
 };
 
 // How the reader names a value it did not expect: "null", "boolean `true`", "integer `5`",
-// "floating point `1.5`", "string \"abc\"", "sequence" or "map".
+// "floating point `1.5`", "string \"abc\"", "sequence" or "map". A text is shown by its first
+// kShownTextCharacters characters, "…" marking the cut: a wrong value may be megabytes long.
 std::string describe_unexpected(const Token& token);
+
+// How a message repeats a text read from the input (a string value, a key, a variant's name).
+inline constexpr std::size_t kShownTextCharacters = 100;
+std::string shown_text(std::string_view text);
 
 // "`a`", "`a` or `b`", or "one of `a`, `b`, `c`" after "expected ".
 std::string expected_one_of(std::span<const std::string_view> names);

@@ -157,12 +157,12 @@ ReadStatus read_object(Reader& reader, R& out) {
     if (index == field_count<R>) {
       if constexpr (Traits::unknown_keys == UnknownKeys::Refuse) {
         const std::vector<std::string_view> keys = field_keys<R>();
-        return reader.fail_at(key, "unknown field `" + key.text + "`, expected " + expected_one_of(keys));
+        return reader.fail_at(key, "unknown field `" + shown_text(key.text) + "`, expected " + expected_one_of(keys));
       }
       reader.skip_value();
       continue;
     }
-    if (seen[index]) return reader.fail_at(key, "duplicate field `" + key.text + "`");
+    if (seen[index]) return reader.fail_at(key, "duplicate field `" + shown_text(key.text) + "`");
     seen[index] = true;
     if (is_deferred<R>(index, indices)) {
       deferred.emplace_back(index, reader.index());
@@ -271,7 +271,7 @@ ReadStatus read_enum(Reader& reader, E& out) {
       if (entry.name == name.text) return entry.value;
       accepted.push_back(entry.name);
     }
-    return reader.fail_at(name, "unknown variant `" + name.text + "`, expected " + expected_one_of(accepted));
+    return reader.fail_at(name, "unknown variant `" + shown_text(name.text) + "`, expected " + expected_one_of(accepted));
   };
   const Token& first = reader.peek();
   if (first.kind == Token::Kind::String) {

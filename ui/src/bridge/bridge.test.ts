@@ -119,8 +119,8 @@ describe("invoke", () => {
     const first = invoke("create_wizard_profile", six as never);
     const second = invoke("create_wizard_profile", six as never);
     await expect(invoke("create_wizard_profile", six as never)).rejects.toBe(
-      "Command create_wizard_profile refused: the calls being handled hold 12582912 bytes of large arguments, " +
-        "6291456 more would pass the limit of 16777216 bytes",
+      "create_wizard_profile komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları 12582912 bayt tutuyor; " +
+        "6291456 bayt daha 16777216 bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin.",
     );
     // Small calls always pass.
     const small = invoke("get_state", { pad: "x".repeat(60_000) } as never);

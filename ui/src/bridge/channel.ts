@@ -70,8 +70,9 @@ function shownName(cmd: string): string {
     .join("");
 }
 
-// The large arguments (beyond CALL_BOUNDS.smallArgumentBytes) of the calls sent and not yet
-// answered, against what the native side lets the calls being handled hold.
+// The large arguments (beyond CALL_BOUNDS.smallArgumentBytes) of this page's calls sent and not
+// yet answered, against what the native side lets one page's calls being handled hold. A page
+// loaded again starts from none, as the native side's count of it does.
 let heldLargeBytes = 0;
 
 // The native side's refusal of arguments of this size, when it would refuse them.
@@ -81,8 +82,8 @@ function refusal(cmd: string, size: number): string | undefined {
   }
   if (size > CALL_BOUNDS.smallArgumentBytes && heldLargeBytes + size > CALL_BOUNDS.heldArgumentBytes) {
     return (
-      `Command ${shownName(cmd)} refused: the calls being handled hold ${heldLargeBytes} bytes of large arguments, ` +
-      `${size} more would pass the limit of ${CALL_BOUNDS.heldArgumentBytes} bytes`
+      `${shownName(cmd)} komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları ${heldLargeBytes} bayt tutuyor; ` +
+      `${size} bayt daha ${CALL_BOUNDS.heldArgumentBytes} bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin.`
     );
   }
   return undefined;

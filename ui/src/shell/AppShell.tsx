@@ -269,8 +269,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
-  // Another launcher has the data folder: every action here would fail, so none is offered.
-  if (state?.locked_by_other_window) return <LockRefusal status={state.status} desktop={desktop} />;
+  // The data folder's lock was refused (another launcher has the folder, or its file system makes
+  // no file locks): every action here would fail, so none is offered.
+  if (state?.lock_refusal) return <LockRefusal refusal={state.lock_refusal} status={state.status} desktop={desktop} />;
 
   const pageContext: ShellPage | null = state && {
     s: state,

@@ -104,11 +104,13 @@ describe("the shell's start", () => {
 });
 
 describe("a launcher refused the data folder", () => {
+  const INTERFACE_PARTS = ["#pg", "#main", "aside.side", ".title-bar-music", ".compact-status", ".startup-skeleton", ".language-choice"];
+
   // Another window's launcher holds the folder: every action would fail, so the page shows only
   // the refusal, in the player's language, and the way to close this window.
   it("shows the refusal alone, asks for nothing more and closes its window", async () => {
     localStorage.setItem("zenvar-appearance", JSON.stringify({ ...DEFAULT_PREFERENCES, language: "de" }));
-    const refused = { ...baseState, load_failed: true, locked_by_other_window: true, status: "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın." };
+    const refused = { ...baseState, load_failed: true, lock_refusal: "other_window" as const, status: "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın." };
     start({ read_appearance: () => [true, { ...DEFAULT_PREFERENCES, language: "de" }], get_state: () => [true, { state: refused, news: null }], close: () => [true, null] });
     const refusal = await vi.waitFor(() => {
       const found = root.querySelector<HTMLElement>(".lock-refusal");
@@ -117,12 +119,39 @@ describe("a launcher refused the data folder", () => {
     });
     await vi.waitFor(() => expect(refusal.querySelector("h1")!.textContent).toBe(EVERY_CATALOG.de["ZenvarLauncher zaten açık"]));
     expect(refusal.querySelector("p")!.textContent).toBe(EVERY_CATALOG.de["ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın."]);
-    for (const part of ["#pg", "#main", "aside.side", ".title-bar-music", ".compact-status", ".startup-skeleton", ".language-choice"]) {
+    for (const part of INTERFACE_PARTS) {
       expect(root.querySelector(part), part).toBeNull();
     }
     refusal.querySelector<HTMLButtonElement>("button")!.click();
     await vi.waitFor(() => expect(native.commands()).toContain("close"));
     expect(shellCommands().filter((name) => name !== "close")).toEqual(["read_appearance", "get_state"]);
+  });
+
+  // The folder's file system makes no file locks: no other launcher is open, so nothing asks for
+  // one to be closed; the page says which folder, why and what to do, in the player's language.
+  it("tells a folder without file locks as such, not as another window", async () => {
+    localStorage.setItem("zenvar-appearance", JSON.stringify({ ...DEFAULT_PREFERENCES, language: "de" }));
+    const source =
+      "Veri klasörü kilitlenemiyor: {path} ({error}). Veri klasörü dosya kilitlerini destekleyen bir dosya sisteminde olmalı ya da ZENVARLAUNCHER_DATA_DIR ile böyle bir yerde seçilmeli.";
+    const values = { path: "/nfs/ev/.local/share/#ZenvarLauncher", error: "No locks available" };
+    const status = source.replace("{path}", values.path).replace("{error}", values.error);
+    const refused = { ...baseState, load_failed: true, lock_refusal: "no_file_locks" as const, status };
+    start({ read_appearance: () => [true, { ...DEFAULT_PREFERENCES, language: "de" }], get_state: () => [true, { state: refused, news: null }] });
+    const refusal = await vi.waitFor(() => {
+      const found = root.querySelector<HTMLElement>(".lock-refusal");
+      expect(found).not.toBeNull();
+      return found!;
+    });
+    await vi.waitFor(() => expect(refusal.querySelector("h1")!.textContent).toBe(EVERY_CATALOG.de["Veri klasörü kullanılamıyor"]));
+    expect(refusal.querySelector("p")!.textContent).toBe(
+      EVERY_CATALOG.de[source].replace("{path}", values.path).replace("{error}", values.error),
+    );
+    expect(refusal.querySelector("button")).toBeNull();
+    for (const part of INTERFACE_PARTS) {
+      expect(root.querySelector(part), part).toBeNull();
+    }
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(shellCommands()).toEqual(["read_appearance", "get_state"]);
   });
 });
 

@@ -16,7 +16,7 @@ export const FIRST_START_STATE: AppState = {
   running: false,
   game_ready: false,
   load_failed: false,
-  locked_by_other_window: false,
+  lock_refusal: null,
   java_status: null,
   news_loading: false,
   news_error: false,

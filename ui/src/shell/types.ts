@@ -10,6 +10,7 @@ export type {
   CatalogVersion,
   CoreEventMessage,
   Loader,
+  LockRefusal,
   NewsArticle,
   Profile,
   Settings,

@@ -14,6 +14,7 @@ export const SOURCE_TEXTS = [
   "Launcher kayıtları yükleniyor…",
   "ZenvarLauncher zaten açık",
   "Bu pencereyi kapat",
+  "Veri klasörü kullanılamıyor",
   "Yeni bir dünya seni bekliyor.",
   "Tekrar hoş geldin, {name}.",
   "ZenvarLauncher’a hoş geldin.",

@@ -5,7 +5,9 @@
 export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Başka bir işlem veya oyun çalışıyor.",
   "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın.",
+  "Veri klasörü kilitlenemiyor: {path} ({error}). Veri klasörü dosya kilitlerini destekleyen bir dosya sisteminde olmalı ya da ZENVARLAUNCHER_DATA_DIR ile böyle bir yerde seçilmeli.",
   "Çekirdek yanıt vermeden kapandı.",
+  "{name} komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları {count} bayt tutuyor; {size} bayt daha {total} bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin.",
   "Eski oturum kaldırılamadı: {error}",
   "Hazır başlangıç: en son kararlı Minecraft {version} sürümünü kurabilirsiniz.",
   "Minecraft {version} sürüm listesinde bulunamadı; listeyi yenileyip tekrar deneyin.",
