@@ -2,8 +2,11 @@
 import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { VolumeControl } from "../music/VolumeControl";
+import { loadLanguage, setCurrentLanguage } from "../texts/translate";
 import { CountryFlag } from "./CountryFlag";
 import { Modal } from "./Modal";
+import { RangeField } from "./RangeField";
 import { Select } from "./Select";
 
 let root: HTMLElement;
@@ -103,5 +106,25 @@ describe("CountryFlag", () => {
     expect(root.querySelector("svg.flag")).not.toBeNull();
     render(<CountryFlag code="jp" />, root);
     expect(root.querySelector(".flag.flag-globe")!.textContent).toBe("🌐");
+  });
+});
+
+describe("percentages of the controls", () => {
+  it("are written the display language's way", async () => {
+    await loadLanguage("de");
+    setCurrentLanguage("de");
+    try {
+      render(
+        <>
+          <RangeField label="Ses" value={45} min={0} max={100} onChange={vi.fn()} />
+          <VolumeControl volume={80} muted={false} onVolume={vi.fn()} onMute={vi.fn()} />
+        </>,
+        root,
+      );
+      const shown = [root.querySelector("output")!.textContent, root.querySelector(".mp-volume-value")!.textContent];
+      expect(shown.map((text) => text!.replace(/[\u00a0\u202f]/g, " "))).toEqual(["45 %", "80 %"]);
+    } finally {
+      setCurrentLanguage("tr");
+    }
   });
 });
