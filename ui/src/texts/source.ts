@@ -385,6 +385,7 @@ export const SOURCE_TEXTS = [
   "Varsayılan profil simgesi",
   "Varsayılan profil arka planı",
   "Varsayılan görsel",
+  "Görsel seç",
   "Görseli kaldır",
   "Oluşturuluyor…",
   "Görsel hazırlanıyor…",
