@@ -4,8 +4,18 @@ German (whose words are long), every visible control of the title bar, the top b
 head can be reached and none covers another, no title breaks between its words, the sidebar's
 entries all show at the default size, the open music player covers no control (a dialog in the
 smallest window), the folded one cuts no text, and focusing or scrolling a control into view never
-shifts the page inside a frame that hides its overflow. The page reports no error throughout.
-Leaves a picture of every page it checks."""
+shifts the page inside a frame that hides its overflow.
+
+Small windows and long texts, in English and German, with a chosen profile whose name is one long
+word: at 800 × 600 no page of either interface scrolls sideways and no box is pushed wider than
+itself, also with a loader's address-long error on Versions (the mirror's release has no Quilt,
+whose service answers 404); every text cut short ends in an ellipsis with its whole text in a
+title; the installed badge stays inside its card. At 800 × 600 and at the smallest size every
+button of the first start's language dialog (whose button to go on is in sight without
+scrolling), the profile wizard (whose picture fields are buttons in the player's language), the
+details dialog and the client mode's start question can be reached. At 1280 × 800 the sidebar
+shows all its entries. The page reports no error throughout. Leaves a picture of every page and
+dialog it checks."""
 
 import argparse
 import json
@@ -21,6 +31,12 @@ from walk import Walk  # noqa: E402
 
 OPTIONS = None
 PLAYER = "LongPlayerName16"  # as long as a local name may be
+# A release of the mirror other than the one its loader services know: Quilt's service answers
+# 404 for it, with the address in the error.
+UNLOADED_RELEASE = "1.20.4"
+# A chosen profile whose name is as long as the wizard allows and has no place to break.
+LONG_PROFILE = {"appearance": {"description": ""}, "kind": "Custom", "id": "0f3c6a52-8d1e-4b7a-9c2f-5e4d3b2a1c0f",
+                "name": "W" * 32, "version": UNLOADED_RELEASE, "loader": "Vanilla"}
 SIZES = [(600, 500), (1280, 830)]
 PAGES = {"launcher": ["home", "mods", "settings"], "zclient": ["home", "servers", "account"]}
 
@@ -112,6 +128,83 @@ const layout = viewport.querySelector(':scope > .app, :scope > .zc-shell').getBo
 if (Math.abs(layout.top - viewport.getBoundingClientRect().top) > 0.5) problems.push(`the layout starts ${layout.top}px down`);
 for (const scroller of document.querySelectorAll('main#main, .side, .zc-rail')) scroller.scrollTo(0, 0);
 return {problems, controls: all.length};
+"""
+
+# Nothing is wider than its box unless the box cuts it on purpose (the check below judges those):
+# the document does not scroll sideways, and no panel is pushed past its edge. Drawings hidden
+# from assistive technology may reach past their own box into one that clips them; any of them
+# that widened a box the player sees is caught at that box.
+WIDE_CHECK = """
+const L = window.__layout;
+const problems = [];
+const page = document.scrollingElement;
+if (page.scrollWidth > page.clientWidth + 1) problems.push(`the document scrolls sideways: ${page.scrollWidth} > ${page.clientWidth}`);
+for (const element of document.querySelectorAll('#root, #root *')) {
+  if (!L.visible(element) || element.closest('[aria-hidden="true"]')) continue;
+  const style = getComputedStyle(element);
+  if (style.display === 'inline' || style.display === 'contents' || ['hidden', 'clip'].includes(style.overflowX)) continue;
+  if (element.clientWidth > 0 && element.scrollWidth > element.clientWidth + 1) {
+    problems.push(`wider than its box: ${L.name(element)} ${element.scrollWidth} > ${element.clientWidth}`);
+  }
+}
+return problems;
+"""
+
+# A text cut short ends in an ellipsis (drawn only by a block that holds the text itself, not by a
+# flex or grid box), carries its whole text in a title, and is not hidden from assistive
+# technology, which reads the whole text from the page.
+CUT_CHECK = """
+const L = window.__layout;
+const problems = [];
+for (const element of document.querySelectorAll('#root *')) {
+  const own = [...element.childNodes].some(node => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== '');
+  if (!own || !L.visible(element)) continue;
+  let box = element;
+  while (getComputedStyle(box).display === 'inline' && box.parentElement) box = box.parentElement;
+  const style = getComputedStyle(box);
+  if (!['hidden', 'clip'].includes(style.overflowX) || box.scrollWidth <= box.clientWidth + 1) continue;
+  const text = box.textContent.trim();
+  if (style.textOverflow !== 'ellipsis' || /flex|grid/.test(style.display)) problems.push(`cut without an ellipsis: ${L.name(box)}`);
+  const titled = box.closest('[title]');
+  if (!titled || !titled.title.includes(text)) problems.push(`cut, its whole text in no title: ${L.name(box)}`);
+  if (box.closest('[aria-hidden="true"]')) problems.push(`cut and hidden from assistive technology: ${L.name(box)}`);
+}
+return problems;
+"""
+
+# Every control of the dialog can be reached: scrolled into view it lies inside the window and is
+# what a click there hits; and the dialog, scrolled to its top, shows its top.
+DIALOG_CHECK = """
+const L = window.__layout;
+const dialog = document.querySelector(arguments[0]);
+if (!dialog) return [`no dialog ${arguments[0]}`];
+const problems = [];
+const controls = L.controls(dialog);
+if (controls.length === 0) problems.push('no control in the dialog');
+for (const control of controls) {
+  control.scrollIntoView({block: 'nearest', inline: 'nearest'});
+  const box = control.getBoundingClientRect();
+  if (box.left < -0.5 || box.top < -0.5 || box.right > innerWidth + 0.5 || box.bottom > innerHeight + 0.5) {
+    problems.push(`out of reach: ${L.name(control)} at ${Math.round(box.left)},${Math.round(box.top)}-${Math.round(box.right)},${Math.round(box.bottom)}`);
+    continue;
+  }
+  const hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  if (!hit || !(control === hit || control.contains(hit))) problems.push(`covered: ${L.name(control)} under ${hit && L.name(hit)}`);
+}
+for (const scroller of [dialog, ...dialog.querySelectorAll('*')]) scroller.scrollTop = 0;
+const top = (dialog.querySelector('.full-window-card') ?? dialog).getBoundingClientRect().top;
+if (top < -0.5) problems.push(`the dialog's top is out of reach at ${top}`);
+return problems;
+"""
+
+# The element lies inside the window as the page stands, and a click at its middle reaches it.
+IN_SIGHT_CHECK = """
+const element = document.querySelector(arguments[0]);
+if (!element) return [`no ${arguments[0]}`];
+const box = element.getBoundingClientRect();
+if (box.top < 0 || box.left < 0 || box.bottom > innerHeight || box.right > innerWidth) return [`out of sight at ${box.top}-${box.bottom}`];
+const hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+return hit && (hit === element || element.contains(hit)) ? [] : [`covered by ${hit?.className}`];
 """
 
 # The column of pages (the sidebar, or the client's rail) shows all its entries, or scrolls with
@@ -269,6 +362,205 @@ class Layout(Walk):
     def test_client_mode_in_german(self):
         self.check_every_size("zclient", "de")
 
+
+class SmallWindow:
+    """A mirror whose release no loader service knows, and a home and data folder for one language
+    (the web view keeps the language too), whose launcher is walked from its first start at
+    800 × 600, at the smallest size and at 1280 × 800. The language is the subclass's."""
+
+    language = None
+    maxDiff = None  # a failed check lists every box it found
+
+    @classmethod
+    def setUpClass(cls):
+        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, mirror_arguments=[UNLOADED_RELEASE]).__enter__()
+        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
+        cls.session = None
+        with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
+            json.dump({"profiles": [LONG_PROFILE], "selected_profile": LONG_PROFILE["id"]}, file)
+        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.harness.__exit__(None, None, None)
+
+    def resize(self, width, height):
+        self.session.set_window_rect(width=width, height=height)
+        self.wait_for("innerWidth === arguments[0] && innerHeight === arguments[1]", width, height)
+
+    def picture(self, name):
+        self.save_picture(os.path.join(OPTIONS.artifacts, f"small-window-{self.language}-{name}.png"))
+
+    def settle(self):
+        self.wait_for("document.getAnimations().every(a => a.playState !== 'running' || "
+                      "a.effect.getComputedTiming().endTime === Infinity)")
+        self.session.execute(HELPERS)
+
+    def open_page(self, page):
+        self.click(f'[data-p="{page}"]')
+        self.wait_for("document.documentElement.dataset.page === arguments[0] && document.getElementById('pg') !== null", page)
+        self.settle()
+
+    def check_dialog(self, selector, name):
+        for width, height in [(800, 600), (600, 500)]:
+            self.resize(width, height)
+            self.settle()
+            self.picture(f"{name}-{width}x{height}")
+            self.assertEqual(self.session.execute(DIALOG_CHECK, selector), [], f"{name} at {width}x{height}")
+            self.assertEqual(self.session.execute(WIDE_CHECK), [], f"{name} at {width}x{height}")
+            self.assertEqual(self.session.execute(CUT_CHECK), [], f"{name} at {width}x{height}")
+        self.resize(800, 600)
+
+    def first_start(self):
+        """The launcher of a first start, its language chosen in the dialog."""
+        type(self).session = self.harness.session()
+        self.resize(800, 600)
+        self.click(f'.language-choice [data-language="{self.language}"]')
+        self.wait_for("document.documentElement.lang === arguments[0]", self.language)
+        for width, height in [(800, 600), (600, 500)]:
+            # The button that goes on is in sight without scrolling the card.
+            self.resize(width, height)
+            self.settle()
+            self.assertEqual(self.session.execute(IN_SIGHT_CHECK, ".language-continue"), [], f"{width}x{height}")
+        self.check_dialog(".full-window-dialog", "first-start")
+        self.click(".language-continue")
+        self.wait_for("document.querySelector('.language-choice') === null && document.getElementById('pg') !== null")
+
+    def installed(self):
+        """Whether the mirror's release is installed."""
+        succeeded, installed = self.call("list_installed_versions")
+        self.assertIs(succeeded, True, installed)
+        return any(entry["mc"] == UNLOADED_RELEASE for entry in installed)
+
+    def install_vanilla(self):
+        """The mirror's release, installed for the installed badge."""
+        if self.installed():
+            return
+        # Refused while the start-up's own work (versions, the Java check) is under way.
+        deadline = time.monotonic() + 60
+        while True:
+            succeeded, reply = self.call("install_version", {"mc": UNLOADED_RELEASE, "loader": "Vanilla"})
+            if succeeded is True or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        self.assertIs(succeeded, True, reply)
+        deadline = time.monotonic() + 180
+        while (self.state()["busy"] or not self.installed()) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertTrue(self.installed(), self.state()["status"])
+
+    def check_page(self, name):
+        self.picture(name)
+        self.assertEqual(self.session.execute(WIDE_CHECK), [], f"{name} is wider than the window")
+        self.assertEqual(self.session.execute(CUT_CHECK), [], f"{name} cuts a text")
+
+    def walk_pages(self):
+        self.resize(800, 600)
+        for page in ["home", "versions", "mods", "profiles", "account", "folder", "activity", "settings"]:
+            with self.subTest(page=page):
+                self.open_page(page)
+                self.check_page(f"800x600-{page}")
+        # Versions: the installed badge inside its card, and Quilt's error with its address.
+        self.open_page("versions")
+        self.wait_for("document.querySelector('.v-installed') !== null")
+        badge = self.session.execute("""
+            const badge = document.querySelector('.v-installed').getBoundingClientRect();
+            const card = document.querySelector('.v-installed').closest('.v-card').getBoundingClientRect();
+            return [badge.left >= card.left && badge.right <= card.right && badge.top >= card.top, document.querySelector('.v-installed').title];
+        """)
+        self.assertEqual(badge, [True, translate("KURULU", self.language)])
+        self.click('[data-loader="Quilt"]')
+        self.wait_for("document.getElementById('fabric-unavailable')?.textContent.includes(arguments[0])",
+                      f"https://meta.quiltmc.org/v3/versions/loader/{UNLOADED_RELEASE}")
+        self.session.execute("document.getElementById('fabric-unavailable').scrollIntoView({block: 'center'})")
+        self.check_page("800x600-versions-quilt-error")
+        self.session.execute("document.querySelector('main#main').scrollTo(0, 0)")
+
+    def walk_wizard(self):
+        self.open_page("profiles")
+        self.click("#pg .profiles-toolbar .v-add")
+        self.wait_for("document.querySelector('dialog.profile-wizard[open]') !== null")
+        self.check_dialog("dialog.profile-wizard", "wizard-start")
+        self.session.execute("document.querySelector('dialog.profile-wizard .wizard-option').click()")
+        self.replace_text('dialog.profile-wizard input[name="profile-name"]', "Ein langer Name für eine Welt")
+        for step in ["information", "version"]:
+            self.check_dialog("dialog.profile-wizard", f"wizard-{step}")
+            self.session.execute("document.querySelector('dialog.profile-wizard form').requestSubmit()")
+        self.wait_for("document.querySelector('dialog.profile-wizard .wizard-image') !== null")
+        self.check_dialog("dialog.profile-wizard", "wizard-pictures")
+        # The picture fields: the web view's own field hidden, the page's button in the player's
+        # language handing its click to it (the chooser itself is held back here).
+        fields = self.session.execute("""
+            const fields = [...document.querySelectorAll('dialog.profile-wizard .wizard-image')];
+            const picked = [];
+            for (const field of fields) {
+              const input = field.querySelector('input[type=file]');
+              input.addEventListener('click', event => { event.preventDefault(); picked.push(input.dataset.image); });
+              field.querySelector('.wizard-image-choose').click();
+            }
+            return {buttons: fields.map(field => field.querySelector('.wizard-image-choose').textContent),
+                    shown: fields.filter(field => window.__layout.visible(field.querySelector('input[type=file]'))).length, picked};
+        """)
+        chooser = translate("Görsel seç", self.language)
+        self.assertEqual(fields, {"buttons": [chooser, chooser], "shown": 0, "picked": ["icon", "background"]})
+        self.session.execute("document.querySelector('dialog.profile-wizard .modal-close').click()")
+        self.wait_for("document.querySelector('dialog.profile-wizard') === null")
+
+    def walk_details(self):
+        # A failed command (a Java path the settings refuse) and the dialog with its whole text.
+        self.open_page("settings")
+        java_path = f'.setting-inline input[aria-label="{translate("Özel Java yolu", self.language)}"]'
+        self.replace_text(java_path, "java")
+        self.session.execute("document.querySelector(arguments[0]).form.requestSubmit()", java_path)
+        self.click(".compact-status-details")
+        self.wait_for("document.querySelector('.technical-details')?.textContent.length > 0")
+        self.check_dialog("dialog[open]", "details")
+        self.session.execute("document.querySelector('dialog[open] .modal-close').click()")
+        self.wait_for("document.querySelector('.technical-details') === null")
+        self.click(".compact-status-close")
+
+    def walk_client(self):
+        """The client mode's pages at 800 × 600, and the question its first switch asks."""
+        self.resize(800, 600)
+        self.open_page("home")
+        self.click(".zc-portal-btn")
+        self.wait_for("document.documentElement.dataset.ui === 'zclient' && document.querySelector('.startup-question') !== null", seconds=15)
+        self.check_dialog(".startup-question", "startup-question")
+        self.click('.startup-question [role="radio"]')
+        self.wait_for("document.querySelector('.startup-question') === null && document.querySelector('.zc-shell #pg') !== null")
+        for page in ["home", "servers", "editions", "modules", "account"]:
+            with self.subTest(page=f"client {page}"):
+                self.click(f'.zc-rail [data-p="{page}"]')
+                self.wait_for("document.documentElement.dataset.page === arguments[0]", page)
+                self.settle()
+                self.check_page(f"800x600-client-{page}")
+        self.click('.zc-rail [data-p="home"]')
+        self.click(".zc-exit")
+        self.wait_for("document.documentElement.dataset.ui === 'launcher' && document.getElementById('nav') !== null", seconds=15)
+
+    def check_sidebar(self):
+        self.resize(1280, 800)
+        self.open_page("home")
+        self.assertEqual(self.session.execute(COLUMN_CHECK)["cut"], [], "the sidebar's entries all show at 1280 × 800")
+        self.check_page("1280x800-home")
+
+    def test_small_windows(self):
+        self.first_start()
+        self.install_vanilla()
+        self.walk_pages()
+        self.walk_wizard()
+        self.walk_details()
+        self.walk_client()
+        self.check_sidebar()
+        self.assertEqual(self.session.page_errors(), [])
+
+
+class SmallWindowInEnglish(SmallWindow, Walk):
+    language = "en"
+
+
+class SmallWindowInGerman(SmallWindow, Walk):
+    language = "de"
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()

@@ -3,6 +3,7 @@ import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { ProfilesScreen } from "./profiles/ProfilesScreen";
+import { ProfileWizard } from "./profiles/ProfileWizard";
 import { CurseForgeKeySetting } from "./settings/CurseForgeKeySetting";
 import { FIRST_START_STATE } from "./shell/test_state";
 import type { AppState, Profile } from "./shell/types";
@@ -216,5 +217,40 @@ describe("the profiles page", () => {
       await vi.waitFor(() => expect(root.querySelector("dialog [role=alert]")!.textContent).toBe(refusal));
     }
     expect(run).not.toHaveBeenCalled();
+  });
+});
+
+describe("the profile wizard's pictures", () => {
+  // The web view labels its own file field in its own language: the page hides it and offers a
+  // button of its own, in the player's language, that hands the click on to it.
+  it("are chosen through the page's own buttons, the web view's fields hidden", async () => {
+    nativeAnswers({ list_installed_versions: () => [true, []] });
+    const state: AppState = { ...FIRST_START_STATE, versions: [{ id: "1.21.4", url: "", sha1: "", type: "release" }] };
+    render(<ProfileWizard s={state} run={vi.fn()} onClose={vi.fn()} />, root);
+    root.querySelector<HTMLButtonElement>(".wizard-option")!.click();
+    await vi.waitFor(() => expect(root.querySelector('input[name="profile-name"]')).not.toBeNull());
+    const name = root.querySelector<HTMLInputElement>('input[name="profile-name"]')!;
+    name.value = "Orman";
+    name.dispatchEvent(new Event("input", { bubbles: true }));
+    for (const step of ["2.", "3."]) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      root.querySelector("form")!.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true }));
+      await vi.waitFor(() => expect(root.querySelector(".wizard-steps .active")!.textContent).toMatch(new RegExp(`^${step}`)));
+    }
+    const fields = [...root.querySelectorAll<HTMLElement>(".wizard-image")];
+    expect(fields.map((field) => field.getAttribute("aria-label"))).toEqual(["Profil simgesi (isteğe bağlı)", "Arka plan (isteğe bağlı)"]);
+    const picked: (string | undefined)[] = [];
+    for (const field of fields) {
+      const input = field.querySelector<HTMLInputElement>("input[type=file]")!;
+      expect(input.hidden).toBe(true);
+      input.addEventListener("click", (event) => {
+        event.preventDefault();
+        picked.push(input.dataset.image);
+      });
+      const button = field.querySelector<HTMLButtonElement>(".wizard-image-choose")!;
+      expect(button.textContent).toBe("Görsel seç");
+      button.click();
+    }
+    expect(picked).toEqual(["icon", "background"]);
   });
 });

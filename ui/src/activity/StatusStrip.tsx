@@ -1,9 +1,13 @@
+import { percentText } from "../controls/formatPercent";
 import { Icon } from "../controls/Icon";
+import type { JobGame } from "../shell/shell_rules";
 import type { AppState } from "../shell/types";
-import { formatLocale, translate } from "../texts/translate";
+import { translate } from "../texts/translate";
 
 interface StatusStripProps {
   state: AppState | null;
+  // The game the running job works on, when the shell knows it is not the chosen one.
+  game: JobGame | null;
   progress: number | null;
   lastError: string;
   onCancel: () => void;
@@ -11,15 +15,11 @@ interface StatusStripProps {
   onDismissError: () => void;
 }
 
-// A share of 100 in the display language's own way of writing a percentage ("45 %", "%45", "45%").
-export function percentText(progress: number): string {
-  return new Intl.NumberFormat(formatLocale(), { style: "percent", maximumFractionDigits: 0 }).format(progress / 100);
-}
-
-// The install status text: the game being prepared, what the core waits for, and the progress.
-export function installStatusText(state: AppState, progress: number | null): string {
+// The install status text: the game being prepared (the job's own when known, else the chosen
+// one), what the core waits for, and the progress.
+export function installStatusText(state: AppState, progress: number | null, working: JobGame | null = null): string {
   const game =
-    state.quick_profile ?? state.profiles.find((profile) => profile.id === state.selected_profile) ?? null;
+    working ?? state.quick_profile ?? state.profiles.find((profile) => profile.id === state.selected_profile) ?? null;
   const parts = [
     game ? game.loader : "Minecraft",
     game?.version ?? "",
@@ -32,14 +32,14 @@ export function installStatusText(state: AppState, progress: number | null): str
 
 // The bottom of the main column: what the core is busy with, with a cancel button, and the
 // alert of the last failed command.
-export function StatusStrip({ state, progress, lastError, onCancel, onDetails, onDismissError }: StatusStripProps) {
+export function StatusStrip({ state, game, progress, lastError, onCancel, onDetails, onDismissError }: StatusStripProps) {
   const installing = state !== null && state.busy && !state.running;
   if (!installing && !lastError) return null;
   return (
     <div class="compact-status">
       {installing && (
         <div class="compact-status-install" role="status">
-          <span class="compact-status-text">{installStatusText(state, progress)}</span>
+          <span class="compact-status-text">{installStatusText(state, progress, game)}</span>
           <button type="button" class="btn compact-status-cancel" onClick={onCancel}>
             {translate("İptal")}
           </button>

@@ -5,7 +5,8 @@ import type { AppState } from "../shell/types";
 import { setCurrentLanguage, loadLanguage } from "../texts/translate";
 import { EMPTY_LOG, LOG_LIMIT, logActivity, type ActivityLog, type LogInput } from "./activity_log";
 import { belongsInLogOnly } from "./notices";
-import { installStatusText, percentText } from "./StatusStrip";
+import { percentText } from "../controls/formatPercent";
+import { installStatusText } from "./StatusStrip";
 
 // What the log shows after the inputs, one [text, latest, outcome] per line.
 const shown = (inputs: LogInput[], from: ActivityLog = EMPTY_LOG) => {

@@ -252,6 +252,7 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
               const on = server.id === selected?.id;
               const classes = ["zc-sv-row", on && "sel", (server.featured || server.sponsored) && "featured"].filter(Boolean).join(" ");
               const status = statuses[server.id];
+              const detail = server.tags.length > 0 ? server.tags.slice(0, 3).map(tagName).join(" · ") : serverAddress(server);
               return (
                 <div
                   key={server.id}
@@ -268,10 +269,13 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
                   <ServerIcon server={server} status={status} />
                   <span class="zc-sv-row-text">
                     <b>
-                      {server.name} <CountryFlag code={server.country} />
+                      <span class="cut-text" title={server.name}>
+                        {server.name}
+                      </span>
+                      <CountryFlag code={server.country} />
                       {votes[server.id]?.favorite && <ClientIcon name="heart" class="zc-i zc-fav-mark" size={14} />}
                     </b>
-                    <small>{server.tags.length > 0 ? server.tags.slice(0, 3).map(tagName).join(" · ") : serverAddress(server)}</small>
+                    <small title={detail}>{detail}</small>
                   </span>
                   {(server.sponsored || server.featured) && <em class="zc-tag">{server.sponsored ? translate("Sponsor") : translate("Öne çıkan")}</em>}
                   <RowPlayers status={status} />

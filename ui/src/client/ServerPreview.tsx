@@ -71,7 +71,10 @@ export function ServerPreview({ s, run, go, notice }: { s: AppState; run: Run; g
                 <ServerIcon server={server} status={statuses[server.id]} />
                 <span class="zc-preview-text">
                   <b>
-                    {server.name} <CountryFlag code={server.country} />
+                    <span class="cut-text" title={server.name}>
+                      {server.name}
+                    </span>
+                    <CountryFlag code={server.country} />
                   </b>
                   <Players status={statuses[server.id]} />
                 </span>

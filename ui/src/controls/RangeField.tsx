@@ -1,23 +1,25 @@
 import type { JSX } from "preact";
 
+import { percentText } from "./formatPercent";
+
 interface RangeFieldProps {
   label: string;
   value: number;
   min: number;
   max: number;
   step?: number;
-  suffix?: string;
   onChange: (value: number) => void;
 }
 
-// A labelled slider whose label shows the value; the style sheet fills the track up to it.
-export function RangeField({ label, value, min, max, step = 1, suffix = "%", onChange }: RangeFieldProps) {
+// A labelled slider of a percentage whose label shows the value; the style sheet fills the track
+// up to it.
+export function RangeField({ label, value, min, max, step = 1, onChange }: RangeFieldProps) {
   const filled = ((value - min) / (max - min)) * 100;
   return (
     <label class="ui-range">
       <span class="ui-range-text">
         {label}
-        <output>{`${value}${suffix}`}</output>
+        <output>{percentText(value)}</output>
       </span>
       <input
         type="range"

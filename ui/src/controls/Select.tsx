@@ -60,6 +60,8 @@ export function Select(props: SelectProps) {
   const [ownValue, setOwnValue] = useState(defaultValue ?? "");
   const selectedValue = value ?? ownValue;
   const selected = options.find((option) => option.value === selectedValue);
+  // The chosen option's label; a label the button cuts is read whole from its title.
+  const shownLabel = selected?.label ?? options[0]?.label ?? translate("Seç");
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState("");
   const [highlight, setHighlight] = useState(0);
@@ -165,14 +167,18 @@ export function Select(props: SelectProps) {
         aria-expanded={open}
         aria-label={props["aria-label"]}
         aria-labelledby={props["aria-labelledby"]}
-        title={title}
+        title={title ?? shownLabel}
         disabled={disabled}
         onClick={() => (open ? close(false) : openList())}
         onKeyDown={(event) => onKeyDown(event, true)}
       >
-        <span class="ui-select-icon">{icon ?? selected?.icon ?? "◇"}</span>
-        <span class="ui-select-label">{selected?.label ?? options[0]?.label ?? translate("Seç")}</span>
-        <span class="ui-select-caret">⌄</span>
+        <span class="ui-select-icon" aria-hidden="true">
+          {icon ?? selected?.icon ?? "◇"}
+        </span>
+        <span class="ui-select-label">{shownLabel}</span>
+        <span class="ui-select-caret" aria-hidden="true">
+          ⌄
+        </span>
       </button>
       {open &&
         createPortal(
@@ -202,7 +208,9 @@ export function Select(props: SelectProps) {
                 onClick={() => choose(option)}
               >
                 {option.icon && <span class="ui-select-icon">{option.icon}</span>}
-                <span class="ui-select-label">{option.label}</span>
+                <span class="ui-select-label" title={option.label}>
+                  {option.label}
+                </span>
                 {option.value === selectedValue && <span class="ui-select-check">✓</span>}
               </div>
             ))}

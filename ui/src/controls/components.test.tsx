@@ -2,8 +2,11 @@
 import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { VolumeControl } from "../music/VolumeControl";
+import { loadLanguage, setCurrentLanguage } from "../texts/translate";
 import { CountryFlag } from "./CountryFlag";
 import { Modal } from "./Modal";
+import { RangeField } from "./RangeField";
 import { Select } from "./Select";
 
 let root: HTMLElement;
@@ -103,5 +106,53 @@ describe("CountryFlag", () => {
     expect(root.querySelector("svg.flag")).not.toBeNull();
     render(<CountryFlag code="jp" />, root);
     expect(root.querySelector(".flag.flag-globe")!.textContent).toBe("🌐");
+  });
+});
+
+describe("a cut label", () => {
+  // The button cuts a long label with an ellipsis: its title keeps it whole, and the list's
+  // options too; the control's own marks are no part of what it says.
+  it("is read whole from the select's title, unless the select has a title of its own", async () => {
+    const long = "Bir sürüm veya yükleyici seçin, ardından Oyna'ya basın";
+    render(
+      <Select value="v1" aria-label="Sürüm">
+        <option value="v0">Kısa</option>
+        <option value="v1">{long}</option>
+      </Select>,
+      root,
+    );
+    const button = root.querySelector<HTMLButtonElement>(".ui-select")!;
+    expect(button.title).toBe(long);
+    expect([...button.querySelectorAll("[aria-hidden=true]")].map((mark) => mark.textContent)).toEqual(["◇", "⌄"]);
+    button.click();
+    await flush();
+    expect([...document.querySelectorAll(".ui-select-portal .ui-select-label")].map((label) => (label as HTMLElement).title)).toEqual(["Kısa", long]);
+    render(
+      <Select value="v1" title="Sıralama">
+        <option value="v1">{long}</option>
+      </Select>,
+      root,
+    );
+    expect(root.querySelector<HTMLButtonElement>(".ui-select")!.title).toBe("Sıralama");
+  });
+});
+
+describe("percentages of the controls", () => {
+  it("are written the display language's way", async () => {
+    await loadLanguage("de");
+    setCurrentLanguage("de");
+    try {
+      render(
+        <>
+          <RangeField label="Ses" value={45} min={0} max={100} onChange={vi.fn()} />
+          <VolumeControl volume={80} muted={false} onVolume={vi.fn()} onMute={vi.fn()} />
+        </>,
+        root,
+      );
+      const shown = [root.querySelector("output")!.textContent, root.querySelector(".mp-volume-value")!.textContent];
+      expect(shown.map((text) => text!.replace(/[\u00a0\u202f]/g, " "))).toEqual(["45 %", "80 %"]);
+    } finally {
+      setCurrentLanguage("tr");
+    }
   });
 });

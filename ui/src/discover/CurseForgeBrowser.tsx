@@ -6,6 +6,7 @@ import { Select } from "../controls/Select";
 import { formatMegabytes } from "../controls/units";
 import { LazyModContent } from "../description/LazyModContent";
 import { ProxiedImage } from "../description/ProxiedImage";
+import type { ShellPage } from "../shell/page_types";
 import type { AppState, Profile } from "../shell/types";
 import { formatLocale, markText, translate } from "../texts/translate";
 import { isKeyRefusal, keyRefusal } from "../settings/curseforge_key_problem";
@@ -33,7 +34,7 @@ import { SourceMark } from "./SourceMark";
 
 interface CurseForgeProps {
   s: AppState;
-  onState: (state: AppState) => void;
+  onState: ShellPage["onState"];
   notice: (text: string) => void;
   goSettings: (row?: string) => void;
 }

@@ -4,6 +4,8 @@ import { invoke, type CurseForgeProject, type ModPlan } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { formatMegabytes } from "../controls/units";
+import type { ShellPage } from "../shell/page_types";
+import { replyMark } from "../shell/reply_order";
 import type { AppState, Profile } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
@@ -16,7 +18,7 @@ interface CurseForgeInstallProps {
   target: string | null;
   setTarget: (id: string | null) => void;
   profiles: readonly Profile[];
-  onState: (state: AppState) => void;
+  onState: ShellPage["onState"];
   close: () => void;
   notice: (text: string) => void;
 }
@@ -69,8 +71,9 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
     setCompleted(0);
     setError(null);
     try {
+      const mark = replyMark();
       const reply = await invoke("curseforge_install", { id: target, planId: plan.id, confirmed: true });
-      onState(reply.state);
+      onState(reply.state, mark);
     } catch (failure) {
       setInstalling(false);
       setError(commandError(failure));

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 
 import { invoke, type InstalledModEntry, type ModrinthHit, type ModrinthProjectPage } from "../bridge";
 import { useCommandQuery } from "../shell/command_query";
+import type { ShellPage } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { translate } from "../texts/translate";
 import { ContentInstallDialog } from "./ContentInstallDialog";
@@ -29,7 +30,7 @@ import "./discover.css";
 
 export interface DiscoverProps {
   s: AppState;
-  onState: (state: AppState) => void;
+  onState: ShellPage["onState"];
   notice: (text: string, toast?: string) => void;
   goSettings: (row?: string) => void;
 }

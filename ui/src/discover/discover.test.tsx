@@ -269,7 +269,7 @@ describe("the mod install wizard", () => {
     buttonByText("Onayla ve kur", wizard()).click();
     await settle();
     expect(sentArgs("mods_install")).toEqual([{ id: fabric.id, planId: "plan-1", confirmed: true }]);
-    expect(onState).toHaveBeenCalledWith({ ...state, busy: true });
+    expect(onState).toHaveBeenCalledWith({ ...state, busy: true }, expect.any(Number));
     expect(wizard().querySelector("h3")?.textContent).toBe("Mod kuruluyor…");
 
     // Progress of another profile is not ours; our own moves the bar.
@@ -377,7 +377,7 @@ describe("the mod install wizard", () => {
     buttonByText("Fabric profili oluştur", wizard()).click();
     await settle();
     expect(sentArgs("mods_create_fabric_profile")).toEqual([{ name: "Yeni", versionId: "1.21.4", projects: ["lith"] }]);
-    expect(onState).toHaveBeenCalledWith({ ...state, profiles: [...state.profiles, made] });
+    expect(onState).toHaveBeenCalledWith({ ...state, profiles: [...state.profiles, made] }, expect.any(Number));
     expect(wizard().querySelector('[data-step="1"]')).not.toBeNull();
     expect(sentArgs("mods_versions").at(-1)).toEqual({ id: made.id, project: "lith", includeIncompatible: false });
     expect(wizard().querySelector('[role="alert"]')?.textContent ?? null).toEqual(failure && expect.stringContaining(failure));

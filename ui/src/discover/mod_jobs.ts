@@ -2,6 +2,8 @@ import { useEffect, useRef, useState } from "preact/hooks";
 
 import { isCancellation } from "../activity/notices";
 import { errorText, invoke, type ModPlan, type ModrinthHit, type ModsProgress, type ModVersionChoice } from "../bridge";
+import type { ShellPage } from "../shell/page_types";
+import { replyMark } from "../shell/reply_order";
 import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
@@ -35,7 +37,7 @@ export function commandError(error: unknown): string {
 
 interface ModJobsContext {
   s: AppState;
-  onState: (state: AppState) => void;
+  onState: ShellPage["onState"];
   notice: (text: string, toast?: string) => void;
   target: string | null;
   chooseTarget: (id: string, version?: string) => void;
@@ -199,8 +201,9 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
       } catch (caught) {
         failure = caught;
       }
+      const mark = replyMark();
       const { state } = await invoke("get_state");
-      onState(state);
+      onState(state, mark);
       const added = state.profiles.find((profile) => !before.has(profile.id));
       made ??= added ? { id: added.id, version: added.version } : null;
       if (made && open()) {
@@ -231,8 +234,9 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
       setProgress({ ...NO_PROGRESS, profile_id: plan.profile, filename: translate("Hazırlanıyor…"), total_bytes: plan.total_bytes });
       setStep(4);
       try {
+        const mark = replyMark();
         const reply = await invoke("mods_install", { id: plan.profile, planId: plan.id, confirmed: true });
-        onState(reply.state);
+        onState(reply.state, mark);
       } catch (failure) {
         setJob(null);
         setJobRunning(false);
@@ -255,8 +259,9 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
       setJobRunning(true);
       setProgress(NO_PROGRESS);
       try {
+        const mark = replyMark();
         const reply = await invoke("mods_remove", { id: target, project: removal.project, removeDependencies, confirmed: true });
-        onState(reply.state);
+        onState(reply.state, mark);
         setRemoval(null);
       } catch (failure) {
         setJob(null);
@@ -267,8 +272,9 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
 
   const cancel = async () => {
     try {
+      const mark = replyMark();
       const reply = await invoke("cancel_operation");
-      onState(reply.state);
+      onState(reply.state, mark);
     } catch (failure) {
       notice(commandError(failure));
     }

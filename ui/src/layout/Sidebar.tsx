@@ -25,6 +25,7 @@ export function Sidebar({ page, go, state, homeMode, createProfile }: SidebarPro
   const { prefs, update, switchUi } = usePreferences();
   const game = state ? currentGame(state, homeMode) : null;
   const collapsed = prefs.collapsed;
+  const gameName = game ? (homeMode === "quick" ? `Minecraft ${game.version}` : game.name) : translate("Henüz oyun seçilmedi");
   return (
     <aside class={collapsed ? "side collapsed" : "side"}>
       <button
@@ -47,7 +48,9 @@ export function Sidebar({ page, go, state, homeMode, createProfile }: SidebarPro
       <NavList id="nav" entries={offered(MAIN_PAGES)} page={page} go={go} />
       <div class="cur" id="cur">
         <span class="cur-label">{translate("SEÇİLİ OYUN")}</span>
-        <b>{game ? (homeMode === "quick" ? `Minecraft ${game.version}` : game.name) : translate("Henüz oyun seçilmedi")}</b>
+        <b class="cut-text" title={gameName}>
+          {gameName}
+        </b>
         <small>{`${loaderLabel(game)} · ${game ? game.version : translate("İlk profilini oluştur")}`}</small>
       </div>
       <button

@@ -36,7 +36,9 @@ export function LauncherMusicTab() {
         <Visualizer analyser={musicEngine.analyser} playing={engine.playing} animations={prefs.animations} hues={track.hue} />
         <span class="mp-disc" aria-hidden="true" />
       </div>
-      <b class="mp-title">{track.title}</b>
+      <b class="mp-title" title={track.title}>
+        {track.title}
+      </b>
       <small class="lbl mp-subtitle">
         {`ZenvarLauncher Radio · ${position}`}
         {engine.loading && ` · ${translate("Yükleniyor…")}`}

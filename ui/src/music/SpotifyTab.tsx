@@ -68,7 +68,9 @@ function NowPlayingView({ now, syncedAt, control }: { now: NowPlaying; syncedAt:
   return (
     <div class="mp-spotify-now">
       <div class="mp-cover">{picture ? <img src={picture} alt="" /> : <SpotifyMark />}</div>
-      <b class="mp-title">{now.title}</b>
+      <b class="mp-title" title={now.title}>
+        {now.title}
+      </b>
       <small class="lbl mp-artists">{now.artists}</small>
       {now.device && (
         <small class="lbl mp-device">

@@ -1,3 +1,4 @@
+import { percentText } from "../controls/formatPercent";
 import { Icon } from "../controls/Icon";
 import { translate } from "../texts/translate";
 
@@ -18,7 +19,7 @@ export function VolumeControl({ volume, muted, onVolume, onMute }: { volume: num
         style={{ "--fill": `${shown}%` }}
         onInput={(event) => onVolume(Number(event.currentTarget.value))}
       />
-      <span class="mp-volume-value">{`${shown}%`}</span>
+      <span class="mp-volume-value">{percentText(shown)}</span>
     </div>
   );
 }

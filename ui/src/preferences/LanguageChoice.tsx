@@ -18,9 +18,11 @@ export function LanguageChoice({ selected, onPick, onContinue }: LanguageChoiceP
         <h1>{translate("ZenvarLauncher’a hoş geldin")}</h1>
         <p class="lbl">{translate("Başlamak için launcher dilini seç. Daha sonra Ayarlar › Genel bölümünden değiştirebilirsin.")}</p>
         <LanguageGrid selected={selected} onChange={onPick} />
-        <button type="button" class="btn primary language-continue" onClick={onContinue}>
-          {`${translate("Devam et")} →`}
-        </button>
+        <div class="full-window-footer">
+          <button type="button" class="btn primary language-continue" onClick={onContinue}>
+            {`${translate("Devam et")} →`}
+          </button>
+        </div>
       </div>
     </div>
   );

@@ -36,6 +36,8 @@ export function ProfileWizard({ s, run, onClose }: Pick<ShellPage, "s" | "run"> 
   const [creating, setCreating] = useState(false);
   const [preparing, setPreparing] = useState(false);
   const imageRequest = useRef(0);
+  // The web view's own file fields, hidden: it labels them in its own language, not the player's.
+  const pickers = { icon: useRef<HTMLInputElement>(null), background: useRef<HTMLInputElement>(null) };
 
   const installedQuery = useInstalledVersions();
   const installed = installedQuery.data ?? [];
@@ -89,13 +91,18 @@ export function ProfileWizard({ s, run, onClose }: Pick<ShellPage, "s" | "run"> 
     else setError(translate("Profil oluşturulamadı. Durum mesajını kontrol edin."));
   };
 
+  // A picture of the profile: its preview, and the page's own button that opens the system's
+  // chooser through the hidden file field.
   const imageField = (kind: "icon" | "background") => {
     const value = kind === "icon" ? icon : background;
+    const label = kind === "icon" ? translate("Profil simgesi (isteğe bağlı)") : translate("Arka plan (isteğe bağlı)");
     return (
-      <div class="wizard-image">
-        <span class="lbl">{kind === "icon" ? translate("Profil simgesi (isteğe bağlı)") : translate("Arka plan (isteğe bağlı)")}</span>
+      <div class="wizard-image" role="group" aria-label={label}>
+        <span class="lbl">{label}</span>
         <input
+          ref={pickers[kind]}
           type="file"
+          hidden
           accept="image/png,image/jpeg,image/webp"
           disabled={blocked}
           data-image={kind}
@@ -118,13 +125,18 @@ export function ProfileWizard({ s, run, onClose }: Pick<ShellPage, "s" | "run"> 
                 : translate("Varsayılan profil arka planı")
           }
         />
-        {value ? (
-          <button type="button" class="btn" disabled={blocked} onClick={() => (kind === "icon" ? setIcon : setBackground)(null)}>
-            {translate("Görseli kaldır")}
+        <div class="wizard-image-actions">
+          <button type="button" class="btn wizard-image-choose" disabled={blocked} onClick={() => pickers[kind].current?.click()}>
+            {translate("Görsel seç")}
           </button>
-        ) : (
-          <small>{translate("Varsayılan görsel")}</small>
-        )}
+          {value ? (
+            <button type="button" class="btn" disabled={blocked} onClick={() => (kind === "icon" ? setIcon : setBackground)(null)}>
+              {translate("Görseli kaldır")}
+            </button>
+          ) : (
+            <small>{translate("Varsayılan görsel")}</small>
+          )}
+        </div>
       </div>
     );
   };

@@ -20,7 +20,9 @@ export function ServerSummary({ server, status, favourite, allTags = false }: Se
       <ServerIcon server={server} status={status} />
       <span class="server-text">
         <b class="server-name">
-          {server.name}
+          <span class="server-name-text" title={server.name}>
+            {server.name}
+          </span>
           {favourite && (
             <span class="server-fav" title={translate("Favorilerde")}>
               <Icon name="heart" />
@@ -30,7 +32,9 @@ export function ServerSummary({ server, status, favourite, allTags = false }: Se
         </b>
         <span class="server-meta">
           <RegionFlag country={server.country} />
-          {tags.join(" · ")}
+          <span class="server-tags" title={tags.join(" · ")}>
+            {tags.join(" · ")}
+          </span>
         </span>
       </span>
       <span class="server-stats">

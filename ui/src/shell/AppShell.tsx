@@ -25,7 +25,8 @@ import { pageContainerKey, pageInMode } from "./navigation";
 import type { HomeMode, PageKey, Run, ShellPage } from "./page_types";
 import { LockRefusal } from "./LockRefusal";
 import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
-import { coreEventEffect, javaCheckKey, launchTransition } from "./shell_rules";
+import { outdatedBusy, noteJobEnd, replyMark } from "./reply_order";
+import { coreEventEffect, javaCheckKey, jobGame, launchTransition, type JobGame } from "./shell_rules";
 import { TitleBar } from "./TitleBar";
 import {
   catalogEvent,
@@ -61,6 +62,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const [news, setNews] = useState<NewsArticle[]>([]);
   const [lastError, setLastError] = useState("");
   const [progress, setProgress] = useState<number | null>(null);
+  // The game of the job a command of this page started, when it is not the chosen one.
+  const [workingOn, setWorkingOn] = useState<JobGame | null>(null);
   const [log, setLog] = useState(EMPTY_LOG);
   const [toast, setToast] = useState<{ message: ToastMessage; visible: boolean }>({ message: { text: "", source: false }, visible: false });
   // The operation-details dialog, with the error it was opened for (empty: none, so it shows what
@@ -102,15 +105,34 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     appendLog(text);
   }, []);
 
+  // Takes a state answered to a command sent at the mark; one that a job end heard since has
+  // outdated is read again.
+  const adopt = useCallback((next: AppState, mark?: number) => {
+    if (!mounted.current) return;
+    if (mark !== undefined && outdatedBusy(next, mark)) {
+      const again = replyMark();
+      invoke("get_state").then(
+        (reply) => adopt(reply.state, again),
+        // The state events that follow bring it up to date.
+        () => undefined,
+      );
+      return;
+    }
+    setState(next);
+    logInput({ kind: "state", busy: next.busy });
+  }, []);
+
   // A refusal goes to the activity log and then to the screen that shows it in place, when it
   // asked to; a cancelled operation is a plain notice; any other is the failure alert.
   const run = useCallback(async (command: StateCommandName, args?: object, refused?: (text: string) => void) => {
     setLastError("");
+    const mark = replyMark();
     try {
       const reply: StateReply = await invoke(command, ...([args] as ArgumentList<StateCommandName>));
       if (mounted.current) {
-        setState(reply.state);
-        logInput({ kind: "state", busy: reply.state.busy });
+        const game = jobGame(command, args, reply.state);
+        if (game && !outdatedBusy(reply.state, mark) && reply.state.busy) setWorkingOn(game);
+        adopt(reply.state, mark);
         if (reply.news !== null) setNews(reply.news);
       }
       return reply;
@@ -162,7 +184,11 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     const onCoreEvent = (message: CoreEventMessage) => {
       const effect = coreEventEffect(message);
       if (effect.log !== undefined) logInput({ kind: "status", text: effect.log, at: Date.now() });
-      if (effect.ended !== undefined) logInput({ kind: "ended", failure: effect.ended.failure, at: Date.now() });
+      if (effect.ended !== undefined) {
+        noteJobEnd();
+        setWorkingOn(null);
+        logInput({ kind: "ended", failure: effect.ended.failure, at: Date.now() });
+      }
       if (effect.progress !== undefined) setProgress(effect.progress);
       if (effect.news !== undefined) setNews(effect.news);
     };
@@ -197,8 +223,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     const key = state ? javaCheckKey(state, versionsWorking) : null;
     if (key === null || key === javaKey.current) return;
     javaKey.current = key;
+    const mark = replyMark();
     invoke("check_java").then(
-      (reply) => mounted.current && setState(reply.state),
+      (reply) => adopt(reply.state, mark),
       (failure: unknown) => {
         if (!mounted.current) return;
         const text = errorText(failure);
@@ -217,6 +244,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   // A job of the core that ends may have installed or removed game versions.
   useEffect(() => {
     if (!state) return;
+    if (!state.busy) setWorkingOn(null);
     if (lastBusy.current && !state.busy) markOutdated("list_installed_versions");
     lastBusy.current = state.busy;
   }, [state ? state.busy : undefined]);
@@ -284,7 +312,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     homeMode,
     setHomeMode,
     onWorking: setVersionsWorking,
-    onState: setState,
+    onState: adopt,
     goSettings,
     settingsRow,
     create: createProfile,
@@ -304,6 +332,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const statusStrip = (
     <StatusStrip
       state={state}
+      game={workingOn}
       progress={progress}
       lastError={lastError}
       onCancel={() => run("cancel_operation", {})}

@@ -22,7 +22,9 @@ export interface ShellPage {
   homeMode: HomeMode;
   setHomeMode: (mode: HomeMode) => void;
   onWorking: (working: boolean) => void;
-  onState: (state: AppState) => void;
+  // Takes a state a command answered; with the reply mark taken when the command was sent
+  // (./reply_order), a state the command's own job has outdated is read again.
+  onState: (state: AppState, mark?: number) => void;
   // Opens Settings, with the row of that id shown and marked when one is given.
   goSettings: (row?: string) => void;
   settingsRow: string | null;

@@ -255,3 +255,64 @@ describe("the switch between the two interfaces", () => {
     await go(".zc-exit", "launcher", "#nav");
   });
 });
+
+describe("a job that the page started", () => {
+  const english = { ...DEFAULT_PREFERENCES, language: "en" as const };
+  const fabricQuick = { id: "q1", name: "Minecraft 1.21.4", kind: "Quick" as const, version: "1.21.4", loader: "Fabric" as const, appearance: { description: "" } };
+  const chosen = { ...baseState, quick_profile: fabricQuick, selected_profile: "q1" };
+  const installButton = () => root.querySelector<HTMLButtonElement>(".home-ready button");
+
+  // Home's first install of the newest release, with the core answering as the table says.
+  async function installFromHome(answers: Record<string, (args: Record<string, unknown>) => Answer>) {
+    localStorage.setItem("zenvar-appearance", JSON.stringify(english));
+    start({ read_appearance: () => [true, english], list_installed_versions: () => [true, []], ...answers });
+    await vi.waitFor(() => expect(installButton()?.disabled).toBe(false));
+    installButton()!.click();
+  }
+
+  // The job's end and the idle state that follows it reach the page before the command's answer,
+  // whose state was taken when the job began: the state is read again, and nothing stays busy.
+  it("is seen to end when its end comes before the command's answer", async () => {
+    let installed = false;
+    await installFromHome({
+      get_state: () => [true, { state: installed ? { ...chosen, status: "Sürüm ortak depoya kuruldu." } : baseState, news: null }],
+      install_version: () => {
+        installed = true;
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 1, event: { kind: "status", result: "Sürüm ortak depoya kuruldu." } });
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 2, event: { kind: "finished", result: { Ok: null } } });
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...chosen, status: "Sürüm ortak depoya kuruldu." });
+        return [true, { state: { ...baseState, busy: true, status: "Sürüm ortak depoya indiriliyor…" }, news: null }];
+      },
+    });
+    await vi.waitFor(() => expect(native.commands()).toContain("install_version"));
+    const asked = native.commands().filter((name) => name === "get_state").length;
+    await vi.waitFor(() => expect(native.commands().filter((name) => name === "get_state").length).toBe(asked + 1));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(root.querySelector(".compact-status-install")).toBeNull();
+    expect(root.querySelector<HTMLButtonElement>(".play")?.classList.contains("busy")).toBe(false);
+  });
+
+  it("keeps a busy answer that no job end has outdated, and names the game the job installs", async () => {
+    await installFromHome({
+      get_state: () => [true, { state: chosen, news: null }],
+      get_news: () => [true, { state: chosen, news: [] }],
+      check_java: () => [true, { state: chosen, news: null }],
+      install_version: () => [true, { state: { ...chosen, busy: true, status: "Sürüm ortak depoya indiriliyor…" }, news: null }],
+    });
+    const strip = await vi.waitFor(() => {
+      const found = root.querySelector(".compact-status-text");
+      expect(found).not.toBeNull();
+      return found!;
+    });
+    // The chosen game is Fabric's; the job installs the newest release bare.
+    expect(strip.textContent).toBe(`Vanilla 1.21.4 · ${EVERY_CATALOG.en["Hazırlanıyor / kuruluyor"]}`);
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 1, event: { kind: "status", result: "Kütüphaneler: 1 / 4" }, progress: { current: 1, total: 4 } });
+    await vi.waitFor(() => expect(strip.textContent).toBe(`Vanilla 1.21.4 · ${EVERY_CATALOG.en["Hazırlanıyor / kuruluyor"]} 25%`));
+    expect(native.commands().filter((name) => name === "get_state")).toHaveLength(1);
+    // Once it has ended, a job of the chosen game is named by the chosen game again.
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 2, event: { kind: "finished", result: { Ok: null } } });
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...chosen, busy: true, status: "Minecraft başlatılıyor…" });
+    await vi.waitFor(() => expect(root.querySelector(".compact-status-text")!.textContent).toBe(`Fabric 1.21.4 · ${EVERY_CATALOG.en["Hazırlanıyor / kuruluyor"]}`));
+  });
+});
+

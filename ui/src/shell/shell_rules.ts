@@ -1,4 +1,4 @@
-import type { AppState, CoreEventMessage, NewsArticle } from "./types";
+import type { AppState, CoreEventMessage, NewsArticle, StateCommandName } from "./types";
 
 // What one core event changes in the shell: a status text for the activity log, the end of a job
 // (with its failure text, or null when it succeeded), the progress (a percentage of the status
@@ -40,4 +40,23 @@ export function javaCheckKey(state: AppState, versionsWorking: boolean): string 
 export function launchTransition(previous: boolean | null, running: boolean): "started" | "ended" | null {
   if (previous === running || (previous === null && !running)) return null;
   return running ? "started" : "ended";
+}
+
+// The game a job works on, as the status strip names it.
+export interface JobGame {
+  loader: string;
+  version: string;
+}
+
+// The game the command's job works on when it is not the chosen one: a version installed from
+// the Versions page or Home, or a profile installed or played from its card. Null for every other
+// command (a launch works on the chosen game).
+export function jobGame(command: StateCommandName, args: unknown, state: AppState): JobGame | null {
+  const given = (args ?? {}) as { mc?: unknown; loader?: unknown; id?: unknown; operation?: unknown };
+  if (command === "install_version" && typeof given.mc === "string" && typeof given.loader === "string") {
+    return { loader: given.loader, version: given.mc };
+  }
+  const forProfile = command === "install_profile" || (command === "profile_action" && given.operation === "play");
+  const profile = forProfile ? state.profiles.find((entry) => entry.id === given.id) : undefined;
+  return profile ? { loader: profile.loader, version: profile.version } : null;
 }

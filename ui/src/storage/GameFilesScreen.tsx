@@ -240,7 +240,9 @@ export function GameFilesScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
                   disabled={s.busy || s.load_failed || on}
                   onClick={() => run("select_profile", { id: profile.id })}
                 >
-                  <b>{profile.name}</b>
+                  <b class="cut-text" title={profile.name}>
+                    {profile.name}
+                  </b>
                   {on && <span class="badge">{translate("SEÇİLİ")}</span>}
                   <span>{formatBytes(profile.bytes)}</span>
                   <span class="storage-profile-bar" />

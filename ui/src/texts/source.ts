@@ -387,6 +387,7 @@ export const SOURCE_TEXTS = [
   "Varsayılan profil simgesi",
   "Varsayılan profil arka planı",
   "Varsayılan görsel",
+  "Görsel seç",
   "Görseli kaldır",
   "Oluşturuluyor…",
   "Görsel hazırlanıyor…",

@@ -7,7 +7,7 @@ import type { AppState } from "../shell/types";
 import { VersionInstaller } from "./VersionInstaller";
 import { nativeAnswer } from "../bridge/test_native";
 
-type Host = { webkit?: unknown };
+type Host = { webkit?: unknown; __ZENVAR_EVENTS__?: (event: string, payload: unknown) => void };
 const host = globalThis as Host;
 let root: HTMLElement;
 let sent: string[];
@@ -50,13 +50,17 @@ const state: AppState = { ...FIRST_START_STATE, versions: [{ id: "1.21.4", url: 
 const click = (selector: string) => root.querySelector<HTMLElement>(selector)!.click();
 const chips = () => [...root.querySelectorAll<HTMLInputElement>(".addon-chip input")];
 
-function installer(run = vi.fn(async () => ({ state, news: null }))) {
+function installer(run = vi.fn(async () => ({ state, news: null })), setJob = vi.fn()) {
   render(
-    <VersionInstaller s={state} run={run} go={vi.fn()} mc="1.21.4" supported installed={[]} working={false} setWorking={vi.fn()} setJob={vi.fn()} readInstalled={async () => undefined} />,
+    <VersionInstaller s={state} run={run} go={vi.fn()} mc="1.21.4" supported installed={[]} working={false} setWorking={vi.fn()} setJob={setJob} />,
     root,
   );
   return run;
 }
+
+const coreEvent = (sequence: number, event: unknown, progress?: { current: number; total: number }) =>
+  host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", progress ? { sequence, event, progress } : { sequence, event });
+const statusRegion = () => root.querySelector(".v-install-status");
 
 describe("the version installer", () => {
   it("asks for approval of the add-ons' plan and installs nothing before it", async () => {
@@ -92,5 +96,42 @@ describe("the version installer", () => {
     click('[data-loader="Fabric"]');
     await vi.waitFor(() => expect(chips()).toHaveLength(9));
     expect(root.querySelectorAll(".addon-chip.on")).toHaveLength(0);
+  });
+
+  // The core can send a job's end before the command's answer: a job that ends at once is
+  // heard all the same, and nothing is left saying that it installs.
+  it("hears the end of a job that ends before the command's answer", async () => {
+    const setJob = vi.fn();
+    const run = vi.fn(async () => {
+      coreEvent(1, { kind: "status", result: "Kütüphaneler: 4 / 4" }, { current: 4, total: 4 });
+      coreEvent(2, { kind: "finished", result: { Ok: null } });
+      return { state: { ...state, busy: true }, news: null };
+    });
+    installer(run, setJob);
+    click("#version-install");
+    await vi.waitFor(() => expect(run).toHaveBeenCalledWith("install_version", expect.objectContaining({ mc: "1.21.4", loader: "Vanilla" })));
+    await vi.waitFor(() => expect(statusRegion()).toBeNull());
+    expect(setJob).toHaveBeenLastCalledWith(null);
+    // Subscribed before the command went.
+    expect(sent.indexOf("listen")).toBeGreaterThanOrEqual(0);
+  });
+
+  it("shows the share in the language's own way while files count, and none while a step only prepares", async () => {
+    let answer: (value: unknown) => void = () => undefined;
+    installer(vi.fn(() => new Promise((resolve) => (answer = resolve))));
+    click('[data-loader="NeoForge"]');
+    await vi.waitFor(() => expect(root.querySelector("#fabric-loader-version")).not.toBeNull());
+    click("#version-install");
+    await vi.waitFor(() => expect(statusRegion()).not.toBeNull());
+    const percent = () => root.querySelector(".v-install-percent")?.textContent ?? null;
+    const bar = () => root.querySelector<HTMLProgressElement>(".v-install-status progress")!;
+    coreEvent(1, { kind: "status", result: "Kütüphaneler: 17 / 100" }, { current: 17, total: 100 });
+    await vi.waitFor(() => expect(percent()).toBe("%17"));
+    expect(bar().getAttribute("value")).toBe("0.17");
+    coreEvent(2, { kind: "status", result: "NeoForge hazırlanıyor: adım 1 / 2" });
+    await vi.waitFor(() => expect(percent()).toBeNull());
+    expect(bar().hasAttribute("value")).toBe(false);
+    expect(statusRegion()!.textContent).toContain("NeoForge hazırlanıyor: adım 1 / 2");
+    answer({ state, news: null });
   });
 });

@@ -1,12 +1,14 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { isCancellation } from "../activity/notices";
-import { errorText, invoke, listen, type PerformancePlanPreview, type InstalledVersion } from "../bridge";
+import { errorText, invoke, listen, type PerformancePlanPreview, type InstalledVersion, type Unlisten } from "../bridge";
+import { percentText } from "../controls/formatPercent";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
 import { formatMegabytes } from "../controls/units";
 import type { ShellPage } from "../shell/page_types";
+import { coreEventEffect } from "../shell/shell_rules";
 import { coreEvent, type CoreEventMessage, type Loader } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
@@ -64,7 +66,20 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
   const playAfter = useRef(false);
   const ours = useRef(false);
   const alive = useRef(true);
-  useEffect(() => () => void (alive.current = false), []);
+  // The subscription that follows this installer's install, from before its command is sent
+  // until its job has ended.
+  const following = useRef<Unlisten | null>(null);
+  const stopFollowing = () => {
+    following.current?.();
+    following.current = null;
+  };
+  useEffect(
+    () => () => {
+      alive.current = false;
+      stopFollowing();
+    },
+    [],
+  );
 
   const queried: Loader = loader === "Vanilla" ? "Fabric" : loader;
   const loaderQuery = useLoaderVersions(mc, queried, supported);
@@ -83,6 +98,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
   const locked = working || s.busy || s.load_failed || !supported;
 
   const finishInstall = async (result: FinishedResult) => {
+    stopFollowing();
     ours.current = false;
     setInstalling(false);
     setJob(null);
@@ -106,26 +122,29 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     }
   };
 
-  useEffect(() => {
-    if (!installing) return;
-    let unlisten: (() => void) | null = null;
-    let current = true;
-    listen(coreEvent, ({ payload }) => {
-      if (!ours.current) return;
-      const event = payload.event;
-      if (event.kind === "status") setStatus(event.result);
-      if (payload.progress && payload.progress.total > 0) {
-        const share = Math.min(1, Math.max(0, payload.progress.current / payload.progress.total));
-        setProgress(share);
-        setJob({ mc, progress: share });
-      }
-      if (event.kind === "finished") finishInstall(event.result);
-    }).then((stop) => (current ? (unlisten = stop) : stop()));
-    return () => {
-      current = false;
-      unlisten?.();
-    };
-  }, [installing]);
+  // What a core event says about this installer's install: its status, its progress (none while
+  // a step only prepares) and its end.
+  const follow = (payload: CoreEventMessage) => {
+    if (!ours.current) return;
+    const event = payload.event;
+    const effect = coreEventEffect(payload);
+    if (event.kind === "status") setStatus(event.result);
+    if (effect.progress !== undefined) {
+      const share = effect.progress === null ? null : Math.min(1, Math.max(0, effect.progress / 100));
+      setProgress(share);
+      setJob({ mc, progress: share });
+    }
+    if (event.kind === "finished") finishInstall(event.result);
+  };
+  const latestFollow = useRef(follow);
+  latestFollow.current = follow;
+
+  const endWithoutJob = () => {
+    stopFollowing();
+    setInstalling(false);
+    ours.current = false;
+    setJob(null);
+  };
 
   const install = async (chosenPlan: PerformancePlanPreview | null) => {
     if (working || s.busy || s.load_failed || !supported) return;
@@ -137,6 +156,19 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     setProgress(null);
     setStatus(markText("Sürüm kuruluyor…"));
     setJob({ mc, progress: null });
+    // Subscribed before the command goes: a job that ends at once sends its end before the
+    // command's answer comes back.
+    stopFollowing();
+    try {
+      const stop = await listen(coreEvent, ({ payload }) => latestFollow.current(payload));
+      if (!alive.current) return stop();
+      following.current = stop;
+    } catch (failure) {
+      if (!alive.current) return;
+      endWithoutJob();
+      setError(translate("İlerleme olayları dinlenemedi: ") + errorText(failure));
+      return;
+    }
     const reply = await run("install_version", {
       mc,
       loader,
@@ -144,11 +176,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
       planId: chosenPlan ? chosenPlan.plan_id : null,
       confirmed: chosenPlan !== null,
     });
-    if (!reply && ours.current) {
-      setInstalling(false);
-      ours.current = false;
-      setJob(null);
-    }
+    if (!reply && ours.current) endWithoutJob();
   };
 
   const onInstall = async () => {
@@ -307,7 +335,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
           {installing && (
             <>
               <progress aria-label={translate("Sürüm indirme ilerlemesi")} max={1} value={progress ?? undefined} />
-              {progress !== null && <span>{`${Math.round(progress * 100)}%`}</span>}
+              {progress !== null && <span class="v-install-percent">{percentText(progress * 100)}</span>}
               <button type="button" class="btn" onClick={() => run("cancel_operation", {})}>
                 {translate("Kurulumu iptal et")}
               </button>

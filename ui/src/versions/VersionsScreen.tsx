@@ -153,7 +153,11 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
                   <span class="v-poster">
                     <VersionArtwork family={entry.id} />
                     <VersionEffects family={entry.id} />
-                    {entry.versions.some((candidate) => installedIds.has(candidate.id)) && <span class="v-installed">{translate("KURULU")}</span>}
+                    {entry.versions.some((candidate) => installedIds.has(candidate.id)) && (
+                      <span class="v-installed" title={translate("KURULU")}>
+                        {translate("KURULU")}
+                      </span>
+                    )}
                   </span>
                   <span class="v-loader-badges">
                     {(["Vanilla", "Fabric"] as const)

@@ -1,0 +1,139 @@
+"""The version installer of the launcher's real window, in English and German, against the offline
+mirror, with a job that ends before its command's answer comes back: the page's calls are held in
+the page as the window may deliver them, the answer of install_version until the core is idle
+again (its job's end and the idle state have reached the page first) and any subscription made
+after the command until that answer. The installer hears the end, says how it went, leaves no
+progress or cancel button behind, and the shell takes the idle state over the answer's busy one.
+Leaves a picture of each end."""
+
+import json
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import WindowHarness, window_test_arguments  # noqa: E402
+from texts import translate  # noqa: E402
+from walk import Walk  # noqa: E402
+
+OPTIONS = None
+VERSION = "1.21.4"  # the mirror's release, which its loader services know
+
+# Holds, in the page, the answer of install_version until the core says it is idle (asked through
+# the window's handler itself, as the page's own calls are), and every listen posted while that
+# answer is held until it has been handed on. Keeps the order the page saw in window.__held.
+HOLD_INSTALL_ANSWER = """
+const handler = window.webkit.messageHandlers.zenvar;
+const post = handler.postMessage.bind(handler);
+const seen = [];
+let held = null;  // the held answer's release, once install_version went out
+const idle = async () => {
+  for (;;) {
+    const [ok, reply] = await post({cmd: 'get_state', args: '{}'}).then(() => [false], error => JSON.parse(error.message));
+    if (ok && !reply.state.busy) return;
+    await new Promise(resolve => setTimeout(resolve, 20));
+  }
+};
+handler.postMessage = message => {
+  seen.push(message.cmd);
+  if (message.cmd === 'install_version') {
+    const answer = post(message);
+    const settled = answer.then(() => undefined, () => undefined);
+    held = settled.then(idle).then(() => seen.push('answered'));
+    return held.then(() => answer);
+  }
+  if (message.cmd === 'listen' && held) return held.then(() => post(message));
+  return post(message);
+};
+Object.defineProperty(window, '__held', {value: seen});
+"""
+
+
+class Installer(Walk):
+    """One data folder with the release installed; a launcher per language."""
+
+    language = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
+        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
+        cls.session = None
+        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.harness.__exit__(None, None, None)
+
+    def t(self, source, **values):
+        return translate(source, self.language, **values)
+
+    def picture(self, name):
+        self.save_picture(os.path.join(OPTIONS.artifacts, f"installer-{self.language}-{name}.png"))
+
+    def start(self, language):
+        self.end_session()
+        with open(os.path.join(self.data, "appearance.json"), "w", encoding="utf-8") as file:
+            json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": "launcher", "startup_ui": "last"}, file)
+        type(self).language = language
+        type(self).session = self.harness.session()
+        self.wait_for("document.getElementById('pg') !== null && document.documentElement.lang === arguments[0]", language)
+        self.wait_until_idle()
+
+    def wait_until_idle(self):
+        """Until a state says the core is idle (the page's own Java check may start right after)."""
+        deadline = time.monotonic() + 120
+        while True:
+            busy = self.state()["busy"]
+            if not busy or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        self.assertFalse(busy)
+
+    def installed(self, loader):
+        succeeded, installed = self.call("list_installed_versions")
+        self.assertIs(succeeded, True, installed)
+        return any(entry["mc"] == VERSION and entry["loader"] == loader for entry in installed)
+
+    def choose(self, loader):
+        self.click('[data-p="versions"]')
+        self.wait_for("document.querySelector('#version-patch') !== null")
+        self.click(f'[data-loader="{loader}"]')
+        if loader != "Vanilla":
+            self.wait_for("document.querySelector('#fabric-loader-version') !== null")
+
+    def test_a_job_that_ends_before_the_answer(self):
+        # A loader of its own per language: each install is a first one.
+        for language, loader in [("en", "Fabric"), ("de", "Quilt")]:
+            with self.subTest(language=language):
+                self.start(language)
+                # The release bare, so that the loader's install is short.
+                deadline = time.monotonic() + 120
+                while not self.installed("Vanilla") and time.monotonic() < deadline:
+                    # Refused while the start-up's own work (the Java check) is under way.
+                    self.call("install_version", {"mc": VERSION, "loader": "Vanilla"})
+                    self.wait_until_idle()
+                self.assertTrue(self.installed("Vanilla"))
+                self.assertFalse(self.installed(loader))
+                self.choose(loader)
+                self.session.execute(HOLD_INSTALL_ANSWER)
+                self.click("#version-install")
+                self.wait_for("window.__held.includes('answered')", seconds=120)
+                # Heard: the installer is idle and says nothing is running, and so is the shell.
+                self.wait_for("document.querySelector('.v-install-status') === null && "
+                              "document.querySelector('.compact-status-install') === null && "
+                              "document.querySelector('.v-card progress') === null", seconds=10)
+                self.wait_for("document.getElementById('version-install')?.textContent === arguments[0]", self.t("Kuruldu ✓"))
+                self.assertTrue(self.installed(loader))
+                held = self.session.execute("return window.__held")
+                install = held.index("install_version")
+                self.assertIn("listen", held[:install], f"no subscription before the command: {held}")
+                self.assertNotIn("listen", held[install:held.index("answered")], held)
+                self.picture("ended-before-the-answer")
+                self.assertEqual(self.session.page_errors(), [])
+
+
+if __name__ == "__main__":
+    OPTIONS, argv = window_test_arguments()
+    unittest.main(argv=argv, verbosity=2)
