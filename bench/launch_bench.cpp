@@ -58,8 +58,8 @@ double median(std::vector<double> values) {
 
 int main() {
   testing::TempDir dir;
-  const std::optional<std::string> game_jar = testing::build_fake_game_jar(dir.path());
-  check(game_jar.has_value(), "the stand-in game needs javac and jar");
+  const std::expected<std::string, std::string> game_jar = testing::build_fake_game_jar(dir.path());
+  check(game_jar.has_value(), game_jar ? std::string() : game_jar.error());
   const std::filesystem::path data = dir / "data";
   const testing::SyntheticVersion version(
       {.libraries = 60, .native_libraries = 1, .windows_only_libraries = 0, .assets = 4000,

@@ -86,6 +86,8 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
 }
 
 void end_program(int exit_code) {
+  // The bridge's token is good only while the launcher runs: its file goes first.
+  launcher_bridge_publication().withdraw();
   // The process ends here as a whole: threads that still run (the core, a game's output readers
   // left behind) end with it, and no static object is torn down under them.
   std::cout.flush();

@@ -41,7 +41,8 @@ int start_launcher(std::span<const std::string> arguments);
 // The process's arguments without the program's own path.
 std::vector<std::string> program_arguments(int argc, char** argv);
 
-// Ends the process at once with the exit code, output flushed, nothing torn down.
+// Ends the process at once with the exit code, output flushed and the bridge's bridge.json
+// taken away (its token never outlives the launcher on disk), nothing torn down.
 [[noreturn]] void end_program(int exit_code);
 
 }  // namespace zenvar

@@ -35,9 +35,17 @@ std::string bridge_file_text(std::uint16_t port, std::string_view token) {
   return fmt::format(R"({{"port":{},"token":"{}"}})", port, token);
 }
 
+namespace {
+
+std::filesystem::path bridge_file_path(const std::filesystem::path& data_dir) {
+  return zclient_game_dir(data_dir) / "bridge.json";
+}
+
+}  // namespace
+
 Status write_bridge_file(const std::filesystem::path& data_dir, std::uint16_t port, std::string_view token) {
   const std::filesystem::path game_dir = zclient_game_dir(data_dir);
-  if (auto written = write_atomic_private(game_dir / "bridge.json", bridge_file_text(port, token)); !written) {
+  if (auto written = write_atomic_private(bridge_file_path(data_dir), bridge_file_text(port, token)); !written) {
     return written;
   }
   // Folders made earlier by other steps are narrowed too: the token must stay the owner's.
@@ -47,6 +55,20 @@ Status write_bridge_file(const std::filesystem::path& data_dir, std::uint16_t po
                                  error);
     if (error) return std::unexpected(file_error(error, folder));
   }
+  return {};
+}
+
+Status remove_bridge_file(const std::filesystem::path& data_dir, std::uint16_t port, std::string_view token) {
+  const std::filesystem::path path = bridge_file_path(data_dir);
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    if (error) return std::unexpected(file_error(error, path));
+    return {};
+  }
+  auto text = read_file(path);
+  if (!text) return std::unexpected(text.error());
+  if (*text != bridge_file_text(port, token)) return {};
+  if (!std::filesystem::remove(path, error) && error) return std::unexpected(file_error(error, path));
   return {};
 }
 

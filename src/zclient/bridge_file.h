@@ -23,7 +23,12 @@ bool secrets_match(std::string_view presented, std::string_view expected);
 std::string bridge_file_text(std::uint16_t port, std::string_view token);
 
 // Writes bridge.json atomically, readable by its owner only, into the game folder, which is
-// created (as are the client mod's folders above it) and kept private to its owner.
+// created (as are the client mod's folders above it) and kept private to its owner. An earlier
+// file, left by a launcher that did not end cleanly, is replaced whole.
 Status write_bridge_file(const std::filesystem::path& data_dir, std::uint16_t port, std::string_view token);
+
+// Removes bridge.json while it still holds this port and token; a file that names another bridge
+// (one that a later launcher wrote) is left to it. No file is no failure.
+Status remove_bridge_file(const std::filesystem::path& data_dir, std::uint16_t port, std::string_view token);
 
 }  // namespace zenvar

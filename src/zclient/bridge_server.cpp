@@ -356,10 +356,36 @@ Result<BridgeEndpoint> open_bridge(BridgeServices services, const std::filesyste
   return endpoint;
 }
 
-void start_bridge(BridgeServices services, const std::filesystem::path& data_dir) {
-  if (auto opened = open_bridge(std::move(services), data_dir); !opened) {
+void BridgePublication::start(BridgeServices services, const std::filesystem::path& data_dir) {
+  // Held while the bridge opens: a withdrawal waits for the file that is being written.
+  std::lock_guard lock(mutex_);
+  if (withdrawn_) return;
+  auto opened = open_bridge(std::move(services), data_dir);
+  if (!opened) {
     fmt::print(stderr, "{}\n", fmt::format("ZClient köprüsü başlatılamadı: {}", opened.error().text()));
+    return;
   }
+  published_.emplace_back(data_dir, std::move(*opened));
+}
+
+void BridgePublication::withdraw() {
+  std::lock_guard lock(mutex_);
+  withdrawn_ = true;
+  for (const auto& [data_dir, endpoint] : published_) {
+    static_cast<void>(remove_bridge_file(data_dir, endpoint.port, endpoint.token));
+  }
+  published_.clear();
+}
+
+BridgePublication& launcher_bridge_publication() {
+  // Never destroyed: the program ends without tearing anything down, and a bridge may still be
+  // starting on the core's thread then.
+  static auto* publication = new BridgePublication();
+  return *publication;
+}
+
+void start_bridge(BridgeServices services, const std::filesystem::path& data_dir) {
+  launcher_bridge_publication().start(std::move(services), data_dir);
 }
 
 }  // namespace zenvar

@@ -4,11 +4,14 @@
 // the running client mod talks to the launcher. One thread accepts connections and reads their
 // requests; requests that have arrived are answered on a few reused threads. At most 16
 // connections at a time, one request each, every request's head and body within one deadline.
-// It runs until the process ends.
+// It runs until the process ends; its bridge.json is taken away when the launcher ends.
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/error.h"
 #include "zclient/bridge_context.h"
@@ -26,7 +29,26 @@ struct BridgeEndpoint {
 // with nothing left listening.
 Result<BridgeEndpoint> open_bridge(BridgeServices services, const std::filesystem::path& data_dir);
 
-// The same for start-up, which goes on without a bridge: a failure is written to standard error.
+// The bridges a launcher publishes, and their withdrawal when it ends: the token in bridge.json
+// is good only while the launcher runs, so it does not stay on disk after it. Any thread.
+class BridgePublication {
+ public:
+  // Opens a bridge and records its bridge.json, as start-up does, which goes on without a bridge:
+  // a failure is written to standard error. Once withdrawn, opens nothing.
+  void start(BridgeServices services, const std::filesystem::path& data_dir);
+  // Removes the bridge.json of every bridge started, where it still names that bridge; later
+  // starts open nothing. A file that cannot be removed is left: it is readable by its owner
+  // only, and the next start replaces it.
+  void withdraw();
+
+ private:
+  std::mutex mutex_;
+  bool withdrawn_ = false;
+  std::vector<std::pair<std::filesystem::path, BridgeEndpoint>> published_;  // data folder, bridge
+};
+
+// The launcher's own publication: start_bridge starts on it, and the program's end withdraws it.
+BridgePublication& launcher_bridge_publication();
 void start_bridge(BridgeServices services, const std::filesystem::path& data_dir);
 
 }  // namespace zenvar

@@ -1,8 +1,16 @@
 #include "commands/call_bounds.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,13 +109,42 @@ TEST(CallBounds, CopiesOfAnAllowanceAreOneAllowance) {
   EXPECT_EQ(call.held(), kHeldArgumentBytes);  // the old page's calls still hold theirs
 }
 
+// A command may end after whoever made the allowance: its lease then gives back to a count that
+// it shares, and nothing of the allowance that is gone is written. The allowance lives in memory
+// of the test's own, filled with a pattern once it is gone, and so are new blocks of the small
+// sizes that its going may have freed, each filled as far as it reaches (the allocator hands the
+// latest freed block of a size out first): a lease that wrote to the allowance or to anything it
+// owned changes one of them. A sanitizer build reports such a write besides.
 TEST(CallBounds, ALeaseMayOutliveItsAllowance) {
-  std::optional<ArgumentAllowance::Lease> lease;
-  {
-    ArgumentAllowance allowance;
-    lease = allowance.take(kMaxArgumentBytes);
+  constexpr unsigned char kGone = 0xA5;
+  const auto untouched = [&](std::span<const unsigned char> bytes) {
+    return std::ranges::all_of(bytes, [&](unsigned char byte) { return byte == kGone; });
+  };
+  struct Free {
+    void operator()(void* block) const { std::free(block); }
+  };
+  std::vector<std::pair<std::unique_ptr<unsigned char, Free>, std::size_t>> blocks;
+  blocks.reserve(64);  // allocated now: the vector's own storage must not take a freed block
+  alignas(ArgumentAllowance) std::array<unsigned char, sizeof(ArgumentAllowance)> place{};
+
+  auto* allowance = new (place.data()) ArgumentAllowance();
+  std::optional<ArgumentAllowance::Lease> lease = allowance->take(kMaxArgumentBytes);
+  ASSERT_TRUE(lease);
+  allowance->~ArgumentAllowance();
+  place.fill(kGone);
+  for (std::size_t size = 8; size <= 512; size += 8) {
+    auto* block = static_cast<unsigned char*>(std::malloc(size));
+    ASSERT_NE(block, nullptr);
+    const std::size_t reach = ::malloc_usable_size(block);
+    std::memset(block, kGone, reach);
+    blocks.emplace_back(block, reach);
   }
-  lease.reset();  // gives back to the shared count: no use of the allowance that is gone
+
+  lease.reset();
+  EXPECT_TRUE(untouched(place)) << "the lease wrote into the allowance that is gone";
+  for (const auto& [block, reach] : blocks) {
+    EXPECT_TRUE(untouched({block.get(), reach})) << "the lease wrote into a freed block of " << reach << " bytes";
+  }
 }
 
 }  // namespace

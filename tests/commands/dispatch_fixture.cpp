@@ -1,6 +1,8 @@
 #include "commands/dispatch_fixture.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "commands/interface_shapes.h"
 #include "commands/shape_check.h"
@@ -10,6 +12,8 @@ namespace zenvar::testing {
 namespace {
 
 constexpr auto kCoreTurnLimit = std::chrono::seconds(30);
+// Far beyond any answer of these tests, even on a busy machine, and below the suite's time-out.
+constexpr auto kAnswerHangGuard = std::chrono::seconds(120);
 
 PerformancePlanStore& performance_plans_of(ManagedStates& states) {
   if (states.find<PerformancePlanStore>() == nullptr) states.manage(PerformancePlanStore{});
@@ -60,7 +64,10 @@ std::unique_ptr<InvocationResolver> AnswerBox::resolver() { return std::make_uni
 
 std::vector<RecordedAnswer> AnswerBox::wait_for(std::size_t count) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return answers_.size() >= count; });
+  if (!changed_.wait_for(lock, kAnswerHangGuard, [&] { return answers_.size() >= count; })) {
+    throw std::runtime_error("waited " + std::to_string(kAnswerHangGuard.count()) + " s for answer " +
+                             std::to_string(count) + "; " + std::to_string(answers_.size()) + " came");
+  }
   return answers_;
 }
 

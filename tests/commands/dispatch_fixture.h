@@ -42,7 +42,8 @@ struct RecordedAnswer {
 class AnswerBox {
  public:
   std::unique_ptr<InvocationResolver> resolver();
-  // Waits (without a limit) until `count` answers have come.
+  // Waits until `count` answers have come. A wait of more than two minutes throws, naming how many
+  // came, so that an answer that never comes fails its test rather than hanging it.
   std::vector<RecordedAnswer> wait_for(std::size_t count);
   RecordedAnswer wait() { return wait_for(1).front(); }
   std::vector<RecordedAnswer> answers();

@@ -68,12 +68,11 @@ TEST(Dispatcher, ATestExecutablesOwnCommandsAreDispatchedBesideTheProgramsOnly) 
   const char* const calls[] = {R"({"milliseconds":0,"bytes":3})", R"({"milliseconds":1,"bytes":0})",
                                R"({"milliseconds":120001,"bytes":1})", R"({"milliseconds":0,"bytes":1048577})",
                                R"({"bytes":1})"};
-  // One answer after the other, counted here: an answer may come before the box could be asked
-  // how many it holds.
-  std::size_t answered = 0;
-  for (const char* arguments : calls) {
-    ASSERT_TRUE(dispatcher->dispatch(make_invocation("test_hold_answer", arguments, box.resolver()))) << arguments;
-    box.wait_for(++answered);
+  // One call at a time, each waited for by its place in the answers: counting what has arrived
+  // after the dispatch could count the answer it is about to wait for.
+  for (std::size_t index = 0; index < std::size(calls); ++index) {
+    ASSERT_TRUE(dispatcher->dispatch(make_invocation("test_hold_answer", calls[index], box.resolver()))) << calls[index];
+    box.wait_for(index + 1);
   }
   ASSERT_TRUE(dispatcher->dispatch(make_invocation("system_memory", "{}", box.resolver())));
   const auto answers = box.answers();

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -73,6 +74,21 @@ std::optional<ReceivedHandshake> read_handshake(std::string packet) {
 
 }  // namespace
 
+void AnswerGate::arrive_and_wait() {
+  std::unique_lock lock(mutex_);
+  most_waiting_ = std::max(most_waiting_, ++waiting_);
+  if (waiting_ >= expected_) open_ = true;
+  changed_.notify_all();
+  if (!changed_.wait_for(lock, guard_, [&] { return open_; })) open_ = true;  // the guard ran out
+  changed_.notify_all();
+  --waiting_;
+}
+
+std::size_t AnswerGate::most_waiting() const {
+  std::lock_guard lock(mutex_);
+  return most_waiting_;
+}
+
 std::string status_answer_packet(const std::string& json_text) {
   std::string body = varint(0) + varint(static_cast<std::uint32_t>(json_text.size())) + json_text;
   return varint(static_cast<std::uint32_t>(body.size())) + body;
@@ -125,6 +141,7 @@ struct FakeGameServer::State {
       handshakes.push_back(*handshake);
     }
     if (requested && script.behaviour == GameServerBehaviour::Answer) {
+      if (script.gate) script.gate->arrive_and_wait();
       const bool stopped = script.delay.count() > 0 && wait_readable(stop_pipe[0], static_cast<int>(script.delay.count()));
       if (!stopped) {
         std::size_t sent = 0;

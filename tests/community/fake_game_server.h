@@ -6,8 +6,10 @@
 // at once, for the failure cases.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,34 @@ enum class GameServerBehaviour {
   CloseAtOnce  // accepts and closes without reading
 };
 
+// Shared by several servers, it holds their answers until `expected` status requests wait at
+// once, and counts the most that ever waited together: what a test sees of requests that are out
+// at the same time, whatever the machine's speed. When that many never come together (a client
+// that asks one server after another), the guard lets every answer go after `guard`, and no
+// answer waits from then on, so that such a test ends, and fails on the count.
+class AnswerGate {
+ public:
+  AnswerGate(std::size_t expected, std::chrono::milliseconds guard) : expected_(expected), guard_(guard) {}
+
+  // A status request has arrived: returns when the gate is open.
+  void arrive_and_wait();
+  std::size_t most_waiting() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  const std::size_t expected_;
+  const std::chrono::milliseconds guard_;
+  std::size_t waiting_ = 0;
+  std::size_t most_waiting_ = 0;
+  bool open_ = false;
+};
+
 struct GameServerScript {
   GameServerBehaviour behaviour = GameServerBehaviour::Answer;
   std::string answer;  // raw bytes written after the status request
   std::chrono::milliseconds delay{0};
+  std::shared_ptr<AnswerGate> gate;  // when given, answers wait there before the delay
 };
 
 // The status answer packet for a JSON text: length, id 0, text length, text.

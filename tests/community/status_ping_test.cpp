@@ -117,23 +117,25 @@ TEST(StatusPing, SilentClosedAndMissingServersAreOfflineWithinTheirTimeOuts) {
   EXPECT_EQ(silent.handshakes().size(), 1u);
 }
 
+// Every server holds its answer until all of them have been asked, so the pings must be out
+// together; the servers see how many were. (How fast a long list is pinged is measured in
+// bench/ping_bench.cpp.)
 TEST(StatusPing, ManyServersAreAskedAtOnce) {
+  constexpr int kServers = 20;
+  const auto gate = std::make_shared<testing::AnswerGate>(kServers, 10s);
   std::vector<std::unique_ptr<FakeGameServer>> games;
   std::vector<Server> servers;
-  for (int index = 0; index < 20; ++index) {
-    games.push_back(std::make_unique<FakeGameServer>(
-        GameServerScript{.answer = status_answer_packet(R"({"players":{"online":)" + std::to_string(index) + "}}"),
-                         .delay = 200ms}));
+  for (int index = 0; index < kServers; ++index) {
+    games.push_back(std::make_unique<FakeGameServer>(GameServerScript{
+        .answer = status_answer_packet(R"({"players":{"online":)" + std::to_string(index) + "}}"), .gate = gate}));
     servers.push_back(server_at(games.back()->port()));
   }
-  // Waits long enough for a busy machine to answer every one.
+  // Longer than the gate's guard: a ping is never given up while its answer is held.
   PingOptions options = quick_options();
-  options.timeouts = {.connect = 3000ms, .io = 3000ms, .exchange = 3500ms};
-  const auto started = std::chrono::steady_clock::now();
+  options.timeouts = {.connect = 30s, .io = 30s, .exchange = 30s};
   const auto statuses = ping_servers(servers, options);
-  // Twenty answers that each take 200 ms arrive together: one after another they would take 4 s.
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 3500ms);
-  for (int index = 0; index < 20; ++index) EXPECT_EQ(statuses[index].players, static_cast<std::uint32_t>(index));
+  EXPECT_EQ(gate->most_waiting(), static_cast<std::size_t>(kServers));
+  for (int index = 0; index < kServers; ++index) EXPECT_EQ(statuses[index].players, static_cast<std::uint32_t>(index));
 }
 
 TEST(ChoosePingTarget, FollowsTheLowestPrioritySrvRecord) {

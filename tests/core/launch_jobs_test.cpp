@@ -10,6 +10,7 @@
 #include "game/java_detection.h"
 #include "job_events.h"
 #include "support/fake_https_server.h"
+#include "support/required_tools.h"
 #include "support/temp_dir.h"
 #include "synthetic_version.h"
 
@@ -178,9 +179,10 @@ TEST_F(LaunchJobTest, InstallJobsEndWithTheirClosingEvent) {
 }
 
 TEST_F(LaunchJobTest, ALaunchPlaysTheGameAndFinishesWhenItEnds) {
+  ZENVAR_REQUIRE_JDK();
   const TempDir work;
-  const std::optional<std::string> jar = testing::build_fake_game_jar(work.path());
-  if (!jar) GTEST_SKIP() << "javac/jar not installed; the launch needs a JDK to build its stand-in game";
+  const std::expected<std::string, std::string> jar = testing::build_fake_game_jar(work.path());
+  ASSERT_TRUE(jar) << jar.error();
   ASSERT_TRUE(std::holds_alternative<JavaReady>(find_java(dir_.path(), "", 17)))
       << "the launcher found no Java 17 runtime beside the JDK that built the stand-in game";
   const SyntheticVersion version(testing::SyntheticVersionOptions{

@@ -15,6 +15,7 @@
 #include "job_events.h"
 #include "records/appearance_store.h"
 #include "support/loopback_browser.h"
+#include "support/required_tools.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -75,9 +76,7 @@ TEST(SignInJob, AFailedSignInReportsItsTextAsTheAccountResult) {
 class MicrosoftAccountJobsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists("/usr/bin/javac") || !fs::exists("/usr/bin/jar")) {
-      GTEST_SKIP() << "javac/jar not installed; the stand-in game cannot be built";
-    }
+    ZENVAR_REQUIRE_JDK();
     auto started = FakeServices::start(dir_ / "mirror", testing::FakeServicesOptions{.assets = 5});
     ASSERT_TRUE(started) << started.error().text();
     services_.emplace(std::move(*started));

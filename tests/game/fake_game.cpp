@@ -8,26 +8,35 @@
 namespace zenvar::testing {
 namespace {
 
-bool run(const std::filesystem::path& program, std::vector<std::string> arguments, const std::filesystem::path& folder) {
+// Runs one tool of the JDK; on failure, its command line, how it ended and all it printed.
+std::optional<std::string> run(const std::filesystem::path& program, std::vector<std::string> arguments,
+                               const std::filesystem::path& folder) {
+  std::string command = program.string();
+  for (const std::string& argument : arguments) command += " " + argument;
   auto ran = platform::run_captured(
       platform::ChildCommand{.program = program, .arguments = std::move(arguments), .working_folder = folder},
       std::chrono::seconds(120));
-  return ran && *ran && (*ran)->exit.success();
+  if (!ran) return command + " could not start: " + ran.error().text();
+  if (!*ran) return command + " was still running after 120 s";
+  const platform::CapturedRun& finished = **ran;
+  if (finished.exit.success()) return std::nullopt;
+  return command + " failed (exit " + finished.exit.text() + "):\n" + finished.standard_output + finished.standard_error;
 }
 
 }  // namespace
 
-std::optional<std::string> build_fake_game_jar(const std::filesystem::path& work_dir) {
-  const std::filesystem::path javac = "/usr/bin/javac";
-  const std::filesystem::path jar = "/usr/bin/jar";
-  if (!std::filesystem::exists(javac) || !std::filesystem::exists(jar)) return std::nullopt;
+std::expected<std::string, std::string> build_fake_game_jar(const std::filesystem::path& work_dir) {
   const std::filesystem::path classes = work_dir / "fake-game-classes";
   std::filesystem::create_directories(classes);
-  if (!run(javac, {"-d", classes.string(), ZENVAR_FAKE_GAME_SOURCE}, work_dir)) return std::nullopt;
+  if (auto failed = run("/usr/bin/javac", {"-d", classes.string(), ZENVAR_FAKE_GAME_SOURCE}, work_dir)) {
+    return std::unexpected("the stand-in game did not compile: " + *failed);
+  }
   const std::filesystem::path output = work_dir / "fake-game.jar";
-  if (!run(jar, {"--create", "--file", output.string(), "-C", classes.string(), "."}, work_dir)) return std::nullopt;
+  if (auto failed = run("/usr/bin/jar", {"--create", "--file", output.string(), "-C", classes.string(), "."}, work_dir)) {
+    return std::unexpected("the stand-in game could not be packed: " + *failed);
+  }
   auto bytes = read_file(output);
-  if (!bytes) return std::nullopt;
+  if (!bytes) return std::unexpected("the stand-in game's jar could not be read: " + bytes.error().text());
   return std::move(*bytes);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/required_tools.h"
 #include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 
@@ -101,7 +102,7 @@ TEST(ProbeJavaVersion, AJavaThatHangsIsKilledAtTheLimit) {
 }
 
 TEST(ProbeJavaVersion, TheSystemJava) {
-  if (!fs::exists("/usr/bin/java")) GTEST_SKIP() << "/usr/bin/java is not installed (scripts/setup installs it)";
+  ZENVAR_REQUIRE_JDK();
   auto probed = probe_java_version("/usr/bin/java");
   ASSERT_TRUE(probed) << probed.error().text();
   EXPECT_GE(*probed, 8u);

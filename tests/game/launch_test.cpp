@@ -12,6 +12,7 @@
 #include "loaders/loader_dispatch.h"
 #include "support/fake_https_server.h"
 #include "support/process_watch.h"
+#include "support/required_tools.h"
 #include "support/temp_dir.h"
 #include "synthetic_version.h"
 
@@ -24,17 +25,18 @@ using testing::ScopedHttpTestHooks;
 using testing::SyntheticVersion;
 using testing::TempDir;
 
-// The stand-in game, compiled once for all launch tests.
-const std::optional<std::string>& fake_game_jar() {
+// The stand-in game, compiled once for all launch tests (with the JDK there).
+const std::expected<std::string, std::string>& fake_game_jar() {
   static const TempDir work;
-  static const std::optional<std::string> jar = testing::build_fake_game_jar(work.path());
+  static const std::expected<std::string, std::string> jar = testing::build_fake_game_jar(work.path());
   return jar;
 }
 
 class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fake_game_jar()) GTEST_SKIP() << "javac/jar not installed; the launch needs a JDK to build its stand-in game";
+    ZENVAR_REQUIRE_JDK();
+    ASSERT_TRUE(fake_game_jar()) << fake_game_jar().error();
     ASSERT_TRUE(std::holds_alternative<JavaReady>(find_java(dir_.path(), "", 17)))
         << "the launcher found no Java 17 runtime beside the JDK that built the stand-in game";
     version_.emplace(testing::SyntheticVersionOptions{.client_jar = *fake_game_jar(),

@@ -23,6 +23,7 @@
 #include "loopback_sockets.h"
 #include "platform/process.h"
 #include "platform/srv_test_hooks.h"
+#include "support/required_tools.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -37,14 +38,12 @@ using testing::read_file_text;
 using testing::ScopedEnv;
 using testing::TempDir;
 
-bool has_jdk() { return fs::exists("/usr/bin/javac") && fs::exists("/usr/bin/jar"); }
-
 // The launcher pointed at the mirror the way a separate process is: through the two
 // environment settings.
 class FakeServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!has_jdk()) GTEST_SKIP() << "javac/jar not installed; the mirror needs a JDK to build its stand-in game";
+    ZENVAR_REQUIRE_JDK();
     auto started = FakeServices::start(dir_ / "mirror");
     ASSERT_TRUE(started) << started.error().text();
     services_.emplace(std::move(*started));
@@ -194,7 +193,7 @@ TEST_F(FakeServicesTest, ServesTheNewsTheBuiltInServersStatusesAndTheMusicServic
 }
 
 TEST(FakeServicesProgram, PrintsTheEnvironmentAndStopsWhenItsInputCloses) {
-  if (!has_jdk()) GTEST_SKIP() << "javac/jar not installed";
+  ZENVAR_REQUIRE_JDK();
   TempDir dir;
   // The child's standard input is empty, so the program stops as soon as it is ready.
   auto ran = platform::run_captured(

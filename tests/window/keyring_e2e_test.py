@@ -151,6 +151,15 @@ class KeyringWithoutBus(KeyringStateWindow):
         self.sign_in_ends_before_the_browser(NO_BUS)
         # Not one attempt to start a bus for them (before, every call tried several).
         self.assertEqual(self.launcher_bus_starts(), started_before)
+        # Nor does GTK's settings backend (dconf) try on a thread of its own, racing WebKit's
+        # process starts: a process started meanwhile kept dbus-launch's output open, and the
+        # window's start waited for its end for good.
+        tasks = f"/proc/{self.harness.driver.browser_pid()}/task"
+        threads = []
+        for task in os.listdir(tasks):
+            with open(os.path.join(tasks, task, "comm"), encoding="utf-8") as name:
+                threads.append(name.read().strip())
+        self.assertNotIn("dconf worker", threads)
 
 
 class KeyringOnPrivateBus(KeyringStateWindow):

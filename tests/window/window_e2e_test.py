@@ -3,12 +3,14 @@ bridge with its permission set and the dispatcher, core events, the window opera
 navigation rule and the content-security policy. One session serves every check, in order."""
 
 import argparse
+import json
 import os
 import socket
 import struct
 import sys
 import time
 import unittest
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowHarness, wait_until_ended  # noqa: E402
@@ -27,6 +29,10 @@ window.webkit.messageHandlers.zenvar.postMessage(args === 'bytes' ? {cmd: name, 
 
 # Waits (at most ten seconds) until the expression is true, and gives its last value. The
 # expression is part of the script: the page's policy forbids eval.
+
+# The bridge.json of a launcher that was killed before it could take it away: another port and
+# token, which the next start replaces.
+STALE_BRIDGE = {"port": 4242, "token": "a" * 64}
 
 # Xvfb's screen: larger than the window, so that the window manager leaves its size alone.
 SCREEN = (1920, 1080)
@@ -47,6 +53,10 @@ class LauncherWindow(ChecksPageErrors):
     @classmethod
     def setUpClass(cls):
         cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
+        cls.bridge_file = os.path.join(cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"], "zclient", "game", "bridge.json")
+        os.makedirs(os.path.dirname(cls.bridge_file))
+        with open(cls.bridge_file, "w", encoding="utf-8") as file:
+            json.dump(STALE_BRIDGE, file)
         cls.session = cls.harness.session()
 
     @classmethod
@@ -84,6 +94,20 @@ class LauncherWindow(ChecksPageErrors):
         with open(os.path.join(OPTIONS.artifacts, "first-screen.png"), "wb") as file:
             file.write(screenshot)
         self.assertEqual(png_size(screenshot), (1280, 830))
+
+    def test_1b_the_bridge_replaces_a_stale_bridge_file(self):
+        deadline = time.monotonic() + 20
+        while True:
+            with open(self.bridge_file, encoding="utf-8") as file:
+                published = json.load(file)
+            if published != STALE_BRIDGE or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        self.assertNotEqual(published, STALE_BRIDGE)
+        request = urllib.request.Request(f"http://127.0.0.1:{published['port']}/v1/ping",
+                                         headers={"Authorization": f"Bearer {published['token']}"})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            self.assertEqual(json.load(answer), {"ok": True})
 
     def test_2_synchronous_and_asynchronous_commands(self):
         succeeded, memory = self.call("system_memory")
@@ -231,6 +255,8 @@ class LauncherWindow(ChecksPageErrors):
         wait_until_ended(launcher)
         with self.assertRaises(WebDriverError):
             self.session.url()
+        # The bridge's token does not outlive the launcher on disk.
+        self.assertFalse(os.path.exists(self.bridge_file))
 
 
 if __name__ == "__main__":

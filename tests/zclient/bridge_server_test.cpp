@@ -1,6 +1,7 @@
 #include "zclient/bridge_server.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -262,6 +263,45 @@ TEST(BridgeStart, AFolderThatCannotBeWrittenLeavesNoBridge) {
   testing::FakeBridgeCore core;
   const auto opened = open_bridge(testing::fake_bridge_services(core), data.path());
   EXPECT_FALSE(opened);
+}
+
+// The launcher's bridge.json: a stale one (a launcher killed before it could take its own away)
+// is replaced at start, and the launcher's end takes the file away while it names this bridge.
+TEST(BridgePublication, ReplacesAStaleFileAtStartAndWithdrawsItsOwnAtTheEnd) {
+  const testing::TempDir data;
+  const auto file = data / "zclient" / "game" / "bridge.json";
+  const std::string stale = R"({"port":4242,"token":")" + std::string(64, 'a') + R"("})";
+  testing::write_file(file, stale);
+  testing::FakeBridgeCore core;
+  BridgePublication publication;
+  publication.start(testing::fake_bridge_services(core), data.path());
+  const std::string published = testing::read_file_text(file);
+  ASSERT_NE(published, stale);
+  const auto fields = nlohmann::json::parse(published);
+  const auto port = fields.at("port").get<std::uint16_t>();
+  const auto token = fields.at("token").get<std::string>();
+  EXPECT_EQ(bridge_exchange(port, bridge_request_text("GET", "/v1/ping", port, token)).status, 200);
+
+  publication.withdraw();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(std::filesystem::is_directory(file.parent_path())) << "the game folder stays";
+  EXPECT_TRUE(remove_bridge_file(data.path(), port, token)) << "no file is no failure";
+  // A start that comes after the end (the core's thread may still be on its way) publishes nothing.
+  publication.start(testing::fake_bridge_services(core), data.path());
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(BridgePublication, AFileThatNamesAnotherBridgeIsLeftToIt) {
+  const testing::TempDir data;
+  const auto file = data / "zclient" / "game" / "bridge.json";
+  testing::FakeBridgeCore core;
+  BridgePublication publication;
+  publication.start(testing::fake_bridge_services(core), data.path());
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::string later = R"({"port":4243,"token":")" + std::string(64, 'b') + R"("})";
+  testing::write_file(file, later);
+  publication.withdraw();
+  EXPECT_EQ(testing::read_file_text(file), later);
 }
 
 TEST(BridgeSecrets, ComparisonNeedsEveryByte) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/files.h"
+#include "support/required_tools.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -25,7 +26,7 @@ std::optional<std::string> build_jar(const std::filesystem::path& folder) {
 
 // The build made the embedded jar; a second build now must give the same bytes.
 TEST(ClientModJar, ASecondBuildGivesTheBytesOfTheEmbeddedJar) {
-  if (!std::filesystem::exists("/usr/bin/javac")) GTEST_SKIP() << "javac is not installed";
+  ZENVAR_REQUIRE_JDK();
   const testing::TempDir folder;
   const auto a = build_jar(folder.path());
   ASSERT_TRUE(a);

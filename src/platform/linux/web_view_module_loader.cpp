@@ -3,11 +3,13 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "platform/linux/web_view_module.h"
+#include "platform/session_bus.h"
 
 namespace zenvar::platform {
 namespace {
@@ -45,6 +47,13 @@ Result<const WebViewModule*> web_view_module() {
 Status connect_to_desktop() {
   auto opened = web_view_module();
   if (!opened) return std::unexpected(opened.error());
+  // Without a session bus, GTK's settings backend (dconf) would have GLib start one through
+  // dbus-launch on a thread of its own, while WebKit starts its processes on the main thread;
+  // those inherit the pipes of that dbus-launch, which then never reach their end, and GLib's
+  // wait for them holds every later use of the bus, the window's start among them, for good.
+  // Settings kept in memory need no bus. Set before any other thread runs; a backend the user
+  // chose stays.
+  if (!session_bus_usable()) ::setenv("GSETTINGS_BACKEND", "memory", 0);
   if (!(*opened)->connect_to_desktop()) return fail("Masaüstü ekranına bağlanılamadı");
   return {};
 }
