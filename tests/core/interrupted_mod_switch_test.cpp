@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <expected>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,7 @@
 #include "support/call_watch.h"
 #include "support/fake_https_server.h"
 #include "support/no_hard_links.h"
+#include "support/required_tools.h"
 #include "support/temp_dir.h"
 #include "synthetic_version.h"
 
@@ -109,9 +111,10 @@ TEST_F(InterruptedModSwitch, TheStartSettlesItWithTheOtherInterruptedWrites) {
 }
 
 TEST_F(InterruptedModSwitch, ALaunchPlaysWithTheModWithOrWithoutARestartFirst) {
+  ZENVAR_REQUIRE_JDK();
   const testing::TempDir work;
-  const std::optional<std::string> jar = testing::build_fake_game_jar(work.path());
-  if (!jar) GTEST_SKIP() << "javac/jar not installed; the launch needs a JDK to build its stand-in game";
+  const std::expected<std::string, std::string> jar = testing::build_fake_game_jar(work.path());
+  ASSERT_TRUE(jar) << jar.error();
   ASSERT_TRUE(std::holds_alternative<JavaReady>(find_java(dir_.path(), "", 17)));
   testing::FakeHttpsServer server;
   const testing::ScopedHttpTestHooks hooks{server};
