@@ -6,119 +6,16 @@
 namespace zenvar {
 namespace {
 
-// Deeper than any text the native side writes: a text nested further (which only a text made to
-// be so could be) is left as it is rather than followed to the end of the stack.
-constexpr int kMaxDepth = 16;
-
-bool is_word_character(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The placeholder "{name}" that starts at `at`: its length, or 0 when none starts there.
-std::size_t placeholder_length(std::string_view text, std::size_t at) {
-  if (text[at] != '{') return 0;
-  std::size_t end = at + 1;
-  while (end < text.size() && is_word_character(text[end])) ++end;
-  if (end == at + 1 || end >= text.size() || text[end] != '}') return 0;
-  return end - at + 1;
-}
-
-constexpr char32_t kNotDecoded = 0xFFFD;
-
-// The code point whose UTF-8 bytes are the whole of `bytes`, or kNotDecoded.
-char32_t decode(std::string_view bytes) {
-  const auto lead = static_cast<unsigned char>(bytes.front());
-  if (lead < 0x80) return bytes.size() == 1 ? lead : kNotDecoded;
-  std::size_t length = 0;
-  char32_t code = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return kNotDecoded;
-  }
-  if (bytes.size() != length) return kNotDecoded;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return kNotDecoded;
-    code = (code << 6) | (next & 0x3F);
-  }
-  return code;
-}
-
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-char32_t first_code_point(std::string_view text) {
-  std::size_t end = 1;
-  while (end < text.size() && end < 4 && is_continuation(text[end])) ++end;
-  return decode(text.substr(0, end));
-}
-
-char32_t last_code_point(std::string_view text) {
-  std::size_t start = text.size() - 1;
-  while (start > 0 && text.size() - start < 4 && is_continuation(text[start])) --start;
-  return decode(text.substr(start));
-}
-
-// White space as the interface's patterns know it (JavaScript's \s).
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
-}
-
-// A placeholder's value: one character or more, neither starting nor ending with white space
-// (the native side writes its values without blanks around them).
-bool is_value(std::string_view value) {
-  return !value.empty() && !is_white_space(first_code_point(value)) && !is_white_space(last_code_point(value));
-}
-
-using Values = std::vector<std::pair<std::string, std::string_view>>;
-
-bool match_from(const NativeTexts::Template& compiled, std::size_t index, std::string_view text, std::size_t at,
-                Values& values) {
-  const auto& parts = compiled.parts;
-  if (index == parts.size()) return at == text.size();
-  const NativeTexts::Part& part = parts[index];
-  if (!part.placeholder) {
-    if (!text.substr(at).starts_with(part.text)) return false;
-    return match_from(compiled, index + 1, text, at + part.text.size(), values);
-  }
-  const auto ends_here = [&](std::size_t end) {
-    const std::string_view value = text.substr(at, end - at);
-    if (!is_value(value)) return false;
-    values.emplace_back(part.text, value);
-    if (match_from(compiled, index + 1, text, end, values)) return true;
-    values.pop_back();
-    return false;
-  };
-  // The last part takes the rest; before fixed text, each place that text stands, the nearest
-  // first; before another placeholder, every length from the shortest.
-  if (index + 1 == parts.size()) return at < text.size() && ends_here(text.size());
-  const NativeTexts::Part& next = parts[index + 1];
-  if (!next.placeholder) {
-    for (std::size_t end = text.find(next.text, at + 1); end != std::string_view::npos;
-         end = text.find(next.text, end + 1)) {
-      if (ends_here(end)) return true;
-    }
-    return false;
-  }
-  for (std::size_t end = at + 1; end < text.size(); ++end) {
-    if (!is_continuation(text[end]) && ends_here(end)) return true;
-  }
-  return false;
-}
+// How many templates deep an {error} is followed into (a template in the {error} of a template
+// counts one more), and how many causes of one text are translated. The native side nests a few
+// of each; past these, a text too odd to be its own is left as it came, and a long text can never
+// make the command line wait.
+constexpr int kDeepestValue = 8;
+constexpr int kMostCauses = 32;
 
 bool ends_a_sentence(std::string_view text) {
-  for (const std::string_view mark : {".", "!", "?", "…"}) {
-    if (text.ends_with(mark)) return true;
-  }
-  return false;
+  return std::ranges::any_of(std::array<std::string_view, 4>{".", "!", "?", "…"},
+                             [&](std::string_view mark) { return text.ends_with(mark); });
 }
 
 // A translated sentence's closing full stop, in any of the catalogs' scripts, taken off.
@@ -134,69 +31,23 @@ std::string without_full_stop(std::string text) {
 
 }  // namespace
 
-NativeTexts::Template compile_template(std::string source) {
-  NativeTexts::Template compiled;
-  std::string fixed;
-  for (std::size_t at = 0; at < source.size();) {
-    if (const std::size_t length = placeholder_length(source, at); length > 0) {
-      if (!fixed.empty()) compiled.parts.push_back({false, std::move(fixed)});
-      fixed.clear();
-      compiled.parts.push_back({true, source.substr(at + 1, length - 2)});
-      at += length;
-    } else {
-      fixed += source[at++];
-    }
+NativeTexts::NativeTexts(NativeTextTable table) {
+  for (auto& [source, translation] : table.catalog) {
+    longest_source_ = std::max(longest_source_, source.size());
+    catalog_.emplace(source, std::move(translation));
   }
-  if (!fixed.empty()) compiled.parts.push_back({false, std::move(fixed)});
-  if (!compiled.parts.empty() && !compiled.parts.front().placeholder) compiled.opening = compiled.parts.front().text;
-  if (!compiled.parts.empty() && !compiled.parts.back().placeholder) compiled.closing = compiled.parts.back().text;
-  compiled.source = std::move(source);
-  return compiled;
-}
-
-std::optional<std::vector<std::pair<std::string, std::string_view>>> match_template(
-    const NativeTexts::Template& compiled, std::string_view text) {
-  // Most templates are ruled out by their fixed ends before any search.
-  if (!text.starts_with(compiled.opening) || !text.ends_with(compiled.closing)) return std::nullopt;
-  Values values;
-  if (!match_from(compiled, 0, text, 0, values)) return std::nullopt;
-  return values;
-}
-
-std::string fill_placeholders(std::string_view text,
-                              const std::vector<std::pair<std::string, std::string>>& values) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = placeholder_length(text, at);
-    if (length > 0) {
-      const std::string_view name = text.substr(at + 1, length - 2);
-      // A name given twice takes its last value.
-      const auto given = std::ranges::find(values.rbegin(), values.rend(), name,
-                                           [](const auto& value) -> std::string_view { return value.first; });
-      if (given != values.rend()) {
-        out += given->second;
-        at += length;
-        continue;
-      }
-    }
-    out += text[at++];
-  }
-  return out;
-}
-
-NativeTexts::NativeTexts(NativeTextTable table) : catalog_(std::move(table.catalog)), native_(std::move(table.native)) {
   templates_.reserve(table.templates.size());
   for (std::string& source : table.templates) templates_.push_back(compile_template(std::move(source)));
-}
-
-std::string NativeTexts::translation_of(const std::string& source) const {
-  const auto found = catalog_.find(source);
-  return found == catalog_.end() ? source : found->second;
+  for (const std::string& text : table.native) {
+    longest_native_ = std::max(longest_native_, text.size());
+    if (compile_template(text).names.empty()) fixed_.insert(text);
+    native_.insert(text);
+  }
 }
 
 std::string NativeTexts::translate(std::string_view text) const {
   if (!translating()) return std::string(text);
-  return translate_at(text, 0);
+  return shown_text(text, 0, false);
 }
 
 std::string NativeTexts::translate(const Error& error) const {
@@ -208,48 +59,134 @@ std::string NativeTexts::translate(const Error& error) const {
   return out;
 }
 
-std::string NativeTexts::translate_at(std::string_view text, int depth) const {
-  if (text.empty()) return {};
-  if (const auto found = catalog_.find(std::string(text)); found != catalog_.end()) return found->second;
-  if (depth > kMaxDepth) return std::string(text);
-  for (const Template& compiled : templates_) {
-    const auto values = match_template(compiled, text);
-    if (!values) continue;
-    std::vector<std::pair<std::string, std::string>> shown;
-    for (const auto& [name, value] : *values) {
-      // Names, paths, versions and addresses stay as written; an {error} is a native text too.
-      shown.emplace_back(name, name == "error" ? inner_text(value, depth + 1) : std::string(value));
-    }
-    return fill_placeholders(translation_of(compiled.source), shown);
+bool NativeTexts::knows(std::string_view text) const {
+  if (translation(text) != nullptr) return true;
+  return std::ranges::any_of(templates_,
+                             [&](const NativeTemplate& compiled) { return template_values(compiled, text).has_value(); });
+}
+
+const std::string* NativeTexts::translation(std::string_view source) const {
+  if (source.size() > longest_source_) return nullptr;
+  const auto found = catalog_.find(source);
+  return found == catalog_.end() ? nullptr : &found->second;
+}
+
+bool NativeTexts::is_fixed_text(std::string_view text) const {
+  return text.size() <= longest_native_ && fixed_.contains(text);
+}
+
+// A text of the native side in the language: as a whole when it is a source text or a template
+// takes it; otherwise as an error written with its causes, the message and each cause in turn,
+// until a part is known as a whole or none follows; a part the catalogs do not know stays as it
+// came. Set inside another's sentence, each part may lack its closing full stop.
+std::string NativeTexts::shown_text(std::string_view text, int depth, bool in_sentence) const {
+  std::string shown;
+  std::string_view rest = text;
+  for (int causes = 0;; ++causes) {
+    std::optional<std::string> whole = in_sentence ? sentence_text(rest, depth) : whole_text(rest, depth);
+    if (whole) return shown + *whole;
+    const std::size_t at = causes < kMostCauses ? message_end(rest) : std::string_view::npos;
+    if (at == std::string_view::npos) return shown + std::string(rest);
+    const std::string_view message = rest.substr(0, at);
+    const std::optional<std::string> known = whole_text(message, depth);
+    shown += known ? *known : std::string(message);
+    shown += ": ";
+    rest = rest.substr(at + 2);
   }
+}
+
+// A text as a whole in the language: a source text, or a text a template takes, translated with
+// its values, its {error} shown in the language too. None for any other text.
+std::optional<std::string> NativeTexts::whole_text(std::string_view text, int depth) const {
+  if (const std::string* translated = translation(text)) return *translated;
+  const std::optional<Match> match = match_native_text(text);
+  if (!match) return std::nullopt;
+  if (match->chosen == nullptr) return std::string(text);
+  const NativeTemplate& chosen = *match->chosen;
+  std::vector<std::pair<std::string, std::string>> values;
+  for (std::size_t index = 0; index < chosen.names.size(); ++index) {
+    values.emplace_back(chosen.names[index], match->values[index]);
+  }
+  // The {error} is a native text of its own (a cause or a reason set into this one's sentence),
+  // shown in the language too. A name given twice is filled in with its last value, so that is
+  // the one shown.
+  const auto error = std::ranges::find(values.rbegin(), values.rend(), "error", &std::pair<std::string, std::string>::first);
+  if (error != values.rend() && depth < kDeepestValue) {
+    std::string shown = shown_text(error->second, depth + 1, true);
+    values.emplace_back("error", std::move(shown));
+  }
+  const std::string* translated = translation(chosen.source);
+  return fill_placeholders(translated != nullptr ? *translated : chosen.source, values);
+}
+
+// A text set inside a sentence of another, which may have dropped its closing full stop: a text
+// that is a sentence only with it is translated as that sentence, without the translation's own
+// closing mark.
+std::optional<std::string> NativeTexts::sentence_text(std::string_view text, int depth) const {
+  std::optional<std::string> whole = whole_text(text, depth);
+  if (whole || ends_a_sentence(text)) return whole;
+  const std::optional<std::string> sentence = whole_text(std::string(text) + ".", depth);
+  if (!sentence) return std::nullopt;
+  return without_full_stop(*sentence);
+}
+
+// Where the first part of an error written with its causes ("message: cause: cause") ends: at the
+// first ": " before which stands a native message, a native text or a text a template takes. npos
+// when there is none.
+std::size_t NativeTexts::message_end(std::string_view text) const {
+  std::optional<TemplateBeginnings> beginnings;
   for (std::size_t at = text.find(": "); at != std::string_view::npos && at > 0; at = text.find(": ", at + 2)) {
     const std::string_view message = text.substr(0, at);
-    if (native_message(message)) {
-      return translate_at(message, depth + 1) + ": " + translate_at(text.substr(at + 2), depth + 1);
+    if (message.size() <= longest_native_ && native_.contains(message)) return at;
+    if (!beginnings) beginnings.emplace(templates_, text);
+    if (beginnings->taken_up_to(at)) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The template that takes the text, with the values it took; a fixed native text is itself. Of
+// the templates that take a text, the one that knows most of it wins: its own fixed text and that
+// of the text in its {error}. An outer message is thus never lost to its cause when a value of
+// the cause's template could swallow the message's fixed text ("Kütüphaneler: 12 / 340 Aşağıdaki
+// Java yönetimi…" is the Java advice around a progress text, not a progress text with a strange
+// total). Between equals the earlier in the order of trial wins, which puts the longer fixed
+// opening first, then more fixed text, then the source text's order.
+std::optional<NativeTexts::Match> NativeTexts::match_native_text(std::string_view text) const {
+  if (is_fixed_text(text)) return Match{};
+  std::optional<Match> best;
+  std::size_t best_known = 0;
+  for (const NativeTemplate& compiled : templates_) {
+    std::optional<std::vector<std::string_view>> found = template_values(compiled, text);
+    if (!found) continue;
+    const auto error = std::ranges::find(compiled.names, "error");
+    const std::size_t known =
+        compiled.fixed_length +
+        (error == compiled.names.end() ? 0 : known_length((*found)[error - compiled.names.begin()]));
+    if (best && known <= best_known) continue;
+    best = Match{&compiled, std::move(*found)};
+    best_known = known;
+  }
+  return best;
+}
+
+// How much of a text, set into an {error}, is known fixed text when taken whole: all of a fixed
+// native text, else the most fixed text of a template that takes it; a text without a closing
+// mark is also tried with a full stop, as a sentence of another drops its own.
+std::size_t NativeTexts::known_length(std::string_view text) const {
+  std::string with_full_stop;
+  std::vector<std::string_view> sentences{text};
+  if (!ends_a_sentence(text)) {
+    with_full_stop = std::string(text) + ".";
+    sentences.emplace_back(with_full_stop);
+  }
+  std::size_t known = 0;
+  for (const std::string_view sentence : sentences) {
+    if (is_fixed_text(sentence)) known = std::max(known, utf16_length(sentence));
+    for (const NativeTemplate& compiled : templates_) {
+      if (compiled.fixed_length > known && template_values(compiled, sentence)) known = compiled.fixed_length;
     }
   }
-  return std::string(text);
-}
-
-// A native text set inside a sentence of another, which drops its closing full stop: translated
-// as the sentence it is, without the translation's own closing mark.
-std::string NativeTexts::inner_text(std::string_view text, int depth) const {
-  std::string whole = translate_at(text, depth);
-  if (whole != text || ends_a_sentence(text)) return whole;
-  const std::string sentence = std::string(text) + ".";
-  std::string translated = translate_at(sentence, depth);
-  if (translated == sentence) return std::string(text);
-  return without_full_stop(std::move(translated));
-}
-
-bool NativeTexts::native_message(std::string_view text) const {
-  if (native_.contains(std::string(text))) return true;
-  return std::ranges::any_of(templates_, [&](const Template& compiled) { return match_template(compiled, text).has_value(); });
-}
-
-bool NativeTexts::knows(std::string_view text) const {
-  if (catalog_.contains(std::string(text))) return true;
-  return std::ranges::any_of(templates_, [&](const Template& compiled) { return match_template(compiled, text).has_value(); });
+  return known;
 }
 
 }  // namespace zenvar

@@ -1,30 +1,36 @@
 #pragma once
 
-// The native side's Turkish texts in another language, by the interface's own catalogs and by
-// the same rules as its translateNative (ui/src/texts/native_texts.ts), so that the command line
-// and the window say the same thing: a source text is translated as it is; otherwise the first
-// template (a source text with {placeholders}) that takes the whole text is translated with the
-// parts it took filled in, an {error} part being a native text of its own, translated in turn;
-// otherwise a text written with its causes ("message: cause") is translated part by part from
-// the first part that is a native text. Anything else stays as it came: Turkish is the source
-// and the fallback.
+// The native side's Turkish texts in another language, by the interface's own catalogs and by the
+// same rules as its translateNative (ui/src/texts/native_texts.ts), so that the command line and
+// the window say the same thing:
+// - A source text is translated as it is.
+// - Otherwise, of the templates (source texts with {placeholders}) that take the whole text, the
+//   one that knows most of it: its own fixed text, and the fixed text of what its {error} holds.
+//   It is translated with the values it took: names, paths, numbers and addresses as written, an
+//   {error} (a cause, a reason) as a native text of its own, in turn, which may lack the full stop
+//   its sentence would end with.
+// - Otherwise a text written with its causes ("message: cause: cause") is translated part by
+//   part, from the first ": " that a native text stands before, until a part is known whole.
+// Anything else stays as it came: Turkish is the source and the fallback.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "foundation/error.h"
+#include "texts/native_templates.h"
 
 namespace zenvar {
 
 // One language's translations and the rules' lists, as the interface's build writes them.
 struct NativeTextTable {
   std::unordered_map<std::string, std::string> catalog;  // Turkish source text -> translation
-  std::vector<std::string> templates;                    // in their order of trial
+  std::vector<std::string> templates;                    // with placeholders, in their order of trial
   std::unordered_set<std::string> native;                // the native side's own texts
 };
 
@@ -46,40 +52,33 @@ class NativeTexts {
   // text that a template takes whole.
   bool knows(std::string_view text) const;
 
-  struct Part {
-    bool placeholder = false;
-    std::string text;  // the fixed text, or the placeholder's name
-  };
-  struct Template {
-    std::string source;
-    std::vector<Part> parts;
-    std::string opening;  // the fixed text before the first placeholder
-    std::string closing;  // the fixed text after the last placeholder
-  };
-
  private:
-  std::string translate_at(std::string_view text, int depth) const;
-  std::string inner_text(std::string_view text, int depth) const;
-  bool native_message(std::string_view text) const;
-  std::string translation_of(const std::string& source) const;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+  struct Match {
+    const NativeTemplate* chosen = nullptr;  // none for a fixed native text
+    std::vector<std::string_view> values;
+  };
 
-  std::unordered_map<std::string, std::string> catalog_;
-  std::vector<Template> templates_;
-  std::unordered_set<std::string> native_;
+  std::string shown_text(std::string_view text, int depth, bool in_sentence) const;
+  std::optional<std::string> whole_text(std::string_view text, int depth) const;
+  std::optional<std::string> sentence_text(std::string_view text, int depth) const;
+  std::size_t message_end(std::string_view text) const;
+  std::optional<Match> match_native_text(std::string_view text) const;
+  std::size_t known_length(std::string_view text) const;
+  const std::string* translation(std::string_view source) const;
+  bool is_fixed_text(std::string_view text) const;
+
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> catalog_;
+  std::vector<NativeTemplate> templates_;
+  TextSet native_;
+  TextSet fixed_;  // the native texts without placeholders
+  // The longest text of each, in bytes: a longer text is none of them, without hashing it.
+  std::size_t longest_source_ = 0;
+  std::size_t longest_native_ = 0;
 };
-
-// A template's parts: "{name}" (a name of letters, digits and "_") is a placeholder, everything
-// else fixed text.
-NativeTexts::Template compile_template(std::string source);
-
-// The values a template takes from the whole text, in the order of its placeholders, or none.
-// Each placeholder takes one character or more, neither starting nor ending with white space,
-// as few as the rest of the template allows (the first placeholder the fewest first).
-std::optional<std::vector<std::pair<std::string, std::string_view>>> match_template(
-    const NativeTexts::Template& compiled, std::string_view text);
-
-// Each {name} of the text whose name the values hold, filled in; other braces stay as written.
-std::string fill_placeholders(std::string_view text,
-                              const std::vector<std::pair<std::string, std::string>>& values);
 
 }  // namespace zenvar

@@ -45,7 +45,7 @@ std::string shown_values(const std::optional<std::vector<std::pair<std::string, 
   return out;
 }
 
-TEST(NativeTexts, TemplatesTakeWholeTextsWithTheFewestCharactersFirst) {
+TEST(NativeTexts, TemplatesTakeWholeTextsAsTheInterfaceSplitsThem) {
   struct Case {
     std::string source;
     std::string text;
@@ -60,9 +60,35 @@ TEST(NativeTexts, TemplatesTakeWholeTextsWithTheFewestCharactersFirst) {
       {"{x}/{y}", "a/b/c", "x=[a] y=[b/c]"},
       {"{a} ve {b}.", "x ve y ve z.", "a=[x] b=[y ve z]"},
       {"{a}{b}", "xyz", "a=[x] b=[yz]"},
+      // Placeholders side by side part at a character's end, never inside it (where the
+      // interface's strings could cut one outside the Basic Multilingual Plane in two).
       {"{a}{b}", "şy", "a=[ş] b=[y]"},
+      {"{a}{b}", "🙂y", "a=[🙂] b=[y]"},
+      // The fewest first, unless that leaves a value's round brackets out of pairs: a cause in
+      // brackets keeps its own, up to the bracket that closes the one the message opened.
+      {"Profil oluşturulamadı ({error}); yeni klasör temizlenemedi: {path}",
+       "Profil oluşturulamadı (Profil oluşturulamadı (E1); yeni klasör temizlenemedi: /a); yeni klasör temizlenemedi: /b",
+       "error=[Profil oluşturulamadı (E1); yeni klasör temizlenemedi: /a] path=[/b]"},
+      {"Profil oluşturulamadı ({error}); yeni klasör temizlenemedi: {path}",
+       "Profil oluşturulamadı (Sunucu adı çözümlenemedi (x)); yeni klasör temizlenemedi: /b",
+       "error=[Sunucu adı çözümlenemedi (x)] path=[/b]"},
+      // A last value in pairs decides where the value before it ends.
+      {"Sunucu HTTP {error} yanıtı verdi ({address})", "Sunucu HTTP a yanıtı verdi (b) yanıtı verdi (c)",
+       "error=[a yanıtı verdi (b)] address=[c]"},
+      {"Aynı mod iki kez kurulamaz: {file} ile {path} aynı mod kimliğini ({name}) taşıyor.",
+       "Aynı mod iki kez kurulamaz: (a ile b).jar ile /p aynı mod kimliğini (d) taşıyor.",
+       "file=[(a ile b).jar] path=[/p] name=[d]"},
+      // No way keeps them in pairs: the shortest values, as without brackets.
+      {"Profil oluşturulamadı ({error}); yeni klasör temizlenemedi: {path}",
+       "Profil oluşturulamadı (a); yeni klasör temizlenemedi: /x(", "error=[a] path=[/x(]"},
+      {"Profil oluşturulamadı ({error}); yeni klasör temizlenemedi: {path}",
+       "Profil oluşturulamadı (a)); yeni klasör temizlenemedi: /x", "error=[a)] path=[/x]"},
+      // One value takes the rest, brackets or not.
+      {"Sunucuya bağlanılamadı ({address})", "Sunucuya bağlanılamadı (a) (b)", "address=[a) (b]"},
       // A value never starts or ends with white space, so a placeholder takes more instead.
       {"{a}: {b}", "x : y: z", "a=[x : y] b=[z]"},
+      {"{a}: {b}", "x:  y: z", "a=[x:  y] b=[z]"},
+      {"{a} / {b}", "1 / 2 / 3", "a=[1] b=[2 / 3]"},
       {"A: {x}", "A:  x", "(none)"},
       {"A: {x}", "A: \u00a0x", "(none)"},
       {"A: {x}", "A: x\u3000", "(none)"},
