@@ -115,6 +115,11 @@ std::size_t leading_values(const NativeTemplate& compiled, std::string_view text
   return start < end && !blank_at(text, start) ? start : kNone;
 }
 
+// An {address} or a {path} never holds ": ", the mark between a message and its causes: a
+// message that ends in "({address})" is told from its causes even when the last of them ends in
+// ")" as well.
+bool holds_no_cause(std::string_view name) { return name == "address" || name == "path"; }
+
 bool holds_brackets_in_pairs(std::string_view value) {
   long open = 0;
   for (const char c : value) {
@@ -236,9 +241,13 @@ std::optional<std::vector<std::string_view>> template_values(const NativeTemplat
   const std::size_t start = leading_values(compiled, text, end, &values);
   if (start == kNone || blank_before(text, end)) return std::nullopt;
   values.push_back(text.substr(start, end - start));
-  if (values.size() == 1 || std::ranges::all_of(values, holds_brackets_in_pairs)) return values;
-  auto paired = values_in_pairs(compiled, text, end);
-  return paired ? std::move(paired) : std::move(values);
+  if (values.size() > 1 && !std::ranges::all_of(values, holds_brackets_in_pairs)) {
+    if (auto paired = values_in_pairs(compiled, text, end)) values = std::move(*paired);
+  }
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    if (holds_no_cause(compiled.names[index]) && values[index].find(": ") != std::string_view::npos) return std::nullopt;
+  }
+  return values;
 }
 
 std::optional<std::vector<std::pair<std::string, std::string_view>>> match_template(const NativeTemplate& compiled,
