@@ -94,6 +94,12 @@ class KeyringStateWindow(ChecksPageErrors):
     def sign_in_ends_before_the_browser(self, state_text):
         """The sign-in button on the accounts page: the core's job ends at once with the keyring's
         state, and the activity log shows it in English, the keyring's own wording as its cause."""
+        # The page checks Java by itself once the version list has come; its status would take the
+        # place of the sign-in's if it ended after it, so the sign-in starts once it has.
+        deadline = time.monotonic() + 60
+        while self.session.execute_async(CALL, "get_state", {})[1]["state"]["java_status"] is None:
+            self.assertLess(time.monotonic(), deadline, "the page's own Java check never ended")
+            time.sleep(0.1)
         self.session.execute("document.querySelector('[data-p=\"account\"]').click()")
         self.wait_for("document.querySelector('.ms-sign-in') !== null && !document.querySelector('.ms-sign-in').disabled")
         self.session.execute("document.querySelector('.ms-sign-in').click()")
