@@ -83,6 +83,11 @@ int run_window_app(std::shared_ptr<CoreNeighbours> neighbours) {
   // (a sanitizer build's leak check at the end would take it for a leak).
   static auto* running = new RunningLauncher();
   return platform::run_event_loop([&] {
+    // Asked from outside to end (a desktop session that ends, a kill, a terminal's Ctrl+C or
+    // hang-up), the launcher ends as when its window closes, with nothing asked of the player:
+    // the program's end takes bridge.json away and the data folder's lock goes with the process;
+    // a game keeps running. Watched before set-up starts the bridge.
+    platform::on_termination_request([] { platform::quit_event_loop(0); });
     if (auto opened = open_launcher(**context, events, std::move(neighbours), *running); !opened) {
       platform::quit_event_loop(start_failed(opened.error()));
     }

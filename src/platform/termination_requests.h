@@ -4,7 +4,8 @@
 // script's SIGTERM) taken as a cancel: while a guard lives, such a request sets the given flag
 // instead of ending the process, so the running operation stops the way a cancel stops it and
 // cleans up after itself. A second request ends the process at once, as it would have without
-// the guard. For the command-line modes, which run one operation on the main thread.
+// the guard. For the command-line modes, which run one operation on the main thread; the window
+// takes such requests on its event loop (web_view_window.h).
 
 #include <atomic>
 

@@ -25,9 +25,18 @@ namespace zenvar::platform {
 Status connect_to_desktop();
 
 // Runs the event loop on the calling thread: `ready` first, once the loop runs, then every event
-// until quit_event_loop. Gives the exit code handed to quit_event_loop.
+// until quit_event_loop. Gives the exit code handed first to quit_event_loop: a later call ends
+// the loop all the same, but its code does not replace the reason the loop ended for.
 int run_event_loop(std::function<void()> ready);
 void quit_event_loop(int exit_code);
+
+// From now on until the process ends, a request from outside to end the process (Linux: SIGTERM,
+// SIGINT or SIGHUP, as a desktop session that ends, a kill, or a terminal's Ctrl+C or hang-up send)
+// runs `requested` on the event loop in place of ending the process there and then, so that the
+// program ends its own way. Every request runs it while the loop runs; none ends the process by
+// itself any more, a second one while the program ends included (a session's end sends SIGHUP
+// right after SIGTERM). On the event loop's thread.
+void on_termination_request(std::function<void()> requested);
 
 // Runs `task` on the event loop's thread after every task posted before it. From any thread,
 // also before the loop runs.

@@ -2,11 +2,14 @@
 // window module that the program opens when its window opens (web_view_module.h); nothing outside
 // this module sees GTK or WebKit.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -51,7 +54,10 @@ gboolean run_posted_tasks(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-int loop_exit_code = 0;
+std::optional<int> loop_exit_code;
+
+// The requests to end the process that a desktop session, a kill and a terminal send.
+constexpr std::array<int, 3> kTerminationRequests{SIGTERM, SIGINT, SIGHUP};
 
 // The page's answer travels as one string, "[true,<json>]" or "[false,<json>]", which the
 // page's bridge parses: a JSON value of any kind comes through unchanged either way.
@@ -476,12 +482,28 @@ bool connect_display() {
 int run_loop(std::function<void()> ready) {
   post_task(std::move(ready));
   gtk_main();
-  return loop_exit_code;
+  return loop_exit_code.value_or(0);
 }
 
 void quit_loop(int exit_code) {
-  loop_exit_code = exit_code;
+  if (!loop_exit_code) loop_exit_code = exit_code;
   gtk_main_quit();
+}
+
+gboolean run_termination_task(gpointer task) {
+  (*static_cast<std::function<void()>*>(task))();
+  // The watch stays: GLib's handler, not the default action, meets every later request, so that
+  // none cuts short the end that the first one started.
+  return G_SOURCE_CONTINUE;
+}
+
+void watch_termination_requests(std::function<void()> requested) {
+  for (const int request : kTerminationRequests) {
+    // Ahead of the loop's other work: what the same request set off meanwhile (a terminal's
+    // Ctrl+C ends the web engine's processes too) waits behind the program's end.
+    g_unix_signal_add_full(G_PRIORITY_HIGH, request, run_termination_task, new std::function<void()>(requested),
+                           [](gpointer task) { delete static_cast<std::function<void()>*>(task); });
+  }
 }
 
 void post_task(std::function<void()> task) {
@@ -506,6 +528,7 @@ extern "C" [[gnu::visibility("default")]] const zenvar::platform::WebViewModule*
   static const WebViewModule module{.connect_to_desktop = connect_display,
                                     .run_event_loop = run_loop,
                                     .quit_event_loop = quit_loop,
+                                    .on_termination_request = watch_termination_requests,
                                     .post_to_event_loop = post_task,
                                     .open_web_view_window = open_window,
                                     .allow_automation = automation_switch()};

@@ -17,6 +17,7 @@ struct WebViewModule {
   bool (*connect_to_desktop)();  // false when there is no display
   int (*run_event_loop)(std::function<void()> ready);
   void (*quit_event_loop)(int exit_code);
+  void (*on_termination_request)(std::function<void()> requested);
   void (*post_to_event_loop)(std::function<void()> task);
   std::unique_ptr<WebViewWindow> (*open_web_view_window)(const WebViewWindowSettings& settings,
                                                           WebViewDelegate& delegate);

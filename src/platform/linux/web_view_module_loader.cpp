@@ -62,6 +62,10 @@ int run_event_loop(std::function<void()> ready) { return module().run_event_loop
 
 void quit_event_loop(int exit_code) { module().quit_event_loop(exit_code); }
 
+void on_termination_request(std::function<void()> requested) {
+  module().on_termination_request(std::move(requested));
+}
+
 void post_to_event_loop(std::function<void()> task) { module().post_to_event_loop(std::move(task)); }
 
 Result<std::unique_ptr<WebViewWindow>> open_web_view_window(const WebViewWindowSettings& settings,
