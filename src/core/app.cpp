@@ -39,13 +39,19 @@ std::optional<LockRefusal> lock_refusal_shown(InstanceLockFailure::Reason reason
   return std::nullopt;
 }
 
+// A reason set in brackets inside a sentence drops its own full stop.
+std::string without_full_stop(std::string text) {
+  if (text.ends_with('.')) text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 std::string no_file_locks_text(const std::filesystem::path& data_dir, const std::error_code& reason) {
   return fmt::format(
       "Veri klasörü kilitlenemiyor: {} ({}). Veri klasörü dosya kilitlerini destekleyen bir dosya sisteminde olmalı "
       "ya da ZENVARLAUNCHER_DATA_DIR ile böyle bir yerde seçilmeli.",
-      decode_lossy(data_dir.native()), Error::from_error_code(reason).message());
+      decode_lossy(data_dir.native()), without_full_stop(Error::from_error_code(reason).message()));
 }
 
 std::expected<LockShare, InstanceLockFailure> lock_instance(const std::filesystem::path& data_dir) {

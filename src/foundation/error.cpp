@@ -19,6 +19,8 @@ constexpr std::pair<int, CommonSystemFailure> kCommonSystemFailures[] = {
     {ENFILE, {"Açık dosya sınırına ulaşıldı.", "Açık dosya sınırına ulaşıldı: {}"}},
     {ENOTDIR, {"Yolda klasör olması gereken yerde bir dosya var.", "Yolda klasör olması gereken yerde bir dosya var: {}"}},
     {EISDIR, {"Dosya olması gereken yerde bir klasör var.", "Dosya olması gereken yerde bir klasör var: {}"}},
+    {ENOLCK, {"Dosya kilitleri kullanılamıyor.", "Dosya kilitleri kullanılamıyor: {}"}},
+    {EIO, {"Giriş/çıkış hatası.", "Giriş/çıkış hatası: {}"}},
 };
 
 }  // namespace

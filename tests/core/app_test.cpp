@@ -2,6 +2,7 @@
 
 #include <sys/syscall.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/fake_neighbours.h"
 #include "foundation/files.h"
@@ -163,10 +166,16 @@ TEST(LockInstance, OnlyALockHeldElsewhereIsAnotherLauncher) {
 }
 
 TEST(LockInstance, TheFileSystemsRefusalNamesTheFolderTheReasonAndTheWayOut) {
-  EXPECT_EQ(no_file_locks_text("/nfs/ev/.local/share/#ZenvarLauncher", std::error_code(ENOLCK, std::system_category())),
-            "Veri klasörü kilitlenemiyor: /nfs/ev/.local/share/#ZenvarLauncher (No locks available). Veri klasörü "
-            "dosya kilitlerini destekleyen bir dosya sisteminde olmalı ya da ZENVARLAUNCHER_DATA_DIR ile böyle bir "
-            "yerde seçilmeli.");
+  // The reason in our words where we have them, else the system's; in brackets without its stop.
+  const std::pair<int, std::string_view> reasons[] = {
+      {ENOLCK, "Dosya kilitleri kullanılamıyor"}, {EIO, "Giriş/çıkış hatası"}, {EINVAL, "Invalid argument"}};
+  for (const auto& [error, reason] : reasons) {
+    EXPECT_EQ(no_file_locks_text("/nfs/ev/.local/share/#ZenvarLauncher", std::error_code(error, std::system_category())),
+              fmt::format("Veri klasörü kilitlenemiyor: /nfs/ev/.local/share/#ZenvarLauncher ({}). Veri klasörü "
+                          "dosya kilitlerini destekleyen bir dosya sisteminde olmalı ya da ZENVARLAUNCHER_DATA_DIR ile "
+                          "böyle bir yerde seçilmeli.",
+                          reason));
+  }
 }
 
 TEST(LoadApp, RecordsFromTheBackupCopyAreAnnouncedOnceAndSavesWork) {

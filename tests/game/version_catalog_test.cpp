@@ -344,7 +344,7 @@ TEST_F(VersionCatalogTest, WithoutAValidCacheTheFailureNamesTheFileAndTheAddress
     std::string catalog_error;
   };
   const std::string not_read =
-      "Önbellekteki sürüm listesi okunamadı (Input/output error: " + file + ") ve yenisi indirilemedi: ";
+      "Önbellekteki sürüm listesi okunamadı (Giriş/çıkış hatası: " + file + ") ve yenisi indirilemedi: ";
   const std::string broken = "Önbellekteki sürüm listesi (" + file + ") bozuk ve yenisi indirilemedi: ";
   const Case cases[] = {
       {"unreadable, server down", unreadable, Answer{.status = 503}, not_read + unreachable, not_read + unreachable},

@@ -9,6 +9,7 @@ window in each language it tries."""
 import argparse
 import json
 import os
+import re
 import sys
 import unittest
 
@@ -22,8 +23,8 @@ OPTIONS = None
 LOCKED = "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın."
 NO_FILE_LOCKS = ("Veri klasörü kilitlenemiyor: {path} ({error}). Veri klasörü dosya kilitlerini destekleyen bir dosya "
                  "sisteminde olmalı ya da ZENVARLAUNCHER_DATA_DIR ile böyle bir yerde seçilmeli.")
-# The system's own reasons, as the launcher names them.
-SYSTEM_REASONS = {"ENOLCK": "No locks available", "EIO": "Input/output error"}
+# The system's reasons, as the launcher names them; set in brackets, each drops its full stop.
+SYSTEM_REASONS = {"ENOLCK": "Dosya kilitleri kullanılamıyor.", "EIO": "Giriş/çıkış hatası."}
 
 # The parts of the launcher's interface, none of which a refused window may show.
 INTERFACE_PARTS = ["#pg", "#main", "aside.side", ".title-bar-music", ".compact-status", ".language-choice",
@@ -176,7 +177,8 @@ class DataFolderWithoutFileLocks(ChecksPageErrors):
                      language)
             session.execute_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
             title = translate("Veri klasörü kullanılamıyor", language)
-            told = translate(NO_FILE_LOCKS, language, path=self.data, error=SYSTEM_REASONS[refusal])
+            reason = re.sub(r"[.。।]$", "", translate(SYSTEM_REASONS[refusal], language))
+            told = translate(NO_FILE_LOCKS, language, path=self.data, error=reason)
             self.assertEqual(session.execute("return document.querySelector('.lock-refusal').dataset.refusal"), "no_file_locks")
             self.assertEqual(session.execute("return document.querySelector('.lock-refusal h1').textContent"), title)
             self.assertEqual(session.execute("return document.querySelector('.lock-refusal p').textContent"), told)
