@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { EVERY_CATALOG } from "./every_catalog";
 import { LANGUAGE_CODES, type TranslatedLanguage } from "./languages";
+import { LEAVES } from "./native/native_translation_table";
 import { NATIVE_SOURCE_TEXTS } from "./native/source";
 import { NATIVE_TEMPLATES } from "./native_templates";
 import { translateNative } from "./native_texts";
@@ -12,34 +13,6 @@ import { fillPlaceholders, loadLanguage, setCurrentLanguage } from "./translate"
 // into advice, one error's text into another's. Every native template is tried here with every
 // other one in each of its placeholders, in every language, and nothing of a Turkish source text
 // may be left in what the player reads.
-
-// A value for each placeholder that reads as no language: what is left Turkish can only come
-// from a source text.
-const LEAVES: Record<string, string> = {
-  name: "Sodium",
-  count: "3",
-  version: "1.21.4",
-  total: "340",
-  error: "E42",
-  done: "12",
-  major: "21",
-  file: "sodium-0.6.jar",
-  folder: "/home/player/.zenvar/profiles",
-  address: "https://meta.example.org/v3/versions/loader/1.20.1",
-  shown: "exit 1",
-  hours: "5",
-  minutes: "7",
-  free: "2.5",
-  size: "186",
-  family: "Fabric",
-  h: "5",
-  m: "7",
-  pid: "4242",
-  path: "/home/player/.zenvar/runtimes/17/bin/java",
-  step: "2",
-  line: "4",
-  column: "17",
-};
 
 const NATIVE_TEXTS = [...new Set([...NATIVE_TEMPLATES, ...NATIVE_SOURCE_TEXTS])];
 const TEMPLATES = NATIVE_TEXTS.filter((text) => placeholderNames(text).length > 0);

@@ -28,7 +28,7 @@ export function textDigest(text: string): number {
 
 // A value for each placeholder that reads as no language: what stays Turkish can only come from a
 // source text.
-const LEAVES: Record<string, string> = {
+export const LEAVES: Record<string, string> = {
   name: "Sodium",
   count: "3",
   version: "1.21.4",
