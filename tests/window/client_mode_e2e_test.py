@@ -150,9 +150,15 @@ class ClientMode(Walk):
                       seconds=30)
         self.click(live)
         self.wait_for("document.querySelector('.zc-sv-card')?.dataset.server === arguments[0]", LIVE_SERVER)
+        # The window rests as it does once the game's window takes the focus: the overlay's clock
+        # holds still, and the overlay must close all the same when the game has ended.
+        self.session.execute("window.dispatchEvent(new Event('blur'))")
+        self.wait_for("document.documentElement.dataset.resting === 'true'")
         self.click(".zc-sv-join")
         self.wait_for("document.querySelector('.zc-launch-overlay[data-kind=\"play\"]') !== null")
         self.wait_for_status("Oyun kapandı. Yeniden oynamaya hazır.", seconds=240)
+        self.wait_for("document.querySelector('.zc-launch-overlay') === null", seconds=10)
+        self.session.execute("window.dispatchEvent(new Event('focus'))")
         # The game was started in the client's folder, told to join the server.
         with open(os.path.join(self.data, "zclient", "game", "arguments.txt"), encoding="utf-8") as file:
             arguments = file.read().split("\n")

@@ -7,7 +7,7 @@ import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { onClientLaunch, type ClientLaunchKind } from "./launch_event";
-import { DONE_SHOWN_MS, OVERLAY_TICK_MS, overlayStep } from "./launch_overlay_rules";
+import { DONE_SHOWN_MS, nextStepIn, OVERLAY_TICK_MS, overlayStep } from "./launch_overlay_rules";
 
 interface Launch {
   kind: ClientLaunchKind;
@@ -49,11 +49,19 @@ export function LaunchOverlay({ s, run }: { s: AppState | null; run: Run }) {
     return () => clearInterval(clock);
   }, [launch, resting]);
 
+  // Decided by the time as it is, not by the shown clock, which holds still while the window
+  // rests: a launch that ends while nobody touches the window must still close its overlay. A
+  // decision that waits only for time has a timer of its own.
   useEffect(() => {
     if (!launch || !s || done) return;
-    const step = overlayStep(launch.kind, now - launch.start, s);
+    const elapsed = Date.now() - launch.start;
+    const step = overlayStep(launch.kind, elapsed, s);
     if (step === "done") setDone(true);
     else if (step === "close") setLaunch(null);
+    const later = step === "wait" ? nextStepIn(launch.kind, elapsed, s) : null;
+    if (later === null) return;
+    const decide = setTimeout(() => setNow(Date.now()), later);
+    return () => clearTimeout(decide);
   }, [launch, s, now, done]);
 
   useEffect(() => {

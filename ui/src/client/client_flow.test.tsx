@@ -274,6 +274,28 @@ describe("the launch overlay", () => {
     expect(root.querySelector(".zc-launch-overlay")).toBeNull();
   });
 
+  it("closes when the core is idle while the window rests, its clock still", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "Date"] });
+    const { LaunchOverlay, dispatchClientLaunch } = await client();
+    const { isResting, watchRest } = await import("../appearance/rest");
+    const stopWatching = watchRest();
+    try {
+      act(() => window.dispatchEvent(new Event("blur")));
+      expect(isResting()).toBe(true);
+      const run = vi.fn<Run>(async () => undefined);
+      show(<LaunchOverlay s={{ ...state, busy: true }} run={run} />);
+      act(() => dispatchClientLaunch("play"));
+      // The game started and closed before the page heard it was ready.
+      show(<LaunchOverlay s={{ ...state, running: true }} run={run} />);
+      show(<LaunchOverlay s={{ ...state, status: "Oyun kapandı. Yeniden oynamaya hazır." }} run={run} />);
+      expect(root.querySelector(".zc-launch-overlay")).not.toBeNull();
+      act(() => vi.advanceTimersByTime(2_500));
+      expect(root.querySelector(".zc-launch-overlay")).toBeNull();
+    } finally {
+      stopWatching();
+    }
+  });
+
   it("says the game is open once it is ready, and closes 1.6 s later; a game never ready closes after 90 s", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "Date"] });
     const { LaunchOverlay, dispatchClientLaunch } = await client();

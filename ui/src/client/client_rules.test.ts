@@ -4,7 +4,7 @@ import { sortServers, tagCounts, voteCooldown } from "../servers/server_rules";
 import type { Server, ServerStatus } from "../servers/types";
 import type { AppState } from "../shell/types";
 import { countryCounts, effectiveScope, filterServers, onlinePlayers, visibleTags, voteWait } from "./client_servers";
-import { overlayStep } from "./launch_overlay_rules";
+import { nextStepIn, overlayStep } from "./launch_overlay_rules";
 import { shownModules } from "./modules_catalogue";
 import { faceRect, skinParts } from "./skin_avatar";
 
@@ -36,6 +36,17 @@ describe("the launch overlay", () => {
     ["install", 5_000, { ...idle, busy: true }, "wait"],
   ] as const)("%s after %i ms with %o: %s", (kind, elapsed, state, step) => {
     expect(overlayStep(kind, elapsed, state)).toBe(step);
+  });
+
+  // The time left until the step above could change with no change of state.
+  it.each([
+    ["install", 1_000, idle, 1_500],
+    ["install", 2_500, idle, null],
+    ["play", 0, { ...idle, running: true }, 90_001],
+    ["install", 0, { ...idle, running: true }, null],
+    ["play", 0, { ...idle, busy: true }, null],
+  ] as const)("%s after %i ms with %o: next step in %s ms", (kind, elapsed, state, left) => {
+    expect(nextStepIn(kind, elapsed, state)).toBe(left);
   });
 });
 

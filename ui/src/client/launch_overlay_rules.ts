@@ -14,3 +14,12 @@ export function overlayStep(kind: ClientLaunchKind, elapsedMs: number, state: Pi
   if (!state.busy && !state.running && elapsedMs >= IDLE_GRACE_MS) return "close";
   return "wait";
 }
+
+// How long until the time alone could change the step for this state (the end of the grace for
+// an idle core, the limit for a running game that never said it was ready), or null when only a
+// change of state can.
+export function nextStepIn(kind: ClientLaunchKind, elapsedMs: number, state: Pick<AppState, "busy" | "running">): number | null {
+  if (!state.busy && !state.running && elapsedMs < IDLE_GRACE_MS) return IDLE_GRACE_MS - elapsedMs;
+  if (kind === "play" && state.running && elapsedMs <= RUNNING_LIMIT_MS) return RUNNING_LIMIT_MS - elapsedMs + 1;
+  return null;
+}
