@@ -94,30 +94,69 @@ def free_port():
         return probe.getsockname()[1]
 
 
-class Driver:
-    """A WebKitWebDriver process on a port of its own; one session at a time."""
-
-    def __init__(self, environment, start_limit=20.0):
-        environment = {**environment, "ZENVARLAUNCHER_TEST_PAGE_SCRIPT": PAGE_ERROR_COLLECTOR}
-        self.port = free_port()
-        self.process = subprocess.Popen(
-            ["WebKitWebDriver", f"--port={self.port}"],
-            env=environment,
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-        )
-        self.base = f"http://127.0.0.1:{self.port}"
-        deadline = time.monotonic() + start_limit
-        while True:
+def listens_on(pid, port):
+    """Whether the process holds a listening TCP socket on this port (of any address)."""
+    try:
+        sockets = set()
+        for descriptor in os.listdir(f"/proc/{pid}/fd"):
             try:
-                if self.request("GET", "/status", timeout=2).get("ready"):
-                    return
-            except (OSError, WebDriverError):
-                pass
-            if time.monotonic() > deadline or self.process.poll() is not None:
+                target = os.readlink(f"/proc/{pid}/fd/{descriptor}")
+            except OSError:
+                continue
+            if target.startswith("socket:["):
+                sockets.add(target[len("socket:["):-1])
+        for table in ("tcp", "tcp6"):
+            with open(f"/proc/{pid}/net/{table}") as lines:
+                next(lines)
+                for line in lines:
+                    fields = line.split()
+                    local_port = int(fields[1].rsplit(":", 1)[1], 16)
+                    if local_port == port and fields[3] == "0A" and fields[9] in sockets:
+                        return True
+    except OSError:
+        pass
+    return False
+
+
+class Driver:
+    """A WebKitWebDriver process on a port of its own; one session at a time.
+
+    The port is a free one picked just before the driver starts, which another program (another
+    test's mirror, any outgoing connection) can take meanwhile: the driver then cannot listen and
+    ends, and it is started again on a new port. Only an answer from a port that this driver
+    listens on counts, so that another test's driver is never taken for it."""
+
+    def __init__(self, environment, start_limit=20.0, attempts=5):
+        environment = {**environment, "ZENVARLAUNCHER_TEST_PAGE_SCRIPT": PAGE_ERROR_COLLECTOR}
+        for attempt in range(attempts):
+            self.port = free_port()
+            self.base = f"http://127.0.0.1:{self.port}"
+            self.process = subprocess.Popen(
+                ["WebKitWebDriver", f"--port={self.port}"],
+                env=environment,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+            )
+            if self._ready(start_limit):
+                return
+        raise WebDriverError(f"WebKitWebDriver ended at its start {attempts} times (exit code {self.process.returncode})")
+
+    def _ready(self, start_limit):
+        """True once the driver answers on its own port; False when it ended (its port was
+        taken); an error when it neither answers nor ends in time."""
+        deadline = time.monotonic() + start_limit
+        while self.process.poll() is None:
+            if listens_on(self.process.pid, self.port):
+                try:
+                    if self.request("GET", "/status", timeout=2).get("ready"):
+                        return True
+                except (OSError, WebDriverError):
+                    pass
+            if time.monotonic() > deadline:
                 self.stop()
-                raise WebDriverError("WebKitWebDriver did not start")
+                raise WebDriverError(f"WebKitWebDriver did not answer on port {self.port} in {start_limit} s")
             time.sleep(0.05)
+        return False
 
     def request(self, method, path, body=None, timeout=60):
         data = None if body is None else json.dumps(body).encode()
