@@ -89,7 +89,10 @@ export function LaunchOverlay({ s, run }: { s: AppState | null; run: Run }) {
             <div class="zc-launch-bar" aria-hidden="true">
               <span />
             </div>
-            <p class="zc-launch-status">{`${translateNative(s.status)} · ${translate("{count} sn", { count: seconds })}`}</p>
+            <p class="zc-launch-status">
+              {`${translateNative(s.status)} · `}
+              <span class="zc-launch-seconds">{translate("{count} sn", { count: seconds })}</span>
+            </p>
             <div class="actions">
               <button type="button" class="btn zc-launch-background" onClick={() => setBackground(true)}>
                 {translate("Arka planda devam et")}
