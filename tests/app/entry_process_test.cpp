@@ -816,7 +816,8 @@ TEST_F(EntryProcess, FailuresSpeakTheLanguageOfTheLocale) {
   const std::string id = services().version_id();
   const Case cases[] = {
       {{}, "de_DE.UTF-8", 101, "ZenvarLauncher konnte nicht starten: Keine Verbindung zur Desktop-Anzeige möglich"},
-      {{"--help", "--version"}, "ru_RU.UTF-8", 1, "Неизвестный параметр командной строки."},
+      {{"--help", "--version"}, "ru_RU.UTF-8", 1,
+       "Неизвестный параметр командной строки.\nНеизвестно: «--version». zenvarlauncher --help показывает доступные параметры."},
       {{"--install-java", "x"}, "en_GB.UTF-8", 1, "The Java version must be a number from 8 to 99."},
       {{"--install-java", "100"}, "pl_PL.UTF-8", 1, "Nieprawidłowa wersja Javy."},
       {{"--smoke-loader", "1.21"}, "fr_FR.UTF-8", 1, "Utilisation : --smoke-loader <Minecraft> <chargeur> [version]"},
