@@ -140,7 +140,7 @@ class JavaAndSignInFailures(JobFailureWalk):
         self.assertTrue(os.path.isabs(java) and os.access(java, os.X_OK), java)
         ready = self.t("Java {major} hazır", major=17)
         self.assertEqual(self.text_of(".java-state"), ready)
-        self.click(".java-embedded .actions .btn:nth-child(2)")
+        self.click(".java-embedded .java-download")
         self.wait_for("document.querySelector('.java-failure') !== null", seconds=60)
         details = self.alert_details()
         # The refusal in the player's language, the service's answer in it.

@@ -41,7 +41,7 @@ export function JavaPanel({ s, run, failure = null, embedded = false }: { s: App
         <button type="button" class="btn" disabled={blocked} onClick={() => run("check_java", {})}>
           {translate("Java kontrol et")}
         </button>
-        <button type="button" class="btn" disabled={blocked} onClick={() => run("install_java", {})}>
+        <button type="button" class="btn java-download" disabled={blocked} onClick={() => run("install_java", {})}>
           {translate("ZenvarLauncher ile Java indir")}
         </button>
         <button type="button" class="btn" onClick={() => run("open_external", { url: TEMURIN_RELEASES })}>
