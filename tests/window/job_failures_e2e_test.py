@@ -215,10 +215,9 @@ class RefusedVersionList(JobFailureWalk):
         self.resize(1280, 800)
         self.line_ended_as_failed(details)
         refreshing = self.t("Sürüm listesi yenileniyor…")
-        outcomes = self.session.execute(
-            "return [...document.querySelectorAll('.activity-entry')].filter(e => e.querySelector('.activity-text').textContent === arguments[0])"
-            ".map(e => e.querySelector('.activity-outcome')?.textContent)", refreshing)
-        self.assertEqual(outcomes, [self.t("Başarısız")])
+        lines = self.session.execute(
+            "return [...document.querySelectorAll('.activity-entry')].map(e => [...e.querySelectorAll('span')].map(s => s.textContent))")
+        self.assertEqual([line[-1] for line in lines if line[0] == refreshing], [self.t("Başarısız")], lines)
         self.picture("version-list-log")
 
 

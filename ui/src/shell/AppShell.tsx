@@ -130,7 +130,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   }, []);
 
   // Takes a state answered to a command sent at the mark; one that a job end heard since has
-  // outdated is read again.
+  // outdated is read again. The activity log follows only the state events: they come on the
+  // road of the core events, after the batch they close, while an answer may overtake a job's
+  // end still on its way and make a failed job look done.
   const adopt = useCallback((next: AppState, mark?: number) => {
     if (!mounted.current) return;
     if (mark !== undefined && outdatedBusy(next, mark)) {
@@ -143,7 +145,6 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       return;
     }
     setState(next);
-    logInput({ kind: "state", busy: next.busy });
   }, []);
 
   // A refusal goes to the activity log and then to the screen that shows it in place, when it

@@ -404,6 +404,37 @@ describe("a job that ends in failure after its command was answered", () => {
     expect(alert()).toBeNull();
   });
 
+  // The news asked for next is answered by a core that has applied the list's end, and that
+  // answer comes before the end's events: the idle state it holds must not call the job done.
+  it("ends the line as failed when an answer's idle state overtakes the job's end", async () => {
+    const failure = "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)";
+    const failed = { ...baseState, status: failure };
+    start({
+      ...inLanguage("en"),
+      list_versions: () => {
+        event(1, "status", "Sürüm listesi yenileniyor…");
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...baseState, busy: true, status: "Sürüm listesi yenileniyor…" });
+        return [true, { state: { ...baseState, busy: true, status: "Sürüm listesi yenileniyor…" }, news: null }];
+      },
+      get_news: () => {
+        setTimeout(() => {
+          event(2, "versions", { Err: failure });
+          event(3, "status", failure);
+          host.__ZENVAR_EVENTS__!("zenvarlauncher://state", failed);
+        }, 0);
+        return [true, { state: failed, news: [] }];
+      },
+    });
+    await vi.waitFor(() => expect(alert()).not.toBeNull());
+    root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+    await vi.waitFor(() => expect(root.querySelectorAll(".activity-entry").length).toBeGreaterThan(0));
+    const lines = [...root.querySelectorAll(".activity-entry")].map((entry) => [
+      entry.querySelector(".activity-text")!.textContent,
+      entry.querySelector(".activity-outcome")?.textContent ?? null,
+    ]);
+    expect(lines).toEqual([[english("Sürüm listesi yenileniyor…"), english("Başarısız")]]);
+  });
+
   it("ends the line of a version list that could not be had as failed, also at the start", async () => {
     const failure = "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)";
     start({
