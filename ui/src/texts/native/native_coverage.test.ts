@@ -122,10 +122,9 @@ function sample(text: string): { text: string; values: string[] } {
 // took it would leave its fixed Turkish in a value ("{name} hazırlanıyor…" taking "Seçilen sürüm
 // için Java kurulumu hazırlanıyor…").
 function translates(text: string, known: ReadonlySet<string>): boolean {
-  if (known.has(text)) return true;
   const filled = sample(text);
-  if (filled.values.length === 0) return false;
-  return known.has(filled.text) || matchNativeText(filled.text) !== null;
+  if (known.has(text) || known.has(filled.text)) return true;
+  return filled.values.length > 0 && matchNativeText(filled.text) !== null;
 }
 
 // The literal as an entry of native/source.ts, its fmt placeholders turned into {value}, to be
