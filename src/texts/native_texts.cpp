@@ -18,17 +18,6 @@ bool ends_a_sentence(std::string_view text) {
                              [&](std::string_view mark) { return text.ends_with(mark); });
 }
 
-// A translated sentence's closing full stop, in any of the catalogs' scripts, taken off.
-std::string without_full_stop(std::string text) {
-  for (const std::string_view mark : {".", "。", "।"}) {
-    if (text.ends_with(mark)) {
-      text.resize(text.size() - mark.size());
-      break;
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
 NativeTexts::NativeTexts(NativeTextTable table) {
@@ -53,8 +42,7 @@ std::string NativeTexts::translate(std::string_view text) const {
 std::string NativeTexts::translate(const Error& error) const {
   std::string out = translate(error.message());
   for (const Error* cause = error.cause(); cause != nullptr; cause = cause->cause()) {
-    out += ": ";
-    out += translate(cause->message());
+    out = joined_with_cause(std::move(out), translate(cause->message()));
   }
   return out;
 }
@@ -69,6 +57,10 @@ const std::string* NativeTexts::translation(std::string_view source) const {
   if (source.size() > longest_source_) return nullptr;
   const auto found = catalog_.find(source);
   return found == catalog_.end() ? nullptr : &found->second;
+}
+
+bool NativeTexts::is_native_text(std::string_view text) const {
+  return text.size() <= longest_native_ && native_.contains(text);
 }
 
 bool NativeTexts::is_fixed_text(std::string_view text) const {
@@ -87,8 +79,11 @@ std::string NativeTexts::shown_text(std::string_view text, int depth, bool in_se
     if (whole) return shown + *whole;
     const std::size_t at = causes < kMostCauses ? message_end(rest) : std::string_view::npos;
     if (at == std::string_view::npos) return shown + std::string(rest);
+    // The native side joins a message to its cause without the message's full stop
+    // (joined_with_cause): it is read as a sentence set into another, its translation without its
+    // closing mark too.
     const std::string_view message = rest.substr(0, at);
-    const std::optional<std::string> known = whole_text(message, depth);
+    const std::optional<std::string> known = sentence_text(message, depth);
     shown += known ? *known : std::string(message);
     shown += ": ";
     rest = rest.substr(at + 2);
@@ -131,13 +126,13 @@ std::optional<std::string> NativeTexts::sentence_text(std::string_view text, int
 }
 
 // Where the first part of an error written with its causes ("message: cause: cause") ends: at the
-// first ": " before which stands a native message, a native text or a text a template takes. npos
-// when there is none.
+// first ": " before which stands a native message: a native text, with its full stop or without it
+// as a message joined to its cause drops it, or a text a template takes. npos when there is none.
 std::size_t NativeTexts::message_end(std::string_view text) const {
   std::optional<TemplateBeginnings> beginnings;
   for (std::size_t at = text.find(": "); at != std::string_view::npos && at > 0; at = text.find(": ", at + 2)) {
     const std::string_view message = text.substr(0, at);
-    if (message.size() <= longest_native_ && native_.contains(message)) return at;
+    if (is_native_text(message) || (!ends_a_sentence(message) && is_native_text(std::string(message) + "."))) return at;
     if (!beginnings) beginnings.emplace(templates_, text);
     if (beginnings->taken_up_to(at)) return at;
   }

@@ -43,9 +43,9 @@ class NativeTexts {
   bool translating() const { return !templates_.empty() || !catalog_.empty(); }
 
   std::string translate(std::string_view text) const;
-  // The message and each cause translated on its own, joined with ": " as Error::text() joins
-  // them: a level the catalogs do not know (a system's or a library's own words) stays as it
-  // came, and the levels around it are still translated.
+  // The message and each cause translated on its own, joined as Error::text() joins them
+  // (joined_with_cause): a level the catalogs do not know (a system's or a library's own words)
+  // stays as it came, and the levels around it are still translated.
   std::string translate(const Error& error) const;
 
   // Whether the text is one of the native side's Turkish texts as it stands: a source text, or a
@@ -70,6 +70,7 @@ class NativeTexts {
   std::optional<Match> match_native_text(std::string_view text) const;
   std::size_t known_length(std::string_view text) const;
   const std::string* translation(std::string_view source) const;
+  bool is_native_text(std::string_view text) const;
   bool is_fixed_text(std::string_view text) const;
 
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> catalog_;

@@ -39,7 +39,8 @@ using testing::kKillAtCall;
 using testing::SyscallRefusal;
 using testing::WatchedRun;
 
-constexpr std::string_view kInstallFailed = "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.";
+// Joined to its cause without its full stop.
+constexpr std::string_view kInstallFailed = "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı: ";
 
 // The settled state of a profile: its manifest's mods and the names in its mods folder.
 struct Settled {
@@ -229,7 +230,7 @@ TEST_F(ModInstallWithoutHardLinks, OtherLinkFailuresEndTheInstallNamingTheFile) 
   install.prepare();
   const WatchedRun refused = run(install, testing::hard_links_refused(EACCES));
   EXPECT_EQ(refused.ended, 101);
-  EXPECT_TRUE(refused.failure.starts_with(std::string(kInstallFailed) + ": Erişim izni yok: " + game_dir().string() +
+  EXPECT_TRUE(refused.failure.starts_with(std::string(kInstallFailed) + "Erişim izni yok: " + game_dir().string() +
                                           "/.mods-install-"))
       << refused.failure;
   EXPECT_TRUE(refused.failure.ends_with("/firefly-paths-2.0.0.jar")) << refused.failure;

@@ -512,7 +512,7 @@ TEST(DataMigration, AccountFailuresStopBeforeAnythingIsPublished) {
   locked.simulate(platform::KeyringProblem::Locked);
   auto store_failed = prepare_data_dir(w.data(), locked);
   ASSERT_FALSE(store_failed);
-  EXPECT_EQ(store_failed.error().text(), "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.: " +
+  EXPECT_EQ(store_failed.error().text(), "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor: " +
                                              std::string(platform::kKeyringLockedText));
   w.expect_nothing_migrated(restored);
 }

@@ -57,7 +57,7 @@ TEST(LoadSettings, FallsBackToTheBackupOrFailsKeepingBothFiles) {
       {"", good_backup, 3072, true, nullptr},
       {"{\"memory_mb\":", std::nullopt, std::nullopt, false,
        "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor. Boş ayarlarla başlamak için "},
-      {"{", "[1, 2", std::nullopt, false, "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor.: "},
+      {"{", "[1, 2", std::nullopt, false, "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor: "},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -107,7 +107,7 @@ TEST(LoadSettings, AnUnreadableMainFileWithoutABackupNamesItsErrorAndTheWayOn) {
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error().text(),
               "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor. Boş ayarlarla başlamak için " +
-                  main_file.string() + " dosyasını yeniden adlandırın ya da kaldırın.: " + c.cause(main_file));
+                  main_file.string() + " dosyasını yeniden adlandırın ya da kaldırın: " + c.cause(main_file));
     EXPECT_TRUE(std::filesystem::exists(main_file));
     EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.bak"));
   }

@@ -29,22 +29,34 @@ function wholeText(text: string, depth: number): string | null {
   return match ? translate(match.source, shownValues(match.values, depth)) : null;
 }
 
+function endsASentence(text: string): boolean {
+  return /[.!?…]$/u.test(text);
+}
+
+// The text without the full stop that closes it, in any of the catalogs' scripts; two dots or
+// more end no sentence (an ellipsis written with dots, a path's "..").
+function withoutFullStop(text: string): string {
+  return text.replace(/(?<!\.)\.$|[。।]$/u, "");
+}
+
 // A text set inside a sentence of another, which may have dropped its closing full stop: a text
 // that is a sentence only with it is translated as that sentence, without the translation's own
 // closing mark.
 function sentenceText(text: string, depth: number): string | null {
   const whole = wholeText(text, depth);
-  if (whole !== null || /[.!?…]$/u.test(text)) return whole;
+  if (whole !== null || endsASentence(text)) return whole;
   const sentence = wholeText(`${text}.`, depth);
-  return sentence === null ? null : sentence.replace(/[.。।]$/u, "");
+  return sentence === null ? null : withoutFullStop(sentence);
 }
 
 // Where the first part of an error written with its causes ("message: cause: cause") ends: at
-// the first ": " before which stands a native message. -1 when there is none.
+// the first ": " before which stands a native message, with its full stop or without it as a
+// message joined to its cause drops it. -1 when there is none.
 function messageEnd(text: string): number {
   let beginnings: ((end: number) => boolean) | null = null;
   for (let at = text.indexOf(": "); at > 0; at = text.indexOf(": ", at + 2)) {
-    if (isText(text.slice(0, at), nativeTexts)) return at;
+    const message = text.slice(0, at);
+    if (isText(message, nativeTexts) || (!endsASentence(message) && isText(`${message}.`, nativeTexts))) return at;
     beginnings ??= templateBeginnings(text);
     if (beginnings(at)) return at;
   }
@@ -63,8 +75,10 @@ function shownText(text: string, depth: number, inSentence: boolean): string {
     if (whole !== null) return shown + whole;
     const at = causes < MOST_CAUSES ? messageEnd(rest) : -1;
     if (at < 0) return shown + rest;
+    // The native side joins a message to its cause without the message's full stop: it is read
+    // as a sentence set into another, its translation without its closing mark too.
     const message = rest.slice(0, at);
-    shown += `${wholeText(message, depth) ?? message}: `;
+    shown += `${sentenceText(message, depth) ?? message}: `;
     rest = rest.slice(at + 2);
   }
 }

@@ -350,8 +350,11 @@ describe("translate", () => {
   });
 
   // The desktop keyring's states reach the player in the player's language; the keyring's own
-  // English wording stays only as the last cause.
+  // English wording stays only as the last cause. Each sentence before a cause drops its full
+  // stop, in the native text and in the translation.
   it("show the keyring's states in every language, the keyring's own wording only as the last cause", () => {
+    const joined = (...parts: string[]) =>
+      parts.map((part, index) => (index < parts.length - 1 ? part.replace(/[.।]$/u, "") : part)).join(": ");
     const notStarted = "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı.";
     const unavailable =
       "Masaüstünün anahtarlığı (Secret Service) kullanılamıyor. Oturumlar ve anahtarlar yalnızca orada saklanır; anahtarlığı çalışan bir masaüstü oturumunda yeniden deneyin.";
@@ -362,12 +365,14 @@ describe("translate", () => {
     const library = "The name org.freedesktop.secrets was not provided by any .service files";
     for (const [language, catalog] of Object.entries(EVERY_CATALOG)) {
       setCurrentLanguage(language as LanguageCode);
-      expect(translateNative(`${notStarted}: ${unavailable}: ${noService}: ${library}`)).toBe(
-        `${catalog[notStarted]}: ${catalog[unavailable]}: ${catalog[noService]}: ${library}`,
+      expect(translateNative(joined(notStarted, unavailable, noService, library))).toBe(
+        joined(catalog[notStarted], catalog[unavailable], catalog[noService], library),
       );
-      expect(translateNative(`${notStarted}: ${unavailable}: ${library}`)).toBe(`${catalog[notStarted]}: ${catalog[unavailable]}: ${library}`);
-      expect(translateNative(`${unavailable}: ${noBus}`)).toBe(`${catalog[unavailable]}: ${catalog[noBus]}`);
-      expect(translateNative(`${unreadable}: ${locked}`)).toBe(`${catalog[unreadable]}: ${catalog[locked]}`);
+      expect(translateNative(joined(notStarted, unavailable, library))).toBe(
+        joined(catalog[notStarted], catalog[unavailable], library),
+      );
+      expect(translateNative(joined(unavailable, noBus))).toBe(joined(catalog[unavailable], catalog[noBus]));
+      expect(translateNative(joined(unreadable, locked))).toBe(joined(catalog[unreadable], catalog[locked]));
     }
   });
 

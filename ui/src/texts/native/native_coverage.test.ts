@@ -2,15 +2,20 @@ import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import { env } from "node:process";
 
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { LANGUAGE_CODES, type TranslatedLanguage } from "../languages";
 import { matchNativeText } from "../native_templates";
+import { translateNative } from "../native_texts";
 import { ALL_SOURCE_TEXTS } from "../sources";
+import { loadLanguage, setCurrentLanguage } from "../translate";
+import { turkishWordsIn } from "./turkish_words";
 
-// Every Turkish text the native side can send must translate in the interface: it is a source
-// text, or a native template takes it. This test reads the native sources, collects their
-// Turkish string literals and checks each one, so a new native message without a translation
-// fails here, with the lines to add printed ready to copy.
+// Every Turkish text the native side can send must translate in the interface: a fixed text is a
+// source text of its own, a text with values is taken by a native template, and either is shown
+// without a Turkish word left in every language. This test reads the native sources, collects
+// their Turkish string literals and checks each one, so a new native message without a
+// translation fails here, with the lines to add printed ready to copy.
 
 // The native sources beside the interface's, unless the tests run on a copy of it elsewhere.
 const nativeFolder = env.ZENVARLAUNCHER_NATIVE_SOURCES ?? join(__dirname, "../../../../src");
@@ -99,13 +104,27 @@ function stringLiterals(file: string, source: string): NativeLiteral[] {
 
 const fmtPlaceholder = /\{(?:\d*)(?::[^{}]*)?\}/g;
 
-// A literal translates when it is a source text, or when a template takes it with each of
-// its fmt placeholders filled in: the text the native side sends at run time.
+// The text the native side sends at run time, each fmt placeholder filled with a value of its own.
+function sample(text: string): { text: string; values: string[] } {
+  const values: string[] = [];
+  const filled = text
+    .replace(fmtPlaceholder, () => {
+      values.push(`‹değer${values.length + 1}›`);
+      return values[values.length - 1];
+    })
+    .replace(/\{\{/g, "{")
+    .replace(/\}\}/g, "}");
+  return { text: filled, values };
+}
+
+// A literal translates when it is a source text, or when it has values and a template takes it
+// with each of them filled in. A fixed text has an entry of its own: a general template that
+// took it would leave its fixed Turkish in a value ("{name} hazırlanıyor…" taking "Seçilen sürüm
+// için Java kurulumu hazırlanıyor…").
 function translates(text: string, known: ReadonlySet<string>): boolean {
-  if (known.has(text)) return true;
-  let index = 0;
-  const sample = text.replace(fmtPlaceholder, () => `‹değer${++index}›`).replace(/\{\{/g, "{").replace(/\}\}/g, "}");
-  return known.has(sample) || matchNativeText(sample) !== null;
+  const filled = sample(text);
+  if (known.has(text) || known.has(filled.text)) return true;
+  return filled.values.length > 0 && matchNativeText(filled.text) !== null;
 }
 
 // The literal as an entry of native/source.ts, its fmt placeholders turned into {value}, to be
@@ -144,5 +163,28 @@ describe("the native side's Turkish texts", () => {
       );
     }
     expect(missing.map((l) => `${l.file}:${l.line} ${JSON.stringify(l.text)}`)).toEqual([]);
+  });
+
+  describe("as the player reads them", () => {
+    beforeAll(async () => {
+      await Promise.all(LANGUAGE_CODES.map(loadLanguage));
+    });
+    afterAll(() => setCurrentLanguage("tr"));
+
+    it.each(LANGUAGE_CODES.filter((code) => code !== "tr") as TranslatedLanguage[])(
+      "keep no Turkish word in %s",
+      (language) => {
+        setCurrentLanguage(language);
+        const left = literals
+          .filter((literal) => !literal.glued)
+          .flatMap((literal) => {
+            const filled = sample(literal.text);
+            const shown = translateNative(filled.text);
+            const words = turkishWordsIn(shown, language, filled.values);
+            return words.length > 0 ? [`${literal.file}:${literal.line} ${filled.text}\n  → ${shown}\n  Turkish: ${words.join(", ")}`] : [];
+          });
+        expect(left).toEqual([]);
+      },
+    );
   });
 });
