@@ -4,7 +4,7 @@ import { env } from "node:process";
 
 import { describe, expect, it } from "vitest";
 
-import { matchNativeText } from "../native_templates";
+import { matchNativeText, NATIVE_TEMPLATES } from "../native_templates";
 import { ALL_SOURCE_TEXTS } from "../sources";
 
 // Every Turkish text the native side can send must translate in the interface: it is a source
@@ -99,14 +99,23 @@ function stringLiterals(file: string, source: string): NativeLiteral[] {
 
 const fmtPlaceholder = /\{(?:\d*)(?::[^{}]*)?\}/g;
 
-// A literal translates when it is a source text, or when a template takes it with each of
-// its fmt placeholders filled in: the text the native side sends at run time.
+// The text the native side sends at run time from a literal: each of its fmt placeholders
+// filled in.
+function sample(text: string): string {
+  let index = 0;
+  return text.replace(fmtPlaceholder, () => `‹değer${++index}›`).replace(/\{\{/g, "{").replace(/\}\}/g, "}");
+}
+
+// A literal translates when it is a source text, or when a template takes what is sent from it.
 function translates(text: string, known: ReadonlySet<string>): boolean {
   if (known.has(text)) return true;
-  let index = 0;
-  const sample = text.replace(fmtPlaceholder, () => `‹değer${++index}›`).replace(/\{\{/g, "{").replace(/\}\}/g, "}");
-  return known.has(sample) || matchNativeText(sample) !== null;
+  return known.has(sample(text)) || matchNativeText(sample(text)) !== null;
 }
+
+// Texts the interface looks for that the native side does not send at present: the folder
+// opener answers with the state alone when the folder opened, and with its refusal as it came
+// when it did not.
+const notSentYet: readonly string[] = ["Klasör açıldı: {path}", "Klasör açılamadı: {error}"];
 
 // The literal as an entry of native/source.ts, its fmt placeholders turned into {value}, to be
 // renamed to a placeholder name the catalogs use.
@@ -116,11 +125,13 @@ function asEntry(text: string): string {
 }
 
 describe("the native side's Turkish texts", () => {
-  const literals = nativeSources(nativeFolder).flatMap((path) => {
+  const sources = nativeSources(nativeFolder).map((path) => {
     const file = relative(nativeFolder, path);
-    if (neverShown.some((entry) => entry.file === file)) return [];
-    return stringLiterals(file, readFileSync(path, "utf8")).filter((literal) => isTurkish(literal.text));
+    return { file, literals: stringLiterals(file, readFileSync(path, "utf8")) };
   });
+  const literals = sources.flatMap(({ file, literals }) =>
+    neverShown.some((entry) => entry.file === file) ? [] : literals.filter((literal) => isTurkish(literal.text)),
+  );
 
   it("are found in the native sources", () => {
     expect(literals.map(({ text }) => text)).toContain("Ayarlar kaydedildi.");
@@ -132,6 +143,16 @@ describe("the native side's Turkish texts", () => {
       console.log(`Native texts glued from pieces:\n${glued.map((l) => `${l.file}:${l.line} ${JSON.stringify(l.text)}`).join("\n")}`);
     }
     expect(glued.map((l) => `${l.file}:${l.line}`)).toEqual([]);
+  });
+
+  // The status texts the interface looks for first are the native side's own, character for
+  // character: each reads a text that the native side sends, as it sends it (its placeholders
+  // filled in), whatever letters it is written in.
+  it("include every text the interface looks for first", () => {
+    const sent = sources.flatMap(({ file, literals }) => (neverShown.some((entry) => entry.file === file) ? [] : literals));
+    const read = new Set(sent.filter((literal) => !literal.glued).map((literal) => matchNativeText(sample(literal.text))?.source));
+    expect(NATIVE_TEMPLATES.filter((template) => !read.has(template) && !notSentYet.includes(template))).toEqual([]);
+    expect(notSentYet.filter((template) => read.has(template))).toEqual([]);
   });
 
   it("all translate in the interface", () => {
