@@ -6,13 +6,6 @@
 namespace zenvar {
 namespace {
 
-// How many templates deep an {error} is followed into (a template in the {error} of a template
-// counts one more), and how many causes of one text are translated. The native side nests a few
-// of each; past these, a text too odd to be its own is left as it came, and a long text can never
-// make the command line wait.
-constexpr int kDeepestValue = 8;
-constexpr int kMostCauses = 32;
-
 bool ends_a_sentence(std::string_view text) {
   return std::ranges::any_of(std::array<std::string_view, 4>{".", "!", "?", "…"},
                              [&](std::string_view mark) { return text.ends_with(mark); });
@@ -20,7 +13,8 @@ bool ends_a_sentence(std::string_view text) {
 
 }  // namespace
 
-NativeTexts::NativeTexts(NativeTextTable table) {
+NativeTexts::NativeTexts(NativeTextTable table)
+    : deepest_value_(table.deepest_value), most_causes_(table.most_causes) {
   for (auto& [source, translation] : table.catalog) {
     longest_source_ = std::max(longest_source_, source.size());
     catalog_.emplace(source, std::move(translation));
@@ -77,7 +71,7 @@ std::string NativeTexts::shown_text(std::string_view text, int depth, bool in_se
   for (int causes = 0;; ++causes) {
     std::optional<std::string> whole = in_sentence ? sentence_text(rest, depth) : whole_text(rest, depth);
     if (whole) return shown + *whole;
-    const std::size_t at = causes < kMostCauses ? message_end(rest) : std::string_view::npos;
+    const std::size_t at = causes < most_causes_ ? message_end(rest) : std::string_view::npos;
     if (at == std::string_view::npos) return shown + std::string(rest);
     // The native side joins a message to its cause without the message's full stop
     // (joined_with_cause): it is read as a sentence set into another, its translation without its
@@ -106,7 +100,7 @@ std::optional<std::string> NativeTexts::whole_text(std::string_view text, int de
   // shown in the language too. A name given twice is filled in with its last value, so that is
   // the one shown.
   const auto error = std::ranges::find(values.rbegin(), values.rend(), "error", &std::pair<std::string, std::string>::first);
-  if (error != values.rend() && depth < kDeepestValue) {
+  if (error != values.rend() && depth < deepest_value_) {
     std::string shown = shown_text(error->second, depth + 1, true);
     values.emplace_back("error", std::move(shown));
   }

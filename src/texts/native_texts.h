@@ -27,11 +27,17 @@
 
 namespace zenvar {
 
-// One language's translations and the rules' lists, as the interface's build writes them.
+// One language's translations and the rules' lists and limits, as the interface's build writes
+// them.
 struct NativeTextTable {
   std::unordered_map<std::string, std::string> catalog;  // Turkish source text -> translation
   std::vector<std::string> templates;                    // with placeholders, in their order of trial
   std::unordered_set<std::string> native;                // the native side's own texts
+  // How many templates deep an {error} is followed into (a template in the {error} of a template
+  // counts one more), and how many causes of one text are translated: past these a text is left
+  // as it came, so that a long text can never make the command line wait.
+  int deepest_value = 0;
+  int most_causes = 0;
 };
 
 class NativeTexts {
@@ -80,6 +86,8 @@ class NativeTexts {
   // The longest text of each, in bytes: a longer text is none of them, without hashing it.
   std::size_t longest_source_ = 0;
   std::size_t longest_native_ = 0;
+  int deepest_value_ = 0;
+  int most_causes_ = 0;
 };
 
 }  // namespace zenvar

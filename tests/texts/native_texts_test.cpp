@@ -23,7 +23,8 @@ NativeTexts texts_in(const std::string& language) {
   return table ? NativeTexts(std::move(*table)) : NativeTexts();
 }
 
-// The interface's translateNative gives each case the same text (translation_cases.test.ts).
+// The interface's translateNative gives each case the same text (translation_cases.test.ts); a
+// case with a "rule" is one that rule decides.
 TEST(NativeTexts, ShowTheSharedCasesAsTheInterfaceShowsThem) {
   std::ifstream file(ZENVAR_TRANSLATION_CASES);
   ASSERT_TRUE(file) << ZENVAR_TRANSLATION_CASES;
@@ -33,7 +34,7 @@ TEST(NativeTexts, ShowTheSharedCasesAsTheInterfaceShowsThem) {
   for (const nlohmann::json& c : cases) {
     const std::string language = c.at("language");
     const std::string text = c.at("text");
-    SCOPED_TRACE(language + ": " + text);
+    SCOPED_TRACE(language + ": " + text + (c.contains("rule") ? " (" + c.at("rule").get<std::string>() + ")" : ""));
     if (!languages.contains(language)) languages.emplace(language, texts_in(language));
     EXPECT_EQ(languages.at(language).translate(text), c.at("shown").get<std::string>());
   }

@@ -6,7 +6,10 @@ The launcher answers every call, with the command layer's refusal where a call p
 never repeating a long argument, and stays up (the sanitizers watch its memory). A page loaded
 again while its large calls are held starts with none of their allowance."""
 
+import argparse
+import json
 import os
+import re
 import sys
 import time
 import unittest
@@ -16,6 +19,8 @@ from harness import WindowHarness, window_test_arguments  # noqa: E402
 from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors, WebDriverError  # noqa: E402
 
 OPTIONS = None
+# The refusals of the calls' bounds, as the native side writes them (CALL_REFUSALS).
+REFUSALS = None
 MAX_ARGUMENT_BYTES = 8 * 1024 * 1024
 HELD_ARGUMENT_BYTES = 2 * MAX_ARGUMENT_BYTES
 
@@ -118,16 +123,29 @@ Promise.all(calls.map(call => window.webkit.messageHandlers.zenvar.postMessage(m
 """
 
 
-def held_refusal_end():
-    return f"{HELD_ARGUMENT_BYTES} bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin."
+def call_refusals(command_types):
+    """The refusals' texts from the interface's copy of them that the build writes."""
+    with open(command_types, encoding="utf-8") as types:
+        block = types.read().split("export const CALL_REFUSALS = {", 1)[1].split("} as const;", 1)[0]
+    return {key: json.loads(text) for key, text in re.findall(r'(\w+): ("(?:[^"\\]|\\.)*")', block)}
+
+
+def refusal(kind, **values):
+    return re.sub(r"\{(\w+)\}", lambda placeholder: str(values[placeholder[1]]), REFUSALS[kind])
+
+
+def held_refusal(name):
+    """The refusal by the page's allowance, up to the sizes it names, and after them."""
+    start, end = refusal("heldArguments", name=name, count="\0", size="\0", total=HELD_ARGUMENT_BYTES).split("\0", 1)
+    return start, end.rsplit("\0", 1)[1]
 
 
 def oversized(name, size, limit=MAX_ARGUMENT_BYTES):
-    return f"Command {name} arguments of {size} bytes exceed the limit of {limit} bytes"
+    return refusal("oversizedArguments", name=name, size=size, total=limit)
 
 
 def overlong(name, characters):
-    return f"Command {name} arguments of {characters} characters exceed the limit of {MAX_ARGUMENT_BYTES} bytes"
+    return refusal("overlongArguments", name=name, count=characters, total=MAX_ARGUMENT_BYTES)
 
 
 class CallsUnderLoad(ChecksPageErrors):
@@ -195,7 +213,7 @@ class CallsUnderLoad(ChecksPageErrors):
         three_mib, ten_mib = 3 * 1024 * 1024, 10 * 1024 * 1024
         # JSON text of {"pad": <n characters>}.
         padded = lambda n: n + len('{"pad":""}')  # noqa: E731
-        held_refusal = "get_state komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları "
+        held_start, held_end = held_refusal("get_state")
         for round_ in range(2):
             with self.subTest(round=round_):
                 calls = ([{"name": "get_state", "args": {}, "pad": three_mib}] * 6
@@ -214,8 +232,8 @@ class CallsUnderLoad(ChecksPageErrors):
                 for succeeded, value in large:
                     if succeeded is not True:
                         self.assertEqual(succeeded, False)
-                        self.assertTrue(value.startswith(held_refusal), value)
-                        self.assertTrue(value.endswith(held_refusal_end()), value)
+                        self.assertTrue(value.startswith(held_start), value)
+                        self.assertTrue(value.endswith(held_end), value)
                 # At least the first two fit.
                 self.assertGreaterEqual(sum(succeeded is True for succeeded, _ in large), 2)
                 # Refused by their length before they are read, by their size, or by their kind.
@@ -245,11 +263,11 @@ class CallsUnderLoad(ChecksPageErrors):
         answers = self.burst([{"name": "get_news", "args": {}, "pad": text_length, "pad_key": "refresh"}] * 12)
         wrong_type = ('invalid args `refresh` for command `get_news`: invalid type: string "' + "x" * 100
                       + '…", expected a boolean')
-        held = "get_news komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları "
+        held_start, held_end = held_refusal("get_news")
         for succeeded, value in answers:
             self.assertIs(succeeded, False)
             self.assertIsInstance(value, str)  # no value of more than 300 characters
-            self.assertTrue(value == wrong_type or (value.startswith(held) and value.endswith(held_refusal_end())), value)
+            self.assertTrue(value == wrong_type or (value.startswith(held_start) and value.endswith(held_end)), value)
         self.assertGreaterEqual(sum(value == wrong_type for _, value in answers), 2)
         self.assert_launcher_answers()
 
@@ -266,7 +284,7 @@ for (let i = 0; i < 2; i++) window.webkit.messageHandlers.zenvar.postMessage({cm
         sent = time.monotonic()
         [(succeeded, refusal)] = self.burst([{"name": "get_state", "args": {}, "pad": seven_mib}])
         self.assertIs(succeeded, False)
-        self.assertTrue(refusal.startswith("get_state komutu reddedildi: "), refusal)
+        self.assertTrue(refusal.startswith(held_refusal("get_state")[0]), refusal)
 
         self.session.command("POST", "/refresh", {})
         self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 60))
@@ -280,4 +298,8 @@ for (let i = 0; i < 2; i++) window.webkit.messageHandlers.zenvar.postMessage({cm
 
 if __name__ == "__main__":
     OPTIONS, argv = window_test_arguments()
-    unittest.main(argv=argv)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--command-types", required=True)
+    types, rest = parser.parse_known_args(argv[1:])
+    REFUSALS = call_refusals(types.command_types)
+    unittest.main(argv=argv[:1] + rest)

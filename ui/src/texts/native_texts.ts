@@ -1,4 +1,5 @@
 import { NATIVE_SOURCE_TEXTS } from "./native/source";
+import { DEEPEST_VALUE, MOST_CAUSES } from "./native_limits";
 import { matchNativeText, NATIVE_TEMPLATES, templateBeginnings } from "./native_templates";
 import { ALL_SOURCE_TEXTS } from "./sources";
 import { translate, type TextValues } from "./translate";
@@ -9,13 +10,6 @@ import { translate, type TextValues } from "./translate";
 const sourceTexts: ReadonlySet<string> = new Set(ALL_SOURCE_TEXTS);
 const nativeTexts: ReadonlySet<string> = new Set<string>([...NATIVE_TEMPLATES, ...NATIVE_SOURCE_TEXTS]);
 const longestText = Math.max(...ALL_SOURCE_TEXTS.map((text) => text.length));
-
-// How many templates deep an {error} is followed into (a template in the {error} of a template
-// counts one more), and how many causes of one error are translated. The native side nests a few of
-// each; past these, a text too odd to be its own is left as it came, and a long text can never
-// make the page wait.
-const DEEPEST_VALUE = 8;
-const MOST_CAUSES = 32;
 
 function isText(text: string, texts: ReadonlySet<string>): boolean {
   return text.length <= longestText && texts.has(text);

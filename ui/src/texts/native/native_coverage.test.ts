@@ -5,7 +5,7 @@ import { env } from "node:process";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { LANGUAGE_CODES, type TranslatedLanguage } from "../languages";
-import { matchNativeText } from "../native_templates";
+import { matchNativeText, NATIVE_TEMPLATES } from "../native_templates";
 import { translateNative } from "../native_texts";
 import { ALL_SOURCE_TEXTS } from "../sources";
 import { loadLanguage, setCurrentLanguage } from "../translate";
@@ -127,6 +127,11 @@ function translates(text: string, known: ReadonlySet<string>): boolean {
   return filled.values.length > 0 && matchNativeText(filled.text) !== null;
 }
 
+// Texts the interface looks for that the native side does not send at present: the folder
+// opener answers with the state alone when the folder opened, and with its refusal as it came
+// when it did not.
+const notSentYet: readonly string[] = ["Klasör açıldı: {path}", "Klasör açılamadı: {error}"];
+
 // The literal as an entry of native/source.ts, its fmt placeholders turned into {value}, to be
 // renamed to a placeholder name the catalogs use.
 function asEntry(text: string): string {
@@ -135,11 +140,13 @@ function asEntry(text: string): string {
 }
 
 describe("the native side's Turkish texts", () => {
-  const literals = nativeSources(nativeFolder).flatMap((path) => {
+  const sources = nativeSources(nativeFolder).map((path) => {
     const file = relative(nativeFolder, path);
-    if (neverShown.some((entry) => entry.file === file)) return [];
-    return stringLiterals(file, readFileSync(path, "utf8")).filter((literal) => isTurkish(literal.text));
+    return { file, literals: stringLiterals(file, readFileSync(path, "utf8")) };
   });
+  const literals = sources.flatMap(({ file, literals }) =>
+    neverShown.some((entry) => entry.file === file) ? [] : literals.filter((literal) => isTurkish(literal.text)),
+  );
 
   it("are found in the native sources", () => {
     expect(literals.map(({ text }) => text)).toContain("Ayarlar kaydedildi.");
@@ -151,6 +158,16 @@ describe("the native side's Turkish texts", () => {
       console.log(`Native texts glued from pieces:\n${glued.map((l) => `${l.file}:${l.line} ${JSON.stringify(l.text)}`).join("\n")}`);
     }
     expect(glued.map((l) => `${l.file}:${l.line}`)).toEqual([]);
+  });
+
+  // The status texts the interface looks for first are the native side's own, character for
+  // character: each reads a text that the native side sends, as it sends it (its placeholders
+  // filled in), whatever letters it is written in.
+  it("include every text the interface looks for first", () => {
+    const sent = sources.flatMap(({ file, literals }) => (neverShown.some((entry) => entry.file === file) ? [] : literals));
+    const read = new Set(sent.filter((literal) => !literal.glued).map((literal) => matchNativeText(sample(literal.text).text)?.source));
+    expect(NATIVE_TEMPLATES.filter((template) => !read.has(template) && !notSentYet.includes(template))).toEqual([]);
+    expect(notSentYet.filter((template) => read.has(template))).toEqual([]);
   });
 
   it("all translate in the interface", () => {

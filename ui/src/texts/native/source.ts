@@ -7,6 +7,8 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın.",
   "Veri klasörü kilitlenemiyor: {path} ({error}). Veri klasörü dosya kilitlerini destekleyen bir dosya sisteminde olmalı ya da ZENVARLAUNCHER_DATA_DIR ile böyle bir yerde seçilmeli.",
   "Çekirdek yanıt vermeden kapandı.",
+  "{name} komutu reddedildi: gönderilen veri {size} bayt tutuyor ve {total} bayt sınırını aşıyor.",
+  "{name} komutu reddedildi: gönderilen veri {count} karakter tutuyor ve {total} bayt sınırını aşıyor.",
   "{name} komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları {count} bayt tutuyor; {size} bayt daha {total} bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin.",
   "Eski oturum kaldırılamadı: {error}",
   "Hazır başlangıç: en son kararlı Minecraft {version} sürümünü kurabilirsiniz.",
