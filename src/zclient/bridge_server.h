@@ -68,7 +68,8 @@ class BridgePublication {
 
 // The launcher's own publication: start_bridge starts on it, and the program's end withdraws it.
 BridgePublication& launcher_bridge_publication();
-// Its withdraw_by_force; nothing before it has started a bridge.
+// withdraw_by_force on the launcher's own publication, which has nothing to remove before it
+// exists: the step that the window's forced end runs.
 void withdraw_launcher_bridge_by_force() noexcept;
 void start_bridge(BridgeServices services, const std::filesystem::path& data_dir);
 

@@ -10,8 +10,8 @@
 namespace zenvar::platform {
 
 // Once GTK has connected to its display: a lost connection to the X server, on any X connection
-// of the process (the web engine's included), calls the function given to on_x_display_lost with
-// the display's name, in place of GDK's handling. Nothing for a display of another kind.
+// of the process, calls the function given to on_x_display_lost with the display's name, in place
+// of GDK's handling. Nothing for a display of another kind (Wayland's are GDK's to handle).
 void watch_x_display_loss();
 
 // The function that ends the process when the display is lost; it must not return (if it does,
