@@ -34,6 +34,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::CallAction;
 using testing::kKillAtCall;
 using testing::SyscallRefusal;
