@@ -253,17 +253,28 @@ class CallsUnderLoad(ChecksPageErrors):
         self.assertGreaterEqual(sum(value == wrong_type for _, value in answers), 2)
         self.assert_launcher_answers()
 
+    def held_answers(self, release=False):
+        """How many test_hold_answer calls the launcher holds now; with release, they all answer."""
+        [(succeeded, count)] = self.burst([{"name": "test_held_answers", "args": {"release": release}}])
+        self.assertIs(succeeded, True, count)
+        return count
+
     def test_6_a_page_loaded_again_is_not_held_back_by_the_calls_of_the_one_before(self):
         # Two held calls of seven megabytes each fill the page's allowance of large arguments; the
-        # page is loaded again while they are held, and the new page's own large call is taken.
-        hold = 20_000
+        # page is loaded again while they are held, and the new page's own large call is taken
+        # while they are still held.
         seven_mib = 7 * 1024 * 1024
         self.session.execute(ANSWER_OF + """
 const [milliseconds, pad] = arguments;
 const args = JSON.stringify({milliseconds, bytes: 64, pad: 'p'.repeat(pad)});
 for (let i = 0; i < 2; i++) window.webkit.messageHandlers.zenvar.postMessage({cmd: 'test_hold_answer', args});
-""", hold, seven_mib)
-        sent = time.monotonic()
+""", 120_000, seven_mib)
+        for _ in range(1200):
+            if self.held_answers() >= 2:
+                break
+            time.sleep(0.05)
+        else:
+            self.fail("the two calls were never held")
         [(succeeded, refusal)] = self.burst([{"name": "get_state", "args": {}, "pad": seven_mib}])
         self.assertIs(succeeded, False)
         self.assertTrue(refusal.startswith("get_state komutu reddedildi: "), refusal)
@@ -271,12 +282,10 @@ for (let i = 0; i < 2; i++) window.webkit.messageHandlers.zenvar.postMessage({cm
         self.session.command("POST", "/refresh", {})
         self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 60))
         [(succeeded, reply)] = self.burst([{"name": "get_state", "args": {}, "pad": seven_mib}])
-        self.assertLess(time.monotonic() - sent, hold / 1000, "the page came back after the held calls had ended")
         self.assertIs(succeeded, True, reply)
+        # Released only now: their answers go to the page that is gone.
+        self.assertEqual(self.held_answers(release=True), 2, "the held calls had ended before the new page's call")
         self.assert_launcher_answers()
-        # The held calls end on their own; their answers go to the page that is gone.
-        time.sleep(max(0.0, hold / 1000 - (time.monotonic() - sent)))
-
 
 if __name__ == "__main__":
     OPTIONS, argv = window_test_arguments()
