@@ -9,13 +9,11 @@ again while its large calls are held starts with none of their allowance."""
 import os
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, window_test_arguments  # noqa: E402
+from harness import WindowCase, window_test_main  # noqa: E402
 from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors, WebDriverError  # noqa: E402
 
-OPTIONS = None
 MAX_ARGUMENT_BYTES = 8 * 1024 * 1024
 HELD_ARGUMENT_BYTES = 2 * MAX_ARGUMENT_BYTES
 
@@ -130,20 +128,15 @@ def overlong(name, characters):
     return f"Command {name} arguments of {characters} characters exceed the limit of {MAX_ARGUMENT_BYTES} bytes"
 
 
-class CallsUnderLoad(ChecksPageErrors):
+class CallsUnderLoad(WindowCase, ChecksPageErrors):
     @classmethod
     def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.session = cls.harness.session()
+        super().setUpClass()
         # Megabytes of arguments cross the view's processes at a few hundred milliseconds each
         # under the sanitizers: a burst takes longer than the driver's default 30 s.
         cls.session.command("POST", "/timeouts", {"script": 180_000})
         cls.launcher = cls.harness.driver.browser_pid()
         assert cls.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 20)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
 
     def burst(self, calls):
         return self.session.execute_async(BURST, calls)
@@ -288,5 +281,4 @@ for (let i = 0; i < 2; i++) window.webkit.messageHandlers.zenvar.postMessage({cm
         self.assert_launcher_answers()
 
 if __name__ == "__main__":
-    OPTIONS, argv = window_test_arguments()
-    unittest.main(argv=argv)
+    window_test_main()

@@ -14,13 +14,11 @@ import signal
 import subprocess
 import sys
 import time
-import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, descendants, sanitizer_reports, window_test_arguments  # noqa: E402
+from harness import OPTIONS, WindowCase, descendants, sanitizer_reports, window_test_main  # noqa: E402
 
-OPTIONS = None
 
 # Only against a launcher that never ends: none of these is a bound on how fast it ends.
 START_LIMIT = 120
@@ -56,17 +54,18 @@ def alive(pid):
         return False
 
 
-class AskedToEnd(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, window_manager=False).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        cls.bridge_file = os.path.join(cls.data, "zclient", "game", "bridge.json")
-        cls.lock_file = os.path.join(cls.data, "launcher.lock")
+class AskedToEnd(WindowCase):
+    # The launcher is started by each test itself, without a driver.
+    session_at_start = False
 
     @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+    def harness_arguments(cls):
+        return {"window_manager": False}
+
+    @classmethod
+    def prepare(cls):
+        cls.bridge_file = os.path.join(cls.data, "zclient", "game", "bridge.json")
+        cls.lock_file = os.path.join(cls.data, "launcher.lock")
 
     def bridge_answers(self):
         try:
@@ -149,5 +148,4 @@ class AskedToEnd(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    OPTIONS, arguments = window_test_arguments()
-    unittest.main(argv=arguments, verbosity=2)
+    window_test_main()
