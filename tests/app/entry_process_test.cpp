@@ -777,11 +777,17 @@ TEST_F(EntryProcess, ArgumentsOrTheWindow) {
   };
   const Case cases[] = {
       {{}, 101, "ZenvarLauncher başlatılamadı: Masaüstü ekranına bağlanılamadı"},
-      {{"--Smoke-Launch", "1.21.4"}, 1, "Bilinmeyen komut satırı seçeneği."},
+      {{"--Smoke-Launch", "1.21.4"},
+       1,
+       "Bilinmeyen komut satırı seçeneği.\n"
+       "Bilinmeyen: \"--Smoke-Launch\". Kullanılabilen seçenekleri zenvarlauncher --help listeler."},
       {{"--install-java", "x"}, 1, "Java sürümü 8 ile 99 arasında bir sayı olmalı."},
       // --automation means something to the test-hooks build only as its first argument.
       {{"--install-java", "17", "--automation"}, 1, "Java sürümünü belirtin."},
-      {{"--smoke-zclient", "--automation"}, 1, "Bilinmeyen komut satırı seçeneği."},
+      {{"--smoke-zclient", "--automation"},
+       1,
+       "Bilinmeyen komut satırı seçeneği.\n"
+       "Bilinmeyen: \"--automation\". Kullanılabilen seçenekleri zenvarlauncher --help listeler."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -903,15 +909,27 @@ TEST_F(EntryProcess, TheLanguageFollowsLcAllThenLcMessagesThenLang) {
     std::string lc_all, lc_messages, lang;
     std::string error;
   };
+  // The unknown option, named on a second line with where to find the options.
+  const std::string russian = "Неизвестный параметр командной строки.\n"
+                              "Неизвестно: «--Smoke-Launch». zenvarlauncher --help показывает доступные параметры.";
+  const std::string german = "Unbekannte Befehlszeilenoption.\n"
+                             "Unbekannt: „--Smoke-Launch“. zenvarlauncher --help listet die verfügbaren Optionen auf.";
+  const std::string french = "Option de ligne de commande inconnue.\n"
+                             "Inconnu : « --Smoke-Launch ». zenvarlauncher --help liste les options disponibles.";
+  const std::string turkish =
+      "Bilinmeyen komut satırı seçeneği.\n"
+      "Bilinmeyen: \"--Smoke-Launch\". Kullanılabilen seçenekleri zenvarlauncher --help listeler.";
+  const std::string english = "Unknown command-line option.\n"
+                              "Unknown: \"--Smoke-Launch\". zenvarlauncher --help lists the available options.";
   const Case cases[] = {
-      {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "Неизвестный параметр командной строки."},
-      {"", "de_DE.UTF-8", "fr_FR.UTF-8", "Unbekannte Befehlszeilenoption."},
-      {"", "", "fr_FR.UTF-8", "Option de ligne de commande inconnue."},
-      {"tr_TR.UTF-8", "", "fr_FR.UTF-8", "Bilinmeyen komut satırı seçeneği."},
-      {"", "", "", "Unknown command-line option."},
-      {"C", "de_DE.UTF-8", "", "Unknown command-line option."},
-      {"", "POSIX", "de_DE.UTF-8", "Unknown command-line option."},
-      {"", "", "ja_JP.UTF-8", "Unknown command-line option."},
+      {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", russian},
+      {"", "de_DE.UTF-8", "fr_FR.UTF-8", german},
+      {"", "", "fr_FR.UTF-8", french},
+      {"tr_TR.UTF-8", "", "fr_FR.UTF-8", turkish},
+      {"", "", "", english},
+      {"C", "de_DE.UTF-8", "", english},
+      {"", "POSIX", "de_DE.UTF-8", english},
+      {"", "", "ja_JP.UTF-8", english},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lc_all + "|" + c.lc_messages + "|" + c.lang);

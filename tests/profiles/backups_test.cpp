@@ -360,6 +360,19 @@ TEST_F(SettingsBackup, AFailedZipWriteNamesTheCauseAndPublishesNothing) {
   EXPECT_EQ(read_file_text(final_path), "earlier");
 }
 
+// A profile's backup folder left as a link to a folder that is gone: the backup says so, names
+// the link, and creates nothing at the place it pointed to.
+TEST_F(SettingsBackup, ABackupFolderThatIsALinkToNothingIsToldAsSuch) {
+  write_file(game / "options.txt", "fov:70");
+  fs::create_directories(folder.parent_path());
+  fs::create_directory_symlink(dir / "moved away", folder);
+  auto made = backup();
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().text(),
+            "Klasör olması gereken yerde hiçbir yeri göstermeyen bir bağlantı var: " + folder.string());
+  EXPECT_FALSE(fs::exists(dir / "moved away"));
+}
+
 TEST_F(SettingsBackup, AClockBefore1970MakesNoBackup) {
   write_file(game / "options.txt", "fov:70");
   auto made = backup_profile_settings(dir.path(), profile, [] { return at(-kSecond); });
