@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <latch>
 #include <set>
 #include <stdexcept>
@@ -86,6 +87,18 @@ TEST(Dispatcher, ATestExecutablesOwnCommandsAreDispatchedBesideTheProgramsOnly) 
             "invalid args `milliseconds` for command `test_hold_answer`: command test_hold_answer missing required key "
             "milliseconds");
   EXPECT_TRUE(answers[5].succeeded);
+
+  // A call held for the longest time is counted while it waits, and answers once released.
+  const auto held = [&](const char* arguments) {
+    AnswerBox count;
+    EXPECT_TRUE(dispatcher->dispatch(make_invocation("test_held_answers", arguments, count.resolver())));
+    return count.wait().json;
+  };
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("test_hold_answer", R"({"milliseconds":120000,"bytes":2})", box.resolver())));
+  while (held(R"({"release":false})") != "1") std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(held(R"({"release":true})"), "1");
+  EXPECT_EQ(box.wait_for(7).back().json, R"("hh")");
+  EXPECT_EQ(held(R"({"release":false})"), "0");
 }
 
 TEST(Dispatcher, StatesAreReadBeforeArgumentsAndTheFirstFailureAnswersOnce) {

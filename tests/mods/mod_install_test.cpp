@@ -17,6 +17,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::ids_of;
 using testing::write_file;
 

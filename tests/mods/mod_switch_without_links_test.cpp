@@ -28,16 +28,9 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::NoHardLinks;
 using testing::TempDir;
-
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::ranges::sort(names);
-  return names;
-}
 
 constexpr std::string_view kProject = "FrflyPt1";
 constexpr std::string_view kFileName = "firefly-paths-2.0.0.jar";
@@ -62,7 +55,7 @@ class ModSwitchWithoutHardLinks : public ::testing::Test {
     EXPECT_TRUE(entries) << moment << ": " << entries.error().text();
     if (!entries || entries->size() != 1) return std::nullopt;
     const InstalledModEntry& entry = entries->front();
-    EXPECT_EQ(names_in(game_ / "mods"),
+    EXPECT_EQ(folder_names(game_ / "mods"),
               std::vector<std::string>{disabled_name(game_, entry).filename().string()})
         << moment;
     EXPECT_TRUE(verify_mod_hash(disabled_name(game_, entry), entry.sha512, entry.sha1)) << moment;
@@ -129,7 +122,7 @@ TEST_F(ModSwitchWithoutHardLinks, OtherLinkFailuresNameTheFileAndChangeNothing) 
   EXPECT_EQ(switched.ended, 101);
   EXPECT_EQ(switched.failure, "Erişim izni yok: " + (game_ / "mods" / kFileName).string());
   EXPECT_EQ(testing::read_file_text(manifest_path(game_)), before);
-  EXPECT_EQ(names_in(game_ / "mods"), std::vector<std::string>{std::string(kFileName)});
+  EXPECT_EQ(folder_names(game_ / "mods"), std::vector<std::string>{std::string(kFileName)});
 }
 
 // Where the file system makes neither no-replace renames nor hard links, a file moves by copy:

@@ -34,6 +34,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::TempDir;
 using testing::write_file;
 
@@ -78,13 +79,6 @@ void kill_when_created(const fs::path& folder, std::string part) {
   }).detach();
 }
 
-std::vector<std::string> sorted_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::ranges::sort(names);
-  return names;
-}
-
 std::string temporary_name(std::string_view stem) { return std::string(stem) + "." + Uuid::random_v4().to_string() + ".tmp"; }
 
 class InterruptedWrites : public ::testing::Test {
@@ -104,7 +98,7 @@ TEST_F(InterruptedWrites, ASettingsSaveKilledBeforeItsRenameKeepsTheOldStateAndI
   ASSERT_EQ(run_in_child(kill_at_first_rename, [&] { static_cast<void>(write_settings_file(after, data(), write_profile_marker)); }),
             SIGSYS);
   // The backup copy is replaced first: its temporary file is whole, and it is all that is new.
-  std::vector<std::string> names = sorted_names(data());
+  std::vector<std::string> names = folder_names(data());
   std::erase(names, "settings.json");
   std::erase(names, "settings.json.bak");
   ASSERT_EQ(names.size(), 1u);
@@ -112,7 +106,7 @@ TEST_F(InterruptedWrites, ASettingsSaveKilledBeforeItsRenameKeepsTheOldStateAndI
   EXPECT_EQ(load_settings(data())->state.memory_mb, 2048u);
 
   remove_interrupted_writes(data());
-  EXPECT_EQ(sorted_names(data()), (std::vector<std::string>{"settings.json", "settings.json.bak"}));
+  EXPECT_EQ(folder_names(data()), (std::vector<std::string>{"settings.json", "settings.json.bak"}));
   ASSERT_TRUE(write_settings_file(after, data(), write_profile_marker));
   EXPECT_EQ(load_settings(data())->state.memory_mb, 6144u);
 }
@@ -128,11 +122,11 @@ TEST_F(InterruptedWrites, AReceiptWriteKilledBeforeItsRenameLeavesNoTemporaryAft
   ASSERT_EQ(run_in_child(kill_at_first_rename,
                          [&] { static_cast<void>(write_atomic(receipt, serialize_install_receipt(second))); }),
             SIGSYS);
-  EXPECT_EQ(sorted_names(receipt.parent_path()).size(), 2u);
+  EXPECT_EQ(folder_names(receipt.parent_path()).size(), 2u);
   EXPECT_EQ(testing::read_file_text(receipt), serialize_install_receipt(first));
 
   remove_interrupted_writes(data());
-  EXPECT_EQ(sorted_names(receipt.parent_path()), std::vector<std::string>{receipt.filename()});
+  EXPECT_EQ(folder_names(receipt.parent_path()), std::vector<std::string>{receipt.filename()});
 }
 
 TEST_F(InterruptedWrites, ABackupKilledWhileTheZipIsWrittenIsNeverListedAndGoesAtTheNextStart) {
@@ -151,13 +145,13 @@ TEST_F(InterruptedWrites, ABackupKilledWhileTheZipIsWrittenIsNeverListedAndGoesA
   ASSERT_EQ(run_in_child([&] { kill_when_created(folder, ".tmp."); },
                          [&] { static_cast<void>(backup_profile_settings(data(), profile)); }),
             SIGKILL);
-  const std::vector<std::string> left = sorted_names(folder);
+  const std::vector<std::string> left = folder_names(folder);
   ASSERT_EQ(left.size(), 1u);
   EXPECT_TRUE(is_partial_backup_name(left[0])) << left[0];
   EXPECT_EQ(list_backups(data(), profile).value(), std::vector<fs::path>{});
 
   remove_interrupted_writes(data());
-  EXPECT_EQ(sorted_names(folder), std::vector<std::string>{});
+  EXPECT_EQ(folder_names(folder), std::vector<std::string>{});
   auto backup = backup_profile_settings(data(), profile);
   ASSERT_TRUE(backup && *backup) << (backup ? "" : backup.error().text());
   EXPECT_EQ(list_backups(data(), profile).value(), std::vector<fs::path>{**backup});

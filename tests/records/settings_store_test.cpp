@@ -23,8 +23,7 @@ State state_with_memory(std::uint32_t memory) {
 
 std::vector<std::string> corrupt_copies(const std::filesystem::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : testing::folder_names(dir)) {
     if (name.starts_with("settings.corrupt-")) names.push_back(name);
   }
   return names;

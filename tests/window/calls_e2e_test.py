@@ -6,21 +6,17 @@ The launcher answers every call, with the command layer's refusal where a call p
 never repeating a long argument, and stays up (the sanitizers watch its memory). A page loaded
 again while its large calls are held starts with none of their allowance."""
 
-import argparse
+import functools
 import json
 import os
 import re
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, window_test_arguments  # noqa: E402
+from harness import OPTIONS, WindowCase, window_test_main  # noqa: E402
 from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors, WebDriverError  # noqa: E402
 
-OPTIONS = None
-# The refusals of the calls' bounds, as the native side writes them (CALL_REFUSALS).
-REFUSALS = None
 MAX_ARGUMENT_BYTES = 8 * 1024 * 1024
 HELD_ARGUMENT_BYTES = 2 * MAX_ARGUMENT_BYTES
 
@@ -123,15 +119,17 @@ Promise.all(calls.map(call => window.webkit.messageHandlers.zenvar.postMessage(m
 """
 
 
-def call_refusals(command_types):
-    """The refusals' texts from the interface's copy of them that the build writes."""
-    with open(command_types, encoding="utf-8") as types:
+@functools.cache
+def call_refusals():
+    """The refusals of the calls' bounds as the native side writes them, from the interface's copy
+    of them that the build writes."""
+    with open(OPTIONS.command_types, encoding="utf-8") as types:
         block = types.read().split("export const CALL_REFUSALS = {", 1)[1].split("} as const;", 1)[0]
     return {key: json.loads(text) for key, text in re.findall(r'(\w+): ("(?:[^"\\]|\\.)*")', block)}
 
 
 def refusal(kind, **values):
-    return re.sub(r"\{(\w+)\}", lambda placeholder: str(values[placeholder[1]]), REFUSALS[kind])
+    return re.sub(r"\{(\w+)\}", lambda placeholder: str(values[placeholder[1]]), call_refusals()[kind])
 
 
 def held_refusal(name):
@@ -148,20 +146,15 @@ def overlong(name, characters):
     return refusal("overlongArguments", name=name, count=characters, total=MAX_ARGUMENT_BYTES)
 
 
-class CallsUnderLoad(ChecksPageErrors):
+class CallsUnderLoad(WindowCase, ChecksPageErrors):
     @classmethod
     def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.session = cls.harness.session()
+        super().setUpClass()
         # Megabytes of arguments cross the view's processes at a few hundred milliseconds each
         # under the sanitizers: a burst takes longer than the driver's default 30 s.
         cls.session.command("POST", "/timeouts", {"script": 180_000})
         cls.launcher = cls.harness.driver.browser_pid()
         assert cls.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 20)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
 
     def burst(self, calls):
         return self.session.execute_async(BURST, calls)
@@ -271,17 +264,28 @@ class CallsUnderLoad(ChecksPageErrors):
         self.assertGreaterEqual(sum(value == wrong_type for _, value in answers), 2)
         self.assert_launcher_answers()
 
+    def held_answers(self, release=False):
+        """How many test_hold_answer calls the launcher holds now; with release, they all answer."""
+        [(succeeded, count)] = self.burst([{"name": "test_held_answers", "args": {"release": release}}])
+        self.assertIs(succeeded, True, count)
+        return count
+
     def test_6_a_page_loaded_again_is_not_held_back_by_the_calls_of_the_one_before(self):
         # Two held calls of seven megabytes each fill the page's allowance of large arguments; the
-        # page is loaded again while they are held, and the new page's own large call is taken.
-        hold = 20_000
+        # page is loaded again while they are held, and the new page's own large call is taken
+        # while they are still held.
         seven_mib = 7 * 1024 * 1024
         self.session.execute(ANSWER_OF + """
 const [milliseconds, pad] = arguments;
 const args = JSON.stringify({milliseconds, bytes: 64, pad: 'p'.repeat(pad)});
 for (let i = 0; i < 2; i++) window.webkit.messageHandlers.zenvar.postMessage({cmd: 'test_hold_answer', args});
-""", hold, seven_mib)
-        sent = time.monotonic()
+""", 120_000, seven_mib)
+        for _ in range(1200):
+            if self.held_answers() >= 2:
+                break
+            time.sleep(0.05)
+        else:
+            self.fail("the two calls were never held")
         [(succeeded, refusal)] = self.burst([{"name": "get_state", "args": {}, "pad": seven_mib}])
         self.assertIs(succeeded, False)
         self.assertTrue(refusal.startswith(held_refusal("get_state")[0]), refusal)
@@ -289,17 +293,10 @@ for (let i = 0; i < 2; i++) window.webkit.messageHandlers.zenvar.postMessage({cm
         self.session.command("POST", "/refresh", {})
         self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 60))
         [(succeeded, reply)] = self.burst([{"name": "get_state", "args": {}, "pad": seven_mib}])
-        self.assertLess(time.monotonic() - sent, hold / 1000, "the page came back after the held calls had ended")
         self.assertIs(succeeded, True, reply)
+        # Released only now: their answers go to the page that is gone.
+        self.assertEqual(self.held_answers(release=True), 2, "the held calls had ended before the new page's call")
         self.assert_launcher_answers()
-        # The held calls end on their own; their answers go to the page that is gone.
-        time.sleep(max(0.0, hold / 1000 - (time.monotonic() - sent)))
-
 
 if __name__ == "__main__":
-    OPTIONS, argv = window_test_arguments()
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--command-types", required=True)
-    types, rest = parser.parse_known_args(argv[1:])
-    REFUSALS = call_refusals(types.command_types)
-    unittest.main(argv=argv[:1] + rest)
+    window_test_main(("--command-types", {"required": True}))

@@ -12,10 +12,9 @@ import re
 import signal
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import descendants, window_test_arguments  # noqa: E402
+from harness import OPTIONS, descendants, window_test_main  # noqa: E402
 from launcher_case import LauncherCase  # noqa: E402
 
 RUN_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "run")
@@ -80,7 +79,7 @@ class DisplayGone(LauncherCase):
 
 class RunScriptWithoutDisplay(LauncherCase):
     def ask_the_script_to_end(self, request, whole_group, output):
-        script, own = self.start(output, {"ZENVARLAUNCHER_RUN_PROGRAM": self.options.launcher}, RUN_SCRIPT,
+        script, own = self.start(output, {"ZENVARLAUNCHER_RUN_PROGRAM": OPTIONS.launcher}, RUN_SCRIPT,
                                  dropped=("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"))
         display = [pid for pid, name in descendants(script.pid) if name == "Xvfb"]
         try:
@@ -106,5 +105,4 @@ class RunScriptWithoutDisplay(LauncherCase):
 
 
 if __name__ == "__main__":
-    LauncherCase.options, arguments = window_test_arguments()
-    unittest.main(argv=arguments, verbosity=2)
+    window_test_main()

@@ -6,31 +6,22 @@ the Java the version still has, with that Java's path) and a Microsoft sign-in o
 session bus for the keyring, each in English and in Russian; and a start whose version list the
 service refuses, in Russian. Leaves a picture of each, at 800 × 600 and 600 × 500."""
 
-import json
 import os
 import re
 import sys
 import tempfile
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, window_test_arguments  # noqa: E402
+from harness import OPTIONS, window_test_main, write_appearance, write_record  # noqa: E402
 from texts import CATALOGS, translate  # noqa: E402
 from walk import Walk  # noqa: E402
-
-OPTIONS = None
 
 # The mirror's Microsoft application: the sign-in gets past its client id to the keyring's check.
 FAKE_MICROSOFT_CLIENT_ID = "5b4f2c9e-0d1a-4e3f-9a8b-7c6d5e4f3a21"
 # Letters only Turkish writes: a text holding one was left untranslated.
 TURKISH_LETTERS = re.compile("[ğĞşŞıİ]")
 ALERT = ".compact-status-error"
-
-
-def appearance(data, language):
-    with open(os.path.join(data, "appearance.json"), "w", encoding="utf-8") as file:
-        json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": "launcher", "startup_ui": "last"}, file)
 
 
 class JobFailureWalk(Walk):
@@ -105,17 +96,20 @@ class JavaAndSignInFailures(JobFailureWalk):
         cls.saved = {name: os.environ.get(name) for name in changed}
         cls.set_environment(changed)
         try:
-            cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, mirror_arguments=["--refuse=java"]).__enter__()
+            super().setUpClass()
         except BaseException:
             cls.set_environment(cls.saved)
             cls.folder.cleanup()
             raise
-        data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        with open(os.path.join(data, "settings.json"), "w", encoding="utf-8") as file:
-            json.dump({"microsoft_client_id": FAKE_MICROSOFT_CLIENT_ID}, file)
-        appearance(data, "en")
-        cls.session = cls.harness.session()
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+
+    @classmethod
+    def harness_arguments(cls):
+        return {"mirror_arguments": ["--refuse=java"]}
+
+    @classmethod
+    def prepare(cls):
+        write_record(cls.data, "settings.json", {"microsoft_client_id": FAKE_MICROSOFT_CLIENT_ID})
+        write_appearance(cls.data, "en")
 
     @staticmethod
     def set_environment(values):
@@ -127,7 +121,7 @@ class JavaAndSignInFailures(JobFailureWalk):
 
     @classmethod
     def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+        super().tearDownClass()
         cls.set_environment(cls.saved)
         cls.folder.cleanup()
 
@@ -196,15 +190,12 @@ class RefusedVersionList(JobFailureWalk):
     language = "ru"
 
     @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, mirror_arguments=["--refuse=version-list"]).__enter__()
-        appearance(cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"], cls.language)
-        cls.session = cls.harness.session()
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+    def harness_arguments(cls):
+        return {"mirror_arguments": ["--refuse=version-list"]}
 
     @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+    def prepare(cls):
+        write_appearance(cls.data, cls.language)
 
     def test_the_refresh_ends_as_failed_and_is_told(self):
         details = self.alert_details()
@@ -222,5 +213,4 @@ class RefusedVersionList(JobFailureWalk):
 
 
 if __name__ == "__main__":
-    OPTIONS, arguments = window_test_arguments()
-    unittest.main(argv=arguments, verbosity=2)
+    window_test_main()

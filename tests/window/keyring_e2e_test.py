@@ -6,20 +6,17 @@ English wording only as the last cause. Without a bus, none is ever started (GLi
 dbus-launch along PATH, for every call). How long the page stalls meanwhile is measured by
 bench/window_stall_bench.py."""
 
-import json
 import os
 import sys
 import tempfile
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, window_test_arguments  # noqa: E402
+from harness import OPTIONS, WindowCase, window_test_main, write_appearance, write_record  # noqa: E402
 from keyring import PrivateKeyring  # noqa: E402
 from texts import CATALOGS, joined, translate  # noqa: E402
 from webdriver import ANSWER_OF, CALL, WAIT_UNTIL, ChecksPageErrors  # noqa: E402
 
-OPTIONS = None
 
 # Each keyring state as the sentences of its text, a message before its causes.
 UNAVAILABLE = ("Masaüstünün anahtarlığı (Secret Service) kullanılamıyor. Oturumlar ve anahtarlar yalnızca orada saklanır; "
@@ -44,19 +41,14 @@ Promise.all(calls.map(send)).then(done);
 """
 
 
-class KeyringStateWindow(ChecksPageErrors):
+class KeyringStateWindow(WindowCase, ChecksPageErrors):
     """One launcher window on a data folder whose settings name a Microsoft application, with the
-    keyring in the state that the subclass sets up around it."""
+    keyring in the state that the subclass sets up around it before it starts the harness."""
 
     @classmethod
-    def start_window(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
-            json.dump({"microsoft_client_id": FAKE_MICROSOFT_CLIENT_ID}, file)
-        with open(os.path.join(cls.data, "appearance.json"), "w", encoding="utf-8") as file:
-            json.dump({"skin": "zenvar", "language": "en", "splash": False, "ui_mode": "launcher", "startup_ui": "last"}, file)
-        cls.session = cls.harness.session()
+    def prepare(cls):
+        write_record(cls.data, "settings.json", {"microsoft_client_id": FAKE_MICROSOFT_CLIENT_ID})
+        write_appearance(cls.data, "en")
 
     @classmethod
     def set_environment(cls, values):
@@ -74,7 +66,7 @@ class KeyringStateWindow(ChecksPageErrors):
 
     @classmethod
     def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+        super().tearDownClass()
         cls.restore_environment()
 
     def wait_for(self, expression, *arguments, seconds=20):
@@ -138,7 +130,7 @@ class KeyringWithoutBus(KeyringStateWindow):
         os.makedirs(runtime, 0o700)
         cls.set_environment({"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": runtime,
                              "PATH": programs + os.pathsep + os.environ.get("PATH", "")})
-        cls.start_window()
+        cls.start_harness()
 
     @classmethod
     def tearDownClass(cls):
@@ -175,13 +167,13 @@ class KeyringOnPrivateBus(KeyringStateWindow):
     """The window on a private session bus of its own (a PrivateKeyring)."""
 
     @classmethod
-    def start_window_on_bus(cls, bus, prepare=lambda: None):
+    def start_window_on_bus(cls, bus, before_start=lambda: None):
         """Starts the window on this private bus (a PrivateKeyring), ended with it on failure."""
         cls.bus = bus.__enter__()
         cls.set_environment(cls.bus.environment)
         try:
-            prepare()
-            cls.start_window()
+            before_start()
+            cls.start_harness()
         except BaseException:
             cls.restore_environment()
             cls.bus.__exit__(None, None, None)
@@ -206,7 +198,7 @@ class KeyringWithoutSecretService(KeyringOnPrivateBus):
 class LockedKeyring(KeyringOnPrivateBus):
     @classmethod
     def setUpClass(cls):
-        cls.start_window_on_bus(PrivateKeyring(), prepare=lambda: cls.bus.lock())
+        cls.start_window_on_bus(PrivateKeyring(), before_start=lambda: cls.bus.lock())
 
     def test_keyring_commands_and_the_sign_in_say_the_keyring_is_locked_and_how_to_unlock_it(self):
         self.keyring_commands_answer(LOCKED)
@@ -215,5 +207,4 @@ class LockedKeyring(KeyringOnPrivateBus):
 
 
 if __name__ == "__main__":
-    OPTIONS, arguments = window_test_arguments()
-    unittest.main(argv=arguments, verbosity=2)
+    window_test_main()

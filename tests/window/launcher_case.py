@@ -7,10 +7,9 @@ import os
 import subprocess
 import sys
 import time
-import unittest
 import urllib.request
 
-from harness import WindowHarness, descendants, sanitizer_reports
+from harness import OPTIONS, WindowCase, descendants, sanitizer_reports
 
 # Only against a launcher that never ends: none of these is a bound on how fast it ends.
 START_LIMIT = 120
@@ -60,22 +59,19 @@ def pending_signals(pid):
     return pending
 
 
-class LauncherCase(unittest.TestCase):
-    """Starts the launcher as a terminal does and checks what its end leaves. The test's main sets
-    the options (window_test_arguments)."""
+class LauncherCase(WindowCase):
+    """Starts the launcher as a terminal does, without a driver, and checks what its end leaves."""
 
-    options = None
+    session_at_start = False
 
     @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(cls.options.launcher, cls.options.mirror, window_manager=False).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
+    def harness_arguments(cls):
+        return {"window_manager": False}
+
+    @classmethod
+    def prepare(cls):
         cls.bridge_file = os.path.join(cls.data, "zclient", "game", "bridge.json")
         cls.lock_file = os.path.join(cls.data, "launcher.lock")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
 
     def bridge_answers(self):
         try:
@@ -101,7 +97,7 @@ class LauncherCase(unittest.TestCase):
                        if name not in dropped}
         # With Ctrl+C's default action, as a terminal's shell starts it, whatever this test was
         # started with.
-        launcher = subprocess.Popen(["env", "--default-signal=INT", program or self.options.launcher], env=environment,
+        launcher = subprocess.Popen(["env", "--default-signal=INT", program or OPTIONS.launcher], env=environment,
                                     stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT,
                                     start_new_session=True)
         deadline = time.monotonic() + START_LIMIT

@@ -22,20 +22,16 @@ a server chosen in the list brings its detail into sight. At 1280 × 800 the sid
 entries. The page reports no error throughout. Leaves a picture of every page and dialog it
 checks."""
 
-import argparse
-import json
 import os
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
+from harness import OPTIONS, window_test_main, write_appearance, write_record  # noqa: E402
 from texts import translate  # noqa: E402
 from walk import Walk  # noqa: E402
 from webdriver import KEEP_DRAWING  # noqa: E402
 
-OPTIONS = None
 PLAYER = "LongPlayerName16"  # as long as a local name may be
 # A release of the mirror other than the one its loader services know: Quilt's service answers
 # 404 for it, with the address in the error.
@@ -346,22 +342,12 @@ return problems;
 class Layout(Walk):
     """One data folder; a session per interface and language, each checked at both sizes."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        cls.session = None
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+    session_at_start = False
 
     def start(self, mode, language):
         """A new launcher on the same data folder, in the interface and language given."""
         self.end_session()
-        with open(os.path.join(self.data, "appearance.json"), "w", encoding="utf-8") as file:
-            json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": mode, "startup_ui": "last"}, file)
+        write_appearance(self.data, language, mode)
         type(self).session = self.harness.session()
         self.wait_for("document.getElementById('pg') !== null && document.documentElement.lang === arguments[0]", language)
         if not any(account["name"] == PLAYER for account in self.state()["accounts"]):
@@ -451,18 +437,15 @@ class SmallWindow:
     language = None
     maxDiff = None  # a failed check lists every box it found
 
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, mirror_arguments=[UNLOADED_RELEASE]).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        cls.session = None
-        with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
-            json.dump({"profiles": [LONG_PROFILE], "selected_profile": LONG_PROFILE["id"]}, file)
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+    session_at_start = False
 
     @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+    def harness_arguments(cls):
+        return {"mirror_arguments": [UNLOADED_RELEASE]}
+
+    @classmethod
+    def prepare(cls):
+        write_record(cls.data, "settings.json", {"profiles": [LONG_PROFILE], "selected_profile": LONG_PROFILE["id"]})
 
     def resize(self, width, height):
         self.session.set_window_rect(width=width, height=height)
@@ -706,9 +689,4 @@ class SmallWindowInGerman(SmallWindow, Walk):
     language = "de"
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    window_test_main()

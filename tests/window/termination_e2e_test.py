@@ -13,10 +13,9 @@ import os
 import signal
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import window_test_arguments  # noqa: E402
+from harness import window_test_main  # noqa: E402
 from launcher_case import END_LIMIT, START_LIMIT, LauncherCase, pending_signals  # noqa: E402
 
 # What asks the launcher to end: a signal, whether it reaches the launcher's whole process group
@@ -143,5 +142,4 @@ class StuckWindow(LauncherCase):
 
 
 if __name__ == "__main__":
-    LauncherCase.options, arguments = window_test_arguments()
-    unittest.main(argv=arguments, verbosity=2)
+    window_test_main()
