@@ -46,14 +46,17 @@ describe("native texts nested in each other", () => {
     for (const template of TEMPLATES) for (const name of placeholderNames(template)) expect(LEAVES).toHaveProperty(name);
   });
 
-  // Each language on its own: a run of every pair takes a second or so.
+  // Each language on its own: a run of every pair takes a second or so, many more on a busy
+  // machine. The run gives way to the worker's messages after each outer template: a worker held
+  // for long misses the answers to its own progress reports and ends the suite.
   it.each(LANGUAGE_CODES.filter((code) => code !== "tr") as TranslatedLanguage[])(
     "show no Turkish source text in %s, two deep",
-    (language) => {
+    async (language) => {
       setCurrentLanguage(language);
       const pieces = new Map(NATIVE_TEXTS.map((text) => [text, turkishPieces(text, language)]));
       const left: string[] = [];
       for (const outer of OUTER) {
+        await new Promise((resolve) => setImmediate(resolve));
         for (const inner of NATIVE_TEXTS) {
           // The inner text as the native side writes it, and without its closing full stop, as
           // another's sentence may set it.
