@@ -92,6 +92,7 @@ std::optional<std::string> NativeTexts::whole_text(std::string_view text, int de
   if (!match) return std::nullopt;
   if (match->chosen == nullptr) return std::string(text);
   const NativeTemplate& chosen = *match->chosen;
+  if (takes_a_message(chosen, match->values, text)) return std::nullopt;
   std::vector<std::pair<std::string, std::string>> values;
   for (std::size_t index = 0; index < chosen.names.size(); ++index) {
     values.emplace_back(chosen.names[index], match->values[index]);
@@ -106,6 +107,20 @@ std::optional<std::string> NativeTexts::whole_text(std::string_view text, int de
   }
   const std::string* translated = translation(chosen.source);
   return fill_placeholders(translated != nullptr ? *translated : chosen.source, values);
+}
+
+// A template that begins with a value takes any text that ends as it does, a message with its
+// causes too ("Yanıt okunamadı (…): Fabric yanıtı çok büyük." by "{name} çok büyük."). Where a
+// native message ends inside that first value, the text is that message and its causes instead.
+// A name given twice is read by its last value, as it is filled in.
+bool NativeTexts::takes_a_message(const NativeTemplate& chosen, const std::vector<std::string_view>& values,
+                                  std::string_view text) const {
+  if (chosen.names.empty() || !chosen.fixed.front().empty() || chosen.names.front() == "error") return false;
+  const auto last = std::ranges::find(chosen.names.rbegin(), chosen.names.rend(), chosen.names.front());
+  const std::string_view value = values[static_cast<std::size_t>(chosen.names.rend() - last) - 1];
+  if (value.find(": ") == std::string_view::npos) return false;
+  const std::size_t at = message_end(text);
+  return at != std::string_view::npos && at < value.size();
 }
 
 // A text set inside a sentence of another, which may have dropped its closing full stop: a text

@@ -73,6 +73,8 @@ class NativeTexts {
   std::optional<std::string> whole_text(std::string_view text, int depth) const;
   std::optional<std::string> sentence_text(std::string_view text, int depth) const;
   std::size_t message_end(std::string_view text) const;
+  bool takes_a_message(const NativeTemplate& chosen, const std::vector<std::string_view>& values,
+                       std::string_view text) const;
   std::optional<Match> match_native_text(std::string_view text) const;
   std::size_t known_length(std::string_view text) const;
   const std::string* translation(std::string_view source) const;

@@ -183,7 +183,7 @@ TEST_F(InterruptedWrites, ABackupPublishedByCopyAndKilledAtAnyStepLeavesNoBackup
     EXPECT_TRUE(listed) << moment;
     if (!listed) return std::size_t{0};
     for (const fs::path& backup : *listed) EXPECT_TRUE(read_backup_manifest(backup)) << moment << backup;
-    EXPECT_EQ(sorted_names(folder).size(), listed->size()) << moment;
+    EXPECT_EQ(testing::folder_names(folder).size(), listed->size()) << moment;
     return listed->size();
   };
 

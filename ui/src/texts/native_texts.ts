@@ -20,7 +20,20 @@ function isText(text: string, texts: ReadonlySet<string>): boolean {
 function wholeText(text: string, depth: number): string | null {
   if (isText(text, sourceTexts)) return translate(text);
   const match = matchNativeText(text);
-  return match ? translate(match.source, shownValues(match.values, depth)) : null;
+  if (!match || takesAMessage(match.source, match.values, text)) return null;
+  return translate(match.source, shownValues(match.values, depth));
+}
+
+// A template that begins with a value takes any text that ends as it does, a message with its
+// causes too ("Yanıt okunamadı (…): Fabric yanıtı çok büyük." by "{name} çok büyük."). Where a
+// native message ends inside that first value, the text is that message and its causes instead.
+function takesAMessage(source: string, values: TextValues, text: string): boolean {
+  const first = /^\{(\w+)\}/u.exec(source)?.[1];
+  if (first === undefined || first === "error") return false;
+  const value = String(values[first]);
+  if (!value.includes(": ")) return false;
+  const at = messageEnd(text);
+  return at >= 0 && at < value.length;
 }
 
 function endsASentence(text: string): boolean {
