@@ -214,8 +214,11 @@ TEST_F(HttpClientTest, ATransferThatStallsFailsNamingTheAddress) {
 }
 
 // Every download client is made with the launcher's own bound unless a test has shortened it, and
-// only for as long as the test's guard lives.
+// only for as long as the test's guard lives. That bound ends a transfer that has stopped (a pace
+// of nothing would let it wait for ever) and tells of the wait before it does.
 TEST(TransferStall, TheDownloadClientsHaveTheLaunchersBoundUnlessATestShortensIt) {
+  EXPECT_GT(kTransferStall.min_bytes_per_second, 0U);
+  EXPECT_LT(kTransferStall.notice_after, kTransferStall.window);
   EXPECT_EQ(transfer_stall(), kTransferStall);
   const StallBound short_bound{.window = std::chrono::milliseconds(900), .notice_after = std::chrono::milliseconds(300)};
   {
