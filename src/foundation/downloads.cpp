@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "foundation/files.h"
 #include "foundation/json_errors.h"
 #include "foundation/text.h"
@@ -129,7 +130,7 @@ class PartialFileWriter final : public ResponseHandler {
 
   Status on_body(std::string_view piece) override {
     if (unread_ != Unread::No) return {};
-    if (cancelled(download_.cancel)) return fail(std::string(kCancelledMessage));
+    if (cancelled(download_.cancel)) return std::unexpected(cancelled_error());
     if (piece.size() > download_.limit - written_) return refuse();
     written_ += piece.size();
     digest_.update(piece);
@@ -207,7 +208,7 @@ Status request_into(const Download& download, std::uint64_t offset, PartialFileW
   if (sent) return {};
   if (writer.refused_as_too_large()) remove_quietly(download.partial);
   if (writer.kept_failure()) return std::unexpected(*writer.kept_failure());
-  if (is_cancellation(sent.error())) return sent;
+  if (sent.error().kind() == ErrorKind::Cancelled) return sent;
   return fail(fmt::format(kNotDownloaded, download.name), std::move(sent.error()));
 }
 
@@ -274,7 +275,7 @@ Status download_verified(HttpClient& client, const Url& url, const std::filesyst
                          std::string_view expected_digest, DigestAlgorithm algorithm, SizeBound size,
                          const std::atomic<bool>* cancel, VerifiedFiles* verified,
                          const std::function<void(const std::string&)>& report) {
-  if (cancelled(cancel)) return fail(std::string(kCancelledMessage));
+  if (cancelled(cancel)) return std::unexpected(cancelled_error());
   const std::string expected = ascii_lower(expected_digest);
 
   // A file the store vouches for costs one look at its metadata.
