@@ -3,15 +3,21 @@ ends at once in main, on a refused option), and the program's own peak resident 
 from /proc while it runs) for that run and for --smoke-launch of a vanilla version against the
 offline mirror, on a new data folder and again on the installed one. Beside them, /bin/true as the
 floor of starting any process on this machine, and the libraries each run maps: none of the
-window's (GTK, WebKitGTK) may be among them."""
+window's (GTK, WebKitGTK) may be among them. Last, how soon --smoke-launch ends once asked to
+(SIGTERM) while the version list's service has taken the connection and never answers: the
+mode stops that request, which no cancel flag of its own reaches, instead of waiting out the
+request's limits (10 s to connect, 30 s in all)."""
 
 import argparse
 import os
 import resource
+import signal
+import socket
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "window"))
@@ -70,6 +76,57 @@ def time_to_main(program, runs, environment):
     return statistics.median(walls), statistics.median(cpus)
 
 
+class SilentService:
+    """Takes every connection on a loopback port and never answers on it."""
+
+    def __init__(self):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        self.taken = threading.Event()
+        self.held = []
+        threading.Thread(target=self.take, daemon=True).start()
+
+    def take(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.held.append(connection)
+            self.taken.set()
+
+    def stop(self):
+        self.listener.close()
+        for connection in self.held:
+            connection.close()
+
+
+def end_while_waiting(command, environment):
+    """Runs the command with the version list's service silent and, once the service has taken
+    its connection, sends SIGTERM: seconds from the signal to the end, the exit code and what it
+    wrote on standard error; None when the command never asked."""
+    silent = SilentService()
+    environment = dict(environment)
+    environment["ZENVARLAUNCHER_TEST_CONNECT_TO"] = f"piston-meta.mojang.com:443:127.0.0.1:{silent.port}"
+    try:
+        with tempfile.TemporaryFile() as errors:
+            process = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=errors)
+            if not silent.taken.wait(60):
+                process.kill()
+                process.wait()
+                return None
+            asked = time.monotonic()
+            process.send_signal(signal.SIGTERM)
+            code = process.wait()
+            ended = time.monotonic() - asked
+            errors.seek(0)
+            return ended, code, errors.read().decode(errors="replace").strip()
+    finally:
+        silent.stop()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--launcher", required=True, help="zenvarlauncher")
@@ -106,6 +163,14 @@ def main():
                       f"{len(libraries)} libraries mapped, of the window's: {', '.join(window) or 'none'}")
                 if code != 0 and "--smoke-launch" in command:
                     print("    " + stderr.strip().replace("\n", "\n    "))
+            environment["ZENVARLAUNCHER_DATA_DIR"] = os.path.join(folder, "data-silent")
+            ended = end_while_waiting([options.test_hooks_launcher, "--smoke-launch", options.version], environment)
+            if ended is None:
+                print("  --smoke-launch asked to end while the version list is unanswered: it never asked for the list")
+            else:
+                seconds, code, stderr = ended
+                print(f"  --smoke-launch asked to end while the version list is unanswered: ended {seconds:.2f} s after "
+                      f"SIGTERM (goal: within 2 s), exit {code}, {stderr!r}")
         finally:
             mirror.stop()
 

@@ -1,12 +1,10 @@
-// The matching of the native side's texts against the catalogs' templates (texts/native_texts.h):
-// any text, a service's answer or a system's error among them, as a message or inside another
-// one's cause, nested as deep as it likes. An input holding a zero byte is a template of its own
-// before it and a text after it.
+// The matching of the native side's texts against the catalogs' templates (texts/native_texts.h),
+// as the command line does it: any text, a service's answer or a system's error among them, as a
+// message or inside another one's cause, nested as deep as it likes. An input holding a zero byte
+// is a template of its own before it and a text after it.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,57 +12,30 @@
 #include <vector>
 
 #include "texts/native_texts.h"
+#include "texts/text_catalogs.h"
 
 namespace {
 
-// Templates of every shape the catalogs have: fixed ends or placeholders at either end, an
-// {error} that nests, in brackets too, placeholders side by side, a line break, texts that differ
-// only by their opening.
-const std::vector<std::pair<std::string, std::string>>& entries() {
-  static const std::vector<std::pair<std::string, std::string>> all = {
-      {"Kaydedilemedi: {error}", "Could not save: {error}"},
-      {"Oturum kaldırılamadı: {error}", "Could not remove the session: {error}"},
-      {"Kütüphaneler: {done} / {total}", "Libraries: {done} / {total}"},
-      {"{name} indiriliyor…", "Downloading {name}…"},
-      {"{name} ile uyumsuz: {file}", "Incompatible with {name}: {file}"},
-      {"{name} kurulum adımı başarısız ({error}):\n{shown}", "{name} install step failed ({error}):\n{shown}"},
-      {"Fabric profili oluşturuldu ({name}), ancak mod planı hazırlanamadı: {error}. Hiçbir mod indirilmedi.",
-       "Fabric profile created ({name}), but no mod plan: {error}. Nothing was downloaded."},
-      {"{name}{version}", "{version}{name}"},
-      {"{error} Java yönetimi bölümünü kullanın.", "{error} Use Java management."},
-      {"Erişim izni yok.", "Permission denied."},
-      {"Uyumlu mod sürümü bulunamadı.", "No compatible mod version found."},
-      {"Masaüstü ekranına bağlanılamadı", "Could not connect to the desktop display"},
-      {"Profil oluşturulamadı ({error}); yeni klasör temizlenemedi: {path}",
-       "Could not create the profile ({error}); the new folder could not be cleaned up: {path}"},
-      {"Sunucu HTTP {error} yanıtı verdi ({address})", "The server answered HTTP {error} ({address})"},
-      {"Giriş yanıtında {name} alanı eksik.", "The sign-in answer lacks the field {name}."},
-      {"{name} alanı eksik.", "The field {name} is missing."},
-  };
-  return all;
-}
-
-// The templates in the order the interface's build writes them: the longer fixed opening first.
-zenvar::NativeTexts texts_of(bool translated) {
-  zenvar::NativeTextTable table;
-  for (const auto& [source, translation] : entries()) {
-    table.catalog.emplace(source, translated ? translation : source);
-    table.native.insert(source);
-    if (!zenvar::compile_template(source).names.empty()) table.templates.push_back(source);
-  }
-  std::ranges::stable_sort(table.templates, std::greater{},
-                           [](const std::string& source) { return zenvar::compile_template(source).fixed.front().size(); });
-  return zenvar::NativeTexts(std::move(table));
+// The catalogs, the templates in their order of trial and the rules' limits, as the build embeds
+// them for the command line: every template the native side has, tried as it tries them.
+zenvar::NativeTextTable english_table() {
+  auto table = zenvar::read_native_text_table(zenvar::embedded_native_texts(), "en");
+  if (!table) __builtin_trap();
+  return std::move(*table);
 }
 
 const zenvar::NativeTexts& english() {
-  static const zenvar::NativeTexts texts = texts_of(true);
+  static const zenvar::NativeTexts texts(english_table());
   return texts;
 }
 
 // Every text as its own translation: whatever the matching takes apart, it must put back.
 const zenvar::NativeTexts& unchanged() {
-  static const zenvar::NativeTexts texts = texts_of(false);
+  static const zenvar::NativeTexts texts = [] {
+    zenvar::NativeTextTable table = english_table();
+    for (auto& [source, translation] : table.catalog) translation = source;
+    return zenvar::NativeTexts(std::move(table));
+  }();
   return texts;
 }
 

@@ -1,13 +1,7 @@
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
-import { env } from "node:process";
-
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
-import { ALL_SOURCE_TEXTS, EVERY_CATALOG } from "./src/texts/every_catalog";
-import { nativeTextFiles } from "./src/texts/native/native_text_files";
-import { catalogLayoutProblems, catalogProblems } from "./src/texts/table_check";
+import { catalogFileProblems } from "./catalog_checks";
 
 // A translation missing from a catalog, naming other placeholders than its source or kept for a
 // text that is no source text, and a catalog file out of its layout, fail the build: the
@@ -16,23 +10,8 @@ function translationCatalogs(): Plugin {
   return {
     name: "zenvar-translation-catalogs",
     buildStart() {
-      const folder = join(__dirname, "src/texts/catalogs");
-      const problems = [
-        ...catalogProblems(ALL_SOURCE_TEXTS, EVERY_CATALOG),
-        ...Object.keys(EVERY_CATALOG).flatMap((language) =>
-          catalogLayoutProblems(`${language}.json`, readFileSync(join(folder, `${language}.json`), "utf8")),
-        ),
-      ];
+      const problems = catalogFileProblems();
       if (problems.length > 0) this.error(`The translation catalogs are broken:\n${problems.join("\n")}`);
-      // The native side's copy of the checked catalogs and of the templates' order, for the
-      // launcher's build (ui/CMakeLists.txt names the folder); never written by the dev server.
-      const nativeFolder = env.ZENVARLAUNCHER_NATIVE_TEXTS;
-      if (nativeFolder) {
-        mkdirSync(nativeFolder, { recursive: true });
-        for (const [name, text] of Object.entries(nativeTextFiles(EVERY_CATALOG))) {
-          writeFileSync(join(nativeFolder, name), text);
-        }
-      }
     },
   };
 }

@@ -9,12 +9,21 @@
 #include <fmt/format.h>
 
 #include "foundation/files.h"
+#include "foundation/text.h"
 #include "game/version_ids.h"
 
 namespace zenvar {
 namespace {
 
 constexpr std::size_t kMaxLaunchVersionBytes = 64;
+// Of an unknown argument, as much is shown as a terminal line holds.
+constexpr std::size_t kMaxShownArgumentCharacters = 80;
+constexpr std::string_view kReplacementCharacter = "\uFFFD";
+
+// The modes that read arguments of their own, and the options that stand alone.
+constexpr std::array<std::string_view, 4> kOptionsWithArguments{"--smoke-launch", "--smoke-install", "--smoke-loader",
+                                                               "--install-java"};
+constexpr std::array<std::string_view, 4> kOptionsAlone{"--smoke-zclient", "--help", "-h", "--version"};
 
 constexpr std::array<std::pair<std::string_view, Loader>, 5> kLoaderNames{{
     {"fabric", Loader::Fabric},
@@ -99,15 +108,38 @@ std::optional<ProgramInformation> read_information_request(std::span<const std::
   return std::nullopt;
 }
 
+std::optional<std::string> unknown_argument(std::span<const std::string> arguments) {
+  if (arguments.empty()) return std::nullopt;
+  const std::string_view option = arguments[0];
+  if (std::ranges::find(kOptionsWithArguments, option) != kOptionsWithArguments.end()) return std::nullopt;
+  if (std::ranges::find(kOptionsAlone, option) == kOptionsAlone.end()) return arguments[0];
+  if (arguments.size() > 1) return arguments[1];
+  // Alone, --help and --version are read before the modes; --smoke-zclient is a mode.
+  return option == "--smoke-zclient" ? std::nullopt : std::optional<std::string>(arguments[0]);
+}
+
+std::string unknown_argument_line(std::string_view argument) {
+  std::string shown = decode_lossy(argument);
+  if (count_scalar_values(shown) > kMaxShownArgumentCharacters) {
+    shown = std::string(first_characters(shown, kMaxShownArgumentCharacters)) + "…";
+  }
+  std::string printable;
+  for (const char c : shown) {
+    const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    printable += control ? std::string_view(kReplacementCharacter) : std::string_view(&c, 1);
+  }
+  return fmt::format("Bilinmeyen: \"{}\". Kullanılabilen seçenekleri zenvarlauncher --help listeler.", printable);
+}
+
 Result<std::optional<TestMode>> read_command_line(std::span<const std::string> arguments) {
   if (arguments.empty()) return std::optional<TestMode>();
+  if (unknown_argument(arguments)) return fail(std::string(kUnknownOptionText));
   const std::string_view option = arguments[0];
   if (option == "--smoke-launch") return read_smoke_launch(arguments);
   if (option == "--smoke-install") return read_loader_test(arguments, true);
   if (option == "--smoke-loader") return read_loader_test(arguments, false);
-  if (option == "--smoke-zclient" && arguments.size() == 1) return TestMode(ZClientLaunch{});
   if (option == "--install-java") return read_install_java(arguments);
-  return fail(std::string(kUnknownOptionText));
+  return TestMode(ZClientLaunch{});
 }
 
 }  // namespace zenvar

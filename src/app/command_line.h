@@ -56,6 +56,16 @@ using TestMode = std::variant<JavaSetup, VanillaLaunch, FabricLaunch, ZClientLau
 
 inline constexpr std::string_view kUnknownOptionText = "Bilinmeyen komut satırı seçeneği.";
 
+// The argument that makes the command line unknown ("Bilinmeyen komut satırı seçeneği."): the
+// first one when it names no option, or the one after an option that takes none (--smoke-zclient,
+// --help, -h, --version). None when the command line is empty or starts with a mode that takes
+// arguments, whose own checks then tell what is wrong.
+std::optional<std::string> unknown_argument(std::span<const std::string> arguments);
+
+// The line that follows "Bilinmeyen komut satırı seçeneği.": the argument as typed (invalid
+// UTF-8 and control characters shown as U+FFFD, a long one cut), and where the options are told.
+std::string unknown_argument_line(std::string_view argument);
+
 // --help or -h, and --version, each alone: the program tells about itself and ends (exit code
 // 0) before anything else is looked at. With any other argument beside them they are unknown
 // options.

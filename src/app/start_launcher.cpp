@@ -75,6 +75,10 @@ int start_launcher(std::span<const std::string> arguments) {
   auto ran = parse_command_line(arguments);
   if (!ran) {
     std::cerr << terminal_texts().translate(ran.error()) << std::endl;
+    // An argument it does not know is named on a line of its own, with where to find the options.
+    if (const auto unknown = unknown_argument(arguments)) {
+      std::cerr << terminal_texts().translate(unknown_argument_line(*unknown)) << std::endl;
+    }
     return 1;
   }
   if (*ran) return 0;

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/start_launcher.h"
 #include "app/terminal_texts.h"
 #include "commands/dispatcher.h"
@@ -14,8 +16,10 @@
 #include "platform/thread_stack.h"
 #include "platform/web_view_window.h"
 #include "window/app_context.h"
+#include "window/launcher_log.h"
 #include "window/launcher_window.h"
 #include "window/window_events.h"
+#include "zclient/bridge_server.h"
 
 namespace zenvar {
 namespace {
@@ -54,6 +58,13 @@ Status open_launcher(const AppContext& context, const std::shared_ptr<WindowEven
   return {};
 }
 
+[[noreturn]] void end_without_display(std::string_view display) {
+  append_launcher_log(resolve_data_dir() / kLauncherLogName,
+                      fmt::format("The window's display {} went away; the launcher ends as when its window is closed.",
+                                  display));
+  end_program(0);
+}
+
 // The names of the test executable's own commands, which the window is granted (none in
 // zenvarlauncher).
 std::vector<std::string_view> test_hook_command_names() {
@@ -82,12 +93,20 @@ int run_window_app(std::shared_ptr<CoreNeighbours> neighbours) {
   // running command, no core job) is waited for. Held by a static so that it stays reachable
   // (a sanitizer build's leak check at the end would take it for a leak).
   static auto* running = new RunningLauncher();
+  // The display gone (the desktop session ended, a virtual display was killed), the launcher
+  // ends as when its window closes, and its log says why.
+  platform::on_display_lost(end_without_display);
   return platform::run_event_loop([&] {
     // Asked from outside to end (a desktop session that ends, a kill, a terminal's Ctrl+C or
     // hang-up), the launcher ends as when its window closes, with nothing asked of the player:
     // the program's end takes bridge.json away and the data folder's lock goes with the process;
-    // a game keeps running. Watched before set-up starts the bridge.
-    platform::on_termination_request([] { platform::quit_event_loop(0); });
+    // a game keeps running. A window that cannot end (its loop stuck) is ended by force, its
+    // bridge.json taken away first. Watched before set-up starts the bridge.
+    if (auto watched = platform::on_termination_request([] { platform::quit_event_loop(0); },
+                                                        withdraw_launcher_bridge_by_force);
+        !watched) {
+      return platform::quit_event_loop(start_failed(watched.error()));
+    }
     if (auto opened = open_launcher(**context, events, std::move(neighbours), *running); !opened) {
       platform::quit_event_loop(start_failed(opened.error()));
     }

@@ -17,20 +17,18 @@ std::size_t argument_bytes(const InvocationArguments& arguments) {
 std::string_view shown_command_name(std::string_view name) { return first_characters(name, kShownNameCharacters); }
 
 std::string oversized_arguments_text(std::string_view command, std::size_t size, std::size_t limit) {
-  return fmt::format("Command {} arguments of {} bytes exceed the limit of {} bytes", shown_command_name(command), size,
-                     limit);
+  return fmt::format(fmt::runtime(kOversizedArgumentsText), fmt::arg("name", shown_command_name(command)),
+                     fmt::arg("size", size), fmt::arg("total", limit));
 }
 
 std::string overlong_arguments_text(std::string_view command, std::size_t characters) {
-  return fmt::format("Command {} arguments of {} characters exceed the limit of {} bytes", shown_command_name(command),
-                     characters, kMaxArgumentBytes);
+  return fmt::format(fmt::runtime(kOverlongArgumentsText), fmt::arg("name", shown_command_name(command)),
+                     fmt::arg("count", characters), fmt::arg("total", kMaxArgumentBytes));
 }
 
 std::string held_arguments_text(std::string_view command, std::size_t held, std::size_t size) {
-  return fmt::format(
-      "{} komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları {} bayt tutuyor; {} bayt daha {} bayt sınırını "
-      "aşar. Bu çağrılar bitince yeniden deneyin.",
-      shown_command_name(command), held, size, kHeldArgumentBytes);
+  return fmt::format(fmt::runtime(kHeldArgumentsText), fmt::arg("name", shown_command_name(command)),
+                     fmt::arg("count", held), fmt::arg("size", size), fmt::arg("total", kHeldArgumentBytes));
 }
 
 std::optional<ArgumentAllowance::Lease> ArgumentAllowance::take(std::size_t bytes) {

@@ -2,9 +2,9 @@
 
 // The bounds of the page's calls, checked before any handler runs, so that a call the interface
 // would never make costs little: the size of one call's arguments, the arguments that one page's
-// calls still running may hold together, and how much of a name a refusal repeats. The refusals
-// of a call's own arguments are the command layer's English texts; the refusal of a call that the
-// page's other calls leave no room for is the launcher's own, translated on the page.
+// calls still running may hold together, and how much of a name a refusal repeats; and the
+// refusals of the calls that pass them, in the launcher's words, which the page shows in the
+// player's language.
 
 #include <cstddef>
 #include <string>
@@ -39,16 +39,30 @@ std::size_t argument_bytes(const InvocationArguments& arguments);
 // The first kShownNameCharacters characters of a name (a sequence of UTF-8 is never cut).
 std::string_view shown_command_name(std::string_view name);
 
-// "Command <name> arguments of <size> bytes exceed the limit of <limit> bytes".
+// The refusals, with {name} for the command's shown name, {size} and {count} for what the call or
+// the page's calls hold, and {total} for the bound passed. The page's channel refuses a call that
+// would be refused here before it sends it, with these texts as tools/command_types copies them
+// for it (CALL_REFUSALS), and every catalog of the interface translates them.
+
+// Arguments beyond a bound, by their size in bytes.
+inline constexpr std::string_view kOversizedArgumentsText =
+    "{name} komutu reddedildi: gönderilen veri {size} bayt tutuyor ve {total} bayt sınırını aşıyor.";
+// A JSON text refused by its length alone, each character taking one byte at least.
+inline constexpr std::string_view kOverlongArgumentsText =
+    "{name} komutu reddedildi: gönderilen veri {count} karakter tutuyor ve {total} bayt sınırını aşıyor.";
+// A large call that the page's large calls being handled leave no room for.
+inline constexpr std::string_view kHeldArgumentsText =
+    "{name} komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları {count} bayt tutuyor; {size} bayt daha {total} "
+    "bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin.";
+
+// kOversizedArgumentsText for arguments of `size` bytes and the bound `limit`.
 std::string oversized_arguments_text(std::string_view command, std::size_t size, std::size_t limit = kMaxArgumentBytes);
 
-// "Command <name> arguments of <characters> characters exceed the limit of <kMaxArgumentBytes>
-// bytes": a JSON text refused by its length alone, each character taking one byte at least.
+// kOverlongArgumentsText for a JSON text of `characters` characters and kMaxArgumentBytes.
 std::string overlong_arguments_text(std::string_view command, std::size_t characters);
 
-// The refusal of a large call that the page's large calls being handled leave no room for, in
-// the launcher's words (the page shows it in the player's language): it names the command, what
-// the calls hold, the call's size and kHeldArgumentBytes.
+// kHeldArgumentsText for a call of `size` bytes while the page's large calls hold `held`, and
+// kHeldArgumentBytes.
 std::string held_arguments_text(std::string_view command, std::size_t held, std::size_t size);
 
 }  // namespace zenvar

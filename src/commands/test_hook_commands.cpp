@@ -2,9 +2,10 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <tuple>
 
 #include "commands/blocking_job.h"
@@ -16,6 +17,10 @@ namespace {
 struct HoldAnswerArguments {
   std::uint32_t milliseconds = 0;
   std::uint32_t bytes = 0;
+};
+
+struct HeldAnswersArguments {
+  bool release = false;
 };
 
 constexpr std::uint32_t kLongestHoldMilliseconds = 120'000;
@@ -33,15 +38,42 @@ struct RecordTraits<HoldAnswerArguments> : RecordOptions {
                                                  field("bytes", &HoldAnswerArguments::bytes));
 };
 
+template <>
+struct RecordTraits<HeldAnswersArguments> : RecordOptions {
+  static constexpr std::string_view name = "HeldAnswersArguments";
+  static constexpr auto fields = std::make_tuple(field("release", &HeldAnswersArguments::release));
+};
+
 }  // namespace zenvar::json
 
 namespace zenvar {
 namespace {
 
+// The calls held so far, and the releases that end every hold at once.
+struct Holds {
+  std::mutex mutex;
+  std::condition_variable released;
+  std::uint64_t releases = 0;
+  std::uint32_t held = 0;
+};
+
+Holds& holds() {
+  static Holds all;
+  return all;
+}
+
 // The blocking job: the wait holds a thread of the blocking pool, never a worker.
-std::string wait_and_fill(HoldAnswerArguments held) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(held.milliseconds));
-  return std::string(held.bytes, 'h');
+std::string wait_and_fill(HoldAnswerArguments arguments) {
+  Holds& all = holds();
+  {
+    std::unique_lock lock(all.mutex);
+    const std::uint64_t releases = all.releases;
+    ++all.held;
+    all.released.wait_for(lock, std::chrono::milliseconds(arguments.milliseconds),
+                          [&] { return all.releases != releases; });
+    --all.held;
+  }
+  return std::string(arguments.bytes, 'h');
 }
 
 CommandTask<std::string> test_hold_answer(Call<HoldAnswerArguments> call) {
@@ -55,7 +87,22 @@ CommandTask<std::string> test_hold_answer(Call<HoldAnswerArguments> call) {
   co_return std::move(*answer);
 }
 
-constexpr std::array kTestHookCommands{command_entry<test_hold_answer>("test_hold_answer", CommandMode::Async)};
+// How many calls are held now, by which a test learns that its calls were held before and still
+// are after what it did meanwhile; asked to, it lets them all answer at once.
+CommandTask<std::uint32_t> test_held_answers(Call<HeldAnswersArguments> call) {
+  Result<HeldAnswersArguments> arguments = call.arguments();
+  if (!arguments) co_return answer_failure(arguments.error());
+  Holds& all = holds();
+  const std::lock_guard lock(all.mutex);
+  if (arguments->release) {
+    ++all.releases;
+    all.released.notify_all();
+  }
+  co_return all.held;
+}
+
+constexpr std::array kTestHookCommands{command_entry<test_hold_answer>("test_hold_answer", CommandMode::Async),
+                                       command_entry<test_held_answers>("test_held_answers", CommandMode::Async)};
 
 }  // namespace
 

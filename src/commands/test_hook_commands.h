@@ -5,9 +5,11 @@
 // holds none, and zenvarlauncher-test-hooks test_hook_commands.cpp. Start-up grants them to the
 // window and hands them to the dispatcher.
 //
-//   test_hold_answer {milliseconds, bytes}: answers, once the given time has passed, a text of
-//   the given number of characters; the window tests hold several calls with it for as long as
-//   they need. At most 120,000 ms and 1,048,576 characters.
+//   test_hold_answer {milliseconds, bytes}: answers, once the given time has passed or the holds
+//   are released, a text of the given number of characters; the window tests hold several calls
+//   with it for as long as they need. At most 120,000 ms and 1,048,576 characters.
+//   test_held_answers {release}: answers how many calls are held now, and with release true lets
+//   them all answer at once.
 
 #include <span>
 

@@ -39,12 +39,6 @@ std::optional<LockRefusal> lock_refusal_shown(InstanceLockFailure::Reason reason
   return std::nullopt;
 }
 
-// A reason set in brackets inside a sentence drops its own full stop.
-std::string without_full_stop(std::string text) {
-  if (text.ends_with('.')) text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 std::string no_file_locks_text(const std::filesystem::path& data_dir, const std::error_code& reason) {
@@ -125,7 +119,7 @@ bool records_failed(const App& app) { return app.load_failed || !app.instance_lo
 
 bool save_records(App& app, State new_records) {
   if (app.load_failed) {
-    set_status(app, app.records_error ? fmt::format("{}: {}", kSaveRefusedText, *app.records_error)
+    set_status(app, app.records_error ? joined_with_cause(std::string(kSaveRefusedText), *app.records_error)
                                       : std::string(kSaveRefusedText));
     return false;
   }

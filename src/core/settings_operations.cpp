@@ -128,17 +128,17 @@ void start_java_job(App& app, bool install) {
                       });
 }
 
-void apply_java_status(App& app, std::expected<JavaStatus, std::string> result, bool installed) {
+bool apply_java_status(App& app, std::expected<JavaStatus, std::string> result, bool installed) {
   if (!result) {
     set_status(app, std::move(result.error()));
-    return;
+    return false;
   }
   if (const auto* ready = std::get_if<JavaReady>(&*result)) {
     if (installed) {
       // The installed runtime is found by itself from now on; a custom path would override it.
       State updated = clone_state(app.records);
       updated.java_path.clear();
-      if (!save_records(app, std::move(updated))) return;
+      if (!save_records(app, std::move(updated))) return false;
       app.java_path_text.clear();
     }
     set_status(app, fmt::format("Java {} hazır: {}. Oyuna Gir ile devam edebilirsiniz.", ready->major,
@@ -148,6 +148,7 @@ void apply_java_status(App& app, std::expected<JavaStatus, std::string> result, 
     set_status(app, fmt::format("{} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.", missing.reason));
   }
   app.java_status = std::move(*result);
+  return true;
 }
 
 }  // namespace zenvar

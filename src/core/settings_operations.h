@@ -30,7 +30,8 @@ void start_launch(App& app, State records, ManifestVersion version, std::optiona
 // selected version needs.
 void start_java_job(App& app, bool install);
 
-// Applies the result of the Java job.
-void apply_java_status(App& app, std::expected<JavaStatus, std::string> result, bool installed);
+// Applies the result of the Java job; false when it was a failure or an installed runtime could
+// not be kept (the status text then says why).
+bool apply_java_status(App& app, std::expected<JavaStatus, std::string> result, bool installed);
 
 }  // namespace zenvar

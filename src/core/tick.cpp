@@ -147,12 +147,13 @@ void apply_refreshed_version_list(App& app, event::VersionsRefreshed refreshed) 
 
 // The account of a new Microsoft sign-in replaces a listed account of the same player. Stored
 // sign-ins are deleted only once the records were saved without them, so a failed save leaves
-// the listed accounts and their sessions as they were.
-void apply_signed_in_account(App& app, event::AccountResult signed_in) {
+// the listed accounts and their sessions as they were. False when the sign-in failed or its
+// account was not kept as it should be; the status text says why.
+bool apply_signed_in_account(App& app, event::AccountResult signed_in) {
   if (!app.running) app.busy = false;
   if (!signed_in.result) {
     set_status(app, std::move(signed_in.result.error()));
-    return;
+    return false;
   }
   const Account account = std::move(*signed_in.result);
   State updated = clone_state(app.records);
@@ -169,15 +170,16 @@ void apply_signed_in_account(App& app, event::AccountResult signed_in) {
   if (!save_records(app, std::move(updated))) {
     // Every sign-in gives its account a fresh id, so the new session belongs to no listed account.
     static_cast<void>(app.neighbours->delete_microsoft_session(account));
-    return;
+    return false;
   }
   if (replaced) {
     if (auto deleted = app.neighbours->delete_microsoft_session(*replaced); !deleted) {
       set_status(app, fmt::format("Eski oturum kaldırılamadı: {}", deleted.error().text()));
-      return;
+      return false;
     }
   }
   set_status(app, "Microsoft hesabı eklendi.");
+  return true;
 }
 
 void apply_job_finished(App& app, event::Finished finished) {
@@ -198,8 +200,10 @@ void apply_news_result(App& app, event::News news) {
   app.news_error = false;
 }
 
-void apply_job_event(App& app, Event event) {
-  std::visit(
+// Applies one event; false when it reported a success that the core could not keep (the status
+// text then says why).
+bool apply_job_event(App& app, Event event) {
+  return std::visit(
       [&app](auto&& payload) {
         using T = std::decay_t<decltype(payload)>;
         if constexpr (std::is_same_v<T, event::SuggestStart>) {
@@ -217,7 +221,8 @@ void apply_job_event(App& app, Event event) {
         } else if constexpr (std::is_same_v<T, event::VersionsRefreshed>) {
           apply_refreshed_version_list(app, std::move(payload));
         } else if constexpr (std::is_same_v<T, event::AccountResult>) {
-          apply_signed_in_account(app, std::move(payload));
+          const bool failed_already = !payload.result;
+          return apply_signed_in_account(app, std::move(payload)) || failed_already;
         } else if constexpr (std::is_same_v<T, event::Finished>) {
           apply_job_finished(app, std::move(payload));
         } else if constexpr (std::is_same_v<T, event::JavaChecked>) {
@@ -225,11 +230,13 @@ void apply_job_event(App& app, Event event) {
           apply_java_status(app, std::move(payload.result), false);
         } else if constexpr (std::is_same_v<T, event::JavaInstalled>) {
           app.busy = false;
-          apply_java_status(app, std::move(payload.result), true);
+          const bool failed_already = !payload.result;
+          return apply_java_status(app, std::move(payload.result), true) || failed_already;
         } else {
           static_assert(std::is_same_v<T, event::News>);
           apply_news_result(app, std::move(payload));
         }
+        return true;
       },
       std::move(event));
 }
@@ -242,12 +249,23 @@ bool forwarded_as_is(const Event& event) {
          !std::holds_alternative<event::Game>(event);
 }
 
+// A sign-in or a Java runtime that its job got but the core could not keep is told to the
+// interface as the failure it is, not as the job's success.
+void tell_as_failed(Event& forwarded, const std::string& why) {
+  if (auto* account = std::get_if<event::AccountResult>(&forwarded)) account->result = std::unexpected(why);
+  if (auto* java = std::get_if<event::JavaInstalled>(&forwarded)) java->result = std::unexpected(why);
+}
+
 }  // namespace
 
 void run_tick(App& app) {
   while (auto event = app.event_receiver.try_receive()) {
-    if (forwarded_as_is(*event)) app.pending_events.push_back(*event);
-    apply_job_event(app, std::move(*event));
+    std::optional<std::size_t> forwarded;
+    if (forwarded_as_is(*event)) {
+      forwarded = app.pending_events.size();
+      app.pending_events.push_back(*event);
+    }
+    if (!apply_job_event(app, std::move(*event)) && forwarded) tell_as_failed(app.pending_events[*forwarded], app.status);
     clear_stale_cancel_text(app);
   }
 }

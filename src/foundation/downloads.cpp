@@ -71,7 +71,7 @@ struct Download {
   const std::atomic<bool>* cancel;
   std::function<void()> on_waiting;
 
-  Error too_large() const { return Error(fmt::format(kTooLarge, name, address)); }
+  Error too_large() const { return download_too_large(name, address); }
   Error refused(Error reason) const { return download_failure(name, address, std::move(reason)); }
 };
 
@@ -208,8 +208,7 @@ Status request_into(const Download& download, std::uint64_t offset, PartialFileW
   if (sent) return {};
   if (writer.refused_as_too_large()) remove_quietly(download.partial);
   if (writer.kept_failure()) return std::unexpected(*writer.kept_failure());
-  if (sent.error().kind() == ErrorKind::Cancelled) return sent;
-  return fail(fmt::format(kNotDownloaded, download.name), std::move(sent.error()));
+  return std::unexpected(download_not_completed(download.name, std::move(sent.error())));
 }
 
 struct WholeFile {
@@ -258,6 +257,15 @@ Status publish(const std::filesystem::path& partial, const std::filesystem::path
 
 Error download_failure(std::string_view name, std::string_view address, Error reason) {
   return Error(fmt::format(kNotDownloadedFrom, name, address), std::move(reason));
+}
+
+Error download_too_large(std::string_view name, std::string_view address) {
+  return Error(fmt::format(kTooLarge, name, address));
+}
+
+Error download_not_completed(std::string_view name, Error cause) {
+  if (cause.kind() == ErrorKind::Cancelled) return cause;
+  return Error(fmt::format(kNotDownloaded, name), std::move(cause));
 }
 
 std::uint64_t SizeBound::limit() const {

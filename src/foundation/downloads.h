@@ -66,6 +66,15 @@ Status download_verified(HttpClient& client, const Url& url, const std::filesyst
 // with the reason as its cause. `address` is shown as given, so it must hold no secret.
 Error download_failure(std::string_view name, std::string_view address, Error reason);
 
+// The refusal of an answer that declares or brings more than the file may hold: "<name>: sunucu
+// beklenenden büyük bir dosya gönderdi (<address>).". `address` is shown as given.
+Error download_too_large(std::string_view name, std::string_view address);
+
+// The failure of a download whose request did not get through, stalled, or was answered with an
+// error status: "<name> indirilemedi" with the client's error (which names the address) as its
+// cause. A cancellation is given as it is.
+Error download_not_completed(std::string_view name, Error cause);
+
 // The partial file of a download target: the whole target name plus ".part".
 std::filesystem::path partial_download_path(const std::filesystem::path& target);
 

@@ -53,11 +53,29 @@ bool operator==(const Error& a, const Error& b) {
   return left == nullptr && right == nullptr;
 }
 
+std::string without_full_stop(std::string text) {
+  // Two dots or more end no sentence: an ellipsis written with dots, a path's "..".
+  if (text.ends_with("..")) return text;
+  for (const std::string_view mark : {".", "。", "।"}) {
+    if (text.ends_with(mark)) {
+      text.resize(text.size() - mark.size());
+      break;
+    }
+  }
+  return text;
+}
+
+std::string joined_with_cause(std::string sentence, std::string_view cause) {
+  std::string out = without_full_stop(std::move(sentence));
+  out += ": ";
+  out += cause;
+  return out;
+}
+
 std::string Error::text() const {
   std::string out = message_;
   for (const Error* cause = cause_.get(); cause != nullptr; cause = cause->cause_.get()) {
-    out += ": ";
-    out += cause->message_;
+    out = joined_with_cause(std::move(out), cause->message_);
   }
   return out;
 }

@@ -22,7 +22,8 @@ enum class ErrorKind {
 
 // A failure: one human-readable (Turkish) message, optionally caused by a lower failure, and
 // the kind of the outcome for the code that branches on it.
-// text() joins the message and every cause with ": ", the form shown to the user.
+// text() joins the message and every cause with ": " (joined_with_cause), the form shown to the
+// user.
 class Error {
  public:
   explicit Error(std::string message);
@@ -63,6 +64,16 @@ std::optional<CommonSystemFailure> common_system_failure(int error_number);
 
 // The error number of a code of the system's or the generic category; 0 for any other category.
 int system_error_number(const std::error_code& code);
+
+// The text without the full stop that closes it: ".", or the "。" and "।" of the scripts the
+// translations use. A sentence set inside another one (before its cause, in brackets) drops it;
+// any other ending ("…", "!", "..", a name) stays.
+std::string without_full_stop(std::string text);
+
+// A sentence and its cause as one text: "sentence: cause", the sentence's own full stop dropped
+// before the colon ("Kurulum geri alındı: Erişim izni yok." rather than "…alındı.: …"). How
+// Error::text() joins each message to its cause, and how a translation of one is joined again.
+std::string joined_with_cause(std::string sentence, std::string_view cause);
 
 template <class T>
 using Result = std::expected<T, Error>;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,30 @@ Status replace_with_temporary(const std::filesystem::path& target, std::string_v
   return result;
 }
 
+// The first name on the way to `folder` that is a symbolic link to nothing that exists.
+std::optional<std::filesystem::path> dangling_link_on_the_way(const std::filesystem::path& folder) {
+  std::filesystem::path walked;
+  for (const std::filesystem::path& name : folder) {
+    walked /= name;
+    struct stat info {};
+    if (::lstat(walked.c_str(), &info) != 0) return std::nullopt;
+    if (S_ISLNK(info.st_mode) && ::stat(walked.c_str(), &info) != 0 && errno == ENOENT) return walked;
+  }
+  return std::nullopt;
+}
+
+// Why a folder could not be made. Where a name on the way exists that is no folder, the system
+// says "File exists": said instead is what is there, a link that points nowhere, or a file.
+Error folder_creation_error(int error_number, const std::filesystem::path& folder) {
+  if (error_number != EEXIST) return file_error(error_number, folder);
+  if (const auto link = dangling_link_on_the_way(folder)) {
+    return Error(fmt::format("Klasör olması gereken yerde hiçbir yeri göstermeyen bir bağlantı var: {}", shown(*link)));
+  }
+  std::error_code unknown;
+  if (!std::filesystem::is_directory(folder, unknown) && !unknown) return file_error(ENOTDIR, folder);
+  return file_error(error_number, folder);
+}
+
 // Each missing folder of the path, outermost first, made readable by its owner only.
 Status create_private_folders(const std::filesystem::path& folder) {
   if (folder.empty()) return {};
@@ -67,8 +92,13 @@ Status create_private_folders(const std::filesystem::path& folder) {
   if (folder.has_parent_path() && folder.parent_path() != folder) {
     if (auto parent = create_private_folders(folder.parent_path()); !parent) return parent;
   }
-  if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
-    return std::unexpected(file_error(errno, folder));
+  if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0) {
+    const int made = errno;
+    std::error_code unknown;
+    // Another writer may have made it meanwhile; anything else of that name is no folder.
+    if (made != EEXIST || !std::filesystem::is_directory(folder, unknown)) {
+      return std::unexpected(folder_creation_error(made, folder));
+    }
   }
   return {};
 }
@@ -134,7 +164,10 @@ Status create_folders(const std::filesystem::path& folder) {
   if (folder.empty()) return {};  // the working folder itself
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return std::unexpected(file_error(error, folder));
+  if (error) {
+    const int number = system_error_number(error);
+    return std::unexpected(number != 0 ? folder_creation_error(number, folder) : file_error(error, folder));
+  }
   return {};
 }
 

@@ -215,10 +215,13 @@ Status fetch_version_manifest(const std::filesystem::path& data_dir) {
   // Validators describe the stored manifest; they are sent only while it is a valid list. For a
   // missing one they would only earn a bodiless answer, and for an empty, cut-off or otherwise
   // broken one "not modified" would keep the broken file for ever: the list is fetched whole.
-  const bool conditional = read_cached_manifest(data_dir).valid();
-  if (conditional) {
+  // "Not modified" answers only a request that named the copy it compares with: to any other it
+  // says nothing about the cached file, and its empty body is no list.
+  bool conditional = false;
+  if (read_cached_manifest(data_dir).valid()) {
     if (stored.etag) request.headers.emplace_back("If-None-Match", *stored.etag);
     if (stored.modified) request.headers.emplace_back("If-Modified-Since", *stored.modified);
+    conditional = stored.etag || stored.modified;
   }
 
   // One byte beyond the limit is enough to tell an oversized body.

@@ -53,12 +53,10 @@ Result<nlohmann::json> loader_profile_or_cache(const LoaderService& service, Htt
     take_cached_digests(*downloaded, cache);
     return downloaded;
   }
-  auto text = read_file(cache);
-  if (!text) {
-    return fail(fmt::format("Fabric profili alınamadı ve önbellek yok: {}", downloaded.error().message()),
-                text.error());
-  }
-  return json::parse_value(*text);
+  // The text says that no cache stands in; why the profile could not be had is the fetch's
+  // failure, whole.
+  if (auto text = read_file(cache); text) return json::parse_value(*text);
+  return fail("Fabric profili alınamadı ve önbellek yok", std::move(downloaded.error()));
 }
 
 // The SHA-1 that a library's ".sha1" companion on the service's hosts gives, lower case. Every
@@ -75,11 +73,8 @@ Result<std::string> fetch_fabric_digest(const LoaderService& service, HttpClient
     return std::unexpected(download_failure(file_name, shown, std::move(reason)));
   };
   if (!is_allowed_url(service.hosts, address)) return refuse(Error("Fabric özet adresi reddedildi."));
-  auto bytes = fetch_capped(client, {.address = address,
-                                     .cap = kFabricDigestCap,
-                                     .too_big = "Fabric özet dosyası çok büyük.",
-                                     .success_only = true,
-                                     .file_name = file_name});
+  auto bytes = fetch_capped(
+      client, {.address = address, .cap = kFabricDigestCap, .success_only = true, .file_name = file_name});
   if (!bytes) return std::unexpected(bytes.error());
   auto text = checked_utf8(std::move(*bytes));
   if (!text) return refuse(text.error());

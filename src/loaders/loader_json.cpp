@@ -22,19 +22,19 @@ Result<std::string> checked_utf8(std::string bytes) {
 Result<std::string> fetch_capped(HttpClient& client, const CappedRequest& request) {
   auto url = Url::parse(request.address);
   if (!url) return std::unexpected(url.error());
+  const bool file = !request.file_name.empty();
+  // A file's failure names the file first, as every other download's does.
+  const auto failed = [&](Error error) {
+    return std::unexpected(file ? download_not_completed(request.file_name, std::move(error)) : std::move(error));
+  };
   auto answer = client.fetch(HttpRequest{.url = *url}, request.cap + 1);
-  if (!answer) return std::unexpected(answer.error());
+  if (!answer) return failed(std::move(answer.error()));
   const int status = answer->response.status;
-  if (request.success_only && (status < 200 || status > 299)) {
-    return std::unexpected(http_status_error(answer->response));
-  }
+  if (request.success_only && (status < 200 || status > 299)) return failed(http_status_error(answer->response));
   if (answer->bytes.size() > request.cap) {
     const std::string address = url->without_secrets();
-    Error too_big(std::string(request.too_big));
-    if (!request.file_name.empty()) {
-      return std::unexpected(download_failure(request.file_name, address, std::move(too_big)));
-    }
-    return fail(fmt::format("Yanıt okunamadı ({})", address), std::move(too_big));
+    if (file) return std::unexpected(download_too_large(request.file_name, address));
+    return fail(fmt::format("Yanıt okunamadı ({})", address), Error(std::string(request.too_big)));
   }
   return std::move(answer->bytes);
 }

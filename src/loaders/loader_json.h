@@ -25,16 +25,17 @@ Result<std::string> checked_utf8(std::string bytes);
 struct CappedRequest {
   std::string_view address;  // already checked against the hosts it may go to
   std::size_t cap;           // the most bytes of the answer that are read
-  std::string_view too_big;  // the error for a longer answer
+  std::string_view too_big;  // the cause of the error for a longer service answer
   bool success_only = false; // refuse every status outside 200 to 299, not only 400 to 599
   // The file the answer is, when it is one; empty for a service's answer.
   std::string_view file_name;
 };
 
-// GETs the address: the client's error for a failed request or a refused status (both name the
-// address); for an answer over the cap, `too_big` as the cause of "<file name> indirilemedi
-// (<address>)" (download_failure), or of "Yanıt okunamadı (<address>)" without a file name;
-// else the answer's bytes.
+// GETs the address, giving the answer's bytes. A service's answer fails with the client's error
+// for a failed request or a refused status (both name the address), and with "Yanıt okunamadı
+// (<address>)" caused by `too_big` when it is over the cap. A file fails as every download does
+// (downloads.h): "<file name> indirilemedi" caused by the client's error, and "<file name>:
+// sunucu beklenenden büyük bir dosya gönderdi (<address>)." over the cap.
 Result<std::string> fetch_capped(HttpClient& client, const CappedRequest& request);
 
 // A whole file parsed by the strict rules of the record kit (depth limit, no duplicate keys).

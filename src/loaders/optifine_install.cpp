@@ -1,5 +1,7 @@
 #include "loaders/optifine_install.h"
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "foundation/cancel.h"
@@ -25,7 +27,6 @@ constexpr std::size_t kDownloadRedirects = 3;
 constexpr std::uint64_t kOptiFineFileCap = 64ULL * 1024 * 1024;
 constexpr std::size_t kLaunchwrapperTextLimit = 64;
 constexpr std::string_view kLaunchClass = "net.minecraft.launchwrapper.Launch";
-constexpr std::string_view kFileTooLarge = "OptiFine dosyası çok büyük.";
 
 // Keeps the status and headers of an answer and none of its body.
 class HeadersOnly final : public ResponseHandler {
@@ -102,20 +103,29 @@ class InstallerWriter final : public ResponseHandler {
   Status on_response(const HttpResponse& response) override {
     if (is_error_status(response.status)) return std::unexpected(http_status_error(response));
     if (const auto declared = response.content_length(); declared && *declared > kOptiFineFileCap) {
-      return refuse(kFileTooLarge);
+      return keep(download_too_large(name_, address_));
     }
     return {};
   }
   Status on_body(std::string_view piece) override {
     if (cancel_.load()) return std::unexpected(cancelled_error());
     total_ += piece.size();
-    if (total_ > kOptiFineFileCap) return refuse(kFileTooLarge);
+    if (total_ > kOptiFineFileCap) return keep(download_too_large(name_, address_));
     digest_.update(piece);
-    return file_.write(piece);
+    if (auto written = file_.write(piece); !written) return keep(std::move(written.error()));
+    return {};
   }
 
   std::unexpected<Error> refuse(std::string_view reason) const {
     return std::unexpected(download_failure(name_, address_, Error(std::string(reason))));
+  }
+
+  // The failure of a transfer that the writer did not end itself (a refused status, a stall, a
+  // lost connection) names the file; one it ended names what it refused, or the file's own
+  // failure.
+  Error transfer_failure(Error error) const {
+    if (kept_) return *kept_;
+    return download_not_completed(name_, std::move(error));
   }
 
   // The written file's digest, once it has taken its name.
@@ -125,12 +135,18 @@ class InstallerWriter final : public ResponseHandler {
   }
 
  private:
+  std::unexpected<Error> keep(Error error) {
+    kept_ = error;
+    return std::unexpected(std::move(error));
+  }
+
   StagedFile file_;
   std::string name_;     // the staged file's name, as shown
   std::string address_;  // the address without secrets, as shown
   Digest digest_;
   const std::atomic<bool>& cancel_;
   std::uint64_t total_ = 0;
+  std::optional<Error> kept_;  // the failure the writer ended the transfer with
 };
 
 Result<std::filesystem::path> download_installer(const FinalAddress& address, const OptiFineInstall& install) {
@@ -150,7 +166,7 @@ Result<std::filesystem::path> download_installer(const FinalAddress& address, co
   InstallerWriter writer(std::move(*file), decode_lossy(installer.filename().string()),
                          address.url.without_secrets(), install.cancel);
   if (auto sent = client->send(HttpRequest{.url = address.url, .cancel = &install.cancel}, writer); !sent) {
-    return std::unexpected(sent.error());
+    return std::unexpected(writer.transfer_failure(std::move(sent.error())));
   }
   auto digest = writer.finish();
   if (!digest) return std::unexpected(digest.error());

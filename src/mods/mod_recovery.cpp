@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "foundation/files.h"
 #include "mods/mod_file_checks.h"
@@ -78,12 +79,20 @@ std::vector<InstalledModEntry> entries_moving_in(const fs::path& staging) {
 }
 
 // The files an unfinished install moved into the mods folder: a recorded entry that its staging
-// folder no longer holds was moved under its name there. The file goes when the manifest does
-// not name it and its content is still the entry's.
+// folder no longer holds was moved under its name there, and one that it still holds may have
+// been on its way, its copy begun under that name. A file the manifest does not name goes when its
+// content is still the entry's, or the start of the staged file's.
 Status remove_moved_in(const fs::path& game_dir, const fs::path& staging, const std::set<std::string, std::less<>>& named) {
   for (const InstalledModEntry& entry : entries_moving_in(staging)) {
     const fs::path target = disabled_name(game_dir, entry);
-    if (named.contains(target.filename().string()) || fs::exists(fs::symlink_status(staging / entry.filename))) continue;
+    if (named.contains(target.filename().string())) continue;
+    const fs::path staged = staging / entry.filename;
+    if (fs::exists(fs::symlink_status(staged))) {
+      if (auto undone = platform::undo_interrupted_move(staged, target); !undone) {
+        return std::unexpected(file_error(undone.error(), target));
+      }
+      continue;
+    }
     if (!regular_file_id(target) || !verify_mod_hash(target, entry.sha512, entry.sha1)) continue;
     if (auto removed = unlink_file(target); !removed) return removed;
   }
@@ -125,7 +134,12 @@ Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vect
     if (!moved) return std::unexpected(moved.error());
     for (const fs::path& file : *moved) {
       const std::string name = file.filename().string();
-      if (!named.contains(name) || regular_file_id(mods / name)) continue;
+      if (!named.contains(name)) continue;
+      // A move back that was stopped half way leaves the start of the file in the mods folder.
+      if (auto undone = platform::undo_interrupted_move(file, mods / name); !undone) {
+        return std::unexpected(file_error(undone.error(), mods / name));
+      }
+      if (regular_file_id(mods / name)) continue;
       if (auto back = platform::rename_no_replace(file, mods / name); !back) {
         return std::unexpected(rename_error(back.error(), file, mods / name));
       }
@@ -138,6 +152,13 @@ Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vect
     const fs::path disabled = mods / (entry.filename + ".disabled");
     const fs::path& named_file = entry.enabled ? enabled : disabled;
     const fs::path& other_name = entry.enabled ? disabled : enabled;
+    // A rename by copy stopped half way, in either direction, leaves the start of the file (or all
+    // of it) under the name it was going to: that copy goes, the whole file stays.
+    for (const auto& [from, to] : {std::pair{&named_file, &other_name}, std::pair{&other_name, &named_file}}) {
+      if (auto undone = platform::undo_interrupted_move(*from, *to); !undone) {
+        return std::unexpected(file_error(undone.error(), *to));
+      }
+    }
     const auto named_id = regular_file_id(named_file);
     const auto other_id = regular_file_id(other_name);
     if (named_id && named_id == other_id) {

@@ -6,9 +6,12 @@
 // install that the manifest does not name are removed, files of an unfinished removal that the
 // manifest still names are put back, the second name of a mod being enabled or disabled is
 // dropped, and a mod found only under the other of its two names (with and without ".disabled")
-// takes the name the manifest gives. Only files that are provably the launcher's own (the same
-// file as one in its staging folder, the same file under both names, or a file whose name and
-// content match what the manifest or the install's own record gives) are touched.
+// takes the name the manifest gives. Where the file system makes neither no-replace renames nor
+// hard links, files move by copy (platform::rename_no_replace): a move stopped half way leaves its
+// source whole and the start of a copy under the name it was going to, which goes. Only files
+// that are provably the launcher's own (the same file as one in its staging folder, the same file
+// under both names, a file whose name and content match what the manifest or the install's own
+// record gives, or such a copy of a file it was moving) are touched.
 
 #include <filesystem>
 #include <string_view>

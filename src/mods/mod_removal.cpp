@@ -90,10 +90,11 @@ Status finish_linked_switch(const fs::path& game_dir, const std::vector<Installe
   return {};
 }
 
-// Without hard links the file takes its new name in one rename, then the manifest is written to
+// Without hard links the file takes its new name in one move, then the manifest is written to
 // name it. A launcher stopped between the two leaves the file under the name the manifest does
 // not give; recovery, finding the manifest's name free and the content matching its digest,
-// renames it back.
+// renames it back. One stopped inside a move by copy leaves the start of the file under the
+// other name, which recovery drops.
 Status switch_by_rename(const fs::path& game_dir, const std::vector<InstalledModEntry>& manifest,
                         const fs::path& old_name, const fs::path& new_name) {
   if (auto moved = platform::rename_no_replace(old_name, new_name); !moved) {

@@ -18,12 +18,26 @@ using FileStatus = std::expected<void, std::error_code>;
 // a failure.
 bool refuses_hard_links(int error);
 
-// Renames `from` to `to` in one step, failing (with EEXIST) instead of replacing an existing
-// `to`. Where the file system refuses the no-replace rename flag (NFS, eCryptfs, some FUSE file
-// systems), a file is published by a hard link to `to` (which fails when `to` exists, like the
-// flag) and the removal of `from`; where hard links are refused too (and always for a folder),
-// by a plain rename once `to` was seen to be absent.
+// Moves `from` to `to`, failing (with EEXIST) instead of replacing an existing `to`. A rename
+// with the no-replace flag does it in one step. Where the file system refuses that flag (NFS,
+// eCryptfs, some FUSE file systems), a file is published by a hard link to `to` (which fails
+// when `to` exists, like the flag) and the removal of `from`. Where hard links are refused too
+// (exFAT through FUSE), a file's content is copied into `to`, created exclusively, made durable,
+// and only then is `from` removed: a move stopped half way leaves `from` whole beside what
+// is_copy_left_by_move recognises, and a failure removes its own copy. A folder, which no file
+// system hard links, is renamed by the kernel's rename once `to` was seen to be absent; that
+// rename never replaces a file or a folder that holds anything.
 FileStatus rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether `to` is what a move of the file `from` by copy leaves when the launcher is stopped
+// before `from` is removed: a regular file of its own, no link, whose content is all of `from`'s
+// or its start (an empty file included). A caller that knows such a move may have been under way
+// from `from` to `to` undoes it with undo_interrupted_move.
+bool is_copy_left_by_move(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes `to` when is_copy_left_by_move holds, so that `from` alone holds the file again, as
+// before the move; anything else at `to` is left as it is.
+FileStatus undo_interrupted_move(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Makes everything written to the file system that holds `path` durable (syncfs); where that
 // call is refused, the whole system's writes are flushed (sync). Fails only when the path

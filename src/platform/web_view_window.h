@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "platform/termination_watch.h"
 
 namespace zenvar::platform {
 
@@ -33,10 +34,21 @@ void quit_event_loop(int exit_code);
 // From now on until the process ends, a request from outside to end the process (Linux: SIGTERM,
 // SIGINT or SIGHUP, as a desktop session that ends, a kill, or a terminal's Ctrl+C or hang-up send)
 // runs `requested` on the event loop in place of ending the process there and then, so that the
-// program ends its own way. Every request runs it while the loop runs; none ends the process by
-// itself any more, a second one while the program ends included (a session's end sends SIGHUP
-// right after SIGTERM). On the event loop's thread.
-void on_termination_request(std::function<void()> requested);
+// program ends its own way. Every request runs it while the loop runs; a second one while the
+// program ends does not end the process by itself (a session's end sends SIGHUP right after
+// SIGTERM). A loop that has not ended within the patience after the first request (a stuck one),
+// or a third request, ends the process by force after `before_forced_end`
+// (termination_watch.h). Once, on the event loop's thread; fails when the system has no room for
+// the watch.
+Status on_termination_request(std::function<void()> requested, ForcedEndStep before_forced_end);
+
+// From now on until the process ends, the loss of the desktop's display (Linux: the X server's
+// connection ends, as at a desktop session's end or when a virtual display is killed) calls
+// `lost` with the display's name in place of ending the process there and then. The display can
+// no longer be used then, and nothing that uses it may run again: `lost` ends the process (if it
+// returns, the process exits with 1). On whichever thread met the loss, possibly inside the
+// window's own calls; set once the desktop is connected, before the event loop runs.
+void on_display_lost(std::function<void(std::string_view display)> lost);
 
 // Runs `task` on the event loop's thread after every task posted before it. From any thread,
 // also before the loop runs.

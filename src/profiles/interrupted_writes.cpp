@@ -9,6 +9,7 @@
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/uuid.h"
+#include "platform/file_ops.h"
 #include "profiles/backups.h"
 #include "records/installation_records.h"
 #include "records/profile.h"
@@ -67,6 +68,19 @@ void for_each_folder(const fs::path& parent, const std::function<void(const fs::
   }
 }
 
+// A backup's temporary files, and the copy of one that a publication by copy stopped half way
+// left under the backup's name (platform::rename_no_replace): the start of a zip, no backup.
+void remove_partial_backups(const fs::path& folder) {
+  for (const fs::directory_entry& entry : folder_entries(folder)) {
+    const fs::path& temporary = entry.path();
+    if (temporary.extension() != ".tmp" || !is_partial_backup_name(temporary.filename().native())) continue;
+    fs::path published = temporary;
+    published.replace_extension(".zip");
+    static_cast<void>(platform::undo_interrupted_move(temporary, published));
+  }
+  remove_matching(folder, is_partial_backup_name);
+}
+
 }  // namespace
 
 void remove_interrupted_writes(const fs::path& data_dir) {
@@ -88,7 +102,7 @@ void remove_interrupted_writes(const fs::path& data_dir) {
   });
   remove_matching(data_dir / "zclient" / "game" / "mods", client_mod_jar_temporary);
 
-  for_each_folder(data_dir / "backups", [](const fs::path& folder) { remove_matching(folder, is_partial_backup_name); });
+  for_each_folder(data_dir / "backups", remove_partial_backups);
   remove_interrupted_java_installs(data_dir);
 }
 

@@ -22,7 +22,8 @@ inline constexpr std::string_view kJavaStagingPrefix = ".staging-";
 //   server list), those of the client mod's own jars in its mods folder ("ZClient.jar" and the
 //   "ZenvarPerf-" performance jars), and nothing else of the player's game folders;
 // - partial settings backups in each profile's backup folder, the zip library's temporary files
-//   of a backup write included;
+//   of a backup write included, and the start of a backup that its publication by copy (where
+//   the file system makes neither no-replace renames nor hard links) left under its final name;
 // - the staging folders of Java runtime installations (remove_interrupted_java_installs).
 void remove_interrupted_writes(const std::filesystem::path& data_dir);
 

@@ -269,10 +269,15 @@ TemplateBeginnings::TemplateBeginnings(const std::vector<NativeTemplate>& templa
 }
 
 bool TemplateBeginnings::taken_up_to(std::size_t end) const {
+  const auto ends_with = [&](std::size_t start, std::string_view last) {
+    if (end < last.size()) return false;
+    const std::size_t value_end = end - last.size();
+    return start < value_end && text_.substr(value_end).starts_with(last) && !blank_before(text_, value_end);
+  };
+  // A sentence before its cause has dropped its full stop.
   return std::ranges::any_of(found_, [&](const Found& found) {
-    if (end < found.last.size()) return false;
-    const std::size_t value_end = end - found.last.size();
-    return found.start < value_end && text_.substr(value_end).starts_with(found.last) && !blank_before(text_, value_end);
+    return ends_with(found.start, found.last) ||
+           (found.last.ends_with('.') && ends_with(found.start, found.last.substr(0, found.last.size() - 1)));
   });
 }
 

@@ -47,7 +47,8 @@ std::optional<std::vector<std::string_view>> template_values(const NativeTemplat
 std::optional<std::vector<std::pair<std::string, std::string_view>>> match_template(const NativeTemplate& compiled,
                                                                                    std::string_view text);
 
-// For one text, whether some template takes the text's beginning up to a given end. Each template
+// For one text, whether some template takes the text's beginning up to a given end, a template
+// that ends with a full stop also without it (a sentence drops it before its cause). Each template
 // is looked for once in the text, so asking at every end of a long text costs no more than one
 // search per template.
 class TemplateBeginnings {

@@ -6,32 +6,15 @@
 namespace zenvar {
 namespace {
 
-// How many templates deep an {error} is followed into (a template in the {error} of a template
-// counts one more), and how many causes of one text are translated. The native side nests a few
-// of each; past these, a text too odd to be its own is left as it came, and a long text can never
-// make the command line wait.
-constexpr int kDeepestValue = 8;
-constexpr int kMostCauses = 32;
-
 bool ends_a_sentence(std::string_view text) {
   return std::ranges::any_of(std::array<std::string_view, 4>{".", "!", "?", "…"},
                              [&](std::string_view mark) { return text.ends_with(mark); });
 }
 
-// A translated sentence's closing full stop, in any of the catalogs' scripts, taken off.
-std::string without_full_stop(std::string text) {
-  for (const std::string_view mark : {".", "。", "।"}) {
-    if (text.ends_with(mark)) {
-      text.resize(text.size() - mark.size());
-      break;
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
-NativeTexts::NativeTexts(NativeTextTable table) {
+NativeTexts::NativeTexts(NativeTextTable table)
+    : deepest_value_(table.deepest_value), most_causes_(table.most_causes) {
   for (auto& [source, translation] : table.catalog) {
     longest_source_ = std::max(longest_source_, source.size());
     catalog_.emplace(source, std::move(translation));
@@ -53,8 +36,7 @@ std::string NativeTexts::translate(std::string_view text) const {
 std::string NativeTexts::translate(const Error& error) const {
   std::string out = translate(error.message());
   for (const Error* cause = error.cause(); cause != nullptr; cause = cause->cause()) {
-    out += ": ";
-    out += translate(cause->message());
+    out = joined_with_cause(std::move(out), translate(cause->message()));
   }
   return out;
 }
@@ -71,6 +53,10 @@ const std::string* NativeTexts::translation(std::string_view source) const {
   return found == catalog_.end() ? nullptr : &found->second;
 }
 
+bool NativeTexts::is_native_text(std::string_view text) const {
+  return text.size() <= longest_native_ && native_.contains(text);
+}
+
 bool NativeTexts::is_fixed_text(std::string_view text) const {
   return text.size() <= longest_native_ && fixed_.contains(text);
 }
@@ -85,10 +71,13 @@ std::string NativeTexts::shown_text(std::string_view text, int depth, bool in_se
   for (int causes = 0;; ++causes) {
     std::optional<std::string> whole = in_sentence ? sentence_text(rest, depth) : whole_text(rest, depth);
     if (whole) return shown + *whole;
-    const std::size_t at = causes < kMostCauses ? message_end(rest) : std::string_view::npos;
+    const std::size_t at = causes < most_causes_ ? message_end(rest) : std::string_view::npos;
     if (at == std::string_view::npos) return shown + std::string(rest);
+    // The native side joins a message to its cause without the message's full stop
+    // (joined_with_cause): it is read as a sentence set into another, its translation without its
+    // closing mark too.
     const std::string_view message = rest.substr(0, at);
-    const std::optional<std::string> known = whole_text(message, depth);
+    const std::optional<std::string> known = sentence_text(message, depth);
     shown += known ? *known : std::string(message);
     shown += ": ";
     rest = rest.substr(at + 2);
@@ -103,6 +92,7 @@ std::optional<std::string> NativeTexts::whole_text(std::string_view text, int de
   if (!match) return std::nullopt;
   if (match->chosen == nullptr) return std::string(text);
   const NativeTemplate& chosen = *match->chosen;
+  if (takes_a_message(chosen, match->values, text)) return std::nullopt;
   std::vector<std::pair<std::string, std::string>> values;
   for (std::size_t index = 0; index < chosen.names.size(); ++index) {
     values.emplace_back(chosen.names[index], match->values[index]);
@@ -111,12 +101,26 @@ std::optional<std::string> NativeTexts::whole_text(std::string_view text, int de
   // shown in the language too. A name given twice is filled in with its last value, so that is
   // the one shown.
   const auto error = std::ranges::find(values.rbegin(), values.rend(), "error", &std::pair<std::string, std::string>::first);
-  if (error != values.rend() && depth < kDeepestValue) {
+  if (error != values.rend() && depth < deepest_value_) {
     std::string shown = shown_text(error->second, depth + 1, true);
     values.emplace_back("error", std::move(shown));
   }
   const std::string* translated = translation(chosen.source);
   return fill_placeholders(translated != nullptr ? *translated : chosen.source, values);
+}
+
+// A template that begins with a value takes any text that ends as it does, a message with its
+// causes too ("Yanıt okunamadı (…): Fabric yanıtı çok büyük." by "{name} çok büyük."). Where a
+// native message ends inside that first value, the text is that message and its causes instead.
+// A name given twice is read by its last value, as it is filled in.
+bool NativeTexts::takes_a_message(const NativeTemplate& chosen, const std::vector<std::string_view>& values,
+                                  std::string_view text) const {
+  if (chosen.names.empty() || !chosen.fixed.front().empty() || chosen.names.front() == "error") return false;
+  const auto last = std::ranges::find(chosen.names.rbegin(), chosen.names.rend(), chosen.names.front());
+  const std::string_view value = values[static_cast<std::size_t>(chosen.names.rend() - last) - 1];
+  if (value.find(": ") == std::string_view::npos) return false;
+  const std::size_t at = message_end(text);
+  return at != std::string_view::npos && at < value.size();
 }
 
 // A text set inside a sentence of another, which may have dropped its closing full stop: a text
@@ -131,13 +135,13 @@ std::optional<std::string> NativeTexts::sentence_text(std::string_view text, int
 }
 
 // Where the first part of an error written with its causes ("message: cause: cause") ends: at the
-// first ": " before which stands a native message, a native text or a text a template takes. npos
-// when there is none.
+// first ": " before which stands a native message: a native text, with its full stop or without it
+// as a message joined to its cause drops it, or a text a template takes. npos when there is none.
 std::size_t NativeTexts::message_end(std::string_view text) const {
   std::optional<TemplateBeginnings> beginnings;
   for (std::size_t at = text.find(": "); at != std::string_view::npos && at > 0; at = text.find(": ", at + 2)) {
     const std::string_view message = text.substr(0, at);
-    if (message.size() <= longest_native_ && native_.contains(message)) return at;
+    if (is_native_text(message) || (!ends_a_sentence(message) && is_native_text(std::string(message) + "."))) return at;
     if (!beginnings) beginnings.emplace(templates_, text);
     if (beginnings->taken_up_to(at)) return at;
   }

@@ -27,11 +27,17 @@
 
 namespace zenvar {
 
-// One language's translations and the rules' lists, as the interface's build writes them.
+// One language's translations and the rules' lists and limits, as the interface's build writes
+// them.
 struct NativeTextTable {
   std::unordered_map<std::string, std::string> catalog;  // Turkish source text -> translation
   std::vector<std::string> templates;                    // with placeholders, in their order of trial
   std::unordered_set<std::string> native;                // the native side's own texts
+  // How many templates deep an {error} is followed into (a template in the {error} of a template
+  // counts one more), and how many causes of one text are translated: past these a text is left
+  // as it came, so that a long text can never make the command line wait.
+  int deepest_value = 0;
+  int most_causes = 0;
 };
 
 class NativeTexts {
@@ -43,9 +49,9 @@ class NativeTexts {
   bool translating() const { return !templates_.empty() || !catalog_.empty(); }
 
   std::string translate(std::string_view text) const;
-  // The message and each cause translated on its own, joined with ": " as Error::text() joins
-  // them: a level the catalogs do not know (a system's or a library's own words) stays as it
-  // came, and the levels around it are still translated.
+  // The message and each cause translated on its own, joined as Error::text() joins them
+  // (joined_with_cause): a level the catalogs do not know (a system's or a library's own words)
+  // stays as it came, and the levels around it are still translated.
   std::string translate(const Error& error) const;
 
   // Whether the text is one of the native side's Turkish texts as it stands: a source text, or a
@@ -67,9 +73,12 @@ class NativeTexts {
   std::optional<std::string> whole_text(std::string_view text, int depth) const;
   std::optional<std::string> sentence_text(std::string_view text, int depth) const;
   std::size_t message_end(std::string_view text) const;
+  bool takes_a_message(const NativeTemplate& chosen, const std::vector<std::string_view>& values,
+                       std::string_view text) const;
   std::optional<Match> match_native_text(std::string_view text) const;
   std::size_t known_length(std::string_view text) const;
   const std::string* translation(std::string_view source) const;
+  bool is_native_text(std::string_view text) const;
   bool is_fixed_text(std::string_view text) const;
 
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> catalog_;
@@ -79,6 +88,8 @@ class NativeTexts {
   // The longest text of each, in bytes: a longer text is none of them, without hashing it.
   std::size_t longest_source_ = 0;
   std::size_t longest_native_ = 0;
+  int deepest_value_ = 0;
+  int most_causes_ = 0;
 };
 
 }  // namespace zenvar

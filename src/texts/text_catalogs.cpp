@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace zenvar {
@@ -38,6 +39,15 @@ bool all_texts(const nlohmann::json& list) {
   return list.is_array() && std::ranges::all_of(list, [](const nlohmann::json& item) { return item.is_string(); });
 }
 
+// A limit of the rules: a whole number from 0 up.
+std::optional<int> limit(const nlohmann::json& rules, std::string_view key) {
+  const auto found = rules.find(key);
+  if (found == rules.end() || !found->is_number_integer()) return std::nullopt;
+  const auto value = found->get<std::int64_t>();
+  if (value < 0 || value > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(value);
+}
+
 }  // namespace
 
 std::vector<std::string> catalog_languages(std::span<const EmbeddedText> files) {
@@ -56,10 +66,15 @@ std::optional<NativeTextTable> read_native_text_table(std::span<const EmbeddedTe
   if (!rules || !catalog || !rules->is_object() || !catalog->is_object()) return std::nullopt;
   const auto order = rules->find("order");
   const auto native = rules->find("native");
-  if (order == rules->end() || native == rules->end() || !all_texts(*order) || !all_texts(*native)) {
+  const auto deepest_value = limit(*rules, "deepestValue");
+  const auto most_causes = limit(*rules, "mostCauses");
+  if (order == rules->end() || native == rules->end() || !all_texts(*order) || !all_texts(*native) || !deepest_value ||
+      !most_causes) {
     return std::nullopt;
   }
   NativeTextTable table;
+  table.deepest_value = *deepest_value;
+  table.most_causes = *most_causes;
   for (const auto& [source, translation] : catalog->items()) {
     if (!translation.is_string()) return std::nullopt;
     table.catalog.emplace(source, translation.get<std::string>());

@@ -17,9 +17,9 @@ namespace zenvar {
 // The languages that have a catalog among the files ("de" for "de.json"), in the files' order.
 std::vector<std::string> catalog_languages(std::span<const EmbeddedText> files);
 
-// The language's catalog with the templates' order and the native texts; none when the files
-// have no catalog of that language, or when a file cannot be decompressed or read (the build
-// writes them, so only a broken build gets there).
+// The language's catalog with the templates' order, the native texts and the rules' limits; none
+// when the files have no catalog of that language, or when a file cannot be decompressed or read
+// (the build writes them, so only a broken build gets there).
 std::optional<NativeTextTable> read_native_text_table(std::span<const EmbeddedText> files, std::string_view language);
 
 // The locale that names the language of messages, by the order of precedence of POSIX: the

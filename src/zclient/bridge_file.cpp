@@ -1,9 +1,13 @@
 #include "zclient/bridge_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <openssl/rand.h>
 
 #include <array>
+#include <cerrno>
 #include <system_error>
 
 #include "foundation/files.h"
@@ -35,13 +39,9 @@ std::string bridge_file_text(std::uint16_t port, std::string_view token) {
   return fmt::format(R"({{"port":{},"token":"{}"}})", port, token);
 }
 
-namespace {
-
 std::filesystem::path bridge_file_path(const std::filesystem::path& data_dir) {
   return zclient_game_dir(data_dir) / "bridge.json";
 }
-
-}  // namespace
 
 Status write_bridge_file(const std::filesystem::path& data_dir, std::uint16_t port, std::string_view token) {
   const std::filesystem::path game_dir = zclient_game_dir(data_dir);
@@ -70,6 +70,22 @@ Status remove_bridge_file(const std::filesystem::path& data_dir, std::uint16_t p
   if (*text != bridge_file_text(port, token)) return {};
   if (!std::filesystem::remove(path, error) && error) return std::unexpected(file_error(error, path));
   return {};
+}
+
+void remove_bridge_file_by_force(const char* path, std::string_view text) noexcept {
+  const int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (file < 0) return;
+  // Room for more than any bridge's text: a longer file is read longer than it, and differs.
+  std::array<char, 256> held{};
+  std::size_t size = 0;
+  while (size < held.size()) {
+    const ssize_t got = ::read(file, held.data() + size, held.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  ::close(file);
+  if (std::string_view(held.data(), size) == text) ::unlink(path);
 }
 
 }  // namespace zenvar

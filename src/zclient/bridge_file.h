@@ -31,4 +31,12 @@ Status write_bridge_file(const std::filesystem::path& data_dir, std::uint16_t po
 // (one that a later launcher wrote) is left to it. No file is no failure.
 Status remove_bridge_file(const std::filesystem::path& data_dir, std::uint16_t port, std::string_view token);
 
+// bridge.json's place in a data folder.
+std::filesystem::path bridge_file_path(const std::filesystem::path& data_dir);
+
+// remove_bridge_file for a process that is ended by force: the file at `path` is removed while it
+// holds exactly `text` (bridge_file_text of its bridge), with async-signal-safe calls only and
+// nothing allocated. Whatever fails leaves the file.
+void remove_bridge_file_by_force(const char* path, std::string_view text) noexcept;
+
 }  // namespace zenvar

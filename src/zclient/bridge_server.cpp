@@ -356,6 +356,10 @@ Result<BridgeEndpoint> open_bridge(BridgeServices services, const std::filesyste
   return endpoint;
 }
 
+BridgePublication::~BridgePublication() {
+  for (const ForcedRemoval* removal = forced_.load(); removal != nullptr;) delete std::exchange(removal, removal->next);
+}
+
 void BridgePublication::start(BridgeServices services, const std::filesystem::path& data_dir) {
   // Held while the bridge opens: a withdrawal waits for the file that is being written.
   std::lock_guard lock(mutex_);
@@ -365,6 +369,9 @@ void BridgePublication::start(BridgeServices services, const std::filesystem::pa
     fmt::print(stderr, "{}\n", fmt::format("ZClient köprüsü başlatılamadı: {}", opened.error().text()));
     return;
   }
+  forced_.store(new ForcedRemoval{.path = bridge_file_path(data_dir).string(),
+                                  .text = bridge_file_text(opened->port, opened->token),
+                                  .next = forced_.load()});
   published_.emplace_back(data_dir, std::move(*opened));
 }
 
@@ -377,11 +384,32 @@ void BridgePublication::withdraw() {
   published_.clear();
 }
 
+void BridgePublication::withdraw_by_force() noexcept {
+  for (const ForcedRemoval* removal = forced_.load(); removal != nullptr; removal = removal->next) {
+    remove_bridge_file_by_force(removal->path.c_str(), removal->text);
+  }
+}
+
+namespace {
+
+// Set once the launcher's publication exists: read without the guard of a function's static.
+std::atomic<BridgePublication*> launcher_publication{nullptr};
+
+}  // namespace
+
 BridgePublication& launcher_bridge_publication() {
   // Never destroyed: the program ends without tearing anything down, and a bridge may still be
   // starting on the core's thread then.
-  static auto* publication = new BridgePublication();
+  static auto* publication = [] {
+    auto* made = new BridgePublication();
+    launcher_publication.store(made);
+    return made;
+  }();
   return *publication;
+}
+
+void withdraw_launcher_bridge_by_force() noexcept {
+  if (BridgePublication* publication = launcher_publication.load()) publication->withdraw_by_force();
 }
 
 void start_bridge(BridgeServices services, const std::filesystem::path& data_dir) {

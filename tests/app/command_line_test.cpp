@@ -58,6 +58,38 @@ TEST(CommandLine, OptionsAreMatchedExactly) {
   });
 }
 
+// The argument that makes a command line unknown is the one the second line of the refusal names:
+// the first when it names nothing, else the one after an option that takes none.
+TEST(CommandLine, TheUnknownArgumentIsNamedOnTheRefusalsSecondLine) {
+  using Named = std::optional<std::string>;
+  const std::pair<std::vector<std::string>, Named> cases[] = {
+      {{}, std::nullopt},
+      {{"--Smoke-Launch", "1.21.4"}, "--Smoke-Launch"},
+      {{"--smoke-launch=1.21"}, "--smoke-launch=1.21"},
+      {{""}, ""},
+      {{"--smoke-zclient", "26.3"}, "26.3"},
+      {{"--help", "--smoke-zclient"}, "--smoke-zclient"},
+      {{"-h", "-h"}, "-h"},
+      {{"--smoke-zclient"}, std::nullopt},
+      {{"--smoke-launch"}, std::nullopt},  // its own check tells what is missing
+      {{"--install-java", "x"}, std::nullopt},
+  };
+  for (const auto& [arguments, named] : cases) {
+    SCOPED_TRACE(arguments.empty() ? "(none)" : arguments.front());
+    EXPECT_EQ(unknown_argument(arguments), named);
+    // Exactly the command lines refused as unknown name an argument.
+    const auto read = read_command_line(arguments);
+    EXPECT_EQ(!read && read.error().text() == kUnknown, named.has_value());
+  }
+
+  const std::string tail = "\". Kullanılabilen seçenekleri zenvarlauncher --help listeler.";
+  EXPECT_EQ(unknown_argument_line("--Smoke-Launch"), "Bilinmeyen: \"--Smoke-Launch" + tail);
+  // What the terminal would take for its own (an escape sequence, a line break) or cannot show
+  // comes as U+FFFD, and a long argument is cut.
+  EXPECT_EQ(unknown_argument_line("a\x1b[31mb\nc\xff"), "Bilinmeyen: \"a\uFFFD[31mb\uFFFDc\uFFFD" + tail);
+  EXPECT_EQ(unknown_argument_line(std::string(200, 'x')), "Bilinmeyen: \"" + std::string(80, 'x') + "…" + tail);
+}
+
 TEST(CommandLine, HelpAndVersionOnlyAlone) {
   using Information = std::optional<ProgramInformation>;
   const std::pair<std::vector<std::string>, Information> cases[] = {

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/app.h"
@@ -313,9 +316,7 @@ TEST_F(EntryProcess, ALockTheFileSystemRefusesStopsEveryModeWithItsOwnText) {
     }
   }
   EXPECT_EQ(services().requests_served(), requests);
-  std::vector<std::string> entries;
-  for (const auto& entry : fs::directory_iterator(data_dir())) entries.push_back(entry.path().filename());
-  EXPECT_EQ(entries, std::vector<std::string>{"launcher.lock"});
+  EXPECT_EQ(testing::folder_names(data_dir()), std::vector<std::string>{"launcher.lock"});
   EXPECT_EQ(fs::file_size(data_dir() / "launcher.lock"), 0u);
 }
 
@@ -451,44 +452,76 @@ TEST_F(EntryProcess, ALauncherEndedDuringAnInstallerProcessorTakesItAlong) {
   }
 }
 
-// Asked to end (SIGTERM, SIGINT) while it waits for a service that never answers, a mode stops
-// that request within a second or so and ends as cancelled, instead of waiting out the request's
-// own limit: the version list, whose request no cancel flag of the mode reaches, and the Java
-// service's answer.
+// Asked to end (SIGTERM, SIGINT) while it waits for a service's answer, a mode stops that request
+// and ends as cancelled, instead of waiting for the answer or the request's own limit: the version
+// list, whose request no cancel flag of the mode reaches, and the Java service's answer. The
+// service holds its answer until the launcher has taken the request to end (it then catches
+// neither signal any more, as a second one ends it) and gives it then: a request still waiting
+// would take it, and the mode would write the version list or ask for the Java archive.
 TEST_F(EntryProcess, AnEndRequestStopsTheRequestAModeWaitsFor) {
-  testing::FakeHttpsServer silent;
-  const testing::Answer never = {.body = "[]", .delay = std::chrono::minutes(10)};
-  silent.on("piston-meta.mojang.com", "/mc/game/version_manifest_v2.json", never);
-  silent.on("api.adoptium.net", "/v3/assets/latest/17/hotspot", never);
+  struct Held {
+    const char* host;
+    const char* path;
+    std::vector<std::string> arguments;
+    std::string answer;
+  };
+  const Held modes[] = {
+      {"piston-meta.mojang.com", "/mc/game/version_manifest_v2.json",
+       {"--smoke-launch", services().version_id()},
+       R"({"versions":[{"id":")" + services().version_id() +
+           R"(","type":"release","url":"https://piston-meta.mojang.com/v1/packages/a1/version.json",)"
+           R"("sha1":"a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1"}]})"},
+      {"api.adoptium.net", "/v3/assets/latest/17/hotspot", {"--install-java", "17"},
+       R"([{"binary":{"package":{"checksum":")" + std::string(64, 'a') +
+           R"(","link":"https://github.com/adoptium/temurin17-binaries/releases/download/a/java.tar.gz","size":4}}}])"},
+  };
+  testing::FakeHttpsServer service;
   std::string connect_to;
-  for (const std::string& entry : silent.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
-  const std::vector<std::vector<std::string>> modes = {{"--smoke-launch", services().version_id()},
-                                                      {"--install-java", "17"}};
-  for (const auto& arguments : modes) {
+  for (const std::string& entry : service.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
+  for (const Held& mode : modes) {
     for (const int signal : {SIGTERM, SIGINT}) {
-      SCOPED_TRACE(arguments.front() + " " + std::to_string(signal));
-      const std::size_t before = silent.requests().size();
-      auto started = platform::ChildProcess::start(launcher_at(connect_to, silent.ca_file(), arguments));
+      SCOPED_TRACE(mode.arguments.front() + " " + std::to_string(signal));
+      const std::size_t before = service.requests().size();
+      std::promise<void> release;
+      auto arrived = std::make_shared<std::promise<void>>();
+      auto asked = arrived->get_future();
+      service.on(mode.host, mode.path,
+                 [arrived, first = std::make_shared<std::atomic<bool>>(true), released = release.get_future().share(),
+                  answer = mode.answer](const testing::RecordedRequest&) {
+                   if (first->exchange(false)) arrived->set_value();
+                   released.wait();
+                   return testing::Answer{.headers = {{"Content-Type", "application/json"}}, .body = answer};
+                 });
+      auto started = platform::ChildProcess::start(launcher_at(connect_to, service.ca_file(), mode.arguments));
       ASSERT_TRUE(started) << started.error().text();
       auto output = std::async(std::launch::async, [&] { return started->standard_output().read_all(); });
       auto errors = std::async(std::launch::async, [&] { return started->standard_error().read_all(); });
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (silent.requests().size() == before && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      ASSERT_GT(silent.requests().size(), before) << "the mode asked for nothing";
-      // The request is in flight: the server holds it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // However the round ends, the held answer goes before the readers of the output are waited for.
+      struct LetGo {
+        std::promise<void>& release;
+        bool done = false;
+        void operator()() {
+          if (!std::exchange(done, true)) release.set_value();
+        }
+        ~LetGo() { (*this)(); }
+      } let_go{release};
+      ASSERT_EQ(asked.wait_for(kRunLimit), std::future_status::ready) << "the mode asked for nothing";
 
-      const auto asked = std::chrono::steady_clock::now();
-      ASSERT_EQ(::kill(static_cast<pid_t>(started->id()), signal), 0);
+      const auto pid = static_cast<pid_t>(started->id());
+      ASSERT_EQ(::kill(pid, signal), 0);
+      const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+      while ((testing::catches_signal(pid, SIGTERM) || testing::catches_signal(pid, SIGINT)) &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      let_go();
       auto ended = started->wait();
-      const auto took = std::chrono::steady_clock::now() - asked;
       static_cast<void>(output.get());
       ASSERT_TRUE(ended) << ended.error().text();
       EXPECT_EQ(*ended, (platform::ExitStatus{.value = 1}));
       EXPECT_EQ(errors.get().value_or(""), "İşlem iptal edildi.\n");
-      EXPECT_LT(took, std::chrono::seconds(5));
+      EXPECT_EQ(service.requests().size(), before + 1) << "the mode asked on after it was told to end";
+      EXPECT_FALSE(fs::exists(data_dir() / "version-manifest.json"));
     }
   }
 }
@@ -744,11 +777,17 @@ TEST_F(EntryProcess, ArgumentsOrTheWindow) {
   };
   const Case cases[] = {
       {{}, 101, "ZenvarLauncher başlatılamadı: Masaüstü ekranına bağlanılamadı"},
-      {{"--Smoke-Launch", "1.21.4"}, 1, "Bilinmeyen komut satırı seçeneği."},
+      {{"--Smoke-Launch", "1.21.4"},
+       1,
+       "Bilinmeyen komut satırı seçeneği.\n"
+       "Bilinmeyen: \"--Smoke-Launch\". Kullanılabilen seçenekleri zenvarlauncher --help listeler."},
       {{"--install-java", "x"}, 1, "Java sürümü 8 ile 99 arasında bir sayı olmalı."},
       // --automation means something to the test-hooks build only as its first argument.
       {{"--install-java", "17", "--automation"}, 1, "Java sürümünü belirtin."},
-      {{"--smoke-zclient", "--automation"}, 1, "Bilinmeyen komut satırı seçeneği."},
+      {{"--smoke-zclient", "--automation"},
+       1,
+       "Bilinmeyen komut satırı seçeneği.\n"
+       "Bilinmeyen: \"--automation\". Kullanılabilen seçenekleri zenvarlauncher --help listeler."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -810,7 +849,8 @@ TEST_F(EntryProcess, FailuresSpeakTheLanguageOfTheLocale) {
   const std::string id = services().version_id();
   const Case cases[] = {
       {{}, "de_DE.UTF-8", 101, "ZenvarLauncher konnte nicht starten: Keine Verbindung zur Desktop-Anzeige möglich"},
-      {{"--help", "--version"}, "ru_RU.UTF-8", 1, "Неизвестный параметр командной строки."},
+      {{"--help", "--version"}, "ru_RU.UTF-8", 1,
+       "Неизвестный параметр командной строки.\nНеизвестно: «--version». zenvarlauncher --help показывает доступные параметры."},
       {{"--install-java", "x"}, "en_GB.UTF-8", 1, "The Java version must be a number from 8 to 99."},
       {{"--install-java", "100"}, "pl_PL.UTF-8", 1, "Nieprawidłowa wersja Javy."},
       {{"--smoke-loader", "1.21"}, "fr_FR.UTF-8", 1, "Utilisation : --smoke-loader <Minecraft> <chargeur> [version]"},
@@ -870,15 +910,27 @@ TEST_F(EntryProcess, TheLanguageFollowsLcAllThenLcMessagesThenLang) {
     std::string lc_all, lc_messages, lang;
     std::string error;
   };
+  // The unknown option, named on a second line with where to find the options.
+  const std::string russian = "Неизвестный параметр командной строки.\n"
+                              "Неизвестно: «--Smoke-Launch». zenvarlauncher --help показывает доступные параметры.";
+  const std::string german = "Unbekannte Befehlszeilenoption.\n"
+                             "Unbekannt: „--Smoke-Launch“. zenvarlauncher --help listet die verfügbaren Optionen auf.";
+  const std::string french = "Option de ligne de commande inconnue.\n"
+                             "Inconnu : « --Smoke-Launch ». zenvarlauncher --help liste les options disponibles.";
+  const std::string turkish =
+      "Bilinmeyen komut satırı seçeneği.\n"
+      "Bilinmeyen: \"--Smoke-Launch\". Kullanılabilen seçenekleri zenvarlauncher --help listeler.";
+  const std::string english = "Unknown command-line option.\n"
+                              "Unknown: \"--Smoke-Launch\". zenvarlauncher --help lists the available options.";
   const Case cases[] = {
-      {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "Неизвестный параметр командной строки."},
-      {"", "de_DE.UTF-8", "fr_FR.UTF-8", "Unbekannte Befehlszeilenoption."},
-      {"", "", "fr_FR.UTF-8", "Option de ligne de commande inconnue."},
-      {"tr_TR.UTF-8", "", "fr_FR.UTF-8", "Bilinmeyen komut satırı seçeneği."},
-      {"", "", "", "Unknown command-line option."},
-      {"C", "de_DE.UTF-8", "", "Unknown command-line option."},
-      {"", "POSIX", "de_DE.UTF-8", "Unknown command-line option."},
-      {"", "", "ja_JP.UTF-8", "Unknown command-line option."},
+      {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", russian},
+      {"", "de_DE.UTF-8", "fr_FR.UTF-8", german},
+      {"", "", "fr_FR.UTF-8", french},
+      {"tr_TR.UTF-8", "", "fr_FR.UTF-8", turkish},
+      {"", "", "", english},
+      {"C", "de_DE.UTF-8", "", english},
+      {"", "POSIX", "de_DE.UTF-8", english},
+      {"", "", "ja_JP.UTF-8", english},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lc_all + "|" + c.lc_messages + "|" + c.lang);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +108,29 @@ TEST(SetupApp, ALauncherRefusedTheDataFolderStartsNoBridge) {
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply->state.status, kInstanceLockedText);
   EXPECT_EQ(testing::read_file_text(bridge_file), published);
+}
+
+// The program's end, however it comes (the window closed, asked from outside, its display gone),
+// takes the launcher's bridge.json away, so that its token never outlives the launcher on disk,
+// and ends the process with the code it is given; the data folder's lock goes with the process.
+TEST(EndProgram, TakesTheBridgeFileAwayAndEndsWithTheCode) {
+  // Forked where it stands, with the data folder made here: nothing else runs in this process yet.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const testing::TempDir temp;
+  const std::filesystem::path data_dir = temp / "data";
+  const testing::ScopedEnv environment("ZENVARLAUNCHER_DATA_DIR", data_dir.string());
+  const std::filesystem::path bridge_file = data_dir / "zclient" / "game" / "bridge.json";
+  EXPECT_EXIT(
+      {
+        auto states = setup_app(std::make_shared<SilentWindow>(), std::make_shared<testing::FakeNeighbours>());
+        // The lock's holder publishes its bridge before its core answers.
+        if (!states || !core_request_blocking(*states->find<CoreService>(), command::Snapshot{})) std::_Exit(2);
+        if (!std::filesystem::exists(bridge_file)) std::_Exit(3);
+        end_program(7);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_FALSE(std::filesystem::exists(bridge_file));
+  EXPECT_TRUE(lock_instance(data_dir));
 }
 
 }  // namespace

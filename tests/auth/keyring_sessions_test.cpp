@@ -55,8 +55,8 @@ struct SignInServices {
   std::unique_ptr<platform::CredentialStore> store = platform::make_secret_service_store();
 };
 
-constexpr const char* kKeyringReadFailed = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.: ";
-const std::string kSignInNotStarted = std::string(platform::kKeyringRefusesSignInText) + ": ";
+constexpr const char* kKeyringReadFailed = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor: ";
+const std::string kSignInNotStarted = "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı: ";
 
 TEST(KeyringSessions, SignInRefreshAndRemovalThroughTheSecretService) {
   if (!testing::in_keyring_session()) {
@@ -129,7 +129,8 @@ TEST(KeyringSessions, WithoutASecretServiceTheRefreshAndTheSignInFailAtOnce) {
   platform::CredentialStore* store = services.store.get();
   const Account listed{.id = Uuid::random_v4(), .name = "Deniz", .uuid = std::string(32, 'a'),
                        .kind = AccountKind::Microsoft};
-  const std::string unavailable(platform::kKeyringUnavailableText);
+  // Joined to its cause without its full stop.
+  const std::string unavailable = without_full_stop(std::string(platform::kKeyringUnavailableText));
   const auto refreshed = refresh_microsoft_session(listed, kFakeMicrosoftClientId, *store);
   ASSERT_FALSE(refreshed);
   EXPECT_TRUE(refreshed.error().text().starts_with(kKeyringReadFailed + unavailable + ": ")) << refreshed.error().text();

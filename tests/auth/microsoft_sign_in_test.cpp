@@ -28,7 +28,7 @@ using testing::ScriptedStore;
 
 constexpr std::string_view kAlexProfileId = "853c80ef3c3749fdaa49938b674adae6";
 
-const std::string kKeyringRefusal = "Oturum masaüstünün anahtarlığına kaydedilemedi.: " + ScriptedStore::failure().text();
+const std::string kKeyringRefusal = "Oturum masaüstünün anahtarlığına kaydedilemedi: " + ScriptedStore::failure().text();
 
 bool is_lower_hex(std::string_view text, std::size_t length) {
   return text.size() == length &&
@@ -206,7 +206,7 @@ TEST_F(SignInTest, WithoutAClientIdOrABrowserNothingWaits) {
   }
   open_failure = "Masaüstünün açma aracı (xdg-open) bulunamadı.";
   start();
-  EXPECT_EQ(outcome().error().text(), "Tarayıcı açılamadı.: Masaüstünün açma aracı (xdg-open) bulunamadı.");
+  EXPECT_EQ(outcome().error().text(), "Tarayıcı açılamadı: Masaüstünün açma aracı (xdg-open) bulunamadı.");
   EXPECT_EQ(progress_, std::vector<std::string>{"Microsoft giriş sayfası tarayıcıda açıldı. Girişi orada tamamla."});
 }
 
@@ -228,7 +228,7 @@ TEST(SignInKeyringCheck, AKeyringThatCannotKeepTheSessionEndsTheSignInBeforeTheB
         kFakeMicrosoftClientId, cancel, [&](const std::string& text) { progress.push_back(text); }, context);
     ASSERT_FALSE(account);
     EXPECT_EQ(account.error().text(),
-              std::string(platform::kKeyringRefusesSignInText) + ": " + platform::keyring_error(problem).text());
+              "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı: " + platform::keyring_error(problem).text());
     EXPECT_FALSE(browser_opened);
     EXPECT_TRUE(progress.empty());
   }

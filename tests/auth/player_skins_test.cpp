@@ -207,7 +207,7 @@ TEST_F(PlayerSkinTest, BadAnswersFailWithTheirTextAndCacheNothing) {
       {"a picture of 1 GiB", [&] { serve_texture(Body::pattern(std::uint64_t{1} << 30)); }, "Skin dosyası geçersiz."},
       {"a PNG beyond the image limits",
        [&] { serve_texture(Body(encode_png(8193, 1))); },
-       "Skin dosyası geçersiz.: "},
+       "Skin dosyası geçersiz: "},
       {"an invalid name", [] {}, "Geçersiz oyuncu adı."},
   };
   for (const Case& c : cases) {

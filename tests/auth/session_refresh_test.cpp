@@ -98,7 +98,7 @@ TEST_F(SessionRefreshTest, AFailedRefreshLeavesTheStoredTokenAsItWas) {
 // is locked is never taken for one without a session (which would send the player to sign in
 // again), and nothing is asked of the network.
 TEST_F(SessionRefreshTest, EachKeyringStateEndsTheLaunchWithItsOwnText) {
-  const std::string unreadable = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.: ";
+  const std::string unreadable = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor: ";
   struct Case {
     std::optional<platform::KeyringProblem> problem;
     bool stored;

@@ -14,9 +14,9 @@ using testing::ScriptedStore;
 
 constexpr const char* kUser = testing::kScriptedUser;
 // Each failure says first that nothing was lost, then why the keyring could not help.
-const std::string kReadFailed = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.: " +
+const std::string kReadFailed = "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor: " +
                                 ScriptedStore::failure().text();
-const std::string kWriteFailed = "Anahtarlıktaki oturum kaydı yeni adla yazılamadı; eski kayıt korunuyor.: " +
+const std::string kWriteFailed = "Anahtarlıktaki oturum kaydı yeni adla yazılamadı; eski kayıt korunuyor: " +
                                  ScriptedStore::failure().text();
 constexpr const char* kNotVerified = "Anahtarlıktaki yeni oturum kaydı doğrulanamadı; eski kayıt korunuyor.";
 
@@ -96,7 +96,7 @@ TEST(MigrateCredentialTarget, EntryNameOverThePlatformLimitIsTheLayersError) {
   auto result = migrate_credential_target(store, std::string(513, 'a'));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text(),
-            "Bu bilgi masaüstünün anahtarlığında saklanamaz.: Attribute 'user' is longer than platform limit of 512 chars");
+            "Bu bilgi masaüstünün anahtarlığında saklanamaz: Attribute 'user' is longer than platform limit of 512 chars");
 }
 
 TEST(DeleteMicrosoftSession, RemovesOnlyTheCurrentEntryOfAMicrosoftAccount) {

@@ -51,11 +51,12 @@ TEST(CallBounds, ANameIsShownByItsFirstHundredCharacters) {
 
 TEST(CallBounds, TheRefusalsNameTheCommandAndTheSizes) {
   EXPECT_EQ(oversized_arguments_text("get_state", 8388609),
-            "Command get_state arguments of 8388609 bytes exceed the limit of 8388608 bytes");
+            "get_state komutu reddedildi: gönderilen veri 8388609 bayt tutuyor ve 8388608 bayt sınırını aşıyor.");
   EXPECT_EQ(oversized_arguments_text("listen", 65537, kMaxWindowOperationArgumentBytes),
-            "Command listen arguments of 65537 bytes exceed the limit of 65536 bytes");
+            "listen komutu reddedildi: gönderilen veri 65537 bayt tutuyor ve 65536 bayt sınırını aşıyor.");
   EXPECT_EQ(overlong_arguments_text(std::string(300, 'n'), 10485770),
-            "Command " + std::string(100, 'n') + " arguments of 10485770 characters exceed the limit of 8388608 bytes");
+            std::string(100, 'n') +
+                " komutu reddedildi: gönderilen veri 10485770 karakter tutuyor ve 8388608 bayt sınırını aşıyor.");
   EXPECT_EQ(held_arguments_text(std::string(300, 'n'), 16000000, 800000),
             std::string(100, 'n') +
                 " komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları 16000000 bayt tutuyor; 800000 bayt daha "

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <latch>
 #include <set>
 #include <stdexcept>
@@ -86,6 +87,18 @@ TEST(Dispatcher, ATestExecutablesOwnCommandsAreDispatchedBesideTheProgramsOnly) 
             "invalid args `milliseconds` for command `test_hold_answer`: command test_hold_answer missing required key "
             "milliseconds");
   EXPECT_TRUE(answers[5].succeeded);
+
+  // A call held for the longest time is counted while it waits, and answers once released.
+  const auto held = [&](const char* arguments) {
+    AnswerBox count;
+    EXPECT_TRUE(dispatcher->dispatch(make_invocation("test_held_answers", arguments, count.resolver())));
+    return count.wait().json;
+  };
+  ASSERT_TRUE(dispatcher->dispatch(make_invocation("test_hold_answer", R"({"milliseconds":120000,"bytes":2})", box.resolver())));
+  while (held(R"({"release":false})") != "1") std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(held(R"({"release":true})"), "1");
+  EXPECT_EQ(box.wait_for(7).back().json, R"("hh")");
+  EXPECT_EQ(held(R"({"release":false})"), "0");
 }
 
 TEST(Dispatcher, StatesAreReadBeforeArgumentsAndTheFirstFailureAnswersOnce) {
@@ -129,8 +142,8 @@ TEST(Dispatcher, ArgumentsBeyondTheBoundsAreRefusedBeforeAnyHandlerRuns) {
   core.dispatcher->dispatch(
       Invocation{"cancel_operation", ByteArguments{std::vector<std::uint8_t>(kMaxArgumentBytes + 1)}, core.answers.resolver()});
   auto answers = core.answers.wait_for(2);
-  EXPECT_EQ(answers[0].failure(), "Command get_state arguments of 8388609 bytes exceed the limit of 8388608 bytes");
-  EXPECT_EQ(answers[1].failure(), "Command cancel_operation arguments of 8388609 bytes exceed the limit of 8388608 bytes");
+  EXPECT_EQ(answers[0].failure(), oversized_arguments_text("get_state", 8388609));
+  EXPECT_EQ(answers[1].failure(), oversized_arguments_text("cancel_operation", 8388609));
   EXPECT_TRUE(core.queue_is_empty());
 
   // Two calls with the largest arguments wait for the core: one more large call is refused, the
@@ -141,8 +154,7 @@ TEST(Dispatcher, ArgumentsBeyondTheBoundsAreRefusedBeforeAnyHandlerRuns) {
   CoreRequest second = core.take_request();
   core.dispatch("get_state", padded(kSmallArgumentBytes + 1));
   EXPECT_EQ(core.answers.wait_for(3)[2].failure(),
-            "get_state komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları 16777216 bayt tutuyor; 65537 bayt "
-            "daha 16777216 bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin.");
+            held_arguments_text("get_state", 16777216, 65537));
   core.dispatch("get_state", padded(kSmallArgumentBytes));
   CoreRequest small = core.take_request();
   // A new page (the old one reloaded, or back after a crash) holds none of the old page's

@@ -53,7 +53,7 @@ TEST_F(ModCommandsTest, PlanInstallListDisableAndRemoveThroughTheCommands) {
             "Mod kaldırmak için açık onay gerekli.");
   ok("mods_remove", {{"id", id}, {"project", "GlwHud01"}, {"removeDependencies", true}, {"confirmed", true}});
   EXPECT_TRUE(job_outcomes_.back());
-  EXPECT_TRUE(testing::PlatformFixture::folder_names(mods_dir()).empty());
+  EXPECT_TRUE(testing::folder_names(mods_dir()).empty());
 }
 
 TEST_F(ModCommandsTest, ReadingCommandsRefuseABusyLauncherAnUnknownProfileAndOneWithoutLoader) {
@@ -75,7 +75,7 @@ TEST_F(ModCommandsTest, CurseForgeModIsPlannedAndInstalledAsAModJob) {
   EXPECT_EQ(plan["entries"][0]["project_id"], "cf-238002");
   ok("curseforge_install", {{"id", id}, {"planId", plan["id"]}, {"confirmed", true}});
   ASSERT_TRUE(job_outcomes_.back()) << job_outcomes_.back().error().text();
-  EXPECT_EQ(testing::PlatformFixture::folder_names(mods_dir()),
+  EXPECT_EQ(testing::folder_names(mods_dir()),
             (std::vector<std::string>{"firefly-paths-cf-2.0.0.jar", "lantern-lib-cf-1.0.0.jar"}));
 
   // One status per file as its download starts; progress after every chunk, each file ending

@@ -210,6 +210,7 @@ TEST(VersionCommands, TheCatalogIsAnsweredFromTheCacheAndItsRefreshReachesTheWin
   server.on(kManifestHost, kManifestPath, Answer{.status = 304});
   LoopFixture core;
   write_file(core.data.path() / "version-manifest.json", kManifest);
+  write_file(core.data.path() / "version-manifest-http.json", R"({"etag":"\"v1\"","modified":null})");
 
   EXPECT_EQ(core.call("list_version_catalog").json, kCatalog);
   EXPECT_EQ(core.emitter->wait_for("zenvarlauncher://catalog"),

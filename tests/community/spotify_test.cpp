@@ -221,7 +221,7 @@ TEST_F(SpotifyTest, AKeyringThatCannotKeepTheTokenEndsTheSignInBeforeTheBrowser)
     const Status signed_in = session.authorize();
     ASSERT_FALSE(signed_in);
     EXPECT_EQ(signed_in.error().text(),
-              std::string(platform::kKeyringRefusesSignInText) + ": " + platform::keyring_error(problem).text());
+              "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı: " + platform::keyring_error(problem).text());
     EXPECT_EQ(session.forget().error().text(), platform::keyring_error(problem).text());
   }
   EXPECT_EQ(opened_count.load(), 0u);

@@ -113,10 +113,10 @@ TEST_F(ActionGateTest, CancelWithNothingRunningChangesNothing) {
 TEST_F(ActionGateTest, CancelAfterALoadFailureKeepsTheReason) {
   app.busy = true;
   app.load_failed = true;
-  app.status = "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor.: bozuk";
+  app.status = "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor: bozuk";
   act(action::Cancel{});
   EXPECT_TRUE(app.cancel_flag->load());
-  EXPECT_EQ(app.status, "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor.: bozuk");
+  EXPECT_EQ(app.status, "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor: bozuk");
   EXPECT_TRUE(app.pending_events.empty());
 }
 

@@ -234,7 +234,7 @@ TEST(LoadApp, UnreadableRecordsWithoutABackupTellHowToStartAfreshAtEverySave) {
   App app = load_app(data.path(), neighbours);
   const std::string reason =
       "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor. Boş ayarlarla başlamak için " +
-      (data / "settings.json").string() + " dosyasını yeniden adlandırın ya da kaldırın.: " + parse_state("").error().text();
+      (data / "settings.json").string() + " dosyasını yeniden adlandırın ya da kaldırın: " + parse_state("").error().text();
   EXPECT_TRUE(app.load_failed);
   EXPECT_EQ(app.status, reason);
 
@@ -242,7 +242,7 @@ TEST(LoadApp, UnreadableRecordsWithoutABackupTellHowToStartAfreshAtEverySave) {
   changed.memory_mb = 8192;
   for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_FALSE(save_records(app, changed));
-    EXPECT_EQ(app.status, std::string(kSaveRefused) + ": " + reason);
+    EXPECT_EQ(app.status, "Ayar dosyası bozuk olduğu için değişiklik kaydedilmedi. Mevcut dosyayı kontrol edin: " + reason);
   }
   EXPECT_EQ(read_file_text(data / "settings.json"), "");
   EXPECT_FALSE(std::filesystem::exists(data / "settings.json.bak"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,55 @@ TEST_F(TickTest, SignInReportsAnOldSessionThatCouldNotBeDeleted) {
   tick({event::AccountResult{renewed}});
   EXPECT_EQ(app.records.accounts, std::vector<Account>{renewed});
   EXPECT_EQ(app.status, "Eski oturum kaldırılamadı: Kimlik deposu kilitli: erişim reddedildi");
+}
+
+// A sign-in or a Java runtime that its job got but the core could not keep reaches the interface
+// as a failure with the text the status then says, ahead of that status; a kept one as it came.
+TEST_F(TickTest, ResultsTheCoreCouldNotKeepAreForwardedAsFailures) {
+  const Account old{.id = Uuid::random_v4(), .name = "Steve", .uuid = std::string(32, 'b'),
+                    .kind = AccountKind::Microsoft};
+  const Account renewed{.id = Uuid::random_v4(), .name = "Steve", .uuid = old.uuid, .kind = AccountKind::Microsoft};
+  const JavaStatus runtime = JavaReady{.major = 21, .path = "/data/runtimes/21/bin/java"};
+  struct Case {
+    const char* name;
+    Event event;
+    std::function<void()> prepare;
+    bool kept;
+  };
+  // Saving stays broken once broken: those cases come last.
+  const std::vector<Case> cases = {
+      {"sign-in kept", event::AccountResult{renewed}, [] {}, true},
+      {"runtime kept", event::JavaInstalled{runtime}, [] {}, true},
+      {"old session left", event::AccountResult{renewed},
+       [this] { neighbours.session_delete_failure = "Kimlik deposu kilitli"; }, false},
+      {"sign-in not saved", event::AccountResult{renewed}, [this] { break_saving(); }, false},
+      {"runtime not saved", event::JavaInstalled{runtime}, [] {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.records.accounts = {old};
+    app.pending_events.clear();
+    neighbours.session_delete_failure.reset();
+    c.prepare();
+    tick({c.event});
+    ASSERT_FALSE(app.pending_events.empty());
+    const Event& told = app.pending_events.front();
+    ASSERT_EQ(told.index(), c.event.index());
+    const std::optional<std::string> failure = std::visit(
+        [](const auto& e) -> std::optional<std::string> {
+          if constexpr (requires { e.result.error(); }) {
+            if (!e.result) return e.result.error();
+          }
+          return std::nullopt;
+        },
+        told);
+    if (c.kept) {
+      EXPECT_EQ(failure, std::nullopt);
+    } else {
+      EXPECT_EQ(failure, app.status);
+      EXPECT_EQ(app.pending_events.size(), 2u);
+    }
+  }
 }
 
 class ProfileInstalledTest : public TickTest {

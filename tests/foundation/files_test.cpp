@@ -10,15 +10,9 @@ namespace zenvar {
 namespace {
 
 using testing::read_file_text;
+using testing::folder_names;
 using testing::TempDir;
 using testing::write_file;
-
-std::vector<std::string> file_names(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(WriteAtomic, CreatesMissingParentsAndReplacesTheTarget) {
   TempDir dir;
@@ -26,7 +20,7 @@ TEST(WriteAtomic, CreatesMissingParentsAndReplacesTheTarget) {
   ASSERT_TRUE(write_atomic(target, "first"));
   ASSERT_TRUE(write_atomic(target, "second"));
   EXPECT_EQ(read_file_text(target), "second");
-  EXPECT_EQ(file_names(dir / "a" / "b"), std::vector<std::string>{"mods.lock.json"});
+  EXPECT_EQ(folder_names(dir / "a" / "b"), std::vector<std::string>{"mods.lock.json"});
 }
 
 TEST(WriteAtomic, AFailedRenameLeavesNoTemporaryFileAndTheTargetAsItWas) {
@@ -36,7 +30,7 @@ TEST(WriteAtomic, AFailedRenameLeavesNoTemporaryFileAndTheTargetAsItWas) {
   auto written = write_atomic(dir / "settings.json", "new");
   ASSERT_FALSE(written);
   EXPECT_FALSE(written.error().text().empty());
-  EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"settings.json"});
   EXPECT_EQ(read_file_text(dir / "settings.json" / "inside"), "kept");
 }
 
@@ -49,7 +43,7 @@ TEST(WriteAtomic, FailsWhenAParentIsAFile) {
   TempDir dir;
   write_file(dir / "blocker", "file");
   EXPECT_FALSE(write_atomic(dir / "blocker" / "settings.json", "x"));
-  EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{"blocker"});
+  EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"blocker"});
 }
 
 TEST(ReadFile, MissingFileGivesTheSystemTextAndThePath) {
@@ -85,7 +79,7 @@ TEST(WriteAtomic, ALongestNameStillGetsItsTemporaryFile) {
   const auto target = dir / std::string(255, 'n');
   ASSERT_TRUE(write_atomic(target, "content")) << write_atomic(target, "content").error().text();
   EXPECT_EQ(read_file_text(target), "content");
-  EXPECT_EQ(file_names(dir.path()), std::vector<std::string>{std::string(255, 'n')});
+  EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{std::string(255, 'n')});
 }
 
 TEST(SafeJoin, AcceptsPlainRelativePathsOnly) {

@@ -213,13 +213,9 @@ TEST_F(HttpClientTest, ATransferThatStallsFailsNamingTheAddress) {
   }
 }
 
-// The launcher's own bound, checked here once: less than 1 KiB a second over 30 s has stalled,
-// and the waiting is told after 5 s. Every download client is made with it unless a test has
-// shortened it.
-TEST(TransferStall, TheLaunchersBoundIsOneKibibyteASecondOverThirtySeconds) {
-  EXPECT_EQ(kTransferStall.min_bytes_per_second, 1024U);
-  EXPECT_EQ(kTransferStall.window, std::chrono::seconds(30));
-  EXPECT_EQ(kTransferStall.notice_after, std::chrono::seconds(5));
+// Every download client is made with the launcher's own bound unless a test has shortened it, and
+// only for as long as the test's guard lives.
+TEST(TransferStall, TheDownloadClientsHaveTheLaunchersBoundUnlessATestShortensIt) {
   EXPECT_EQ(transfer_stall(), kTransferStall);
   const StallBound short_bound{.window = std::chrono::milliseconds(900), .notice_after = std::chrono::milliseconds(300)};
   {

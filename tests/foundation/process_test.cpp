@@ -342,9 +342,7 @@ TEST(ProgramOpener, HandsTheTargetUnchangedAsTheOnlyArgument) {
   const fs::path target = dir / "a b; touch c";
   ASSERT_TRUE(program_opener("/usr/bin/touch")(target.string()));
   ASSERT_TRUE(appears(target));
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"a b; touch c"});
+  EXPECT_EQ(testing::folder_names(dir.path()), std::vector<std::string>{"a b; touch c"});
 }
 
 TEST(ProgramOpener, AMissingOpenerIsSaidPlainly) {

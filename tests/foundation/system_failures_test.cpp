@@ -249,5 +249,24 @@ TEST(SystemFailureTexts, AFileForAFolderOrAFolderForAFileNamesThePath) {
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
 }
 
+// A link that points nowhere where a folder should be (a folder that was moved or deleted, its
+// link left behind) is told as such, naming the link, where the system would only say that the
+// name exists.
+TEST(SystemFailureTexts, ALinkThatPointsNowhereWhereAFolderShouldBeIsNamed) {
+  const TempDir dir;
+  const fs::path link = dir / "backups";
+  fs::create_symlink(dir / "moved away", link);
+  const std::string expected =
+      "Klasör olması gereken yerde hiçbir yeri göstermeyen bir bağlantı var: " + link.string();
+  const std::pair<std::string, Status> cases[] = {
+      {"the folder itself", create_folders(link)},
+      {"a folder below it", create_folders(link / "profile")},
+      {"a record below it", write_atomic(link / "profile" / "x.json", "{}")},
+      {"a private record below it", write_atomic_private(link / "x.json", "{}")},
+  };
+  for (const auto& [what, made] : cases) EXPECT_EQ(text_of(made), expected) << what;
+  EXPECT_FALSE(fs::exists(dir / "moved away"));
+}
+
 }  // namespace
 }  // namespace zenvar

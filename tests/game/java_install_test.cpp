@@ -31,6 +31,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::Answer;
 using testing::FakeHttpsServer;
 using testing::ScopedHttpTestHooks;
@@ -110,13 +111,6 @@ class JavaInstallTest : public ::testing::Test {
 
   fs::path data() const { return dir_ / "data"; }
   fs::path runtimes() const { return data() / "runtimes"; }
-  std::vector<std::string> entries(const fs::path& folder) const {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::ranges::sort(names);
-    return names;
-  }
   std::vector<std::string> hosts_requested() const {
     std::vector<std::string> hosts;
     for (const auto& request : server_.requests()) hosts.push_back(request.host);
@@ -145,10 +139,10 @@ TEST_F(JavaInstallTest, InstallsTheReleaseInOneNewFolderAndFindsItAfterwards) {
   ASSERT_TRUE(installed) << installed.error().text();
   EXPECT_EQ(statuses_, (std::vector<std::string>{kDownloading, kPreparing}));
 
-  const std::vector<std::string> folders = entries(runtimes() / "17");
+  const std::vector<std::string> folders = folder_names(runtimes() / "17");
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(*installed, runtimes() / "17" / folders[0] / kTop / "bin" / "java");
-  EXPECT_EQ(entries(runtimes()), (std::vector<std::string>{"17", "java-17.tar.gz"}));
+  EXPECT_EQ(folder_names(runtimes()), (std::vector<std::string>{"17", "java-17.tar.gz"}));
 
   const fs::path top = runtimes() / "17" / folders[0] / kTop;
   EXPECT_NE(fs::status(*installed).permissions() & fs::perms::owner_exec, fs::perms::none);
@@ -180,7 +174,7 @@ TEST_F(JavaInstallTest, AKeptArchiveIsUnpackedAgainWithoutADownload) {
   ASSERT_TRUE(again) << again.error().text();
   EXPECT_EQ(hosts_requested(), (std::vector<std::string>{"api.adoptium.net", "github.com",
                                                          "objects.githubusercontent.com", "api.adoptium.net"}));
-  EXPECT_EQ(entries(runtimes() / "17").size(), 1u);
+  EXPECT_EQ(folder_names(runtimes() / "17").size(), 1u);
 }
 
 TEST_F(JavaInstallTest, AnswersWithoutATrustedLinkAndDigestAreRefusedBeforeAnyDownload) {
@@ -217,7 +211,7 @@ TEST_F(JavaInstallTest, AnswersWithoutATrustedLinkAndDigestAreRefusedBeforeAnyDo
     EXPECT_EQ(installed.error().text(), c.error) << c.answer;
   }
   EXPECT_EQ(hosts_requested(), std::vector<std::string>(cases.size(), "api.adoptium.net"));
-  EXPECT_EQ(entries(runtimes()), std::vector<std::string>{});
+  EXPECT_EQ(folder_names(runtimes()), std::vector<std::string>{});
 }
 
 TEST_F(JavaInstallTest, AFailedQueryOrDownloadEndsTheInstallation) {
@@ -258,7 +252,7 @@ TEST_F(JavaInstallTest, CancellingDuringTheDownloadKeepsTheVerifiedArchiveForThe
   const auto kept = install();
   EXPECT_EQ(kept.error().text(), "Java kurulumu iptal edildi. Doğrulanmış arşiv sonraki deneme için saklandı.");
   EXPECT_EQ(kept.error().kind(), ErrorKind::Cancelled);
-  EXPECT_EQ(entries(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
+  EXPECT_EQ(folder_names(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
 
   cancel_ = false;
   auto installed = install();
@@ -275,7 +269,7 @@ TEST_F(JavaInstallTest, CancellingOnceTheArchiveIsVerifiedRemovesTheStagingFolde
   });
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error().text(), "Java kurulumu iptal edildi.");
-  EXPECT_EQ(entries(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
+  EXPECT_EQ(folder_names(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
   EXPECT_FALSE(fs::exists(runs));
 }
 
@@ -301,14 +295,14 @@ TEST_F(JavaInstallTest, CancellingDuringTheUnpackingStopsItAndTheNextInstallatio
     EXPECT_EQ(installed.error().text(), "Java kurulumu iptal edildi.");
   }
   EXPECT_EQ(statuses_, (std::vector<std::string>{kDownloading, kPreparing}));
-  EXPECT_EQ(entries(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
+  EXPECT_EQ(folder_names(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
   EXPECT_FALSE(fs::exists(runs));
 
   cancel_ = false;
   auto installed = install();
   ASSERT_TRUE(installed) << installed.error().text();
-  EXPECT_EQ(entries(runtimes()), (std::vector<std::string>{"17", "java-17.tar.gz"}));
-  EXPECT_EQ(entries(runtimes() / "17").size(), 1u);
+  EXPECT_EQ(folder_names(runtimes()), (std::vector<std::string>{"17", "java-17.tar.gz"}));
+  EXPECT_EQ(folder_names(runtimes() / "17").size(), 1u);
   EXPECT_EQ(fs::file_size(installed->parent_path().parent_path() / "lib" / "large"), 4u * 1024 * 1024);
   EXPECT_TRUE(fs::exists(runs));
   EXPECT_EQ(hosts_requested(), (std::vector<std::string>{"api.adoptium.net", "github.com",
@@ -329,7 +323,7 @@ TEST_F(JavaInstallTest, AStagingFolderAKilledInstallationLeftGoesAtTheNextStartA
     EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGSYS) << ended;
   };
   const auto staging_folders = [this] {
-    std::vector<std::string> found = entries(runtimes());
+    std::vector<std::string> found = folder_names(runtimes());
     std::erase_if(found, [](const std::string& name) { return !name.starts_with(".staging-"); });
     return found;
   };
@@ -353,7 +347,7 @@ TEST_F(JavaInstallTest, AStagingFolderAKilledInstallationLeftGoesAtTheNextStartA
   std::vector<std::string> expected = kept;
   expected.push_back("java-17.tar.gz");
   std::ranges::sort(expected);
-  EXPECT_EQ(entries(runtimes()), expected);
+  EXPECT_EQ(folder_names(runtimes()), expected);
   EXPECT_TRUE(fs::exists(dir_ / "elsewhere" / "keep"));
 
   install_killed_while_unpacking();
@@ -362,8 +356,8 @@ TEST_F(JavaInstallTest, AStagingFolderAKilledInstallationLeftGoesAtTheNextStartA
   ASSERT_TRUE(installed) << installed.error().text();
   expected.push_back("17");
   std::ranges::sort(expected);
-  EXPECT_EQ(entries(runtimes()), expected);
-  EXPECT_EQ(entries(runtimes() / "17").size(), 1u);
+  EXPECT_EQ(folder_names(runtimes()), expected);
+  EXPECT_EQ(folder_names(runtimes() / "17").size(), 1u);
 }
 
 TEST_F(JavaInstallTest, ArchivesThatHoldNoUsableJavaLeaveOnlyTheArchive) {
@@ -389,7 +383,7 @@ TEST_F(JavaInstallTest, ArchivesThatHoldNoUsableJavaLeaveOnlyTheArchive) {
     auto installed = install();
     ASSERT_FALSE(installed) << c.name;
     EXPECT_EQ(installed.error().text(), c.error) << c.name;
-    EXPECT_EQ(entries(runtimes()), std::vector<std::string>{"java-17.tar.gz"}) << c.name;
+    EXPECT_EQ(folder_names(runtimes()), std::vector<std::string>{"java-17.tar.gz"}) << c.name;
   }
   EXPECT_FALSE(fs::exists(data() / "escaped"));
 }

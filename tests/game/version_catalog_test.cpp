@@ -141,6 +141,8 @@ TEST_F(VersionCatalogTest, MissingOrUnplainValidatorsAreStoredAsNullAndNotSent) 
   EXPECT_EQ(read_file_text(manifest_file()), kOtherManifest);
 }
 
+// "Not modified" keeps the cached list only as the answer to a request that named it by a stored
+// validator; to a request without one it is an answer without a list, and the cache stays as it is.
 TEST_F(VersionCatalogTest, EachStoredValidatorIsUsedOnlyWhenItIsAString) {
   struct Case {
     const char* validators;
@@ -151,6 +153,7 @@ TEST_F(VersionCatalogTest, EachStoredValidatorIsUsedOnlyWhenItIsAString) {
       {R"({"etag":5,"modified":"Mon, 01 Apr 2024 00:00:00 GMT"})", std::nullopt, "Mon, 01 Apr 2024 00:00:00 GMT"},
       {R"({"etag":"\"x\"","modified":null})", "\"x\"", std::nullopt},
       {R"({"etag":"\"x\""})", "\"x\"", std::nullopt},
+      {R"({"etag":null,"modified":null})", std::nullopt, std::nullopt},
       {R"(["\"x\"","Mon"])", std::nullopt, std::nullopt},
       {"not json", std::nullopt, std::nullopt},
   };
@@ -158,9 +161,18 @@ TEST_F(VersionCatalogTest, EachStoredValidatorIsUsedOnlyWhenItIsAString) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.validators);
     cache(kManifest, test.validators);
-    ASSERT_TRUE(fetch_version_manifest(data()));
+    const Status fetched = fetch_version_manifest(data());
     EXPECT_EQ(last_request().header("if-none-match"), test.if_none_match);
     EXPECT_EQ(last_request().header("if-modified-since"), test.if_modified_since);
+    if (test.if_none_match || test.if_modified_since) {
+      EXPECT_TRUE(fetched) << fetched.error().text();
+    } else {
+      ASSERT_FALSE(fetched);
+      EXPECT_EQ(fetched.error().text(),
+                std::string("Yanıt okunamadı (") + kAddress + "): JSON metni yarıda kesilmiş (satır 1, sütun 0)");
+    }
+    EXPECT_EQ(read_file_text(manifest_file()), kManifest);
+    EXPECT_EQ(read_file_text(validators_file()), test.validators);
   }
 }
 
@@ -485,7 +497,7 @@ class SignallingEmitter final : public EventEmitter {
 };
 
 TEST_F(CatalogRefreshTest, TheDetachedThreadOwnsTheEmitterUntilItEnds) {
-  write_file(manifest_file(), kOtherManifest);
+  cache(kOtherManifest, R"({"etag":"\"v1\"","modified":null})");
   serve(Answer{.status = 304});
   std::promise<std::string> emitted;
   std::promise<void> released;

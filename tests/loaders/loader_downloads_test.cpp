@@ -7,6 +7,7 @@
 
 #include "foundation/digest.h"
 #include "loaders/fabric_profile.h"
+#include "loaders/fabric_services.h"
 #include "loaders/optifine_install.h"
 #include "support/fake_https_server.h"
 #include "support/temp_dir.h"
@@ -77,12 +78,26 @@ TEST_F(FabricProfileDownload, CompletesTheDigestsCachesThemAndFallsBackToTheCach
   ASSERT_TRUE(fetch());
   EXPECT_EQ(digest_requests(), 1u);
 
-  fs::remove(cache());
-  auto offline = fetch();
-  ASSERT_FALSE(offline);
-  EXPECT_TRUE(offline.error().message().starts_with("Fabric profili alınamadı ve önbellek yok: Sunucu HTTP 503"))
-      << offline.error().text();
-  ASSERT_NE(offline.error().cause(), nullptr);
+}
+
+// Without a cached copy, the failure is the fetch's, whole: the cache's absence is said by the
+// text itself, and a refused answer keeps its reason.
+TEST_F(FabricProfileDownload, WithoutACacheTheFetchsFailureIsTheCause) {
+  const std::string address = "https://meta.fabricmc.net" + std::string(kProfilePath);
+  const std::pair<Answer, std::string> cases[] = {
+      {Answer{.status = 503}, "Sunucu HTTP 503 Service Unavailable yanıtı verdi (" + address + ")"},
+      {Answer{.body = std::string(kFabricAnswerCap + 1, ' ')},
+       "Yanıt okunamadı (" + address + "): Fabric yanıtı çok büyük."},
+  };
+  for (const auto& [answer, cause] : cases) {
+    SCOPED_TRACE(cause);
+    server_.on("meta.fabricmc.net", kProfilePath, answer);
+    auto offline = fetch();
+    ASSERT_FALSE(offline);
+    EXPECT_EQ(offline.error().text(), "Fabric profili alınamadı ve önbellek yok: " + cause);
+    EXPECT_EQ(offline.error().message(), "Fabric profili alınamadı ve önbellek yok");
+    EXPECT_FALSE(fs::exists(cache()));
+  }
 }
 
 // Every refusal of a library's digest file names the file and its address.
@@ -92,8 +107,8 @@ TEST_F(FabricProfileDownload, RefusesWhatDoesNotFit) {
     std::function<void()> serve;
     std::string error;
   };
-  const std::string digest_file =
-      "fabric-loader-0.16.10.jar.sha1 indirilemedi (https://maven.fabricmc.net" + std::string(kLoaderJar) + ".sha1): ";
+  const std::string digest_address = "https://maven.fabricmc.net" + std::string(kLoaderJar) + ".sha1";
+  const std::string digest_file = "fabric-loader-0.16.10.jar.sha1 indirilemedi (" + digest_address + "): ";
   const Case cases[] = {
       {"a profile for another loader version",
        [&] {
@@ -110,13 +125,13 @@ TEST_F(FabricProfileDownload, RefusesWhatDoesNotFit) {
        digest_file + "Fabric SHA-1 özeti geçersiz."},
       {"a digest file of 513 bytes",
        [&] { server_.on("maven.fabricmc.net", std::string(kLoaderJar) + ".sha1", Answer{.body = std::string(513, 'a')}); },
-       digest_file + "Fabric özet dosyası çok büyük."},
+       "fabric-loader-0.16.10.jar.sha1: sunucu beklenenden büyük bir dosya gönderdi (" + digest_address + ")."},
       {"a digest file that is no text",
        [&] { server_.on("maven.fabricmc.net", std::string(kLoaderJar) + ".sha1", Answer{.body = "\xff\xfe"}); },
        digest_file + "Yanıt geçerli UTF-8 değil."},
       {"a digest file that is not there",
        [&] { server_.on("maven.fabricmc.net", std::string(kLoaderJar) + ".sha1", Answer{.status = 404}); },
-       "Sunucu HTTP 404 Not Found yanıtı verdi (https://maven.fabricmc.net" + std::string(kLoaderJar) + ".sha1)"},
+       "fabric-loader-0.16.10.jar.sha1 indirilemedi: Sunucu HTTP 404 Not Found yanıtı verdi (" + digest_address + ")"},
       {"a cancelled operation", [&] { cancel_ = true; }, "İşlem iptal edildi."},
   };
   for (const Case& c : cases) {
@@ -221,13 +236,33 @@ TEST_F(OptiFineDownload, TheInstallerIsCappedAt64MiBAndStopsOnCancel) {
   fs::remove(staging_ / "OptiFine.jar");
   // Neither a file too large nor a cancelled download leaves a piece of itself.
   serve(over);
-  EXPECT_EQ(install().error().text(), "OptiFine.jar indirilemedi (https://optifine-files.example.net/download/" +
-                                          testing::pattern_digest("sha1", over.size()) +
-                                          "/OptiFine.jar): OptiFine dosyası çok büyük.");
+  EXPECT_EQ(install().error().text(), "OptiFine.jar: sunucu beklenenden büyük bir dosya gönderdi "
+                                      "(https://optifine-files.example.net/download/" +
+                                          testing::pattern_digest("sha1", over.size()) + "/OptiFine.jar).");
   EXPECT_TRUE(fs::is_empty(staging_.path()));
   cancel_ = true;
   EXPECT_EQ(install().error().text(), "İşlem iptal edildi.");
   EXPECT_TRUE(fs::is_empty(staging_.path()));
+}
+
+// A download that does not get through says which file it was, as every other download does.
+TEST_F(OptiFineDownload, AFailedDownloadNamesTheFile) {
+  const std::string path = "/download/" + std::string(40, 'a') + "/OptiFine.jar";
+  const std::string address = "https://optifine-files.example.net" + path;
+  redirect("/optifine/1.20.1/HD_U/I6", address);
+  const testing::ScopedTransferStall short_stall(
+      StallBound{.window = std::chrono::milliseconds(300), .notice_after = std::chrono::milliseconds(100)});
+  const std::pair<Answer, std::string> cases[] = {
+      {Answer{.status = 404}, "Sunucu HTTP 404 Not Found yanıtı verdi (" + address + ")"},
+      {Answer{.body = Body::pattern(1024), .body_delay = std::chrono::minutes(10)},
+       "Bağlantı durdu; sunucudan yeterli veri gelmiyor (" + address + ")"},
+  };
+  for (const auto& [answer, cause] : cases) {
+    SCOPED_TRACE(cause);
+    server_.on("optifine-files.example.net", path, answer);
+    EXPECT_EQ(install().error().text(), "OptiFine.jar indirilemedi: " + cause);
+    EXPECT_TRUE(fs::is_empty(staging_.path()));
+  }
 }
 
 }  // namespace

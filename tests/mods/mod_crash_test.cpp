@@ -36,6 +36,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 
 // What the child does before it applies the plan.
 using ChildSetup = std::function<void(ModStatusCallback& status)>;

@@ -17,6 +17,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::ids_of;
 using testing::write_file;
 
@@ -171,13 +172,13 @@ TEST_F(ModInstallTest, BadInstallsLeaveTheModsFolderAndManifestAsTheyWere) {
       {"No such file or directory: " + (mods_dir() / "lantern-lib-1.0.0.jar").string(),
        [&] { fs::rename(mods_dir() / "lantern-lib-1.0.0.jar", game_dir() / "aside.jar"); },
        [&] { fs::rename(game_dir() / "aside.jar", mods_dir() / "lantern-lib-1.0.0.jar"); }},
-      {"Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.: " + glowworm_refused + "Mod sağlama toplamı doğrulanamadı.",
+      {"Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı: " + glowworm_refused + "Mod sağlama toplamı doğrulanamadı.",
        [&] {
          server_.on("cdn.modrinth.com", "/data/GlwHud01/versions/GlH120F1/glowworm-hud-1.0.0.jar",
                     testing::Answer{.body = testing::Body::pattern(23'456, 1)});
        },
        [&] { serve_mod_sets(server_); }},
-      {"Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.: " + glowworm_refused + "Mod dosyası eksik indirildi.",
+      {"Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı: " + glowworm_refused + "Mod dosyası eksik indirildi.",
        [&] {
          server_.on("cdn.modrinth.com", "/data/GlwHud01/versions/GlH120F1/glowworm-hud-1.0.0.jar",
                     testing::Answer{.body = testing::Body::pattern(23'455, 1)});
@@ -225,7 +226,7 @@ TEST_F(ModInstallTest, TheSameModTwiceIsWarnedAboutAndRefused) {
         << folder.moment;
     const Status applied = apply(planned);
     EXPECT_EQ(applied ? "" : applied.error().text(),
-              "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.: Aynı mod iki kez kurulamaz: "
+              "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı: Aynı mod iki kez kurulamaz: "
               "lantern-2.0.jar ile " + folder.present + " aynı mod kimliğini (lantern) taşıyor.")
         << folder.moment;
     EXPECT_EQ(mods_names(), names_before) << folder.moment;
@@ -261,7 +262,7 @@ TEST_F(ModInstallTest, CancellingBetweenFilesRollsBack) {
     if (text.ends_with("glowworm-hud-1.0.0.jar")) cancel_ = true;
   };
   const Status applied = apply(planned);
-  EXPECT_EQ(applied.error().text(), "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.: İşlem iptal edildi.");
+  EXPECT_EQ(applied.error().text(), "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı: İşlem iptal edildi.");
   EXPECT_EQ(folder_names(game_dir()), std::vector<std::string>{"mods"});
   EXPECT_TRUE(mods_names().empty());
 }

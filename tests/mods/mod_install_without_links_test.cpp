@@ -34,12 +34,14 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::CallAction;
 using testing::kKillAtCall;
 using testing::SyscallRefusal;
 using testing::WatchedRun;
 
-constexpr std::string_view kInstallFailed = "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.";
+// Joined to its cause without its full stop.
+constexpr std::string_view kInstallFailed = "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı: ";
 
 // The settled state of a profile: its manifest's mods and the names in its mods folder.
 struct Settled {
@@ -229,11 +231,36 @@ TEST_F(ModInstallWithoutHardLinks, OtherLinkFailuresEndTheInstallNamingTheFile) 
   install.prepare();
   const WatchedRun refused = run(install, testing::hard_links_refused(EACCES));
   EXPECT_EQ(refused.ended, 101);
-  EXPECT_TRUE(refused.failure.starts_with(std::string(kInstallFailed) + ": Erişim izni yok: " + game_dir().string() +
+  EXPECT_TRUE(refused.failure.starts_with(std::string(kInstallFailed) + "Erişim izni yok: " + game_dir().string() +
                                           "/.mods-install-"))
       << refused.failure;
   EXPECT_TRUE(refused.failure.ends_with("/firefly-paths-2.0.0.jar")) << refused.failure;
   EXPECT_EQ(settle(game_dir(), "refused"), install.before);
+}
+
+// What an install killed after some of its moves leaves, as the next start finds it: the record of
+// the entries it was moving in, and files under their names in the mods folder. Only a file that
+// the record shows was moved in (its staged copy is gone) and that is still the recorded mod goes;
+// a player's file under a recorded name, one whose staged copy is still there, and one that the
+// manifest names all stay.
+TEST_F(ModInstallWithoutHardLinks, RecoveryRemovesOnlyTheFilesItsRecordShowsItMovedIn) {
+  const fs::path staging = game_dir() / ".mods-install-0f8fad5b-d9cb-469f-a165-70867728950e";
+  const InstalledModEntry moved = testing::write_managed_mod(game_dir(), "Moved001", "moved.jar", "the moved mod");
+  const InstalledModEntry replaced = testing::write_managed_mod(game_dir(), "Plyr0001", "players.jar", "the recorded mod");
+  testing::write_file(mods_dir() / "players.jar", "the player's own");
+  const InstalledModEntry staged = testing::write_managed_mod(game_dir(), "Stagd001", "staged.jar", "the staged mod");
+  testing::write_file(staging / "staged.jar", "the staged mod");
+  const InstalledModEntry named = testing::write_managed_mod(game_dir(), "Named001", "named.jar", "the named mod");
+  ASSERT_TRUE(record_mods_moving_in(staging, {moved, replaced, staged, named}));
+
+  {
+    const auto lock = lock_mod_manifests();
+    const Status recovered = recover_interrupted_mod_changes(game_dir(), {named});
+    ASSERT_TRUE(recovered) << recovered.error().text();
+  }
+  EXPECT_EQ(folder_names(mods_dir()), (std::vector<std::string>{"named.jar", "players.jar", "staged.jar"}));
+  EXPECT_EQ(testing::read_file_text(mods_dir() / "players.jar"), "the player's own");
+  EXPECT_FALSE(fs::exists(staging));
 }
 
 // A file that a player puts under a planned name while the install downloads is never replaced:

@@ -28,16 +28,9 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::NoHardLinks;
 using testing::TempDir;
-
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::ranges::sort(names);
-  return names;
-}
 
 constexpr std::string_view kProject = "FrflyPt1";
 constexpr std::string_view kFileName = "firefly-paths-2.0.0.jar";
@@ -62,7 +55,7 @@ class ModSwitchWithoutHardLinks : public ::testing::Test {
     EXPECT_TRUE(entries) << moment << ": " << entries.error().text();
     if (!entries || entries->size() != 1) return std::nullopt;
     const InstalledModEntry& entry = entries->front();
-    EXPECT_EQ(names_in(game_ / "mods"),
+    EXPECT_EQ(folder_names(game_ / "mods"),
               std::vector<std::string>{disabled_name(game_, entry).filename().string()})
         << moment;
     EXPECT_TRUE(verify_mod_hash(disabled_name(game_, entry), entry.sha512, entry.sha1)) << moment;
@@ -129,7 +122,56 @@ TEST_F(ModSwitchWithoutHardLinks, OtherLinkFailuresNameTheFileAndChangeNothing) 
   EXPECT_EQ(switched.ended, 101);
   EXPECT_EQ(switched.failure, "Erişim izni yok: " + (game_ / "mods" / kFileName).string());
   EXPECT_EQ(testing::read_file_text(manifest_path(game_)), before);
-  EXPECT_EQ(names_in(game_ / "mods"), std::vector<std::string>{std::string(kFileName)});
+  EXPECT_EQ(folder_names(game_ / "mods"), std::vector<std::string>{std::string(kFileName)});
+}
+
+// Where the file system makes neither no-replace renames nor hard links, a file moves by copy:
+// a launcher killed inside such a move leaves the whole file beside the start of its copy (empty,
+// cut or whole) under the name it was going to. Recovery drops that copy and keeps the whole
+// file under the manifest's name, whichever change was moving it: a switch or its undoing, the
+// move back of an unfinished removal, the move in of an unfinished install.
+TEST_F(ModSwitchWithoutHardLinks, AMoveByCopyStoppedHalfWaySettlesToTheManifest) {
+  const std::string enabled_name(kFileName);
+  const std::string disabled_name = enabled_name + ".disabled";
+  const std::vector<std::string> copies{"", kJar.substr(0, kJar.size() / 2), kJar};
+  for (const bool enabled : {true, false}) {
+    const std::string& named = enabled ? enabled_name : disabled_name;
+    const std::string& other = enabled ? disabled_name : enabled_name;
+    for (const std::string& copy : copies) {
+      // A switch stopped on its way to the other name, and its undoing stopped on its way back.
+      for (const bool towards_other : {true, false}) {
+        const std::string moment = std::string(enabled ? "enabled" : "disabled") + ", copy of " +
+                                   std::to_string(copy.size()) + " bytes " +
+                                   (towards_other ? "at the other name" : "at the manifest's name");
+        start_with(enabled);
+        testing::write_file(game_ / "mods" / (towards_other ? other : named), copy);
+        if (!towards_other) testing::write_file(game_ / "mods" / other, kJar);
+        EXPECT_EQ(settled(moment), enabled) << moment;
+      }
+      // A removal's move back stopped half way.
+      start_with(enabled);
+      const fs::path removal = game_ / ".mods-remove-5d1c6a43-3f8e-4b7a-9c2d-1e0f4a5b6c7d";
+      testing::write_file(removal / named, kJar);
+      testing::write_file(game_ / "mods" / named, copy);
+      EXPECT_EQ(settled("a removal's move back, copy of " + std::to_string(copy.size()) + " bytes"), enabled);
+      EXPECT_FALSE(fs::exists(removal));
+    }
+  }
+
+  // An install's move in stopped half way, with the mod it was installing recorded.
+  const std::string other_jar = "glowworm hud, version 1.0.0";
+  for (const std::string& copy : {std::string(), other_jar.substr(0, 5), other_jar}) {
+    start_with(true);
+    const fs::path install = game_ / ".mods-install-5d1c6a43-3f8e-4b7a-9c2d-1e0f4a5b6c7d";
+    TempDir elsewhere;
+    const InstalledModEntry incoming =
+        testing::write_managed_mod(elsewhere.path(), "GlwHud01", "glowworm-hud-1.0.0.jar", other_jar, true);
+    ASSERT_TRUE(record_mods_moving_in(install, {incoming}));
+    testing::write_file(install / incoming.filename, other_jar);
+    testing::write_file(game_ / "mods" / incoming.filename, copy);
+    EXPECT_EQ(settled("an install's move in, copy of " + std::to_string(copy.size()) + " bytes"), true);
+    EXPECT_FALSE(fs::exists(install));
+  }
 }
 
 }  // namespace

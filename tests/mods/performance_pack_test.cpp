@@ -18,6 +18,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::ids_of;
 using testing::kPerformancePackGameVersion;
 using testing::read_file_text;

@@ -103,8 +103,9 @@ TEST(MemoryCredentialStore, KeepsLongSecretsAndRefusesNonTextWithoutNamingIt) {
   ASSERT_TRUE(store->write(target, long_secret));
   auto not_text = store->write(target, "secret-\xFF");
   ASSERT_FALSE(not_text);
-  EXPECT_EQ(not_text.error().text(), std::string(kNotStorableText) +
-                                         ": Attribute 'secret' is not valid text for platform secure storage");
+  EXPECT_EQ(not_text.error().text(),
+            "Bu bilgi masaüstünün anahtarlığında saklanamaz: Attribute 'secret' is not valid text for platform secure "
+            "storage");
   EXPECT_FALSE(store->write(target, std::string("secret\0nul", 11)));
   EXPECT_EQ(store->read(target).value(), long_secret);  // left as it was
 }
@@ -153,7 +154,9 @@ TEST(SecretServiceStoreWithoutService, FailsClearlyAndKeepsNothingElsewhere) {
   auto store = make_secret_service_store();
   const CredentialEntry target = entry("ZenvarLauncher.Test", "0f8fad5b-d9cb-469f-a165-70867728950e");
 
-  const std::string unavailable = std::string(kKeyringUnavailableText) + ": ";
+  const std::string unavailable =
+      "Masaüstünün anahtarlığı (Secret Service) kullanılamıyor. Oturumlar ve anahtarlar yalnızca orada saklanır; "
+      "anahtarlığı çalışan bir masaüstü oturumunda yeniden deneyin: ";
   auto written = store->write(target, "never-stored-secret");
   ASSERT_FALSE(written);
   EXPECT_TRUE(written.error().text().starts_with(unavailable)) << written.error().text();
@@ -178,7 +181,8 @@ TEST(SecretServiceStoreWithoutService, NeverStartsASessionBus) {
   const testing::ScopedEnv path("PATH", (folder / "bin").string());
 
   auto store = make_secret_service_store();
-  expect_every_operation_fails(*store, std::string(kKeyringUnavailableText) + ": " + std::string(kNoSessionBusText));
+  expect_every_operation_fails(*store, "Masaüstünün anahtarlığı (Secret Service) kullanılamıyor. Oturumlar ve anahtarlar yalnızca orada saklanır; "
+                                   "anahtarlığı çalışan bir masaüstü oturumunda yeniden deneyin: " + std::string(kNoSessionBusText));
   EXPECT_FALSE(session_bus_usable());
   EXPECT_FALSE(fs::exists(marker));
 }

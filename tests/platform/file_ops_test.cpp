@@ -1,5 +1,6 @@
 #include "platform/file_ops.h"
 
+#include <signal.h>
 #include <sys/syscall.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "support/call_watch.h"
+#include "support/no_hard_links.h"
 #include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 
@@ -17,9 +24,13 @@ namespace zenvar::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CallAction;
+using testing::kKillAtCall;
 using testing::read_file_text;
 using testing::SyscallRefusal;
 using testing::TempDir;
+using testing::WatchedCall;
+using testing::WatchedRun;
 using testing::write_file;
 
 // The flagged rename refused as a file system without rename flags answers.
@@ -104,7 +115,7 @@ TEST(RenameNoReplace, FallsBackToAHardLinkWhereRenameFlagsAreRefused) {
   }
 }
 
-TEST(RenameNoReplace, FallsBackToACheckedRenameWhereHardLinksAreRefusedToo) {
+TEST(RenameNoReplace, FallsBackToACopyWhereHardLinksAreRefusedToo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const int error : {EINVAL, ENOSYS, EOPNOTSUPP}) {
     SCOPED_TRACE(std::strerror(error));
@@ -139,6 +150,179 @@ TEST(RenameNoReplace, WorksOnTmpfs) {
   const std::string broken = check_publishing(root);
   fs::remove_all(root, error);
   EXPECT_EQ(broken, "");
+}
+
+// The three ways a file is moved: with the no-replace flag, by a hard link where the flag is
+// refused, and by a copy where hard links are refused too.
+struct MoveWay {
+  std::string name;
+  std::vector<SyscallRefusal> refusals;
+};
+
+std::vector<MoveWay> move_ways() {
+  std::vector<SyscallRefusal> last_resort = hard_links_refused();
+  last_resort.push_back(flagged_rename_refused(EINVAL));
+  return {{"the no-replace flag", {}},
+          {"a hard link", {flagged_rename_refused(EINVAL)}},
+          {"a copy", std::move(last_resort)}};
+}
+
+Status move(const fs::path& from, const fs::path& to) {
+  if (auto moved = rename_no_replace(from, to); !moved) return fail(moved.error().message());
+  return {};
+}
+
+bool names(const WatchedCall& call, const fs::path& path) { return call.path == path || call.to == path; }
+
+// Where `calls` hold the first call that names `path`.
+std::size_t first_call_naming(const std::vector<WatchedCall>& calls, const fs::path& path) {
+  const auto found = std::ranges::find_if(calls, [&](const WatchedCall& call) { return names(call, path); });
+  return static_cast<std::size_t>(found - calls.begin());
+}
+
+// Another program (a sync client, a file manager, the player) that writes the target at the last
+// moment before a staged mod is moved there keeps its file: whichever call takes the name
+// refuses it, and the staged file stays.
+void expect_file_written_just_before_the_move_kept(const fs::path& root, const std::vector<SyscallRefusal>& refusals) {
+  const fs::path from = root / ".mods-install-1" / "sodium.jar";
+  const fs::path to = root / "mods" / "sodium.jar";
+  const auto prepare = [&] {
+    fs::remove(to);
+    write_file(from, "staged jar");
+    fs::create_directories(to.parent_path());
+  };
+  prepare();
+  const WatchedRun whole = testing::run_watched(nullptr, refusals, {}, [&] { return move(from, to); });
+  ASSERT_EQ(whole.ended, 100) << whole.failure;
+  // The last call that names the target is the one that takes its name (the calls before it,
+  // such as a hard link the file system refuses, leave it free).
+  const auto last = std::ranges::find_if(whole.calls.rbegin(), whole.calls.rend(),
+                                         [&](const WatchedCall& call) { return names(call, to); });
+  ASSERT_NE(last, whole.calls.rend());
+  const auto taking = static_cast<std::size_t>(whole.calls.rend() - last) - 1;
+
+  prepare();
+  const CallAction written_first{.index = taking, .error = testing::kLetCall, .first = [&] {
+                                   write_file(to, "the player's own");
+                                 }};
+  const WatchedRun refused = testing::run_watched(nullptr, refusals, {written_first}, [&] { return move(from, to); });
+  EXPECT_EQ(refused.ended, 101) << testing::describe(whole.calls[taking]);
+  EXPECT_EQ(refused.failure, std::make_error_code(std::errc::file_exists).message());
+  EXPECT_EQ(read_file_text(to), "the player's own");
+  EXPECT_EQ(read_file_text(from), "staged jar");
+}
+
+TEST(RenameNoReplace, AFileWrittenJustBeforeTheMoveIsNeverReplaced) {
+  for (const MoveWay& way : move_ways()) {
+    SCOPED_TRACE(way.name);
+    TempDir dir;
+    expect_file_written_just_before_the_move_kept(dir.path(), way.refusals);
+  }
+}
+
+// The same on a real file system without hard links (FAT, or exFAT through FUSE, where the
+// no-replace flag is refused too), with the flag refused wherever the file system makes it.
+TEST(RenameNoReplace, AFileWrittenJustBeforeTheMoveIsNeverReplacedWithoutHardLinks) {
+  TempDir dir;
+  const testing::NoHardLinks file_system(dir / "drive", dir / "drive.img");
+  SCOPED_TRACE(file_system.where());
+  std::vector<SyscallRefusal> refusals = file_system.refusals();
+  refusals.push_back(flagged_rename_refused(EINVAL));
+  expect_file_written_just_before_the_move_kept(dir / "drive" / "written", refusals);
+  EXPECT_EQ(check_publishing(dir / "drive" / "moved"), "");
+}
+
+// A move by copy stopped at any of its steps (a kill -9, a power cut) leaves the source whole
+// and, under the target's name, nothing or the start of the copy; undoing the move takes that
+// away, and the move then goes through as if it had never begun.
+TEST(RenameNoReplace, AMoveByCopyStoppedAtAnyStepIsUndoneAndMadeAgain) {
+  TempDir dir;
+  const fs::path from = dir / "staging" / "sodium.jar";
+  const fs::path to = dir / "mods" / "sodium.jar";
+  std::string content(600 * 1024, '\0');  // more than one piece of the copy
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 23);
+  const auto prepare = [&] {
+    fs::remove(to);
+    write_file(from, content);
+    fs::create_directories(to.parent_path());
+  };
+  const std::vector<SyscallRefusal> copying = move_ways().back().refusals;
+  prepare();
+  const WatchedRun whole = testing::run_watched(nullptr, copying, {}, [&] { return move(from, to); });
+  ASSERT_EQ(whole.ended, 100) << whole.failure;
+  const std::size_t creating = first_call_naming(whole.calls, to);
+  const std::size_t removing = first_call_naming(whole.calls, from);
+  ASSERT_LT(creating, removing);
+  ASSERT_LT(removing, whole.calls.size());
+
+  const auto with = [&](SyscallRefusal killed) {
+    std::vector<SyscallRefusal> refusals{killed};
+    refusals.insert(refusals.end(), copying.begin(), copying.end());
+    return refusals;
+  };
+  // The watcher kills with SIGKILL; the kernel's filter kills at a call of a kind with SIGSYS.
+  struct Moment {
+    std::string name;
+    std::vector<SyscallRefusal> refusals;
+    std::vector<CallAction> actions;
+    int signal;
+    std::optional<std::string> left;  // what the target's name holds then
+  };
+  const Moment moments[] = {
+      {"before the target is created", copying, {{creating, kKillAtCall}}, SIGKILL, std::nullopt},
+      {"at the copy's first write", with({SYS_write, kKillAtCall, {}}), {}, SIGSYS, ""},
+      {"once the copy is written", with({SYS_fsync, kKillAtCall, {}}), {}, SIGSYS, content},
+      {"once the copy is durable, before the source goes", copying, {{removing, kKillAtCall}}, SIGKILL, content},
+  };
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.name);
+    prepare();
+    const WatchedRun killed =
+        testing::run_watched(nullptr, moment.refusals, moment.actions, [&] { return move(from, to); });
+    EXPECT_EQ(killed.ended, moment.signal) << killed.failure;
+    EXPECT_EQ(read_file_text(from), content);
+    const bool there = fs::exists(fs::symlink_status(to));
+    EXPECT_EQ(there ? std::optional(read_file_text(to)) : std::nullopt, moment.left);
+    EXPECT_EQ(is_copy_left_by_move(from, to), there);
+    EXPECT_TRUE(undo_interrupted_move(from, to));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(to)));
+    const WatchedRun again = testing::run_watched(nullptr, copying, {}, [&] { return move(from, to); });
+    EXPECT_EQ(again.ended, 100) << again.failure;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(from)));
+    EXPECT_EQ(read_file_text(to), content);
+  }
+}
+
+// Only the start of the source (all of it included) is a copy that a stopped move left; a
+// file of other content, a longer one, a second name of the source itself, a link or a folder
+// is somebody's own and stays.
+TEST(RenameNoReplace, OnlyTheStartOfTheSourceCountsAsACopyLeftByAMove) {
+  TempDir dir;
+  const fs::path from = dir / "staging" / "sodium.jar";
+  const std::string content = "PK\x03\x04 the staged jar's bytes";
+  write_file(from, content);
+  const fs::path to = dir / "mods" / "sodium.jar";
+  const std::pair<std::string, std::function<void()>> cases[] = {
+      {"", [&] { write_file(to, ""); }},
+      {"", [&] { write_file(to, content.substr(0, 9)); }},
+      {"", [&] { write_file(to, content); }},
+      {"other", [&] { write_file(to, "PK\x03\x04 the player's own"); }},
+      {"other", [&] { write_file(to, content + "!"); }},
+      {"other", [&] { fs::create_hard_link(from, to); }},
+      {"other", [&] { fs::create_symlink(from, to); }},
+      {"other", [&] { fs::create_directory(to); }},
+  };
+  for (const auto& [kept, make] : cases) {
+    fs::remove_all(to);
+    fs::create_directories(to.parent_path());
+    make();
+    const std::string made = fs::is_regular_file(fs::symlink_status(to)) ? read_file_text(to) : "(not a file)";
+    SCOPED_TRACE(made);
+    EXPECT_EQ(is_copy_left_by_move(from, to), kept.empty());
+    EXPECT_TRUE(undo_interrupted_move(from, to));
+    EXPECT_EQ(fs::exists(fs::symlink_status(to)), !kept.empty());
+    EXPECT_EQ(read_file_text(from), content);
+  }
 }
 
 TEST(FileLock, TellsALockHeldElsewhereFromAFileThatCannotBeOpened) {

@@ -11,6 +11,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::read_file_text;
 using testing::write_file;
 

@@ -16,6 +16,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::Answer;
 using testing::fake_platform_file;
 using testing::read_file_text;
@@ -161,7 +162,7 @@ TEST_F(ContentInstallTest, InstallsOfOneFileAtOnceAllSucceedAndAStoppedDownloadB
   const auto again = install_modrinth_content(data_, profile_, ContentKind::ResourcePack, "MossTns1", "MsT120v1", {});
   EXPECT_EQ(again ? *again : again.error().text(), "moss-tones-1.0.zip");
   EXPECT_EQ(read_file_text(folder / "moss-tones-1.0.zip"), pack.bytes());
-  EXPECT_EQ(PlatformFixture::folder_names(folder), std::vector<std::string>{"moss-tones-1.0.zip"});
+  EXPECT_EQ(folder_names(folder), std::vector<std::string>{"moss-tones-1.0.zip"});
 }
 
 TEST_F(ContentInstallTest, RefusesVersionsThatDoNotSuitTheProjectKindOrProfile) {

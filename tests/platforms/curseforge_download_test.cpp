@@ -13,6 +13,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::Answer;
 using testing::read_file_text;
 using testing::write_file;

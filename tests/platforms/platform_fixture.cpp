@@ -57,17 +57,6 @@ Profile PlatformFixture::profile(std::string version, Loader loader) const {
   return made;
 }
 
-std::vector<std::string> PlatformFixture::folder_names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error); !error && it != std::filesystem::directory_iterator();
-       it.increment(error)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::ranges::sort(names);
-  return names;
-}
-
 std::vector<std::pair<std::string, std::string>> decoded_query(const RecordedRequest& request) {
   return Url::parse("https://" + request.host + "/?" + request.query).value().query_pairs();
 }

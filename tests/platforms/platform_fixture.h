@@ -43,8 +43,6 @@ class PlatformFixture : public ::testing::Test {
   void store_user_key(std::string_view key);
   // A profile of that game version and loader, its game folder not yet made.
   Profile profile(std::string version, Loader loader = Loader::Vanilla) const;
-  // The names in a folder, sorted; empty when it does not exist.
-  static std::vector<std::string> folder_names(const std::filesystem::path& folder);
 
   FakeHttpsServer server_;
   ScopedHttpTestHooks hooks_{server_};

@@ -180,6 +180,33 @@ TEST_F(SettingsRestore, ABackupFolderThatPermissionsOrTheDiskRefuseIsReported) {
         std::exit(text == file_error(EIO, folder).text() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+
+  // The folder passes its look-up, but its names cannot be read: without read permission (mode
+  // 0311), and on a disk that fails while it lists them. Either way it may hold every backup.
+  const auto failure = [](const auto& result) { return result ? std::string("no failure") : result.error().text(); };
+  EXPECT_EXIT(
+      {
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
+                                    fs::perms::others_exec);
+        if (!drop_permission_override()) std::_Exit(2);
+        const std::string listed = failure(list_backups(dir.path(), profile));
+        const std::string restored = failure(restore());
+        fs::permissions(folder, fs::perms::owner_all);
+        std::fputs((listed + "\n" + restored).c_str(), stderr);
+        const std::string expected = file_error(EACCES, folder).text();
+        std::exit(listed == expected && restored == expected ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+
+  EXPECT_EXIT(
+      {
+        if (!testing::refuse_syscalls({{SYS_getdents64, EIO, {}}, {SYS_getdents, EIO, {}}})) std::_Exit(2);
+        const std::string listed = failure(list_backups(dir.path(), profile));
+        std::fputs(listed.c_str(), stderr);
+        // Without the exit handlers: a leak check there would list the process's threads.
+        std::_Exit(listed == file_error(EIO, folder).text() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SettingsRestore, RestoresTheNewestBackupAfterBackingUpTheCurrentSettings) {

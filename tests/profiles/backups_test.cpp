@@ -21,6 +21,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::read_file_text;
 using testing::read_zip;
 using testing::TempDir;
@@ -58,13 +59,6 @@ BackupClock stepping_clock(std::int64_t& stamp) {
     stamp += kSecond;
     return now;
   };
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 // The fingerprint computed from its definition, independently of the code under test.
@@ -215,7 +209,7 @@ TEST_F(SettingsBackup, FirstBackupHoldsTheSettingsAndAnUnchangedSecondCallWrites
   auto second = backup();
   ASSERT_TRUE(second) << second.error().text();
   EXPECT_EQ(*second, path);
-  EXPECT_EQ(names_in(folder), std::set<std::string>{name});
+  EXPECT_EQ(folder_names(folder), std::vector<std::string>{name});
 }
 
 TEST_F(SettingsBackup, AChangedFileOrGameVersionMakesANewBackup) {
@@ -355,7 +349,7 @@ TEST_F(SettingsBackup, AFailedZipWriteNamesTheCauseAndPublishesNothing) {
     EXPECT_EQ(written.error().text(), c.error);
     std::error_code ignored;
     fs::remove(temporary, ignored);  // the caller's part
-    EXPECT_TRUE(names_in(folder).empty());
+    EXPECT_TRUE(folder_names(folder).empty());
   }
 
   // The final name is never replaced.
@@ -366,12 +360,25 @@ TEST_F(SettingsBackup, AFailedZipWriteNamesTheCauseAndPublishesNothing) {
   EXPECT_EQ(read_file_text(final_path), "earlier");
 }
 
+// A profile's backup folder left as a link to a folder that is gone: the backup says so, names
+// the link, and creates nothing at the place it pointed to.
+TEST_F(SettingsBackup, ABackupFolderThatIsALinkToNothingIsToldAsSuch) {
+  write_file(game / "options.txt", "fov:70");
+  fs::create_directories(folder.parent_path());
+  fs::create_directory_symlink(dir / "moved away", folder);
+  auto made = backup();
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().text(),
+            "Klasör olması gereken yerde hiçbir yeri göstermeyen bir bağlantı var: " + folder.string());
+  EXPECT_FALSE(fs::exists(dir / "moved away"));
+}
+
 TEST_F(SettingsBackup, AClockBefore1970MakesNoBackup) {
   write_file(game / "options.txt", "fov:70");
   auto made = backup_profile_settings(dir.path(), profile, [] { return at(-kSecond); });
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().text(), "Sistem saati 1970 öncesini gösteriyor; yedek oluşturulmadı.");
-  EXPECT_TRUE(names_in(folder).empty());
+  EXPECT_TRUE(folder_names(folder).empty());
 }
 
 TEST_F(SettingsBackup, RetentionKeepsTheNewestTenAndNeverTheNewBackupOrAnythingElse) {

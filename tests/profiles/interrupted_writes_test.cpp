@@ -7,6 +7,7 @@
 
 #include <signal.h>
 #include <sys/inotify.h>
+#include <stdio.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "profiles/profile_folders.h"
 #include "records/installation_records.h"
 #include "records/settings_store.h"
+#include "support/call_watch.h"
 #include "support/single_threaded_fork.h"
 #include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
@@ -32,6 +34,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::TempDir;
 using testing::write_file;
 
@@ -76,13 +79,6 @@ void kill_when_created(const fs::path& folder, std::string part) {
   }).detach();
 }
 
-std::vector<std::string> sorted_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::ranges::sort(names);
-  return names;
-}
-
 std::string temporary_name(std::string_view stem) { return std::string(stem) + "." + Uuid::random_v4().to_string() + ".tmp"; }
 
 class InterruptedWrites : public ::testing::Test {
@@ -102,7 +98,7 @@ TEST_F(InterruptedWrites, ASettingsSaveKilledBeforeItsRenameKeepsTheOldStateAndI
   ASSERT_EQ(run_in_child(kill_at_first_rename, [&] { static_cast<void>(write_settings_file(after, data(), write_profile_marker)); }),
             SIGSYS);
   // The backup copy is replaced first: its temporary file is whole, and it is all that is new.
-  std::vector<std::string> names = sorted_names(data());
+  std::vector<std::string> names = folder_names(data());
   std::erase(names, "settings.json");
   std::erase(names, "settings.json.bak");
   ASSERT_EQ(names.size(), 1u);
@@ -110,7 +106,7 @@ TEST_F(InterruptedWrites, ASettingsSaveKilledBeforeItsRenameKeepsTheOldStateAndI
   EXPECT_EQ(load_settings(data())->state.memory_mb, 2048u);
 
   remove_interrupted_writes(data());
-  EXPECT_EQ(sorted_names(data()), (std::vector<std::string>{"settings.json", "settings.json.bak"}));
+  EXPECT_EQ(folder_names(data()), (std::vector<std::string>{"settings.json", "settings.json.bak"}));
   ASSERT_TRUE(write_settings_file(after, data(), write_profile_marker));
   EXPECT_EQ(load_settings(data())->state.memory_mb, 6144u);
 }
@@ -126,11 +122,11 @@ TEST_F(InterruptedWrites, AReceiptWriteKilledBeforeItsRenameLeavesNoTemporaryAft
   ASSERT_EQ(run_in_child(kill_at_first_rename,
                          [&] { static_cast<void>(write_atomic(receipt, serialize_install_receipt(second))); }),
             SIGSYS);
-  EXPECT_EQ(sorted_names(receipt.parent_path()).size(), 2u);
+  EXPECT_EQ(folder_names(receipt.parent_path()).size(), 2u);
   EXPECT_EQ(testing::read_file_text(receipt), serialize_install_receipt(first));
 
   remove_interrupted_writes(data());
-  EXPECT_EQ(sorted_names(receipt.parent_path()), std::vector<std::string>{receipt.filename()});
+  EXPECT_EQ(folder_names(receipt.parent_path()), std::vector<std::string>{receipt.filename()});
 }
 
 TEST_F(InterruptedWrites, ABackupKilledWhileTheZipIsWrittenIsNeverListedAndGoesAtTheNextStart) {
@@ -149,16 +145,81 @@ TEST_F(InterruptedWrites, ABackupKilledWhileTheZipIsWrittenIsNeverListedAndGoesA
   ASSERT_EQ(run_in_child([&] { kill_when_created(folder, ".tmp."); },
                          [&] { static_cast<void>(backup_profile_settings(data(), profile)); }),
             SIGKILL);
-  const std::vector<std::string> left = sorted_names(folder);
+  const std::vector<std::string> left = folder_names(folder);
   ASSERT_EQ(left.size(), 1u);
   EXPECT_TRUE(is_partial_backup_name(left[0])) << left[0];
   EXPECT_EQ(list_backups(data(), profile).value(), std::vector<fs::path>{});
 
   remove_interrupted_writes(data());
-  EXPECT_EQ(sorted_names(folder), std::vector<std::string>{});
+  EXPECT_EQ(folder_names(folder), std::vector<std::string>{});
   auto backup = backup_profile_settings(data(), profile);
   ASSERT_TRUE(backup && *backup) << (backup ? "" : backup.error().text());
   EXPECT_EQ(list_backups(data(), profile).value(), std::vector<fs::path>{**backup});
+}
+
+// Where the file system makes neither no-replace renames nor hard links, the finished zip is
+// copied to its final name before its temporary file goes. A launcher killed at any step of that,
+// or in the middle of the copy, leaves after the next start no new backup or the whole one, and
+// the next backup is made.
+TEST_F(InterruptedWrites, ABackupPublishedByCopyAndKilledAtAnyStepLeavesNoBackupOrAWholeOne) {
+  Profile profile;
+  profile.id = Uuid::random_v4();
+  profile.name = "Hayatta Kalma";
+  profile.version = "1.20.1";
+  write_file(profile_game_dir(data(), profile) / "options.txt", "fov:0.5\n");
+  const fs::path folder = backups_dir(data(), profile);
+  const std::vector<testing::SyscallRefusal> copying{{SYS_renameat2, EINVAL, std::pair{4U, RENAME_NOREPLACE}},
+                                                     {SYS_link, EPERM, {}},
+                                                     {SYS_linkat, EPERM, {}}};
+  const auto back_up = [&]() -> Status {
+    auto made = backup_profile_settings(data(), profile);
+    if (!made) return std::unexpected(made.error());
+    return {};
+  };
+  // After the next start: the backups listed, each with its manifest whole.
+  const auto settled = [&](const std::string& moment) {
+    remove_interrupted_writes(data());
+    const auto listed = list_backups(data(), profile);
+    EXPECT_TRUE(listed) << moment;
+    if (!listed) return std::size_t{0};
+    for (const fs::path& backup : *listed) EXPECT_TRUE(read_backup_manifest(backup)) << moment << backup;
+    EXPECT_EQ(testing::folder_names(folder).size(), listed->size()) << moment;
+    return listed->size();
+  };
+
+  // Each run starts from the same folders (the game folder made by a first backup), so that its
+  // calls come in the same order.
+  ASSERT_TRUE(back_up());
+  fs::remove_all(folder.parent_path());
+  const testing::WatchedRun whole = testing::run_watched(nullptr, copying, {}, back_up);
+  ASSERT_EQ(whole.ended, 100) << whole.failure;
+  EXPECT_EQ(settled("to the end"), 1u);
+  const auto publishing =
+      std::ranges::find_if(whole.calls, [](const testing::WatchedCall& call) { return call.path.ends_with(".zip"); });
+  ASSERT_NE(publishing, whole.calls.end());
+  for (auto at = static_cast<std::size_t>(publishing - whole.calls.begin()); at < whole.calls.size(); ++at) {
+    const std::string moment = "killed at " + testing::describe(whole.calls[at]);
+    fs::remove_all(folder.parent_path());  // each run makes the same calls as the first
+    const testing::WatchedRun killed = testing::run_watched(nullptr, copying, {{at, testing::kKillAtCall}}, back_up);
+    EXPECT_EQ(killed.ended, SIGKILL) << moment;
+    EXPECT_LE(settled(moment), 1u) << moment;
+    fs::remove_all(folder.parent_path());
+    ASSERT_TRUE(back_up()) << moment;
+    EXPECT_EQ(settled(moment), 1u);
+  }
+
+  // Killed in the middle of the copy: the zip's start under its final name beside the whole
+  // temporary file.
+  fs::remove_all(folder.parent_path());
+  const fs::path made = **backup_profile_settings(data(), profile);
+  fs::path temporary = made;
+  temporary.replace_extension(".tmp");
+  fs::rename(made, temporary);
+  const std::string zip = testing::read_file_text(temporary);
+  write_file(made, zip.substr(0, zip.size() / 2));
+  EXPECT_EQ(settled("in the middle of the copy"), 0u);
+  ASSERT_TRUE(back_up());
+  EXPECT_EQ(settled("made again"), 1u);
 }
 
 TEST(PartialBackupNames, OnlyTheNamesOfABackupBeingWritten) {

@@ -31,6 +31,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::read_file_text;
 using testing::write_file;
 
@@ -75,12 +76,6 @@ Tree tree_of(const fs::path& folder) {
   auto tree = fingerprint_tree(folder);
   EXPECT_TRUE(tree) << tree.error().text();
   return tree.value_or(Tree{});
-}
-
-std::set<std::string> entries_of(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 std::optional<std::string> token(platform::CredentialStore& store, std::string_view service, std::string_view user) {
@@ -170,8 +165,8 @@ TEST(DataMigration, CopiesTheOlderFolderVerifiedWithReceiptAndKeepsTheOriginal) 
   EXPECT_EQ(read_file_text(w.data() / kMigrationReceiptName), serialize_migration_receipt({1, true, 2, before}));
 
   EXPECT_EQ(tree_of(w.older()), before);
-  EXPECT_EQ(entries_of(w.parent()), (std::set<std::string>{"#ZenvarLauncher", ".zenvarlauncher-migration-interrupted",
-                                                           ".zenvarlauncher-migration.lock", "ZenvarLauncher"}));
+  EXPECT_EQ(folder_names(w.parent()), (std::vector<std::string>{"#ZenvarLauncher", ".zenvarlauncher-migration-interrupted",
+                                                               ".zenvarlauncher-migration.lock", "ZenvarLauncher"}));
 
   EXPECT_EQ(token(*w.store, kMicrosoftCredentialService, kLegacyOnly), "legacy-token");
   EXPECT_EQ(token(*w.store, kLegacyMicrosoftCredentialService, kLegacyOnly), "legacy-token");
@@ -421,10 +416,10 @@ TEST(DataMigration, TodaysFolderMadeMeanwhileIsCheckedUnderTheLock) {
         if (entry.path().filename().string().starts_with(".zenvarlauncher-empty-")) moved_aside.push_back(entry.path());
       }
       ASSERT_EQ(moved_aside.size(), 1U);
-      EXPECT_EQ(entries_of(moved_aside[0]), std::set<std::string>{"launcher.lock"});  // the lock taken on it
+      EXPECT_EQ(folder_names(moved_aside[0]), std::vector<std::string>{"launcher.lock"});  // the lock taken on it
       EXPECT_FALSE(fs::exists(w.data() / "launcher.lock"));
     } else {
-      EXPECT_EQ(entries_of(w.data()), std::set<std::string>{kMigrationReceiptName});  // left as the other start made it
+      EXPECT_EQ(folder_names(w.data()), std::vector<std::string>{kMigrationReceiptName});  // left as the other start made it
     }
   }
 }
@@ -461,7 +456,7 @@ TEST(DataMigration, InstanceUsingTodaysFolderStopsTheMigration) {
   }});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text(), kLockHeld);
-  EXPECT_EQ(entries_of(w.data()), std::set<std::string>{"launcher.lock"});
+  EXPECT_EQ(folder_names(w.data()), std::vector<std::string>{"launcher.lock"});
   EXPECT_EQ(w.temporary_folder(), std::nullopt);
   EXPECT_EQ(tree_of(w.older()), before);
 }
@@ -512,7 +507,7 @@ TEST(DataMigration, AccountFailuresStopBeforeAnythingIsPublished) {
   locked.simulate(platform::KeyringProblem::Locked);
   auto store_failed = prepare_data_dir(w.data(), locked);
   ASSERT_FALSE(store_failed);
-  EXPECT_EQ(store_failed.error().text(), "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor.: " +
+  EXPECT_EQ(store_failed.error().text(), "Anahtarlıktaki oturum kayıtları okunamadı; eski kayıtlar korunuyor: " +
                                              std::string(platform::kKeyringLockedText));
   w.expect_nothing_migrated(restored);
 }

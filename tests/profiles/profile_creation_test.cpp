@@ -23,6 +23,7 @@ namespace zenvar {
 namespace {
 
 using testing::read_file_text;
+using testing::folder_names;
 using testing::TempDir;
 using testing::write_file;
 
@@ -43,16 +44,6 @@ State state_with_one_profile() {
   state.java_path = "/usr/bin/java";
   state.memory_mb = 6144;
   return state;
-}
-
-std::vector<std::string> folder_names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::vector<std::string> corrupt_copies(const std::filesystem::path& data) {

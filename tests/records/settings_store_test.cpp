@@ -23,8 +23,7 @@ State state_with_memory(std::uint32_t memory) {
 
 std::vector<std::string> corrupt_copies(const std::filesystem::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : testing::folder_names(dir)) {
     if (name.starts_with("settings.corrupt-")) names.push_back(name);
   }
   return names;
@@ -57,7 +56,7 @@ TEST(LoadSettings, FallsBackToTheBackupOrFailsKeepingBothFiles) {
       {"", good_backup, 3072, true, nullptr},
       {"{\"memory_mb\":", std::nullopt, std::nullopt, false,
        "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor. Boş ayarlarla başlamak için "},
-      {"{", "[1, 2", std::nullopt, false, "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor.: "},
+      {"{", "[1, 2", std::nullopt, false, "Ayar dosyası ve kurtarma kopyası okunamadı; dosyalar korunuyor: "},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -107,7 +106,7 @@ TEST(LoadSettings, AnUnreadableMainFileWithoutABackupNamesItsErrorAndTheWayOn) {
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error().text(),
               "Ayar dosyası okunamadı ve kurtarma kopyası yok; dosyalar korunuyor. Boş ayarlarla başlamak için " +
-                  main_file.string() + " dosyasını yeniden adlandırın ya da kaldırın.: " + c.cause(main_file));
+                  main_file.string() + " dosyasını yeniden adlandırın ya da kaldırın: " + c.cause(main_file));
     EXPECT_TRUE(std::filesystem::exists(main_file));
     EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.bak"));
   }

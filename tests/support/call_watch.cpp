@@ -187,13 +187,14 @@ std::vector<WatchedCall> CallWatch::follow(pid_t child, const std::vector<CallAc
                                .path = child_text(caller, request->data.args[first]),
                                .to = second < 0 ? std::string() : child_text(caller, request->data.args[second])});
     const auto action = std::ranges::find(actions, seen.size() - 1, &CallAction::index);
+    if (action != actions.end() && action->first) action->first();
     if (action != actions.end() && action->error == kKillAtCall) {
       ::kill(child, SIGKILL);
       break;
     }
     std::fill(response_space.begin(), response_space.end(), 0);
     response->id = request->id;
-    if (action != actions.end()) {
+    if (action != actions.end() && action->error != kLetCall) {
       response->error = -action->error;
     } else {
       response->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;

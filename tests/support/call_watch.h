@@ -19,10 +19,16 @@ namespace zenvar::testing {
 
 class FakeHttpsServer;
 
+// In place of an errno: the call goes through as made (after the action's `first`).
+inline constexpr int kLetCall = 0;
+
 // What the watcher does at one call of a run, found by its place among the watched calls.
 struct CallAction {
   std::size_t index;
-  int error;  // the errno the call fails with, or kKillAtCall
+  int error;  // the errno the call fails with, or kKillAtCall, or kLetCall
+  // Run in the watching process while the call waits, before the watcher answers it: what
+  // another program does at that very moment.
+  std::function<void()> first = {};
 };
 
 // The calls after which a killed change can leave the disk different: those that create a file,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zenvar::testing {
 
@@ -37,5 +38,9 @@ class ScopedEnv {
 // Writes a file (creating its folder) for a test's setup.
 void write_file(const std::filesystem::path& path, const std::string& content);
 std::string read_file_text(const std::filesystem::path& path);
+
+// The names in a folder, sorted, links and folders among them and nothing followed; none for a
+// folder that is not there. A folder that cannot be listed throws, naming it.
+std::vector<std::string> folder_names(const std::filesystem::path& folder);
 
 }  // namespace zenvar::testing

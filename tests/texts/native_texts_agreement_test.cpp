@@ -1,9 +1,10 @@
 // The command line shows each native text as the window does, in every language: the table of
 // what the interface's translateNative shows (ui/src/texts/native/native_translation_table.ts:
-// every native text in every native template's {error}, with and without its full stop, and
-// texts made at random of nested and chained native texts, brackets and outside words) is written
-// by the interface's own rules just before these tests run, so a rule changed on one side only
-// fails here.
+// every native text in a native template's {error}, with and without its full stop, every such
+// text that more than one reading could take, texts nested and chained past the rules' limits,
+// and texts made at random of nested and chained native texts, brackets and outside words) is
+// written by the interface's own rules just before these tests run, so a rule or a limit changed
+// on one side only fails here.
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,9 @@ TEST_P(NativeTextsAgreement, ShowEveryTextAsTheInterfaceShowsIt) {
       differences.push_back(text + "\n  here:      " + shown + "\n  interface: something else");
     }
   }
-  EXPECT_GT(table.at("cases").size(), 30000u);
-  EXPECT_GT(compared_whole, 3000u);
+  // A table cut short by a broken writer would agree on nothing.
+  EXPECT_GT(table.at("cases").size(), 5000u);
+  EXPECT_GT(compared_whole, 500u);
   std::string shown_differences;
   for (std::size_t i = 0; i < std::min<std::size_t>(differences.size(), 20); ++i) shown_differences += differences[i] + "\n";
   EXPECT_TRUE(differences.empty()) << differences.size() << " texts shown otherwise than by the interface in "

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -22,7 +23,8 @@ NativeTexts texts_in(const std::string& language) {
   return table ? NativeTexts(std::move(*table)) : NativeTexts();
 }
 
-// The interface's translateNative gives each case the same text (translation_cases.test.ts).
+// The interface's translateNative gives each case the same text (translation_cases.test.ts); a
+// case with a "rule" is one that rule decides.
 TEST(NativeTexts, ShowTheSharedCasesAsTheInterfaceShowsThem) {
   std::ifstream file(ZENVAR_TRANSLATION_CASES);
   ASSERT_TRUE(file) << ZENVAR_TRANSLATION_CASES;
@@ -32,7 +34,7 @@ TEST(NativeTexts, ShowTheSharedCasesAsTheInterfaceShowsThem) {
   for (const nlohmann::json& c : cases) {
     const std::string language = c.at("language");
     const std::string text = c.at("text");
-    SCOPED_TRACE(language + ": " + text);
+    SCOPED_TRACE(language + ": " + text + (c.contains("rule") ? " (" + c.at("rule").get<std::string>() + ")" : ""));
     if (!languages.contains(language)) languages.emplace(language, texts_in(language));
     EXPECT_EQ(languages.at(language).translate(text), c.at("shown").get<std::string>());
   }
@@ -124,6 +126,32 @@ TEST(NativeTexts, TranslateEachLevelOfAnError) {
             "shared object file: Permission denied.");
   EXPECT_EQ(NativeTexts().translate(error), error.text());
   EXPECT_EQ(texts_in("de").translate(Error("Sürüm bulunamadı")), "Version nicht gefunden");
+}
+
+// Every fixed sentence of the native side before a cause, in every language: translated level
+// by level (the command line's errors) and as the text the window gets, it reads the same, and
+// no full stop of any script stands before a colon that joins a cause.
+TEST(NativeTexts, JoinEverySentenceToItsCauseWithoutItsFullStop) {
+  for (const std::string& language : catalog_languages(embedded_native_texts())) {
+    auto table = read_native_text_table(embedded_native_texts(), language);
+    ASSERT_TRUE(table);
+    std::vector<std::string> sentences;
+    for (const std::string& text : table->native) {
+      if (text.ends_with('.') && compile_template(text).names.empty()) sentences.push_back(text);
+    }
+    ASSERT_FALSE(sentences.empty());
+    const NativeTexts texts(std::move(*table));
+    std::vector<std::string> wrong;
+    for (const std::string& sentence : sentences) {
+      const Error error(sentence, Error("Tarayıcı açılamadı", Error("Erişim izni yok.")));
+      const std::string by_levels = texts.translate(error);
+      const std::string whole = texts.translate(error.text());
+      const bool full_stop = std::ranges::any_of(std::array<std::string_view, 3>{".: ", "。: ", "।: "},
+                                                 [&](std::string_view mark) { return by_levels.contains(mark); });
+      if (full_stop || whole != by_levels) wrong.push_back(error.text() + "\n  " + by_levels + "\n  " + whole);
+    }
+    EXPECT_TRUE(wrong.empty()) << language << ": " << wrong.size() << " sentences, the first:\n" << wrong.front();
+  }
 }
 
 // A text nested deeper than any the native side writes is followed only so far, without

@@ -6,16 +6,17 @@ The launcher answers every call, with the command layer's refusal where a call p
 never repeating a long argument, and stays up (the sanitizers watch its memory). A page loaded
 again while its large calls are held starts with none of their allowance."""
 
+import functools
+import json
 import os
+import re
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, window_test_arguments  # noqa: E402
+from harness import OPTIONS, WindowCase, window_test_main  # noqa: E402
 from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors, WebDriverError  # noqa: E402
 
-OPTIONS = None
 MAX_ARGUMENT_BYTES = 8 * 1024 * 1024
 HELD_ARGUMENT_BYTES = 2 * MAX_ARGUMENT_BYTES
 
@@ -118,32 +119,42 @@ Promise.all(calls.map(call => window.webkit.messageHandlers.zenvar.postMessage(m
 """
 
 
-def held_refusal_end():
-    return f"{HELD_ARGUMENT_BYTES} bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin."
+@functools.cache
+def call_refusals():
+    """The refusals of the calls' bounds as the native side writes them, from the interface's copy
+    of them that the build writes."""
+    with open(OPTIONS.command_types, encoding="utf-8") as types:
+        block = types.read().split("export const CALL_REFUSALS = {", 1)[1].split("} as const;", 1)[0]
+    return {key: json.loads(text) for key, text in re.findall(r'(\w+): ("(?:[^"\\]|\\.)*")', block)}
+
+
+def refusal(kind, **values):
+    return re.sub(r"\{(\w+)\}", lambda placeholder: str(values[placeholder[1]]), call_refusals()[kind])
+
+
+def held_refusal(name):
+    """The refusal by the page's allowance, up to the sizes it names, and after them."""
+    start, end = refusal("heldArguments", name=name, count="\0", size="\0", total=HELD_ARGUMENT_BYTES).split("\0", 1)
+    return start, end.rsplit("\0", 1)[1]
 
 
 def oversized(name, size, limit=MAX_ARGUMENT_BYTES):
-    return f"Command {name} arguments of {size} bytes exceed the limit of {limit} bytes"
+    return refusal("oversizedArguments", name=name, size=size, total=limit)
 
 
 def overlong(name, characters):
-    return f"Command {name} arguments of {characters} characters exceed the limit of {MAX_ARGUMENT_BYTES} bytes"
+    return refusal("overlongArguments", name=name, count=characters, total=MAX_ARGUMENT_BYTES)
 
 
-class CallsUnderLoad(ChecksPageErrors):
+class CallsUnderLoad(WindowCase, ChecksPageErrors):
     @classmethod
     def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.session = cls.harness.session()
+        super().setUpClass()
         # Megabytes of arguments cross the view's processes at a few hundred milliseconds each
         # under the sanitizers: a burst takes longer than the driver's default 30 s.
         cls.session.command("POST", "/timeouts", {"script": 180_000})
         cls.launcher = cls.harness.driver.browser_pid()
         assert cls.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 20)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
 
     def burst(self, calls):
         return self.session.execute_async(BURST, calls)
@@ -195,7 +206,7 @@ class CallsUnderLoad(ChecksPageErrors):
         three_mib, ten_mib = 3 * 1024 * 1024, 10 * 1024 * 1024
         # JSON text of {"pad": <n characters>}.
         padded = lambda n: n + len('{"pad":""}')  # noqa: E731
-        held_refusal = "get_state komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları "
+        held_start, held_end = held_refusal("get_state")
         for round_ in range(2):
             with self.subTest(round=round_):
                 calls = ([{"name": "get_state", "args": {}, "pad": three_mib}] * 6
@@ -214,8 +225,8 @@ class CallsUnderLoad(ChecksPageErrors):
                 for succeeded, value in large:
                     if succeeded is not True:
                         self.assertEqual(succeeded, False)
-                        self.assertTrue(value.startswith(held_refusal), value)
-                        self.assertTrue(value.endswith(held_refusal_end()), value)
+                        self.assertTrue(value.startswith(held_start), value)
+                        self.assertTrue(value.endswith(held_end), value)
                 # At least the first two fit.
                 self.assertGreaterEqual(sum(succeeded is True for succeeded, _ in large), 2)
                 # Refused by their length before they are read, by their size, or by their kind.
@@ -245,39 +256,47 @@ class CallsUnderLoad(ChecksPageErrors):
         answers = self.burst([{"name": "get_news", "args": {}, "pad": text_length, "pad_key": "refresh"}] * 12)
         wrong_type = ('invalid args `refresh` for command `get_news`: invalid type: string "' + "x" * 100
                       + '…", expected a boolean')
-        held = "get_news komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları "
+        held_start, held_end = held_refusal("get_news")
         for succeeded, value in answers:
             self.assertIs(succeeded, False)
             self.assertIsInstance(value, str)  # no value of more than 300 characters
-            self.assertTrue(value == wrong_type or (value.startswith(held) and value.endswith(held_refusal_end())), value)
+            self.assertTrue(value == wrong_type or (value.startswith(held_start) and value.endswith(held_end)), value)
         self.assertGreaterEqual(sum(value == wrong_type for _, value in answers), 2)
         self.assert_launcher_answers()
 
+    def held_answers(self, release=False):
+        """How many test_hold_answer calls the launcher holds now; with release, they all answer."""
+        [(succeeded, count)] = self.burst([{"name": "test_held_answers", "args": {"release": release}}])
+        self.assertIs(succeeded, True, count)
+        return count
+
     def test_6_a_page_loaded_again_is_not_held_back_by_the_calls_of_the_one_before(self):
         # Two held calls of seven megabytes each fill the page's allowance of large arguments; the
-        # page is loaded again while they are held, and the new page's own large call is taken.
-        hold = 20_000
+        # page is loaded again while they are held, and the new page's own large call is taken
+        # while they are still held.
         seven_mib = 7 * 1024 * 1024
         self.session.execute(ANSWER_OF + """
 const [milliseconds, pad] = arguments;
 const args = JSON.stringify({milliseconds, bytes: 64, pad: 'p'.repeat(pad)});
 for (let i = 0; i < 2; i++) window.webkit.messageHandlers.zenvar.postMessage({cmd: 'test_hold_answer', args});
-""", hold, seven_mib)
-        sent = time.monotonic()
+""", 120_000, seven_mib)
+        for _ in range(1200):
+            if self.held_answers() >= 2:
+                break
+            time.sleep(0.05)
+        else:
+            self.fail("the two calls were never held")
         [(succeeded, refusal)] = self.burst([{"name": "get_state", "args": {}, "pad": seven_mib}])
         self.assertIs(succeeded, False)
-        self.assertTrue(refusal.startswith("get_state komutu reddedildi: "), refusal)
+        self.assertTrue(refusal.startswith(held_refusal("get_state")[0]), refusal)
 
         self.session.command("POST", "/refresh", {})
         self.assertTrue(self.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 60))
         [(succeeded, reply)] = self.burst([{"name": "get_state", "args": {}, "pad": seven_mib}])
-        self.assertLess(time.monotonic() - sent, hold / 1000, "the page came back after the held calls had ended")
         self.assertIs(succeeded, True, reply)
+        # Released only now: their answers go to the page that is gone.
+        self.assertEqual(self.held_answers(release=True), 2, "the held calls had ended before the new page's call")
         self.assert_launcher_answers()
-        # The held calls end on their own; their answers go to the page that is gone.
-        time.sleep(max(0.0, hold / 1000 - (time.monotonic() - sent)))
-
 
 if __name__ == "__main__":
-    OPTIONS, argv = window_test_arguments()
-    unittest.main(argv=argv)
+    window_test_main(("--command-types", {"required": True}))

@@ -5,18 +5,15 @@ performance question, the game played with the fake game, the modules, the serve
 live status and a join, the same pages in a second language, and the switch back. Leaves a
 picture of every client screen in both languages."""
 
-import argparse
 import json
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
+from harness import OPTIONS, window_test_main  # noqa: E402
 from texts import translate  # noqa: E402
 from walk import Walk  # noqa: E402
 
-OPTIONS = None
 EDITION = "26.3"
 PLAYER = "ClientTester"
 SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
@@ -43,20 +40,15 @@ class ClientMode(Walk):
     language = "en"
 
     @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, mirror_arguments=[EDITION]).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        write_server_cache(cls.data)
-        cls.session = cls.harness.session()
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+    def harness_arguments(cls):
+        return {"mirror_arguments": [EDITION]}
 
     @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+    def prepare(cls):
+        write_server_cache(cls.data)
 
     def go(self, page):
-        self.click(f'.zc-rail [data-p="{page}"]')
-        self.wait_for("document.documentElement.dataset.page === arguments[0]", page)
+        super().go(page, within=".zc-rail")
 
     def picture(self, name):
         self.save_picture(os.path.join(OPTIONS.artifacts, f"client-{name}-{type(self).language}.png"))
@@ -203,9 +195,4 @@ class ClientMode(Walk):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, failfast=True)
+    window_test_main(failfast=True)

@@ -171,9 +171,9 @@ TEST_F(CommandBridgeTest, ArgumentsTheWindowLeftUnreadAreRefusedInTheDispatchers
     std::string refusal;
   };
   const Case cases[] = {
-      {"get_state", {10485770, Unit::Characters}, "Command get_state arguments of 10485770 characters exceed the limit of 8388608 bytes"},
-      {"get_state", {10485760, Unit::Bytes}, "Command get_state arguments of 10485760 bytes exceed the limit of 8388608 bytes"},
-      {"listen", {8388609, Unit::Characters}, "Command listen arguments of 8388609 characters exceed the limit of 8388608 bytes"},
+      {"get_state", {10485770, Unit::Characters}, overlong_arguments_text("get_state", 10485770)},
+      {"get_state", {10485760, Unit::Bytes}, oversized_arguments_text("get_state", 10485760)},
+      {"listen", {8388609, Unit::Characters}, overlong_arguments_text("listen", 8388609)},
       // The permission set comes first.
       {"set_title", {8388609, Unit::Bytes}, "Command set_title not allowed by ACL"},
   };
@@ -253,9 +253,9 @@ TEST_F(CommandBridgeTest, WindowOperationArgumentsAreReadAsCommandArguments) {
     return R"({"fullscreen":true,"pad":")" + std::string(size - 28, 'x') + "\"}";
   };
   EXPECT_EQ(send("set_fullscreen", padded(65537)),
-            std::vector{refused("Command set_fullscreen arguments of 65537 bytes exceed the limit of 65536 bytes")});
+            std::vector{refused(oversized_arguments_text("set_fullscreen", 65537, 65536))});
   EXPECT_EQ(send("minimize", std::vector<std::uint8_t>(65537)),
-            std::vector{refused("Command minimize arguments of 65537 bytes exceed the limit of 65536 bytes")});
+            std::vector{refused(oversized_arguments_text("minimize", 65537, 65536))});
   EXPECT_TRUE(window_.calls.empty());
   EXPECT_EQ(send("set_fullscreen", padded(65536)), (std::vector<Answer>{{true, "null"}}));
   EXPECT_EQ(window_.calls, std::vector<std::string>{"fullscreen on"});

@@ -4,30 +4,21 @@ without a request of its own, a mod with its dependency installed through the wi
 and removed, a CurseForge mod installed with a user key, and a resource pack. Leaves a picture of
 every step, in the language it is given."""
 
-import argparse
-import json
 import os
 import sys
 import time
-import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, fabric_profile_settings  # noqa: E402
+from harness import OPTIONS, WindowCase, fabric_profile_settings, window_test_main, write_record  # noqa: E402
 from keyring import PrivateKeyring  # noqa: E402
 from texts import translate  # noqa: E402
 from webdriver import ANSWER_OF, ChecksPageErrors  # noqa: E402
 
-OPTIONS = None
 PROFILE = "Orman Evi"
 PROFILE_ID = str(uuid.UUID("5e1f0d3c-2b4a-4c6d-8e9f-0a1b2c3d4e5f"))
 CURSEFORGE_KEY = "zenvar-fake-curseforge-key-2024"
 
-CALL = ANSWER_OF + """
-const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args: JSON.stringify(args)})
-  .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
-"""
 
 # Waits (at most the given seconds) until the expression is true, and gives its last value.
 WAIT = """
@@ -57,7 +48,7 @@ poll();
 """
 
 
-class Discover(ChecksPageErrors):
+class Discover(WindowCase, ChecksPageErrors):
     """One session walks Discover step by step, in order."""
 
     @classmethod
@@ -66,24 +57,19 @@ class Discover(ChecksPageErrors):
         cls.keyring = PrivateKeyring().__enter__()
         os.environ.update(cls.keyring.environment)
         try:
-            cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
+            super().setUpClass()
         except BaseException:
             cls.keyring.__exit__(None, None, None)
             raise
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        os.makedirs(cls.data, exist_ok=True)
-        with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
-            json.dump(fabric_profile_settings(PROFILE_ID, PROFILE), file)
-        cls.session = cls.harness.session()
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+
+    @classmethod
+    def prepare(cls):
+        write_record(cls.data, "settings.json", fabric_profile_settings(PROFILE_ID, PROFILE))
 
     @classmethod
     def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+        super().tearDownClass()
         cls.keyring.__exit__(None, None, None)
-
-    def call(self, name, args=None):
-        return self.session.execute_async(CALL, name, {} if args is None else args)
 
     def wait_for(self, expression, *arguments, seconds=30):
         # Asked for in rounds, each within the driver's script time limit.
@@ -280,10 +266,4 @@ class Discover(ChecksPageErrors):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--language", default="en")
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, failfast=True)
+    window_test_main(("--language", {"default": "en"}), failfast=True)

@@ -5,13 +5,11 @@ and let go over the launcher's page, are refused to their source, and the page s
 import os
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, window_test_arguments  # noqa: E402
+from harness import WindowCase, window_test_main  # noqa: E402
 from webdriver import WAIT_UNTIL, ChecksPageErrors  # noqa: E402
 
-OPTIONS = None
 DRAG_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "drag_source.py")
 
 # Keeps every drag event that reaches the page's document.
@@ -23,16 +21,7 @@ for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
 """
 
 
-class DropsOnTheWindow(ChecksPageErrors):
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.session = cls.harness.session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
-
+class DropsOnTheWindow(WindowCase, ChecksPageErrors):
     def drag_onto_the_page(self, kind):
         """Drags from another window to the middle of the launcher's page: how its source saw it end."""
         rect = self.session.window_rect()
@@ -54,5 +43,4 @@ class DropsOnTheWindow(ChecksPageErrors):
 
 
 if __name__ == "__main__":
-    OPTIONS, argv = window_test_arguments()
-    unittest.main(argv=argv)
+    window_test_main()

@@ -10,16 +10,14 @@ import json
 import os
 import sys
 import time
-import unittest
 import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
 from game_servers import BUILTIN_LIST  # noqa: E402
-from harness import WindowHarness, window_test_arguments  # noqa: E402
+from harness import OPTIONS, fabric_profile_settings, window_test_main, write_appearance, write_record  # noqa: E402
 from texts import CATALOGS, translate  # noqa: E402
 from walk import Walk  # noqa: E402
 
-OPTIONS = None
 PROFILE = "Forest House"
 PROFILE_ID = str(uuid.UUID("7c0d9e1f-3a2b-4c5d-9e8f-1a2b3c4d5e6f"))
 PLAYER = "Walker_1"
@@ -70,28 +68,14 @@ class EveryScreen(Walk):
     """One data folder; a launcher session per language walks both interfaces."""
 
     language = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        cls.session = None
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+    session_at_start = False
 
     def start(self, language):
         """A new launcher on a fresh data folder's records, in the launcher interface and the
         language, with a Fabric profile."""
         self.end_session()
-        with open(os.path.join(self.data, "appearance.json"), "w", encoding="utf-8") as file:
-            json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": "launcher", "startup_ui": "last"}, file)
-        with open(os.path.join(self.data, "settings.json"), "w", encoding="utf-8") as file:
-            json.dump({"profiles": [{"appearance": {"description": ""}, "kind": "Custom", "id": PROFILE_ID, "name": PROFILE,
-                                     "version": "1.20.1", "loader": "Fabric"}],
-                       "selected_profile": PROFILE_ID}, file)
+        write_appearance(self.data, language)
+        write_record(self.data, "settings.json", fabric_profile_settings(PROFILE_ID, PROFILE))
         type(self).language = language
         type(self).session = self.harness.session()
         self.wait_for("document.getElementById('pg') !== null && document.documentElement.lang === arguments[0]", language)
@@ -280,5 +264,4 @@ class EveryScreen(Walk):
 
 
 if __name__ == "__main__":
-    OPTIONS, argv = window_test_arguments()
-    unittest.main(argv=argv, verbosity=2)
+    window_test_main()

@@ -1,27 +1,57 @@
 """Starts what a window session needs: the offline mirror of the services (so that nothing the
-launcher asks for leaves the machine), a data folder and home of its own, and WebKitWebDriver."""
+launcher asks for leaves the machine), a data folder and home of its own, and WebKitWebDriver;
+and what every window test shares: its command line, its records written before a start, and
+WindowCase, a test class with a harness of its own."""
 
 import argparse
+import json
 import os
 import shlex
 import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 from game_servers import write_loopback_server_list
-from webdriver import Driver
+from webdriver import CALL, Driver
+
+# The window test's options, filled in by window_test_arguments: the launcher, the mirror, the
+# artifacts folder, and whatever else the test asked for.
+OPTIONS = argparse.Namespace()
 
 
-def window_test_arguments():
-    """The options every window test takes (the launcher, the mirror, the artifacts folder), and
-    the rest of the command line for unittest."""
+def window_test_arguments(*extra):
+    """Reads the options every window test takes (the launcher, the mirror, the artifacts folder)
+    and the test's own (`extra`: pairs of a flag and add_argument's keywords) into OPTIONS, and
+    gives OPTIONS and the rest of the command line for unittest."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--mirror", required=True)
     parser.add_argument("--artifacts", required=True)
+    for flag, settings in extra:
+        parser.add_argument(flag, **settings)
     options, rest = parser.parse_known_args()
-    return options, [sys.argv[0]] + rest
+    vars(OPTIONS).update(vars(options))
+    return OPTIONS, [sys.argv[0]] + rest
+
+
+def window_test_main(*extra, failfast=False):
+    """Runs the test module's tests with the window test's options (see window_test_arguments)."""
+    _, argv = window_test_arguments(*extra)
+    unittest.main(argv=argv, verbosity=2, failfast=failfast)
+
+
+def write_record(folder, name, value):
+    """Writes a record of the data folder as JSON, before the launcher's start."""
+    with open(os.path.join(folder, name), "w", encoding="utf-8") as file:
+        json.dump(value, file)
+
+
+def write_appearance(folder, language, ui_mode="launcher"):
+    """The appearance a window test starts with: the language and interface given, no splash."""
+    write_record(folder, "appearance.json", {"skin": "zenvar", "language": language, "splash": False,
+                                             "ui_mode": ui_mode, "startup_ui": "last"})
 
 
 def descendants(pid):
@@ -201,3 +231,55 @@ class WindowHarness:
         self.folder.cleanup()
         if reports:
             raise AssertionError(f"a sanitizer reported a fault of the launcher or the mirror:\n{reports}")
+
+
+class WindowCase(unittest.TestCase):
+    """A test class with a WindowHarness of its own for all its tests, started before the first:
+    its data folder is `data`, and its session, opened at the start unless `session_at_start` is
+    false, is `session`. A subclass gives the harness's keyword arguments (`harness_arguments`)
+    and writes the records the data folder holds before the first start (`prepare`)."""
+
+    harness = None
+    session = None
+    session_at_start = True
+
+    @classmethod
+    def harness_arguments(cls):
+        return {}
+
+    @classmethod
+    def prepare(cls):
+        pass
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.start_harness()
+
+    @classmethod
+    def start_harness(cls):
+        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, **cls.harness_arguments()).__enter__()
+        try:
+            cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
+            cls.prepare()
+            if cls.session_at_start:
+                cls.session = cls.harness.session()
+        except BaseException:
+            cls.end_harness()
+            raise
+
+    @classmethod
+    def end_harness(cls):
+        harness, cls.harness = cls.harness, None
+        if harness is not None:
+            harness.__exit__(None, None, None)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.end_harness()
+        super().tearDownClass()
+
+    def call(self, name, args=None):
+        """A command sent straight to the native side: [succeeded, reply]."""
+        return self.session.execute_async(CALL, name, {} if args is None else args)

@@ -2,17 +2,14 @@
 run while the window is used, hold still once nobody has touched it for 20 s and while it is
 minimised, and go on at the next input."""
 
-import argparse
 import os
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
+from harness import window_test_main  # noqa: E402
 from walk import Walk  # noqa: E402
 
-OPTIONS = None
 IDLE_SECONDS = 20
 
 ENDLESS = "document.getAnimations().filter(a => a.effect.getComputedTiming().iterations === Infinity)"
@@ -33,15 +30,6 @@ requestAnimationFrame(frame);
 
 
 class IdleWindow(Walk):
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.session = cls.harness.session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
-
     def move_pointer(self, x):
         self.session.command("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "actions": [
             {"type": "pointerMove", "x": x, "y": 400, "duration": 0}]}]})
@@ -86,9 +74,4 @@ class IdleWindow(Walk):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    window_test_main()

@@ -6,18 +6,15 @@ after the command until that answer. The installer hears the end, says how it we
 progress or cancel button behind, and the shell takes the idle state over the answer's busy one.
 Leaves a picture of each end."""
 
-import json
 import os
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, window_test_arguments  # noqa: E402
+from harness import OPTIONS, window_test_main, write_appearance  # noqa: E402
 from texts import translate  # noqa: E402
 from walk import Walk  # noqa: E402
 
-OPTIONS = None
 VERSION = "1.21.4"  # the mirror's release, which its loader services know
 
 # Holds, in the page, the answer of install_version until the core says it is idle (asked through
@@ -54,17 +51,7 @@ class Installer(Walk):
     """One data folder with the release installed; a launcher per language."""
 
     language = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        cls.session = None
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+    session_at_start = False
 
     def t(self, source, **values):
         return translate(source, self.language, **values)
@@ -74,8 +61,7 @@ class Installer(Walk):
 
     def start(self, language):
         self.end_session()
-        with open(os.path.join(self.data, "appearance.json"), "w", encoding="utf-8") as file:
-            json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": "launcher", "startup_ui": "last"}, file)
+        write_appearance(self.data, language)
         type(self).language = language
         type(self).session = self.harness.session()
         self.wait_for("document.getElementById('pg') !== null && document.documentElement.lang === arguments[0]", language)
@@ -135,5 +121,4 @@ class Installer(Walk):
 
 
 if __name__ == "__main__":
-    OPTIONS, argv = window_test_arguments()
-    unittest.main(argv=argv, verbosity=2)
+    window_test_main()

@@ -6,28 +6,26 @@ English wording only as the last cause. Without a bus, none is ever started (GLi
 dbus-launch along PATH, for every call). How long the page stalls meanwhile is measured by
 bench/window_stall_bench.py."""
 
-import json
 import os
 import sys
 import tempfile
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, window_test_arguments  # noqa: E402
+from harness import OPTIONS, WindowCase, window_test_main, write_appearance, write_record  # noqa: E402
 from keyring import PrivateKeyring  # noqa: E402
-from texts import CATALOGS, translate  # noqa: E402
+from texts import CATALOGS, joined, translate  # noqa: E402
 from webdriver import ANSWER_OF, CALL, WAIT_UNTIL, ChecksPageErrors  # noqa: E402
 
-OPTIONS = None
 
+# Each keyring state as the sentences of its text, a message before its causes.
 UNAVAILABLE = ("Masaüstünün anahtarlığı (Secret Service) kullanılamıyor. Oturumlar ve anahtarlar yalnızca orada saklanır; "
                "anahtarlığı çalışan bir masaüstü oturumunda yeniden deneyin.")
 LOCKED = ("Masaüstünün anahtarlığı kilitli. Masaüstüne giriş yaparak ya da anahtarlık aracından kilidini açın, sonra "
-          "yeniden deneyin.")
-NO_BUS = f"{UNAVAILABLE}: Oturum veri yolu (D-Bus) bulunamadı."
-# Our sentence first, the bus's own English wording only as the last cause.
-NO_SERVICE = (f"{UNAVAILABLE}: Oturum veri yolunda anahtarlık hizmeti (Secret Service) yok: "
+          "yeniden deneyin.",)
+NO_BUS = (UNAVAILABLE, "Oturum veri yolu (D-Bus) bulunamadı.")
+# Our sentences first, the bus's own English wording only as the last cause.
+NO_SERVICE = (UNAVAILABLE, "Oturum veri yolunda anahtarlık hizmeti (Secret Service) yok",
               "The name org.freedesktop.secrets was not provided by any .service files")
 SIGN_IN_NOT_STARTED = "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı."
 
@@ -43,19 +41,14 @@ Promise.all(calls.map(send)).then(done);
 """
 
 
-class KeyringStateWindow(ChecksPageErrors):
+class KeyringStateWindow(WindowCase, ChecksPageErrors):
     """One launcher window on a data folder whose settings name a Microsoft application, with the
-    keyring in the state that the subclass sets up around it."""
+    keyring in the state that the subclass sets up around it before it starts the harness."""
 
     @classmethod
-    def start_window(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
-            json.dump({"microsoft_client_id": FAKE_MICROSOFT_CLIENT_ID}, file)
-        with open(os.path.join(cls.data, "appearance.json"), "w", encoding="utf-8") as file:
-            json.dump({"skin": "zenvar", "language": "en", "splash": False, "ui_mode": "launcher", "startup_ui": "last"}, file)
-        cls.session = cls.harness.session()
+    def prepare(cls):
+        write_record(cls.data, "settings.json", {"microsoft_client_id": FAKE_MICROSOFT_CLIENT_ID})
+        write_appearance(cls.data, "en")
 
     @classmethod
     def set_environment(cls, values):
@@ -73,7 +66,7 @@ class KeyringStateWindow(ChecksPageErrors):
 
     @classmethod
     def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+        super().tearDownClass()
         cls.restore_environment()
 
     def wait_for(self, expression, *arguments, seconds=20):
@@ -81,17 +74,18 @@ class KeyringStateWindow(ChecksPageErrors):
         self.assertTrue(value, f"never true: {expression} {arguments}")
         return value
 
-    def keyring_commands_answer(self, text):
+    def keyring_commands_answer(self, state):
         """The keyring's commands, many at once: a key that cannot be read counts as none;
         removing the key or the music service's session fails with the keyring's state."""
         self.wait_for("document.getElementById('pg') !== null")
         calls = [["curseforge_key_status", {}]] * 15 + [["curseforge_clear_key", {}]] * 15 + [["spotify_logout", {}]]
         answers = self.session.execute_async(ALL_AT_ONCE, calls)
+        text = joined(state)
         self.assertEqual(answers[:15], [[True, "missing"]] * 15)
         self.assertEqual(answers[15:30], [[False, text]] * 15)
         self.assertEqual(answers[30], [False, text])
 
-    def sign_in_ends_before_the_browser(self, state_text):
+    def sign_in_ends_before_the_browser(self, state):
         """The sign-in button on the accounts page: the core's job ends at once with the keyring's
         state, and the activity log shows it in English, the keyring's own wording as its cause."""
         # The page checks Java by itself once the version list has come; its status would take the
@@ -103,14 +97,15 @@ class KeyringStateWindow(ChecksPageErrors):
         self.session.execute("document.querySelector('[data-p=\"account\"]').click()")
         self.wait_for("document.querySelector('.ms-sign-in') !== null && !document.querySelector('.ms-sign-in').disabled")
         self.session.execute("document.querySelector('.ms-sign-in').click()")
-        expected = f"{SIGN_IN_NOT_STARTED}: {state_text}"
+        sentences = (SIGN_IN_NOT_STARTED, *state)
+        expected = joined(sentences)
         deadline = time.monotonic() + 20
         while (status := self.session.execute_async(CALL, "get_state", {})[1]["state"]["status"]) != expected:
             self.assertLess(time.monotonic(), deadline, f"the sign-in did not end with the keyring's state: {status}")
             time.sleep(0.1)
         self.session.execute("document.querySelector('[data-p=\"activity\"]').click()")
         # Each of our texts in English; the keyring's own wording, last, as it came.
-        shown = ": ".join(CATALOGS["en"].get(part, part) for part in expected.split(": "))
+        shown = joined(CATALOGS["en"].get(sentence, sentence) for sentence in sentences)
         self.wait_for("[...document.querySelectorAll('.activity-entry :is(.activity-text, .activity-step)')].some(e => e.textContent === arguments[0])",
                       shown)
         self.assertNotIn("Windows", shown)
@@ -135,7 +130,7 @@ class KeyringWithoutBus(KeyringStateWindow):
         os.makedirs(runtime, 0o700)
         cls.set_environment({"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": runtime,
                              "PATH": programs + os.pathsep + os.environ.get("PATH", "")})
-        cls.start_window()
+        cls.start_harness()
 
     @classmethod
     def tearDownClass(cls):
@@ -172,13 +167,13 @@ class KeyringOnPrivateBus(KeyringStateWindow):
     """The window on a private session bus of its own (a PrivateKeyring)."""
 
     @classmethod
-    def start_window_on_bus(cls, bus, prepare=lambda: None):
+    def start_window_on_bus(cls, bus, before_start=lambda: None):
         """Starts the window on this private bus (a PrivateKeyring), ended with it on failure."""
         cls.bus = bus.__enter__()
         cls.set_environment(cls.bus.environment)
         try:
-            prepare()
-            cls.start_window()
+            before_start()
+            cls.start_harness()
         except BaseException:
             cls.restore_environment()
             cls.bus.__exit__(None, None, None)
@@ -203,14 +198,13 @@ class KeyringWithoutSecretService(KeyringOnPrivateBus):
 class LockedKeyring(KeyringOnPrivateBus):
     @classmethod
     def setUpClass(cls):
-        cls.start_window_on_bus(PrivateKeyring(), prepare=lambda: cls.bus.lock())
+        cls.start_window_on_bus(PrivateKeyring(), before_start=lambda: cls.bus.lock())
 
     def test_keyring_commands_and_the_sign_in_say_the_keyring_is_locked_and_how_to_unlock_it(self):
         self.keyring_commands_answer(LOCKED)
         self.sign_in_ends_before_the_browser(LOCKED)
-        self.assertIn("unlock", translate(LOCKED, "en").lower())
+        self.assertIn("unlock", translate(LOCKED[0], "en").lower())
 
 
 if __name__ == "__main__":
-    OPTIONS, arguments = window_test_arguments()
-    unittest.main(argv=arguments, verbosity=2)
+    window_test_main()

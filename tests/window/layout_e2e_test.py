@@ -13,23 +13,25 @@ whose service answers 404); every text cut short ends in an ellipsis with its wh
 title; the installed badge stays inside its card. At 800 × 600 and at the smallest size every
 button of the first start's language dialog (whose button to go on is in sight without
 scrolling), the profile wizard (whose picture fields are buttons in the player's language), the
-details dialog and the client mode's start question can be reached. At 1280 × 800 the sidebar
-shows all its entries. The page reports no error throughout. Leaves a picture of every page and
-dialog it checks."""
+details dialog and the client mode's start question can be reached; a placeholder cut short ends
+in an ellipsis. At 800 × 600, 600 × 500 and 1280 × 800, Settings keeps every category's tab in sight
+and under the pointer at every scroll position, with no row showing through its navigation, and a
+category chosen at the page's end shows from its heading; the server catalogue (Home → See all)
+shows at least two whole rows of its list, every control of it can be reached, and in one column
+a server chosen in the list brings its detail into sight. At 1280 × 800 the sidebar shows all its
+entries. The page reports no error throughout. Leaves a picture of every page and dialog it
+checks."""
 
-import argparse
-import json
 import os
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
+from harness import OPTIONS, window_test_main, write_appearance, write_record  # noqa: E402
 from texts import translate  # noqa: E402
 from walk import Walk  # noqa: E402
+from webdriver import KEEP_DRAWING  # noqa: E402
 
-OPTIONS = None
 PLAYER = "LongPlayerName16"  # as long as a local name may be
 # A release of the mirror other than the one its loader services know: Quilt's service answers
 # 404 for it, with the address in the error.
@@ -169,6 +171,17 @@ for (const element of document.querySelectorAll('#root *')) {
   if (!titled || !titled.title.includes(text)) problems.push(`cut, its whole text in no title: ${L.name(box)}`);
   if (box.closest('[aria-hidden="true"]')) problems.push(`cut and hidden from assistive technology: ${L.name(box)}`);
 }
+// A placeholder wider than its empty field, measured in the field's font against the room inside
+// its padding, ends in an ellipsis: the web view draws the field's own text-overflow on it.
+const measure = document.createElement('canvas').getContext('2d');
+for (const field of document.querySelectorAll('input[placeholder]')) {
+  if (!L.visible(field) || field.value !== '' || !field.placeholder.trim()) continue;
+  const style = getComputedStyle(field);
+  measure.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+  const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  if (measure.measureText(field.placeholder).width <= room + 1) continue;
+  if (style.textOverflow !== 'ellipsis') problems.push(`placeholder cut without an ellipsis: ${L.name(field)} "${field.placeholder}"`);
+}
 return problems;
 """
 
@@ -195,6 +208,69 @@ for (const scroller of [dialog, ...dialog.querySelectorAll('*')]) scroller.scrol
 const top = (dialog.querySelector('.full-window-card') ?? dialog).getBoundingClientRect().top;
 if (top < -0.5) problems.push(`the dialog's top is out of reach at ${top}`);
 return problems;
+"""
+
+# Settings at every scroll position of the page: each control of the category navigation lies in
+# the window and is what a click at its middle reaches; wherever a row passes under the navigation,
+# the navigation hides it (its background is opaque). The page is left at its top.
+SETTINGS_NAV_CHECK = """
+const L = window.__layout;
+const scroller = document.querySelector('main#main');
+const nav = document.querySelector('.settings-nav');
+const rows = [...document.querySelectorAll('.setting-row')];
+const problems = [];
+const alpha = colour => {
+  const parts = colour.match(/[\\d.]+/g) ?? [];
+  if (colour.startsWith('rgba')) return parseFloat(parts[3]);
+  if (colour.startsWith('color(')) return colour.includes('/') ? parseFloat(colour.split('/')[1]) : 1;
+  return colour.startsWith('rgb') ? 1 : 0;
+};
+for (const place of [0, 0.25, 0.5, 0.75, 1]) {
+  scroller.scrollTop = place * (scroller.scrollHeight - scroller.clientHeight);
+  const where = `at ${Math.round(scroller.scrollTop)} px`;
+  for (const control of nav.querySelectorAll('input, button')) {
+    const box = control.getBoundingClientRect();
+    const middle = [(box.left + box.right) / 2, (box.top + box.bottom) / 2];
+    if (box.top < -0.5 || box.bottom > innerHeight + 0.5 || box.left < -0.5 || box.right > innerWidth + 0.5) {
+      problems.push(`out of sight ${where}: ${L.name(control)}`);
+      continue;
+    }
+    const hit = document.elementFromPoint(...middle);
+    if (!hit || !(hit === control || control.contains(hit))) problems.push(`covered ${where}: ${L.name(control)} under ${hit && L.name(hit)}`);
+  }
+  const bar = nav.getBoundingClientRect();
+  if (rows.some(row => L.overlap(row.getBoundingClientRect(), bar)) && alpha(getComputedStyle(nav).backgroundColor) < 1) {
+    problems.push(`a row shows through the navigation ${where}`);
+  }
+}
+scroller.scrollTo(0, 0);
+return problems;
+"""
+
+# Scrolls the page to its end, then clicks what lies at the middle of the category's tab, as the
+# pointer would.
+CLICK_TAB_AT_END = """
+const scroller = document.querySelector('main#main');
+scroller.scrollTop = scroller.scrollHeight;
+const box = document.querySelector(`.settings-tab[data-category="${arguments[0]}"]`).getBoundingClientRect();
+document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2)?.click();
+"""
+
+# The server browser's list, scrolled into view: its rows that lie whole inside the list's box and
+# the window, each the element a click at its middle reaches.
+LIST_ROWS_CHECK = """
+const list = document.querySelector('.server-browser [role="listbox"]');
+list.scrollIntoView({block: 'nearest'});
+const area = list.getBoundingClientRect();
+const top = Math.max(area.top, 0), bottom = Math.min(area.bottom, innerHeight);
+const rows = [...list.querySelectorAll('[role="option"]')];
+const shown = rows.filter(row => {
+  const box = row.getBoundingClientRect();
+  if (box.height < 20 || box.top < top - 0.5 || box.bottom > bottom + 0.5) return false;
+  const hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  return hit !== null && row.contains(hit);
+});
+return {shown: shown.map(row => row.dataset.server), rows: rows.length, height: Math.round(area.height)};
 """
 
 # The element lies inside the window as the page stands, and a click at its middle reaches it.
@@ -266,22 +342,12 @@ return problems;
 class Layout(Walk):
     """One data folder; a session per interface and language, each checked at both sizes."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        cls.session = None
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+    session_at_start = False
 
     def start(self, mode, language):
         """A new launcher on the same data folder, in the interface and language given."""
         self.end_session()
-        with open(os.path.join(self.data, "appearance.json"), "w", encoding="utf-8") as file:
-            json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": mode, "startup_ui": "last"}, file)
+        write_appearance(self.data, language, mode)
         type(self).session = self.harness.session()
         self.wait_for("document.getElementById('pg') !== null && document.documentElement.lang === arguments[0]", language)
         if not any(account["name"] == PLAYER for account in self.state()["accounts"]):
@@ -371,22 +437,23 @@ class SmallWindow:
     language = None
     maxDiff = None  # a failed check lists every box it found
 
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, mirror_arguments=[UNLOADED_RELEASE]).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        cls.session = None
-        with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
-            json.dump({"profiles": [LONG_PROFILE], "selected_profile": LONG_PROFILE["id"]}, file)
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+    session_at_start = False
 
     @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+    def harness_arguments(cls):
+        return {"mirror_arguments": [UNLOADED_RELEASE]}
+
+    @classmethod
+    def prepare(cls):
+        write_record(cls.data, "settings.json", {"profiles": [LONG_PROFILE], "selected_profile": LONG_PROFILE["id"]})
 
     def resize(self, width, height):
         self.session.set_window_rect(width=width, height=height)
         self.wait_for("innerWidth === arguments[0] && innerHeight === arguments[1]", width, height)
+        # A window drawn without compositing applies the new size's media queries only with a frame
+        # it draws, which a still page does not: until then it keeps the old size's styles.
+        self.session.execute_async(KEEP_DRAWING)
+        self.session.execute("window.__zenvarKeepDrawing?.()")
 
     def picture(self, name):
         self.save_picture(os.path.join(OPTIONS.artifacts, f"small-window-{self.language}-{name}.png"))
@@ -519,6 +586,63 @@ class SmallWindow:
         self.wait_for("document.querySelector('.technical-details') === null")
         self.click(".compact-status-close")
 
+    def walk_settings(self):
+        """Settings in one column and in two: the categories in reach at every scroll position, and
+        a category chosen at the page's end shown from its heading."""
+        self.open_page("settings")
+        categories = ["general", "discord", "advanced", "about", "game"]
+        headings = {"general": "Genel ayarlar", "discord": "Discord ayarları", "advanced": "Gelişmiş ayarlar",
+                    "about": "Hakkında", "game": "Oyun ayarları"}
+        for width, height in [(800, 600), (600, 500), (1280, 800)]:
+            size = f"{width}x{height}"
+            self.resize(width, height)
+            self.settle()
+            for category in categories:
+                with self.subTest(size=size, category=category):
+                    self.assertEqual(self.session.execute(SETTINGS_NAV_CHECK), [], f"settings {size} before {category}")
+                    self.session.execute(CLICK_TAB_AT_END, category)
+                    self.wait_for("document.querySelector(arguments[0])?.classList.contains('on')",
+                                  f'.settings-tab[data-category="{category}"]')
+                    self.settle()
+                    heading = self.session.execute(
+                        "const h = document.querySelector('.settings-content > h2'); const box = h.getBoundingClientRect();"
+                        "const hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);"
+                        "return [h.textContent, hit === h || h.contains(hit)]")
+                    self.assertEqual(heading, [translate(headings[category], self.language), True])
+                    self.assertEqual(self.session.execute(CUT_CHECK), [], f"settings {size} in {category}")
+            self.session.execute("document.querySelector('main#main').scrollTop = 400")
+            self.picture(f"{size}-settings-scrolled")
+        self.resize(800, 600)
+
+    def walk_server_browser(self):
+        """Home → Servers → See all: the catalogue's rows in sight beside its filters at every size,
+        every control in reach, and in one column a server chosen in the list shown below it."""
+        self.resize(800, 600)
+        self.open_page("home")
+        self.click(".server-browse")
+        # Every server of the list, whatever the language's home countries have.
+        self.click('.server-browser .region-chip[data-scope="all"]')
+        self.wait_for("document.querySelectorAll('.server-browser [role=\"option\"]').length > 2")
+        # One column, then two, also in a window as short as the smallest.
+        for width, height in [(800, 600), (600, 500), (1280, 800), (1280, 500)]:
+            self.resize(width, height)
+            self.settle()
+            rows = self.session.execute(LIST_ROWS_CHECK)
+            self.picture(f"server-browser-{width}x{height}-list")
+            self.assertGreaterEqual(len(rows["shown"]), 2, f"server browser at {width}x{height}: {rows}")
+        self.check_dialog(".server-browser", "server-browser")
+        # In one column the detail lies below the list: choosing a server brings it into sight.
+        self.resize(600, 500)
+        self.settle()
+        chosen = self.session.execute(LIST_ROWS_CHECK)["shown"][1]
+        self.session.execute("document.querySelector(`.server-browser [role=option][data-server=\"${arguments[0]}\"]`).click()", chosen)
+        self.wait_for("document.querySelector('.server-browser-detail')?.dataset.server === arguments[0]", chosen)
+        self.assertEqual(self.session.execute(IN_SIGHT_CHECK, ".server-browser-detail .sbd-copy"), [])
+        self.picture("server-browser-600x500-chosen")
+        self.click(".sb-close")
+        self.wait_for("document.querySelector('.server-browser') === null")
+        self.resize(800, 600)
+
     def walk_client(self):
         """The client mode's pages at 800 × 600, and the question its first switch asks."""
         self.resize(800, 600)
@@ -550,6 +674,8 @@ class SmallWindow:
         self.walk_pages()
         self.walk_wizard()
         self.walk_details()
+        self.walk_settings()
+        self.walk_server_browser()
         self.walk_client()
         self.check_sidebar()
         self.assertEqual(self.session.page_errors(), [])
@@ -563,9 +689,4 @@ class SmallWindowInGerman(SmallWindow, Walk):
     language = "de"
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    window_test_main()

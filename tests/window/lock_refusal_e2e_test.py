@@ -6,19 +6,15 @@ without its lock service does, or EIO) tells that instead: which folder, why and
 no other window to close, and writes nothing to the folder. Leaves a picture of each refused
 window in each language it tries."""
 
-import argparse
-import json
 import os
 import re
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, wait_until_ended  # noqa: E402
+from harness import OPTIONS, WindowCase, wait_until_ended, window_test_main, write_appearance  # noqa: E402
 from texts import translate  # noqa: E402
 from webdriver import CALL, WAIT_UNTIL, ChecksPageErrors, Driver, WebDriverError  # noqa: E402
 
-OPTIONS = None
 
 LOCKED = "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın."
 NO_FILE_LOCKS = ("Veri klasörü kilitlenemiyor: {path} ({error}). Veri klasörü dosya kilitlerini destekleyen bir dosya "
@@ -73,27 +69,14 @@ def wait_for(test, session, expression, *arguments, seconds=20):
     return value
 
 
-class SecondLauncherOnTheSameFolder(ChecksPageErrors):
+class SecondLauncherOnTheSameFolder(WindowCase, ChecksPageErrors):
     @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        cls.write_appearance("en")
-        cls.session = cls.harness.session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
-
-    @classmethod
-    def write_appearance(cls, language):
-        with open(os.path.join(cls.data, "appearance.json"), "w", encoding="utf-8") as file:
-            json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": "launcher",
-                       "startup_ui": "last"}, file)
+    def prepare(cls):
+        write_appearance(cls.data, "en")
 
     def refused_window(self, language):
         """Starts a second launcher on the folder, in the language, and checks its window."""
-        self.write_appearance(language)
+        write_appearance(self.data, language)
         driver = Driver(self.harness.environment)
         try:
             second = driver.session(OPTIONS.launcher, ["--automation"])
@@ -146,26 +129,16 @@ class SecondLauncherOnTheSameFolder(ChecksPageErrors):
         self.refused_window("de")
 
 
-class DataFolderWithoutFileLocks(ChecksPageErrors):
+class DataFolderWithoutFileLocks(WindowCase, ChecksPageErrors):
     """The launcher alone on its data folder, with the kernel refusing its file locks."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        cls.session = None
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+    session_at_start = False
 
     def checked_session(self):
         return None  # each test checks its own session's errors before it closes the window
 
     def refused_window(self, refusal, language):
-        with open(os.path.join(self.data, "appearance.json"), "w", encoding="utf-8") as file:
-            json.dump({"skin": "zenvar", "language": language, "splash": False, "ui_mode": "launcher",
-                       "startup_ui": "last"}, file)
+        write_appearance(self.data, language)
         # The file the lock is tried on: opening it, created when missing, is the one thing a
         # launcher must do before it can know whether the folder locks.
         open(os.path.join(self.data, "launcher.lock"), "a").close()
@@ -217,11 +190,4 @@ class DataFolderWithoutFileLocks(ChecksPageErrors):
 
 
 if __name__ == "__main__":
-    from harness import window_test_arguments
-
-    OPTIONS, arguments = window_test_arguments()
-    extra = argparse.ArgumentParser()
-    extra.add_argument("--refused-calls-exec", required=True)
-    more, rest = extra.parse_known_args(arguments[1:])
-    OPTIONS.refused_calls_exec = more.refused_calls_exec
-    unittest.main(argv=[arguments[0]] + rest, verbosity=2)
+    window_test_main(("--refused-calls-exec", {"required": True}))

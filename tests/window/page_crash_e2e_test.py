@@ -11,13 +11,11 @@ import signal
 import subprocess
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, descendants, window_test_arguments  # noqa: E402
+from harness import WindowCase, descendants, window_test_main  # noqa: E402
 from webdriver import CALL, WAIT_UNTIL  # noqa: E402
 
-OPTIONS = None
 
 RELOADED = "The interface's web process crashed; the page is loaded again."
 RUNS_AGAIN = "The page runs again and calls the program."
@@ -30,17 +28,12 @@ def window_tree():
     return subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10).stdout
 
 
-class PageCrash(unittest.TestCase):
+class PageCrash(WindowCase):
     @classmethod
     def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.session = cls.harness.session()
+        super().setUpClass()
         cls.launcher = cls.harness.driver.browser_pid()
-        cls.log = os.path.join(cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"], "zenvarlauncher.log")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+        cls.log = os.path.join(cls.data, "zenvarlauncher.log")
 
     def web_processes(self):
         return {pid for pid, name in descendants(self.launcher) if name.startswith("WebKitWebProces")}
@@ -94,5 +87,4 @@ class PageCrash(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    OPTIONS, arguments = window_test_arguments()
-    unittest.main(argv=arguments, verbosity=2)
+    window_test_main()

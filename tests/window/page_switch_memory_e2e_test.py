@@ -8,13 +8,11 @@ with where it was before the first switch."""
 import os
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, descendants, window_test_arguments  # noqa: E402
+from harness import OPTIONS, descendants, window_test_main  # noqa: E402
 from walk import Walk  # noqa: E402
 
-OPTIONS = None
 SWITCHES = 800
 # Each script the driver runs must end within its time limit: the switches go in rounds.
 SWITCHES_A_ROUND = 10
@@ -56,16 +54,6 @@ def proportional_megabytes(pid):
 
 
 class PageSwitchMemory(Walk):
-    @classmethod
-    def setUpClass(cls):
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.session = cls.harness.session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
-
     def web_process(self):
         found = [pid for pid, name in descendants(self.harness.driver.browser_pid()) if name.startswith("WebKitWebProc")]
         self.assertEqual(len(found), 1, found)
@@ -98,5 +86,4 @@ class PageSwitchMemory(Walk):
 
 
 if __name__ == "__main__":
-    OPTIONS, argv = window_test_arguments()
-    unittest.main(argv=argv, verbosity=2)
+    window_test_main()

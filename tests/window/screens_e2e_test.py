@@ -4,19 +4,16 @@ language, a local account, a version installed from the versions screen, a profi
 wizard, a game played to its end, settings changed and kept, a backup made and restored, and the
 disk usage of the game files page. Leaves a picture of every screen it passes."""
 
-import argparse
 import json
 import os
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness  # noqa: E402
+from harness import OPTIONS, window_test_main  # noqa: E402
 from texts import translate  # noqa: E402
 from walk import Walk  # noqa: E402
 
-OPTIONS = None
 LANGUAGE = "en"
 PLAYER = "RoadTester"
 PROFILE = "Road Trip"
@@ -25,21 +22,6 @@ VERSION = "1.21.4"
 
 class Road(Walk):
     """One session walks the whole road, step by step, in order."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.session = cls.harness.session()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
-
-    def go(self, page):
-        self.click(f'[data-p="{page}"]')
-        self.wait_for("document.documentElement.dataset.page === arguments[0]", page)
 
     def picture(self, name):
         self.save_picture(os.path.join(OPTIONS.artifacts, f"screen-{name}.png"))
@@ -178,9 +160,4 @@ class Road(Walk):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, failfast=True)
+    window_test_main(failfast=True)

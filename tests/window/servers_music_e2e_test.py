@@ -5,7 +5,6 @@ across a restart, the radio's coming-soon text, and the music service signed in 
 system browser with what it plays and its controls. Leaves a picture of each screen in English
 and in German."""
 
-import argparse
 import base64
 import json
 import os
@@ -17,18 +16,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from game_servers import BUILTIN_LIST, SERVER_KINDS, GameServers, block_picture  # noqa: E402
-from harness import WindowHarness  # noqa: E402
+from harness import OPTIONS, WindowCase, window_test_main  # noqa: E402
 from texts import translate  # noqa: E402
-from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors  # noqa: E402
+from webdriver import WAIT_UNTIL, ChecksPageErrors  # noqa: E402
 
-OPTIONS = None
 FIRST, SECOND = "en", "de"
-
-CALL = ANSWER_OF + """
-const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args: JSON.stringify(args)})
-  .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
-"""
 
 
 STATUS = {
@@ -80,8 +72,10 @@ class KeyringDaemon:
             self.process.wait(timeout=10)
 
 
-class ServersAndMusic(ChecksPageErrors):
+class ServersAndMusic(WindowCase, ChecksPageErrors):
     """One harness for two sessions: a first start in English, then a restart in German."""
+
+    session_at_start = False
 
     @classmethod
     def setUpClass(cls):
@@ -95,21 +89,21 @@ class ServersAndMusic(ChecksPageErrors):
         os.environ["ZENVAR_TEST_BROWSER_LOG"] = cls.browser_log
         cls.game = GameServers(STATUS)
         cls.keyring = None
-        cls.harness = None
         try:
             cls.keyring = KeyringDaemon(os.path.join(cls.folder.name, "keyring-home"))
-            ports = {cls.live["id"]: cls.game.live.port, cls.silent["id"]: cls.game.silent.port, cls.broken["id"]: cls.game.broken.port}
-            cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, server_ports=ports).__enter__()
+            super().setUpClass()
         except BaseException:
             cls.tearDownClass()
             raise
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+
+    @classmethod
+    def harness_arguments(cls):
+        return {"server_ports": {cls.live["id"]: cls.game.live.port, cls.silent["id"]: cls.game.silent.port,
+                                 cls.broken["id"]: cls.game.broken.port}}
 
     @classmethod
     def tearDownClass(cls):
-        if cls.harness:
-            cls.harness.__exit__(None, None, None)
+        super().tearDownClass()
         if cls.keyring:
             cls.keyring.stop()
         cls.game.stop()
@@ -118,9 +112,6 @@ class ServersAndMusic(ChecksPageErrors):
     def start(self):
         type(self).session = self.harness.session()
         self.wait_for("document.getElementById('pg') !== null || document.querySelector('.language-choice') !== null")
-
-    def call(self, name, args=None):
-        return self.session.execute_async(CALL, name, {} if args is None else args)
 
     def run_script(self, script, *arguments):
         return self.session.execute(script, *arguments)
@@ -274,9 +265,4 @@ class ServersAndMusic(ChecksPageErrors):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, failfast=True)
+    window_test_main(failfast=True)

@@ -3,19 +3,16 @@ first start's language choice, every visible text following a change of language
 and failed commands in the activity log, the title bar's window buttons, appearance kept in
 appearance.json across a restart, and a picture of the first screen in every language."""
 
-import argparse
 import json
 import os
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, wait_until_ended  # noqa: E402
+from harness import OPTIONS, WindowCase, wait_until_ended, window_test_main  # noqa: E402
 from texts import CATALOGS, LANGUAGES, entries_in, foreign_texts, translate  # noqa: E402
 from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors, WebDriverError  # noqa: E402
 
-OPTIONS = None
 
 # Calls the native channel as the page's bridge does and settles with [succeeded, value].
 CALL = ANSWER_OF + """
@@ -96,20 +93,14 @@ def read_json(path):
         return json.load(file)
 
 
-class Shell(ChecksPageErrors):
+class Shell(WindowCase, ChecksPageErrors):
     """One harness (one data folder and home) for two sessions: a first start, then a restart."""
+
+    session_at_start = False
+    shell = None
 
     def checked_session(self):
         return type(self).shell.session if type(self).shell else None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.shell = None
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
 
     def start(self):
         shell = ShellSession(self, self.harness.session())
@@ -249,9 +240,4 @@ class Shell(ChecksPageErrors):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, failfast=True)
+    window_test_main(failfast=True)

@@ -1,34 +1,26 @@
 """The launcher asked from outside to end while its window is open (a kill, a desktop session that
 ends, a terminal's Ctrl+C or hang-up) ends as when its window closes: with exit code 0, its
 bridge.json taken away, the data folder's lock free for the next launcher, and none of its own
-processes left behind.
+processes left behind. A window whose event loop is stuck cannot end its own way: it is ended by
+force, its bridge.json taken away first, once the request has waited a few seconds or at a third
+request, while the desktop's SIGTERM and SIGHUP pair alone still waits for the clean ending.
 
 Each case starts the launcher as a terminal does, with no WebDriver session, in a process group of
 its own (a terminal's Ctrl+C and hang-up reach the whole group, the web engine's processes too),
 and waits until its bridge answers and its window and page's process are there before it asks."""
 
-import fcntl
-import json
 import os
 import signal
-import subprocess
 import sys
 import time
-import unittest
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, descendants, sanitizer_reports, window_test_arguments  # noqa: E402
-
-OPTIONS = None
-
-# Only against a launcher that never ends: none of these is a bound on how fast it ends.
-START_LIMIT = 120
-END_LIMIT = 120
+from harness import window_test_main  # noqa: E402
+from launcher_case import END_LIMIT, START_LIMIT, LauncherCase, pending_signals  # noqa: E402
 
 # What asks the launcher to end: a signal, whether it reaches the launcher's whole process group
-# (as a terminal's do) or the launcher alone (as a kill's do), and the signal sent again and again
-# after it until the launcher has ended, if any.
+# (as a terminal's do) or the launcher alone (as a kill's do), and the signal sent once more right
+# after it, if any.
 CASES = [
     ("kill", signal.SIGTERM, False, None),
     ("kill -INT", signal.SIGINT, False, None),
@@ -36,118 +28,118 @@ CASES = [
     ("Ctrl+C in the launcher's terminal", signal.SIGINT, True, None),
     ("the launcher's terminal closed", signal.SIGHUP, True, None),
     # A desktop session's end sends SIGHUP right after SIGTERM, and an impatient player presses
-    # Ctrl+C again: the later requests come while the launcher ends, and none cuts that end short
-    # or holds it.
+    # Ctrl+C again: the second request comes while the launcher ends, and neither cuts that end
+    # short nor holds it.
     ("a desktop session's end", signal.SIGTERM, False, signal.SIGHUP),
-    ("Ctrl+C again and again", signal.SIGINT, True, signal.SIGINT),
+    ("Ctrl+C twice", signal.SIGINT, True, signal.SIGINT),
 ]
 
-
-def window_tree():
-    return subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10).stdout
-
-
-def alive(pid):
-    """Running, and not a zombie."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except (FileNotFoundError, ProcessLookupError):
-        return False
+# The patience of the cases that must tell the third request's forced end from the patience's.
+LONG_PATIENCE_MS = "600000"
 
 
-class AskedToEnd(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, window_manager=False).__enter__()
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        cls.bridge_file = os.path.join(cls.data, "zclient", "game", "bridge.json")
-        cls.lock_file = os.path.join(cls.data, "launcher.lock")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
-
-    def bridge_answers(self):
-        try:
-            with open(self.bridge_file, encoding="utf-8") as file:
-                published = json.load(file)
-            request = urllib.request.Request(f"http://127.0.0.1:{published['port']}/v1/ping",
-                                             headers={"Authorization": f"Bearer {published['token']}"})
-            with urllib.request.urlopen(request, timeout=10) as answer:
-                return json.load(answer) == {"ok": True}
-        except (OSError, ValueError, KeyError):
-            return False
-
-    def started(self, launcher):
-        return (self.bridge_answers() and '"ZenvarLauncher"' in window_tree()
-                and any(name.startswith("WebKitWebProces") for _, name in descendants(launcher.pid)))
-
+class AskedToEnd(LauncherCase):
     def ask_to_end(self, first, whole_group, again, output):
         """Starts the launcher, asks it to end once it runs, and checks how it ended."""
-        launcher = subprocess.Popen([OPTIONS.launcher], env=self.harness.environment, stdin=subprocess.DEVNULL,
-                                    stdout=output, stderr=subprocess.STDOUT, start_new_session=True)
+        launcher, own = self.start(output)
         try:
-            deadline = time.monotonic() + START_LIMIT
-            while not self.started(launcher):
-                self.assertIsNone(launcher.poll(), "the launcher ended by itself")
-                self.assertLess(time.monotonic(), deadline, "the launcher did not start")
-                time.sleep(0.05)
-            own = [pid for pid, _ in descendants(launcher.pid)]
-
-            def ask(request):
-                # The launcher is not reaped before poll() sees its end: its process id, and the
-                # group it leads, are still its own.
-                if whole_group:
-                    os.killpg(launcher.pid, request)
-                else:
-                    os.kill(launcher.pid, request)
-
-            ask(first)
-            deadline = time.monotonic() + END_LIMIT
-            while launcher.poll() is None:
-                self.assertLess(time.monotonic(), deadline, f"still running {END_LIMIT} s after it was asked to end")
-                if again is not None:
-                    ask(again)
-                time.sleep(0.001)
-            code = launcher.returncode
+            self.ask(launcher, first, whole_group)
+            if again is not None:
+                self.ask(launcher, again, whole_group)
+            code = self.wait_for_end(launcher)
         finally:
-            # A launcher that outlived its case, ended by its own process id.
-            if launcher.poll() is None:
-                launcher.kill()
-                launcher.wait()
+            self.end(launcher)
         self.assertEqual(code, 0)
         # The bridge's token does not outlive the launcher on disk.
         self.assertFalse(os.path.exists(self.bridge_file))
-        # The next launcher can take the data folder.
-        with open(self.lock_file, "rb") as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        # The web engine's processes end with it.
-        deadline = time.monotonic() + END_LIMIT
-        while any(alive(pid) for pid in own) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        self.assertEqual([pid for pid in own if alive(pid)], [])
-
-    def sanitizer_reports(self):
-        """The reports written since the last call."""
-        reports = sanitizer_reports(self.harness.reports)
-        for name in os.listdir(self.harness.reports):
-            os.remove(os.path.join(self.harness.reports, name))
-        return reports
+        self.assert_left_nothing(own)
 
     def test_the_launcher_ends_as_when_its_window_closes(self):
         for index, (name, first, whole_group, again) in enumerate(CASES):
-            with self.subTest(name), open(os.path.join(self.harness.folder.name, f"launcher-{index}.txt"), "w+",
-                                          encoding="utf-8") as output:
-                try:
-                    self.ask_to_end(first, whole_group, again, output)
-                except AssertionError:
-                    output.seek(0)
-                    print(f"--- the launcher's output ({name}):\n{output.read()}", file=sys.stderr)
-                    raise
-                self.assertEqual(self.sanitizer_reports(), "")
+            self.run_case(name, index, lambda output: self.ask_to_end(first, whole_group, again, output))
+
+
+class StuckWindow(LauncherCase):
+    """The test executable's hook holds the window's event loop: it takes no request while held."""
+
+    def hold(self, launcher, marker):
+        """Holds the running launcher's event loop until the marker is removed."""
+        with open(marker, "w", encoding="utf-8"):
+            pass
+        deadline = time.monotonic() + START_LIMIT
+        while True:
+            with open(marker, encoding="utf-8") as held:
+                if held.read().startswith("held"):
+                    return marker
+            self.assertIsNone(launcher.poll(), "the launcher ended while its loop was being held")
+            self.assertLess(time.monotonic(), deadline, "the event loop was never held")
+            time.sleep(0.02)
+
+    def start_held(self, output, patience=None):
+        """The launcher with its event loop held, its processes, and the file whose removal lets the
+        loop go."""
+        # A file of its own for each launcher: the one before may have ended while held.
+        marker = os.path.join(self.harness.folder.name, f"loop-hold-{time.monotonic_ns()}")
+        environment = {"ZENVARLAUNCHER_TEST_LOOP_HOLD": marker}
+        if patience is not None:
+            environment["ZENVARLAUNCHER_TEST_TERMINATION_PATIENCE_MS"] = patience
+        launcher, own = self.start(output, environment)
+        return launcher, own, self.hold(launcher, marker)
+
+    def test_1_a_request_that_waits_too_long_ends_the_launcher_by_force(self):
+        def check(output):
+            launcher, own, _ = self.start_held(output)
+            try:
+                self.ask(launcher, signal.SIGTERM)
+                code = self.wait_for_end(launcher)
+            finally:
+                self.end(launcher)
+            # Killed by the request itself, its bridge.json taken away first.
+            self.assertEqual(code, -signal.SIGTERM)
+            self.assertFalse(os.path.exists(self.bridge_file))
+            self.assert_left_nothing(own)
+        self.run_case("one request, the loop stuck", 0, check)
+
+    def test_2_a_third_request_ends_it_at_once_and_leaves_another_launchers_file(self):
+        def check(output):
+            launcher, own, _ = self.start_held(output, LONG_PATIENCE_MS)
+            # Another launcher's bridge.json took the place of this one's meanwhile.
+            another = '{"port":4243,"token":"' + "b" * 64 + '"}'
+            with open(self.bridge_file, "w", encoding="utf-8") as file:
+                file.write(another)
+            try:
+                for request in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+                    self.ask(launcher, request)
+                code = self.wait_for_end(launcher)
+            finally:
+                self.end(launcher)
+            self.assertIn(code, (-signal.SIGTERM, -signal.SIGHUP, -signal.SIGINT))
+            with open(self.bridge_file, encoding="utf-8") as file:
+                self.assertEqual(file.read(), another)
+            os.remove(self.bridge_file)
+            self.assert_left_nothing(own)
+        self.run_case("three requests, the loop stuck", 1, check)
+
+    def test_3_a_desktops_pair_of_requests_waits_for_the_clean_end(self):
+        def check(output):
+            launcher, own, hold = self.start_held(output, LONG_PATIENCE_MS)
+            try:
+                self.ask(launcher, signal.SIGTERM)
+                self.ask(launcher, signal.SIGHUP)
+                # Both taken by the launcher while its loop is still held.
+                deadline = time.monotonic() + END_LIMIT
+                while pending_signals(launcher.pid) & (1 << (signal.SIGTERM - 1) | 1 << (signal.SIGHUP - 1)):
+                    self.assertLess(time.monotonic(), deadline, "the requests were never taken")
+                    time.sleep(0.01)
+                os.remove(hold)
+                code = self.wait_for_end(launcher)
+            finally:
+                self.end(launcher)
+            self.assertEqual(code, 0)
+            self.assertFalse(os.path.exists(self.bridge_file))
+            self.assert_left_nothing(own)
+        self.run_case("a desktop's SIGTERM and SIGHUP, the loop stuck until after them", 2, check)
 
 
 if __name__ == "__main__":
-    OPTIONS, arguments = window_test_arguments()
-    unittest.main(argv=arguments, verbosity=2)
+    window_test_main()

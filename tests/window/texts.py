@@ -30,6 +30,13 @@ def translate(source, language, **values):
     return text
 
 
+def joined(sentences):
+    """Sentences joined to their causes as the launcher joins them, each before a colon without
+    its full stop ("।" in Hindi)."""
+    sentences = list(sentences)
+    return ": ".join([sentence.removesuffix(".").removesuffix("।") for sentence in sentences[:-1]] + sentences[-1:])
+
+
 def foreign_texts(texts, language):
     """The texts that are some language's translation of a source text but not the given
     language's translation of it: text left over from another language."""

@@ -9,7 +9,6 @@ one; the Java line names the program's full path; sizes, answer times, the serve
 and kinds are in the player's language; and the texts on the way address the player in one form.
 Leaves a picture of every step, in the language it is given."""
 
-import argparse
 import json
 import os
 import re
@@ -19,11 +18,10 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
 from game_servers import BUILTIN_LIST, SERVER_KINDS, GameServers  # noqa: E402
-from harness import WindowHarness, fabric_profile_settings  # noqa: E402
+from harness import OPTIONS, fabric_profile_settings, window_test_arguments, write_record  # noqa: E402
 from texts import translate  # noqa: E402
 from walk import Walk  # noqa: E402
 
-OPTIONS = None
 PROFILE = "Orman Evi"
 PROFILE_ID = str(uuid.UUID("6a2e1f0d-3c4b-4d5e-8f90-1a2b3c4d5e6f"))
 WRONG_KEY = "not-the-mirrors-curseforge-key-1234"
@@ -49,30 +47,28 @@ class TruthfulTexts(Walk):
         with open(BUILTIN_LIST, encoding="utf-8") as file:
             cls.servers = {server["id"]: server for server in json.load(file)["servers"]}
         cls.game = GameServers(STATUS)
+        cls.seen = []
         try:
-            cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror,
-                                        server_ports={id: cls.game.live.port for id in cls.servers}).__enter__()
+            super().setUpClass()
         except BaseException:
             cls.game.stop()
             raise
-        cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
-        with open(os.path.join(cls.data, "settings.json"), "w", encoding="utf-8") as file:
-            json.dump(fabric_profile_settings(PROFILE_ID, PROFILE), file)
-        cls.session = cls.harness.session()
-        cls.seen = []
-        os.makedirs(OPTIONS.artifacts, exist_ok=True)
+
+    @classmethod
+    def harness_arguments(cls):
+        return {"server_ports": {id: cls.game.live.port for id in cls.servers}}
+
+    @classmethod
+    def prepare(cls):
+        write_record(cls.data, "settings.json", fabric_profile_settings(PROFILE_ID, PROFILE))
 
     @classmethod
     def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
+        super().tearDownClass()
         cls.game.stop()
 
     def t(self, source, **values):
         return translate(source, OPTIONS.language, **values)
-
-    def go(self, page):
-        self.click(f'[data-p="{page}"]')
-        self.wait_for("document.documentElement.dataset.page === arguments[0]", page)
 
     def picture(self, name):
         # What the picture shows is also kept for the check of the form of address.
@@ -265,14 +261,9 @@ class TruthfulTexts(Walk):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--language", default="en")
-    OPTIONS, rest = parser.parse_known_args()
+    _, argv = window_test_arguments(("--language", {"default": "en"}))
     # The form of address is read on Russian pages only, whose two forms a pattern tells apart
     # (every language's catalog is checked by the interface's own tests).
     if OPTIONS.language != "ru":
         del TruthfulTexts.test_8_the_player_is_addressed_in_one_form
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, failfast=True)
+    unittest.main(argv=argv, verbosity=2, failfast=True)

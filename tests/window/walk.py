@@ -3,24 +3,15 @@ to the native side, waits on the page, clicks, typing, the core's state and pict
 
 import time
 
-from harness import wait_until_ended
-from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors
-
-CALL = ANSWER_OF + """
-const [name, args, done] = arguments;
-window.webkit.messageHandlers.zenvar.postMessage({cmd: name, args: JSON.stringify(args)})
-  .then(settled => done(['unanswered', String(settled)]), error => done(answerOf(error)));
-"""
-
-# Waits (at most the given seconds) until the expression is true, and gives its last value.
+from harness import WindowCase, wait_until_ended
+from webdriver import WAIT_UNTIL, ChecksPageErrors
 
 
-class Walk(ChecksPageErrors):
-    """A test case whose class holds a WebDriver session (`session`) on the launcher's window."""
+class Walk(WindowCase, ChecksPageErrors):
+    """A test case whose class holds a harness and a WebDriver session (`session`) on the
+    launcher's window, whose page's errors fail the test."""
 
-    def call(self, name, args=None):
-        return self.session.execute_async(CALL, name, {} if args is None else args)
-
+    # Waits (at most the given seconds) until the expression is true, and gives its last value.
     def wait_for(self, expression, *arguments, seconds=30):
         # Long waits (a download, a game) are asked for in rounds, each within the driver's
         # script time limit.
@@ -31,6 +22,11 @@ class Walk(ChecksPageErrors):
                 break
         self.assertTrue(value, f"never true: {expression} {arguments}")
         return value
+
+    def go(self, page, within=""):
+        """Opens the page by its navigation button (the one inside `within`, when given)."""
+        self.click(f'{within} [data-p="{page}"]'.strip())
+        self.wait_for("document.documentElement.dataset.page === arguments[0]", page)
 
     def click(self, selector):
         self.wait_for("document.querySelector(arguments[0]) && !document.querySelector(arguments[0]).disabled", selector)

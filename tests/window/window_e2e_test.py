@@ -2,22 +2,18 @@
 bridge with its permission set and the dispatcher, core events, the window operations, the
 navigation rule and the content-security policy. One session serves every check, in order."""
 
-import argparse
 import json
 import os
 import socket
 import struct
 import sys
 import time
-import unittest
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import WindowHarness, wait_until_ended  # noqa: E402
+from harness import OPTIONS, WindowCase, wait_until_ended, window_test_main  # noqa: E402
 from texts import translate  # noqa: E402
 from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors, WebDriverError  # noqa: E402
-
-OPTIONS = None
 
 # Calls the native channel as the page's bridge does and settles with [succeeded, value]; the
 # arguments "bytes" stand for a call with raw bytes.
@@ -49,19 +45,13 @@ def png_size(data):
     return struct.unpack(">II", data[16:24])
 
 
-class LauncherWindow(ChecksPageErrors):
+class LauncherWindow(WindowCase, ChecksPageErrors):
     @classmethod
-    def setUpClass(cls):
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror).__enter__()
-        cls.bridge_file = os.path.join(cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"], "zclient", "game", "bridge.json")
+    def prepare(cls):
+        cls.bridge_file = os.path.join(cls.data, "zclient", "game", "bridge.json")
         os.makedirs(os.path.dirname(cls.bridge_file))
         with open(cls.bridge_file, "w", encoding="utf-8") as file:
             json.dump(STALE_BRIDGE, file)
-        cls.session = cls.harness.session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.harness.__exit__(None, None, None)
 
     def call(self, name, args=None):
         return self.session.execute_async(CALL, name, {} if args is None else args)
@@ -260,9 +250,4 @@ class LauncherWindow(ChecksPageErrors):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--mirror", required=True)
-    parser.add_argument("--artifacts", required=True)
-    OPTIONS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    window_test_main()

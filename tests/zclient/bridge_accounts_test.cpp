@@ -58,7 +58,7 @@ TEST_F(BridgeAccounts, RefusalsNameWhatWentWrong) {
   }
   auto bad_id = call("POST", "/v1/accounts/select", {{"id", "abc"}});
   ASSERT_FALSE(bad_id);
-  EXPECT_TRUE(bad_id.error().text().starts_with("Hesap kimliği geçersiz.: ")) << bad_id.error().text();
+  EXPECT_TRUE(bad_id.error().text().starts_with("Hesap kimliği geçersiz: ")) << bad_id.error().text();
 
   core.refuse_with("Komut kuyruğu dolu.");
   EXPECT_EQ(call("GET", "/v1/accounts").error().text(), "Komut kuyruğu dolu.");

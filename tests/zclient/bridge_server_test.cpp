@@ -304,6 +304,29 @@ TEST(BridgePublication, AFileThatNamesAnotherBridgeIsLeftToIt) {
   EXPECT_EQ(testing::read_file_text(file), later);
 }
 
+// A launcher ended by force (its window stuck) takes its own bridge.json away as its end does, and
+// only its own: a file that another launcher wrote since, or that holds more than this bridge's
+// text, stays.
+TEST(BridgePublication, AForcedEndWithdrawsOnlyItsOwnFile) {
+  const testing::TempDir data;
+  const auto file = data / "zclient" / "game" / "bridge.json";
+  testing::FakeBridgeCore core;
+  BridgePublication publication;
+  publication.start(testing::fake_bridge_services(core), data.path());
+  const std::string published = testing::read_file_text(file);
+  const std::string others[] = {R"({"port":4243,"token":")" + std::string(64, 'b') + R"("})", published + "\n"};
+  for (const std::string& other : others) {
+    SCOPED_TRACE(other);
+    testing::write_file(file, other);
+    publication.withdraw_by_force();
+    EXPECT_EQ(testing::read_file_text(file), other);
+  }
+  testing::write_file(file, published);
+  publication.withdraw_by_force();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(std::filesystem::is_directory(file.parent_path())) << "the game folder stays";
+}
+
 TEST(BridgeSecrets, ComparisonNeedsEveryByte) {
   EXPECT_TRUE(secrets_match("abc", "abc"));
   EXPECT_FALSE(secrets_match("abd", "abc"));

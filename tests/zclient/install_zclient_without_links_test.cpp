@@ -25,16 +25,9 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_names;
 using testing::read_file_text;
 using testing::write_file;
-
-std::vector<std::string> sorted_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename());
-  std::ranges::sort(names);
-  return names;
-}
 
 class ClientModWithoutHardLinks : public ::testing::Test {
  protected:
@@ -65,7 +58,7 @@ class ClientModWithoutHardLinks : public ::testing::Test {
   void expect_prepared(bool performance, const std::string& moment) {
     std::vector<std::string> expected{"ZClient.jar", "iris-extra.jar"};
     if (performance) expected = {"ZClient.jar", "ZenvarPerf-lithium.jar", "ZenvarPerf-sodium.jar", "iris-extra.jar"};
-    EXPECT_EQ(sorted_names(mods()), expected) << moment;
+    EXPECT_EQ(folder_names(mods()), expected) << moment;
     if (performance) {
       EXPECT_EQ(read_file_text(mods() / "ZenvarPerf-sodium.jar"), "sodium") << moment;
     } else {

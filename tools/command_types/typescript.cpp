@@ -118,6 +118,10 @@ std::string typescript_module(const InterfaceShapes& shapes) {
   text += "  smallArgumentBytes: " + std::to_string(kSmallArgumentBytes) + ",\n";
   text += "  heldArgumentBytes: " + std::to_string(kHeldArgumentBytes) + ",\n";
   text += "  shownNameCharacters: " + std::to_string(kShownNameCharacters) + ",\n";
+  text += "} as const;\n\nexport const CALL_REFUSALS = {\n";
+  text += "  oversizedArguments: " + quoted(std::string(kOversizedArgumentsText)) + ",\n";
+  text += "  overlongArguments: " + quoted(std::string(kOverlongArgumentsText)) + ",\n";
+  text += "  heldArguments: " + quoted(std::string(kHeldArgumentsText)) + ",\n";
   return text + "} as const;\n";
 }
 

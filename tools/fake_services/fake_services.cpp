@@ -134,6 +134,8 @@ void serve_java(FakeHttpsServer& server, std::uint32_t major, const fs::path& re
             Answer{.headers = {{"Content-Type", "application/octet-stream"}}, .body = archive});
 }
 
+Answer forbidden() { return Answer{.status = 403, .headers = {{"Content-Type", "text/plain"}}, .body = "forbidden"}; }
+
 std::string machine_architecture() {
   const std::vector<std::string> names = platform::system_info().arch_names;
   return adoptium_architecture(names.empty() ? std::string("x86_64") : names.front());
@@ -189,9 +191,19 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
                                     .client_jar = *client_jar,
                                     .arguments = nlohmann::json::parse(fake_game_arguments_json())});
     version.serve(state->server);
-    state->serve_manifest(manifest_text(version));
+    if (chosen.refuse_version_list) {
+      state->server.on(kManifestHost, kManifestPath, forbidden());
+    } else {
+      state->serve_manifest(manifest_text(version));
+    }
     const std::string arch = machine_architecture();
-    for (const std::uint32_t major : chosen.java_majors) serve_java(state->server, major, chosen.real_java, arch);
+    for (const std::uint32_t major : chosen.java_majors) {
+      if (chosen.refuse_java) {
+        state->server.on("api.adoptium.net", "/v3/assets/latest/" + std::to_string(major) + "/hotspot", forbidden());
+      } else {
+        serve_java(state->server, major, chosen.real_java, arch);
+      }
+    }
     serve_mod_platforms(state->server);
     serve_mod_sets(state->server);
     serve_discover_services(state->server);

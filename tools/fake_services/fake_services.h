@@ -54,6 +54,10 @@ struct FakeServicesOptions {
   // The Java that the runtimes' bin/java runs; when empty, the java beside this machine's javac
   // (the JDK that builds the stand-in game, so the game's classes suit it).
   std::filesystem::path real_java;
+  // Services that answer every request with 403 Forbidden, as a service that refuses the client
+  // does: the version list, and the Java runtime API for each of the majors.
+  bool refuse_version_list = false;
+  bool refuse_java = false;
 };
 
 class FakeServices {

@@ -1,8 +1,9 @@
-// zenvar-fake-services <folder> [release [assets libraries min-asset-bytes max-asset-bytes]]:
+// zenvar-fake-services [--refuse=version-list] [--refuse=java] <folder>
+//                      [release [assets libraries min-asset-bytes max-asset-bytes]]:
 // serves the offline mirror of the official services on 127.0.0.1, building what it needs in the
 // folder; the version list's one release is the given one (1.21.4 by default), with that many
 // asset objects of sizes in that range and that many libraries (the benchmarks ask for a large
-// version). Prints the environment settings that point a test-hooks build of the
+// version). Each --refuse makes that service answer 403 Forbidden to every request. Prints the environment settings that point a test-hooks build of the
 // launcher at it (two, and a third for the game servers' name server when dnsmasq is there), in
 // the shell's export form, then a line starting with "ready"; serves until its standard input
 // closes or it is sent SIGINT or SIGTERM, then prints how many requests it served.
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "fake_services/fake_services.h"
 
@@ -30,8 +33,23 @@ std::string shell_quoted(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3 && argc != 7) {
-    std::fprintf(stderr, "usage: zenvar-fake-services <folder> [release [assets libraries min-asset-bytes max-asset-bytes]]\n");
+  zenvar::testing::FakeServicesOptions options;
+  std::vector<char*> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--refuse=version-list") {
+      options.refuse_version_list = true;
+    } else if (argument == "--refuse=java") {
+      options.refuse_java = true;
+    } else {
+      positional.push_back(argv[i]);
+    }
+  }
+  const std::size_t count = positional.size();
+  if (count != 1 && count != 2 && count != 6) {
+    std::fprintf(stderr,
+                 "usage: zenvar-fake-services [--refuse=version-list] [--refuse=java] <folder> "
+                 "[release [assets libraries min-asset-bytes max-asset-bytes]]\n");
     return 2;
   }
   // Blocked before any thread starts, so every thread inherits the mask and only sigwait below
@@ -42,15 +60,14 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  zenvar::testing::FakeServicesOptions options;
-  if (argc >= 3) options.version_id = argv[2];
-  if (argc == 7) {
-    options.assets = std::atoi(argv[3]);
-    options.libraries = std::atoi(argv[4]);
-    options.min_asset_bytes = std::strtoull(argv[5], nullptr, 10);
-    options.max_asset_bytes = std::strtoull(argv[6], nullptr, 10);
+  if (count >= 2) options.version_id = positional[1];
+  if (count == 6) {
+    options.assets = std::atoi(positional[2]);
+    options.libraries = std::atoi(positional[3]);
+    options.min_asset_bytes = std::strtoull(positional[4], nullptr, 10);
+    options.max_asset_bytes = std::strtoull(positional[5], nullptr, 10);
   }
-  auto services = zenvar::testing::FakeServices::start(argv[1], options);
+  auto services = zenvar::testing::FakeServices::start(positional[0], options);
   if (!services) {
     std::fprintf(stderr, "zenvar-fake-services: %s\n", services.error().text().c_str());
     return 1;

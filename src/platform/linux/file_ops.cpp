@@ -6,7 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/safe_open.h"
 
 namespace zenvar::platform {
 namespace {
@@ -19,16 +25,128 @@ std::unexpected<std::error_code> system_error(int error) { return std::unexpecte
 // systems without that support, older kernels.
 bool refuses_rename_flags(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
-// The last resort where neither rename flags nor hard links exist: a plain rename, which would
-// replace an existing target, is only made after the target was seen to be absent. Only another
-// writer of the target's folder can come in between; the launcher's own writers of a folder
-// take turns (the data folder's lock, the mod manifests' lock).
-FileStatus rename_after_existence_check(const std::filesystem::path& from, const std::filesystem::path& to) {
+constexpr std::size_t kCopyPieceBytes = 256 * 1024;
+
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+std::optional<FileIdentity> regular_file_identity(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// Reads up to `buffer`'s size, retrying an interrupted read; gives the count, 0 at the end.
+std::expected<std::size_t, int> read_some(int fd, std::span<char> buffer) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return std::unexpected(errno);
+  }
+}
+
+int write_whole(int fd, std::span<const char> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// Makes a folder's entries durable. File systems that keep no folder state to sync refuse it,
+// and a folder that may be written but not read cannot be opened for it: neither costs the move.
+int sync_folder(const std::filesystem::path& folder) {
+  UniqueFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (opened.get() < 0) return errno == EACCES ? 0 : errno;
+  if (::fsync(opened.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  return 0;
+}
+
+// Copies everything `from` holds into `to` and makes it durable; gives the system's error, or 0.
+int copy_content(int from, int to) {
+  std::vector<char> buffer(kCopyPieceBytes);
+  for (;;) {
+    const auto got = read_some(from, buffer);
+    if (!got) return got.error();
+    if (*got == 0) break;
+    if (const int error = write_whole(to, std::span(buffer.data(), *got)); error != 0) return error;
+  }
+  return ::fsync(to) != 0 ? errno : 0;
+}
+
+// A file moved where neither rename flags nor hard links exist. No plain rename is used: it
+// would replace whatever another program (a sync client, a player's file manager) put at the
+// target after a check. Instead the target is created exclusively, which fails on any existing
+// name, a link included, as the flag does; the content is copied into it and made durable with
+// its name, and only then does the source go. Whatever stops this half way leaves the source
+// whole and at most a copy of its start under the target's name (is_copy_left_by_move).
+FileStatus move_file_by_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
+  UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (source.get() < 0) return system_error(errno);
+  struct stat source_info {};
+  if (::fstat(source.get(), &source_info) != 0) return system_error(errno);
+  // A FIFO, a socket or a device cannot be copied as content.
+  if (!S_ISREG(source_info.st_mode)) return system_error(EOPNOTSUPP);
+
+  const mode_t mode = source_info.st_mode & 07777;
+  UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+  if (target.get() < 0) return system_error(errno);
+  struct stat target_info {};
+  if (::fstat(target.get(), &target_info) != 0) return system_error(errno);
+  const FileIdentity made{target_info.st_dev, target_info.st_ino};
+  // Our own copy goes on every failure, never a file that has taken its name since.
+  const auto undo = [&](int error) {
+    if (regular_file_identity(to) == made) static_cast<void>(::unlink(to.c_str()));
+    return system_error(error);
+  };
+
+  if (const int error = copy_content(source.get(), target.get()); error != 0) return undo(error);
+  // The moved file keeps its times, as a rename keeps them; a file system that cannot set them
+  // still holds the content.
+  const timespec times[2] = {source_info.st_atim, source_info.st_mtim};
+  static_cast<void>(::futimens(target.get(), times));
+  if (const std::error_code closed = target.close()) return undo(closed.value());
+  const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+  if (const int error = sync_folder(folder); error != 0) return undo(error);
+  // A file that another program has put at the name since is its own: the source stays.
+  if (regular_file_identity(to) != made) return system_error(EEXIST);
+  if (::unlink(from.c_str()) != 0) return undo(errno);
+  return {};
+}
+
+// A folder moved where the flag is refused: a folder can never be hard linked. The kernel's
+// rename never replaces a file or a folder that holds anything (ENOTDIR, ENOTEMPTY), so of what
+// another program could put at the name after the check only an empty folder, which holds
+// nothing to lose, could be taken over.
+FileStatus rename_folder_after_existence_check(const std::filesystem::path& from, const std::filesystem::path& to) {
   struct stat info {};
   if (::lstat(to.c_str(), &info) == 0) return system_error(EEXIST);
   if (errno != ENOENT) return system_error(errno);
-  if (::rename(from.c_str(), to.c_str()) != 0) return system_error(errno);
+  if (::rename(from.c_str(), to.c_str()) != 0) return system_error(errno == ENOTEMPTY ? EEXIST : errno);
   return {};
+}
+
+// Whether `prefix`'s content is all of `whole`'s or its start.
+bool content_starts(int whole, int prefix) {
+  std::vector<char> expected(kCopyPieceBytes);
+  std::vector<char> found(kCopyPieceBytes);
+  for (;;) {
+    const auto got = read_some(prefix, found);
+    if (!got) return false;
+    if (*got == 0) return true;
+    std::size_t filled = 0;
+    while (filled < *got) {
+      const auto more = read_some(whole, std::span(expected.data() + filled, *got - filled));
+      if (!more || *more == 0) return false;
+      filled += *more;
+    }
+    if (!std::equal(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(*got), expected.begin())) return false;
+  }
 }
 
 }  // namespace
@@ -50,8 +168,36 @@ FileStatus rename_no_replace(const std::filesystem::path& from, const std::files
     return {};
   }
   const int link_error = errno;
+  // A folder is never hard linked (EPERM): it is moved by the kernel's rename.
+  struct stat source_info {};
+  if (::lstat(from.c_str(), &source_info) == 0 && S_ISDIR(source_info.st_mode)) {
+    return rename_folder_after_existence_check(from, to);
+  }
   if (!refuses_hard_links(link_error)) return system_error(link_error);
-  return rename_after_existence_check(from, to);
+  return move_file_by_copy(from, to);
+}
+
+bool is_copy_left_by_move(const std::filesystem::path& from, const std::filesystem::path& to) {
+  UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  UniqueFd copy(::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat source_info {};
+  struct stat copy_info {};
+  if (source.get() < 0 || copy.get() < 0 || ::fstat(source.get(), &source_info) != 0 ||
+      ::fstat(copy.get(), &copy_info) != 0) {
+    return false;
+  }
+  if (!S_ISREG(source_info.st_mode) || !S_ISREG(copy_info.st_mode) || copy_info.st_size > source_info.st_size) {
+    return false;
+  }
+  // Two names of one file are a hard link, never a copy.
+  if (source_info.st_dev == copy_info.st_dev && source_info.st_ino == copy_info.st_ino) return false;
+  return content_starts(source.get(), copy.get());
+}
+
+FileStatus undo_interrupted_move(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (!is_copy_left_by_move(from, to)) return {};
+  if (::unlink(to.c_str()) != 0 && errno != ENOENT) return system_error(errno);
+  return {};
 }
 
 FileStatus sync_file_system(const std::filesystem::path& path) {

@@ -6,10 +6,8 @@
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
-#include <signal.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -19,6 +17,7 @@
 #include "platform/linux/drawing_device.h"
 #include "platform/linux/web_view_automation.h"
 #include "platform/linux/web_view_module.h"
+#include "platform/linux/x_display_loss.h"
 
 namespace zenvar::platform {
 namespace {
@@ -55,9 +54,6 @@ gboolean run_posted_tasks(gpointer) {
 }
 
 std::optional<int> loop_exit_code;
-
-// The requests to end the process that a desktop session, a kill and a terminal send.
-constexpr std::array<int, 3> kTerminationRequests{SIGTERM, SIGINT, SIGHUP};
 
 // The page's answer travels as one string, "[true,<json>]" or "[false,<json>]", which the
 // page's bridge parses: a JSON value of any kind comes through unchanged either way.
@@ -476,7 +472,9 @@ class GtkWebViewWindow final : public WebViewWindow {
 bool connect_display() {
   g_set_prgname(kProgramName);
   g_set_application_name(kApplicationName);
-  return gtk_init_check(nullptr, nullptr) != FALSE;
+  if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
+  watch_x_display_loss();
+  return true;
 }
 
 int run_loop(std::function<void()> ready) {
@@ -490,20 +488,17 @@ void quit_loop(int exit_code) {
   gtk_main_quit();
 }
 
-gboolean run_termination_task(gpointer task) {
+gboolean run_readable_task(gint, GIOCondition, gpointer task) {
   (*static_cast<std::function<void()>*>(task))();
-  // The watch stays: GLib's handler, not the default action, meets every later request, so that
-  // none cuts short the end that the first one started.
   return G_SOURCE_CONTINUE;
 }
 
-void watch_termination_requests(std::function<void()> requested) {
-  for (const int request : kTerminationRequests) {
-    // Ahead of the loop's other work: what the same request set off meanwhile (a terminal's
-    // Ctrl+C ends the web engine's processes too) waits behind the program's end.
-    g_unix_signal_add_full(G_PRIORITY_HIGH, request, run_termination_task, new std::function<void()>(requested),
-                           [](gpointer task) { delete static_cast<std::function<void()>*>(task); });
-  }
+void watch_readable(int descriptor, std::function<void()> readable) {
+  // Ahead of the loop's other work: what a request to end set off meanwhile (a terminal's Ctrl+C
+  // ends the web engine's processes too) waits behind the program's end.
+  g_unix_fd_add_full(G_PRIORITY_HIGH, descriptor, G_IO_IN, run_readable_task,
+                     new std::function<void()>(std::move(readable)),
+                     [](gpointer task) { delete static_cast<std::function<void()>*>(task); });
 }
 
 void post_task(std::function<void()> task) {
@@ -528,7 +523,8 @@ extern "C" [[gnu::visibility("default")]] const zenvar::platform::WebViewModule*
   static const WebViewModule module{.connect_to_desktop = connect_display,
                                     .run_event_loop = run_loop,
                                     .quit_event_loop = quit_loop,
-                                    .on_termination_request = watch_termination_requests,
+                                    .watch_readable = watch_readable,
+                                    .on_display_lost = on_x_display_lost,
                                     .post_to_event_loop = post_task,
                                     .open_web_view_window = open_window,
                                     .allow_automation = automation_switch()};

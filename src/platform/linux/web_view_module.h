@@ -17,7 +17,9 @@ struct WebViewModule {
   bool (*connect_to_desktop)();  // false when there is no display
   int (*run_event_loop)(std::function<void()> ready);
   void (*quit_event_loop)(int exit_code);
-  void (*on_termination_request)(std::function<void()> requested);
+  // Runs `readable` on the event loop, ahead of its other work, whenever the descriptor can be read.
+  void (*watch_readable)(int descriptor, std::function<void()> readable);
+  void (*on_display_lost)(std::function<void(std::string_view display)> lost);
   void (*post_to_event_loop)(std::function<void()> task);
   std::unique_ptr<WebViewWindow> (*open_web_view_window)(const WebViewWindowSettings& settings,
                                                           WebViewDelegate& delegate);

@@ -10,6 +10,7 @@
 
 #include "platform/linux/web_view_module.h"
 #include "platform/session_bus.h"
+#include "platform/termination_watch.h"
 
 namespace zenvar::platform {
 namespace {
@@ -58,13 +59,24 @@ Status connect_to_desktop() {
   return {};
 }
 
-int run_event_loop(std::function<void()> ready) { return module().run_event_loop(std::move(ready)); }
+int run_event_loop(std::function<void()> ready) {
+  const int exit_code = module().run_event_loop(std::move(ready));
+  termination_loop_ended();
+  return exit_code;
+}
 
 void quit_event_loop(int exit_code) { module().quit_event_loop(exit_code); }
 
-void on_termination_request(std::function<void()> requested) {
-  module().on_termination_request(std::move(requested));
+Status on_termination_request(std::function<void()> requested, ForcedEndStep before_forced_end) {
+  auto requests = start_termination_watch({.patience = termination_patience(), .before_forced_end = before_forced_end});
+  if (!requests) return std::unexpected(requests.error());
+  module().watch_readable(*requests, [requested = std::move(requested)] {
+    if (take_termination_requests() > 0) requested();
+  });
+  return {};
 }
+
+void on_display_lost(std::function<void(std::string_view display)> lost) { module().on_display_lost(std::move(lost)); }
 
 void post_to_event_loop(std::function<void()> task) { module().post_to_event_loop(std::move(task)); }
 

@@ -1,5 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
+import { translateNative } from "../texts/native_texts";
+import { fillPlaceholders, loadLanguage, setCurrentLanguage } from "../texts/translate";
+import { CALL_REFUSALS } from "./generated/commands";
 import { appWindow, errorText, insideDesktopWindow, invoke, listen } from "./index";
 import { nativeAnswer } from "./test_native";
 
@@ -80,7 +83,7 @@ describe("invoke", () => {
   it("refuses arguments beyond the native side's bound, counted in UTF-8, without sending them", async () => {
     const limit = 8 * 1024 * 1024;
     const oversized = (name: string, size: number) =>
-      `Command ${name} arguments of ${size} bytes exceed the limit of ${limit} bytes`;
+      fillPlaceholders(CALL_REFUSALS.oversizedArguments, { name, size, total: limit });
     // {"pad":"…"} takes ten bytes around its text.
     const cases: [string, string | Uint8Array, string | null][] = [
       ["ascii at the limit", "x".repeat(limit - 10), null],
@@ -107,6 +110,13 @@ describe("invoke", () => {
     await expect(invoke(name as never, { pad: "x".repeat(limit) } as never)).rejects.toBe(
       oversized("ğ".repeat(100), limit + 10),
     );
+    // The player reads it in the language of the page.
+    await loadLanguage("en");
+    setCurrentLanguage("en");
+    expect(translateNative(oversized("get_news", limit + 1))).toBe(
+      `Command get_news refused: the data sent is ${limit + 1} bytes, beyond the limit of ${limit} bytes.`,
+    );
+    setCurrentLanguage("tr");
   }, 30_000); // texts of megabytes
 
   it("refuses a large call while the large calls being answered hold the native side's bound", async () => {
@@ -119,8 +129,7 @@ describe("invoke", () => {
     const first = invoke("create_wizard_profile", six as never);
     const second = invoke("create_wizard_profile", six as never);
     await expect(invoke("create_wizard_profile", six as never)).rejects.toBe(
-      "create_wizard_profile komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları 12582912 bayt tutuyor; " +
-        "6291456 bayt daha 16777216 bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin.",
+      fillPlaceholders(CALL_REFUSALS.heldArguments, { name: "create_wizard_profile", count: 12582912, size: 6291456, total: 16777216 }),
     );
     // Small calls always pass.
     const small = invoke("get_state", { pad: "x".repeat(60_000) } as never);

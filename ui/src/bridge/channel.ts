@@ -10,7 +10,8 @@
 // call, and refuses in the native side's words what would be refused there: every message costs
 // the window's event loop its arrival, so a call that can only be refused is never sent.
 
-import { CALL_BOUNDS } from "./generated/commands";
+import { fillPlaceholders } from "../texts/translate";
+import { CALL_BOUNDS, CALL_REFUSALS } from "./generated/commands";
 
 export type CommandArguments = object | Uint8Array;
 
@@ -75,16 +76,19 @@ function shownName(cmd: string): string {
 // loaded again starts from none, as the native side's count of it does.
 let heldLargeBytes = 0;
 
-// The native side's refusal of arguments of this size, when it would refuse them.
+// The native side's refusal of arguments of this size, when it would refuse them, in its words.
 function refusal(cmd: string, size: number): string | undefined {
+  const name = shownName(cmd);
   if (size > CALL_BOUNDS.maxArgumentBytes) {
-    return `Command ${shownName(cmd)} arguments of ${size} bytes exceed the limit of ${CALL_BOUNDS.maxArgumentBytes} bytes`;
+    return fillPlaceholders(CALL_REFUSALS.oversizedArguments, { name, size, total: CALL_BOUNDS.maxArgumentBytes });
   }
   if (size > CALL_BOUNDS.smallArgumentBytes && heldLargeBytes + size > CALL_BOUNDS.heldArgumentBytes) {
-    return (
-      `${shownName(cmd)} komutu reddedildi: sayfanın hâlâ işlenen büyük çağrıları ${heldLargeBytes} bayt tutuyor; ` +
-      `${size} bayt daha ${CALL_BOUNDS.heldArgumentBytes} bayt sınırını aşar. Bu çağrılar bitince yeniden deneyin.`
-    );
+    return fillPlaceholders(CALL_REFUSALS.heldArguments, {
+      name,
+      count: heldLargeBytes,
+      size,
+      total: CALL_BOUNDS.heldArgumentBytes,
+    });
   }
   return undefined;
 }

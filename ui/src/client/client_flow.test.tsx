@@ -296,6 +296,27 @@ describe("the launch overlay", () => {
     }
   });
 
+  it("decides by the time that has passed, not by the clock it shows, which held still while the window rested", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "Date"] });
+    const { LaunchOverlay, dispatchClientLaunch } = await client();
+    const { watchRest } = await import("../appearance/rest");
+    const stopWatching = watchRest();
+    try {
+      act(() => window.dispatchEvent(new Event("blur")));
+      const run = vi.fn<Run>(async () => undefined);
+      show(<LaunchOverlay s={{ ...state, busy: true }} run={run} />);
+      act(() => dispatchClientLaunch("play"));
+      act(() => vi.advanceTimersByTime(5_000));
+      expect(root.querySelector(".zc-launch-seconds")?.textContent).toBe("0 sn");
+      // The core is idle again five seconds after the launch began, past the grace: the overlay
+      // closes as the news comes, with no more time passing.
+      show(<LaunchOverlay s={{ ...state, status: "İptal edildi." }} run={run} />);
+      expect(root.querySelector(".zc-launch-overlay")).toBeNull();
+    } finally {
+      stopWatching();
+    }
+  });
+
   it("says the game is open once it is ready, and closes 1.6 s later; a game never ready closes after 90 s", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "setInterval", "Date"] });
     const { LaunchOverlay, dispatchClientLaunch } = await client();

@@ -92,7 +92,7 @@ export function HomePage(shell: ShellPage) {
             <LaunchPanel shell={shell} />
           </div>
         </section>
-        {s.java_status?.kind === "missing" && <JavaPanel s={s} run={shell.run} />}
+        {s.java_status?.kind === "missing" && <JavaPanel s={s} run={shell.run} failure={shell.javaFailure} />}
         <NewsList news={shell.news} s={s} run={shell.run} />
       </div>
       <ServerPanel s={s} run={shell.run} notice={shell.notice} />

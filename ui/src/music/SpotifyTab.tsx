@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
+import { useFailureTeller } from "../activity/failure_teller";
 import { useResting } from "../appearance/rest";
 import { errorText, invoke } from "../bridge";
 import { Icon } from "../controls/Icon";
@@ -101,6 +102,7 @@ function NowPlayingView({ now, syncedAt, control }: { now: NowPlaying; syncedAt:
 // The player's Spotify account: sign-in, what plays and its controls, and sign-out.
 export function SpotifyTab() {
   const sync = useSpotifySnapshot();
+  const tellFailure = useFailureTeller();
   const [status, setStatus] = useState<SpotifyStatus | null>(null);
   const [error, setError] = useState("");
   const [signingIn, setSigningIn] = useState(false);
@@ -131,7 +133,10 @@ export function SpotifyTab() {
     try {
       await invoke("spotify_login", {});
     } catch (failure) {
+      // The sign-in waits for the browser: a player who closed the music player meanwhile learns
+      // of its failure from the shell.
       if (live.current) setError(errorText(failure));
+      else tellFailure(errorText(failure));
     }
     if (!live.current) return;
     setSigningIn(false);

@@ -1,5 +1,6 @@
+import type { Ref } from "preact";
 import { createPortal } from "preact/compat";
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
 import { CountryFlag } from "../controls/CountryFlag";
 import { Icon } from "../controls/Icon";
@@ -44,7 +45,8 @@ function motdOf(status: ServerStatus | undefined): string {
   return status.motd || "—";
 }
 
-function ServerDetail({ server, status, vote, ability, joinDisabled, actions, toggleTag, selectedTags }: {
+function ServerDetail({ pane, server, status, vote, ability, joinDisabled, actions, toggleTag, selectedTags }: {
+  pane: Ref<HTMLElement>;
   server: Server;
   status?: ServerStatus;
   vote?: Vote;
@@ -60,7 +62,7 @@ function ServerDetail({ server, status, vote, ability, joinDisabled, actions, to
   const description = serverDescription(server, currentLanguage());
   const favourite = vote?.favorite === true;
   return (
-    <section class="server-browser-detail" data-server={server.id}>
+    <section class="server-browser-detail" data-server={server.id} ref={pane}>
       <div class="sbd-head">
         <ServerIcon server={server} status={status} />
         <div>
@@ -184,10 +186,26 @@ export function ServerBrowserDialog(props: ServerBrowserDialogProps) {
     };
   }, []);
   const selected = servers.find((server) => server.id === selection) ?? shown[0];
+  const detail = useRef<HTMLElement>(null);
+  // Every choice in the list, so that choosing the same server again shows its detail again.
+  const [choices, setChoices] = useState(0);
+  const pick = (id: string) => {
+    onSelect(id);
+    setChoices((count) => count + 1);
+  };
+  // In the narrow layout the detail comes after the list in one scrolling column, out of sight:
+  // a choice scrolls that column to it. Side by side its top is already the column's top.
+  useEffect(() => {
+    const pane = detail.current;
+    const column = pane?.parentElement;
+    if (choices === 0 || !pane || !column) return;
+    const below = pane.getBoundingClientRect().top - column.getBoundingClientRect().top;
+    if (below > 0) column.scrollTop += below;
+  }, [choices]);
   const choose = (event: KeyboardEvent, id: string) => {
     if (event.key !== "Enter" && event.key !== " ") return;
     event.preventDefault();
-    onSelect(id);
+    pick(id);
   };
   return createPortal(
     <div class="server-browser-backdrop" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
@@ -215,7 +233,7 @@ export function ServerBrowserDialog(props: ServerBrowserDialogProps) {
                   class={server.sponsored ? "server-row sponsored" : "server-row"}
                   data-server={server.id}
                   style={{ "--i": Math.min(index, 14) }}
-                  onClick={() => onSelect(server.id)}
+                  onClick={() => pick(server.id)}
                   onKeyDown={(event) => choose(event, server.id)}
                 >
                   <ServerSummary server={server} status={statuses[server.id]} favourite={votes[server.id]?.favorite === true} allTags />
@@ -225,6 +243,7 @@ export function ServerBrowserDialog(props: ServerBrowserDialogProps) {
           </div>
           {selected && (
             <ServerDetail
+              pane={detail}
               server={selected}
               status={statuses[selected.id]}
               vote={votes[selected.id]}

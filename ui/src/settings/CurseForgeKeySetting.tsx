@@ -1,5 +1,6 @@
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 
+import { useFailureTeller } from "../activity/failure_teller";
 import { errorText, invoke, type CurseForgeKeySource } from "../bridge";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
@@ -12,8 +13,13 @@ export function CurseForgeKeySetting() {
   const [key, setKey] = useState("");
   const [working, setWorking] = useState(false);
   const [error, setError] = useState("");
+  const tellFailure = useFailureTeller();
+  const shown = useRef(true);
   useEffect(() => {
     invoke("curseforge_key_status").then(setSource, () => setSource("missing"));
+    return () => {
+      shown.current = false;
+    };
   }, []);
   const act = async (request: () => Promise<CurseForgeKeySource>, entering: boolean) => {
     setWorking(true);
@@ -24,7 +30,10 @@ export function CurseForgeKeySetting() {
       recordKeyRefusal(null);
     } catch (failure) {
       const text = errorText(failure);
-      setError(text);
+      // The key is checked with CurseForge: a player who left the settings meanwhile learns of
+      // its refusal from the shell.
+      if (shown.current) setError(text);
+      else tellFailure(text);
       if (entering) recordKeyRefusal(text);
     } finally {
       setWorking(false);

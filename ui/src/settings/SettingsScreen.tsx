@@ -83,7 +83,13 @@ function JavaPathSetting({ s, run }: Pick<ShellPage, "s" | "run">) {
 }
 
 // The launcher's options in five categories, with a search across all of them.
-export function SettingsScreen({ s, run, go, settingsRow }: Pick<ShellPage, "s" | "run" | "go"> & { settingsRow?: string | null }) {
+export function SettingsScreen({
+  s,
+  run,
+  go,
+  settingsRow,
+  javaFailure = null,
+}: Pick<ShellPage, "s" | "run" | "go"> & Partial<Pick<ShellPage, "settingsRow" | "javaFailure">>) {
   const { prefs, update, error, switchUi, preview } = usePreferences();
   const [category, setCategory] = useState(() => ROW_CATEGORIES[settingsRow ?? ""] ?? "game");
   const [search, setSearch] = useState("");
@@ -134,7 +140,7 @@ export function SettingsScreen({ s, run, go, settingsRow }: Pick<ShellPage, "s" 
       body: () => (
         <>
           <JavaPathSetting s={s} run={run} />
-          <JavaPanel s={s} run={run} embedded />
+          <JavaPanel s={s} run={run} failure={javaFailure} embedded />
         </>
       ),
     },

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preac
 
 import { DetailsDialog } from "../activity/DetailsDialog";
 import { EMPTY_LOG, logActivity, type LogInput } from "../activity/activity_log";
+import { FailureTeller } from "../activity/failure_teller";
 import { belongsInLogOnly, COMMAND_FAILED_NOTICE, GENERIC_NOTICE, isCancellation } from "../activity/notices";
 import { StatusStrip } from "../activity/StatusStrip";
 import { Toast, type ToastMessage } from "../activity/Toast";
@@ -26,7 +27,7 @@ import type { HomeMode, PageKey, Run, ShellPage } from "./page_types";
 import { LockRefusal } from "./LockRefusal";
 import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
 import { outdatedBusy, noteJobEnd, replyMark } from "./reply_order";
-import { coreEventEffect, javaCheckKey, jobGame, launchTransition, type JobGame } from "./shell_rules";
+import { coreEventEffect, javaCheckKey, jobGame, launchTransition, type JavaFailure, type JobGame } from "./shell_rules";
 import { TitleBar } from "./TitleBar";
 import {
   catalogEvent,
@@ -72,8 +73,12 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const [settingsRow, setSettingsRow] = useState<string | null>(null);
   const [versionsWorking, setVersionsWorking] = useState(false);
   const [wizardOpen, setWizardOpen] = useState(false);
+  const [javaFailure, setJavaFailure] = useState<JavaFailure | null>(null);
   const mounted = useRef(true);
   const javaKey = useRef("");
+  // The shell's own Java check has started a job whose end has not come yet: that end's failure
+  // is a notice, as is the check's refusal.
+  const checkingByItself = useRef(false);
   const lastRunning = useRef<boolean | null>(null);
   const lastBusy = useRef(false);
   const minimisedByLaunch = useRef(false);
@@ -105,8 +110,29 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     appendLog(text);
   }, []);
 
+  // A failure the activity log already holds, told where the player looks: a cancellation and a
+  // failure of what the shell did by itself as a notice, any other as the failure alert with its
+  // details, whichever page is shown.
+  const tellFailure = useCallback((text: string, byItself = false) => {
+    if (byItself || isCancellation(text)) {
+      showToast(translateNative(text));
+      return;
+    }
+    setLastError(text);
+    showToast(COMMAND_FAILED_NOTICE, true);
+  }, []);
+
+  // The failure of a request that its view no longer shows.
+  const tellLateFailure = useCallback((text: string) => {
+    if (!mounted.current) return;
+    appendLog(text, isCancellation(text) ? "cancelled" : "failed");
+    tellFailure(text);
+  }, []);
+
   // Takes a state answered to a command sent at the mark; one that a job end heard since has
-  // outdated is read again.
+  // outdated is read again. The activity log follows only the state events: they come on the
+  // road of the core events, after the batch they close, while an answer may overtake a job's
+  // end still on its way and make a failed job look done.
   const adopt = useCallback((next: AppState, mark?: number) => {
     if (!mounted.current) return;
     if (mark !== undefined && outdatedBusy(next, mark)) {
@@ -119,13 +145,14 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       return;
     }
     setState(next);
-    logInput({ kind: "state", busy: next.busy });
   }, []);
 
   // A refusal goes to the activity log and then to the screen that shows it in place, when it
-  // asked to; a cancelled operation is a plain notice; any other is the failure alert.
-  const run = useCallback(async (command: StateCommandName, args?: object, refused?: (text: string) => void) => {
-    setLastError("");
+  // asked to; a cancelled operation is a plain notice; any other is the failure alert. A command
+  // the player gives clears the last failure first; the shell's own start-up requests leave it,
+  // as a job they started may already have failed.
+  const send = useCallback(async (command: StateCommandName, args?: object, refused?: (text: string) => void, clears = true) => {
+    if (clears) setLastError("");
     const mark = replyMark();
     try {
       const reply: StateReply = await invoke(command, ...([args] as ArgumentList<StateCommandName>));
@@ -140,18 +167,13 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       if (mounted.current) {
         const text = errorText(failure);
         appendLog(text, isCancellation(text) ? "cancelled" : "failed");
-        if (refused) {
-          refused(text);
-        } else if (isCancellation(text)) {
-          showToast(translateNative(text));
-        } else {
-          setLastError(text);
-          showToast(COMMAND_FAILED_NOTICE, true);
-        }
+        if (refused) refused(text);
+        else tellFailure(text);
       }
       return undefined;
     }
-  }, []) as Run;
+  }, []);
+  const run = useCallback((command: StateCommandName, args?: object, refused?: (text: string) => void) => send(command, args, refused), []) as Run;
 
   const go = useCallback((next: PageKey) => {
     setSettingsRow(null);
@@ -188,7 +210,12 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
         noteJobEnd();
         setWorkingOn(null);
         logInput({ kind: "ended", failure: effect.ended.failure, at: Date.now() });
+        // A job ends after its command was answered: its failure is told as the command's is.
+        const byItself = checkingByItself.current && message.event.kind === "java_checked";
+        checkingByItself.current = false;
+        if (effect.ended.failure !== null) tellFailure(effect.ended.failure, byItself);
       }
+      if (effect.java !== undefined) setJavaFailure(effect.java);
       if (effect.progress !== undefined) setProgress(effect.progress);
       if (effect.news !== undefined) setNews(effect.news);
     };
@@ -202,11 +229,11 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       const subscribed =
         (await subscribe(stateEvent, onState)) && (await subscribe(catalogEvent, onCatalog)) && (await subscribe(coreEvent, onCoreEvent));
       if (!subscribed) return;
-      const reply = await run("get_state", {});
+      const reply = await send("get_state", {}, undefined, false);
       if (!mounted.current || !reply || reply.state.load_failed) return;
       refreshCatalog().catch(() => undefined);
-      await run("list_versions", { refresh: false });
-      if (mounted.current) await run("get_news", { refresh: false });
+      await send("list_versions", { refresh: false }, undefined, false);
+      if (mounted.current) await send("get_news", { refresh: false }, undefined, false);
     };
     start().catch((failure: unknown) => mounted.current && setLastError(errorText(failure)));
     return () => {
@@ -224,13 +251,19 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     if (key === null || key === javaKey.current) return;
     javaKey.current = key;
     const mark = replyMark();
+    checkingByItself.current = true;
     invoke("check_java").then(
-      (reply) => adopt(reply.state, mark),
+      (reply) => {
+        // A check that started no job has no end to wait for.
+        if (!reply.state.busy) checkingByItself.current = false;
+        adopt(reply.state, mark);
+      },
       (failure: unknown) => {
+        checkingByItself.current = false;
         if (!mounted.current) return;
         const text = errorText(failure);
         appendLog(text, "failed");
-        showToast(translateNative(text));
+        tellFailure(text, true);
       },
     );
   }, [state, versionsWorking]);
@@ -316,6 +349,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     goSettings,
     settingsRow,
     create: createProfile,
+    javaFailure,
   };
   const screens = clientMode ? CLIENT_SCREENS : LAUNCHER_SCREENS;
   const screen = screens[page];
@@ -361,7 +395,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     </>
   );
   const everything = (
-    <>
+    <FailureTeller.Provider value={tellLateFailure}>
       {layout}
       {wizardOpen && state && !clientMode && <ProfileWizard s={state} run={run} onClose={() => setWizardOpen(false)} />}
       {details && (
@@ -387,7 +421,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       {/* Keyed, so that a switch of the layout never takes the overlays' place and draws them
           anew: the start's splash would play again and the portal restart under the switch. */}
       <Fragment key="overlays">{overlays}</Fragment>
-    </>
+    </FailureTeller.Provider>
   );
   if (!desktop) return <div class="browser-shell">{everything}</div>;
   return (

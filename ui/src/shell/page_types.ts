@@ -1,4 +1,5 @@
 import type { LogLine } from "../activity/activity_log";
+import type { JavaFailure } from "./shell_rules";
 import type { AppState, NewsArticle, Run } from "./types";
 
 // The shapes the shell and its pages share. This module imports no screen, so that every screen
@@ -29,6 +30,8 @@ export interface ShellPage {
   goSettings: (row?: string) => void;
   settingsRow: string | null;
   create: () => void;
+  // How the last Java check or download failed, until one goes well.
+  javaFailure: JavaFailure | null;
 }
 
 // A page's entry in the navigation: its key, its label (a source text) and its icon's name.

@@ -316,3 +316,147 @@ describe("a job that the page started", () => {
   });
 });
 
+
+describe("a job that ends in failure after its command was answered", () => {
+  const event = (sequence: number, kind: string, result: unknown) =>
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence, event: { kind, result }, progress: null });
+  const alert = () => root.querySelector(".compact-status-error");
+  const inLanguage = (language: "en" | "ru") => {
+    const chosen = { ...DEFAULT_PREFERENCES, language };
+    localStorage.setItem("zenvar-appearance", JSON.stringify(chosen));
+    return { read_appearance: (): Answer => [true, chosen], list_versions: (): Answer => [true, { state: baseState, news: null }] };
+  };
+
+  // The Java panel of Settings: a download the Java service refused is told as the alert with
+  // its details and beside the Java the version still has, with that Java's path.
+  it("tells a refused Java download in the alert and the Java panel, in the player's language", async () => {
+    const java = "/usr/lib/jvm/java-17-openjdk-amd64/bin/java";
+    const ready = { ...baseState, java_status: { kind: "ready" as const, major: 17, path: java } };
+    const refused = "Java indirme bağlantısı yok";
+    for (const language of ["en", "ru"] as const) {
+      const said = (source: string) => EVERY_CATALOG[language][source];
+      start({
+        ...inLanguage(language),
+        get_state: () => [true, { state: ready, news: null }],
+        get_news: () => [true, { state: ready, news: [] }],
+        check_java: () => [true, { state: ready, news: null }],
+        install_java: () => [true, { state: { ...ready, busy: true, status: "Java 17, Eclipse Temurin resmî kaynağından indiriliyor…" }, news: null }],
+      });
+      await vi.waitFor(() => expect(native.commands()).toContain("check_java"));
+      root.querySelector<HTMLButtonElement>('[data-p="settings"]')!.click();
+      const download = await vi.waitFor(() => {
+        const found = [...root.querySelectorAll<HTMLButtonElement>(".java-embedded button")].find((button) => button.textContent === said("ZenvarLauncher ile Java indir"));
+        expect(found?.disabled).toBe(false);
+        return found!;
+      });
+      expect(root.querySelector(".java-state")!.textContent).toBe(said("Java {major} hazır").replace("{major}", "17"));
+      expect(root.querySelector(".java-path")!.textContent).toBe(java);
+      download.click();
+      await vi.waitFor(() => expect(native.commands()).toContain("install_java"));
+      await vi.waitFor(() => expect(root.querySelector(".compact-status-install")).not.toBeNull());
+      event(1, "java_installed", { Err: refused });
+      event(2, "status", refused);
+      host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...ready, status: refused });
+      await vi.waitFor(() => expect(alert()?.textContent).toContain(said("İşlem tamamlanamadı.")));
+      expect(root.querySelector("#toast")!.textContent).toContain(said("İşlem tamamlanamadı. Ayrıntıları görüntüleyebilirsin."));
+      expect(root.querySelector(".java-failure")!.textContent).toBe(said("Java indirilemedi: {error}").replace("{error}", said(refused)));
+      // The Java it has stays, with its path.
+      expect(root.querySelector(".java-state")!.textContent).toBe(said("Java {major} hazır").replace("{major}", "17"));
+      expect(root.querySelector(".java-path")!.textContent).toBe(java);
+      root.querySelector<HTMLButtonElement>(".compact-status-details")!.click();
+      await vi.waitFor(() => expect(root.querySelector(".technical-details")?.textContent).toBe(said(refused)));
+      render(null, root);
+    }
+  });
+
+  // Each kind of job end: a failure is the alert, whichever page is shown; a cancellation a
+  // notice; a failed version list at the start ends its line of the log as failed.
+  it("tells the failure of every kind of job as the alert, and a cancellation as a notice", async () => {
+    const cases: [string, string, unknown, "alert" | "notice"][] = [
+      ["a launch", "finished", { Err: "Minecraft hata koduyla kapandı: exit code: 1. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin." }, "alert"],
+      ["a sign-in", "account", { Err: "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı." }, "alert"],
+      ["a Java check the player asked for", "java_checked", { Err: "Java sürümü belirlenemedi" }, "alert"],
+      ["a version list", "versions", { Err: "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)" }, "alert"],
+      ["a cancelled sign-in", "account", { Err: "Giriş iptal edildi." }, "notice"],
+    ];
+    for (const [name, kind, result, told] of cases) {
+      start(inLanguage("en"));
+      await vi.waitFor(() => expect(native.commands()).toContain("check_java"));
+      root.querySelector<HTMLButtonElement>('[data-p="profiles"]')!.click();
+      event(1, kind, result);
+      const text = (result as { Err: string }).Err;
+      if (told === "alert") {
+        await vi.waitFor(() => expect([name, alert()?.textContent ?? ""]).toEqual([name, expect.stringContaining(english("İşlem tamamlanamadı."))]));
+      } else {
+        await vi.waitFor(() => expect([name, root.querySelector("#toast")!.textContent]).toEqual([name, expect.stringContaining(english(text))]));
+        expect([name, alert()]).toEqual([name, null]);
+      }
+      render(null, root);
+    }
+  });
+
+  it("leaves the failure of the shell's own Java check to a notice", async () => {
+    start({ ...inLanguage("en"), check_java: () => [true, { state: { ...baseState, busy: true, status: "Java uyumluluğu kontrol ediliyor…" }, news: null }] });
+    await vi.waitFor(() => expect(native.commands()).toContain("check_java"));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    event(1, "java_checked", { Err: "Java sürümü belirlenemedi" });
+    await vi.waitFor(() => expect(root.querySelector("#toast")!.textContent).toContain(english("Java sürümü belirlenemedi")));
+    expect(alert()).toBeNull();
+  });
+
+  // The news asked for next is answered by a core that has applied the list's end, and that
+  // answer comes before the end's events: the idle state it holds must not call the job done.
+  it("ends the line as failed when an answer's idle state overtakes the job's end", async () => {
+    const failure = "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)";
+    const failed = { ...baseState, status: failure };
+    start({
+      ...inLanguage("en"),
+      list_versions: () => {
+        event(1, "status", "Sürüm listesi yenileniyor…");
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...baseState, busy: true, status: "Sürüm listesi yenileniyor…" });
+        return [true, { state: { ...baseState, busy: true, status: "Sürüm listesi yenileniyor…" }, news: null }];
+      },
+      get_news: () => {
+        setTimeout(() => {
+          event(2, "versions", { Err: failure });
+          event(3, "status", failure);
+          host.__ZENVAR_EVENTS__!("zenvarlauncher://state", failed);
+        }, 0);
+        return [true, { state: failed, news: [] }];
+      },
+    });
+    await vi.waitFor(() => expect(alert()).not.toBeNull());
+    root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+    await vi.waitFor(() => expect(root.querySelectorAll(".activity-entry").length).toBeGreaterThan(0));
+    const lines = [...root.querySelectorAll(".activity-entry")].map((entry) => [
+      entry.querySelector(".activity-text")!.textContent,
+      entry.querySelector(".activity-outcome")?.textContent ?? null,
+    ]);
+    expect(lines).toEqual([[english("Sürüm listesi yenileniyor…"), english("Başarısız")]]);
+  });
+
+  it("ends the line of a version list that could not be had as failed, also at the start", async () => {
+    const failure = "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)";
+    start({
+      ...inLanguage("en"),
+      list_versions: () => {
+        event(1, "status", "Sürüm listesi yenileniyor…");
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...baseState, busy: true, status: "Sürüm listesi yenileniyor…" });
+        event(2, "versions", { Err: failure });
+        event(3, "status", failure);
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...baseState, status: failure });
+        return [true, { state: { ...baseState, busy: true, status: "Sürüm listesi yenileniyor…" }, news: null }];
+      },
+    });
+    // The news asked for after the list leaves the list's failure in the alert.
+    await vi.waitFor(() => expect(native.commands()).toContain("get_news"));
+    await vi.waitFor(() => expect(alert()).not.toBeNull());
+    root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+    const line = await vi.waitFor(() => {
+      const found = [...root.querySelectorAll(".activity-entry")].find((entry) => entry.querySelector(".activity-text")!.textContent === english("Sürüm listesi yenileniyor…"));
+      expect(found).toBeDefined();
+      return found!;
+    });
+    expect(line.querySelector(".activity-outcome")!.textContent).toBe(english("Başarısız"));
+  });
+});

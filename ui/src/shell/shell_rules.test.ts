@@ -27,7 +27,22 @@ describe("core events", () => {
       ended: { failure: null },
     });
     for (const kind of ["java_checked", "java_installed", "account"]) {
-      expect(coreEventEffect({ sequence: 4, event: { kind, result: { Err: "x" } } })).toEqual({ progress: null, ended: { failure: "x" } });
+      expect(coreEventEffect({ sequence: 4, event: { kind, result: { Err: "x" } } })).toMatchObject({ progress: null, ended: { failure: "x" } });
+    }
+  });
+
+  it("end a version list's job only when it failed, and keep the failure of Java's check or download for its panel", () => {
+    const cases: [string, unknown, object][] = [
+      ["versions", { Err: "liste yok" }, { progress: null, ended: { failure: "liste yok" } }],
+      ["versions", { Ok: [] }, {}],
+      ["java_installed", { Err: "Java indirme bağlantısı yok" }, { progress: null, ended: { failure: "Java indirme bağlantısı yok" }, java: { text: "Java indirme bağlantısı yok", download: true } }],
+      ["java_checked", { Err: "Java sürümü belirlenemedi" }, { progress: null, ended: { failure: "Java sürümü belirlenemedi" }, java: { text: "Java sürümü belirlenemedi", download: false } }],
+      ["java_installed", { Err: "Java kurulumu iptal edildi." }, { progress: null, ended: { failure: "Java kurulumu iptal edildi." }, java: null }],
+      ["java_checked", { Ok: { kind: "ready", major: 17, path: "/usr/bin/java" } }, { progress: null, ended: { failure: null }, java: null }],
+      ["account", { Err: "Giriş iptal edildi." }, { progress: null, ended: { failure: "Giriş iptal edildi." } }],
+    ];
+    for (const [kind, result, effect] of cases) {
+      expect([kind, result, coreEventEffect({ sequence: 1, event: { kind, result } as never })]).toEqual([kind, result, effect]);
     }
   });
 

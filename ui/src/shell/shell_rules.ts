@@ -1,16 +1,31 @@
+import { isCancellation } from "../activity/notices";
 import type { AppState, CoreEventMessage, NewsArticle, StateCommandName } from "./types";
+
+// How the last Java check or download ended when it failed: its text, and whether it was the
+// download.
+export interface JavaFailure {
+  text: string;
+  download: boolean;
+}
 
 // What one core event changes in the shell: a status text for the activity log, the end of a job
 // (with its failure text, or null when it succeeded), the progress (a percentage of the status
-// that counts it, or null to clear it) and the news list; an absent field changes nothing.
+// that counts it, or null to clear it), the news list, and the failure the Java panel tells (null
+// once a check or download went well or was cancelled); an absent field changes nothing.
 export interface CoreEventEffect {
   log?: string;
   ended?: { failure: string | null };
   progress?: number | null;
   news?: NewsArticle[];
+  java?: JavaFailure | null;
 }
 
 const ENDING_KINDS = ["finished", "java_checked", "java_installed", "account"];
+
+// The error text of a result object, or null for a success.
+function failureOf(result: unknown): string | null {
+  return result !== null && typeof result === "object" && "Err" in result && typeof result.Err === "string" ? result.Err : null;
+}
 
 export function coreEventEffect(message: CoreEventMessage): CoreEventEffect {
   const event = message.event;
@@ -19,10 +34,16 @@ export function coreEventEffect(message: CoreEventMessage): CoreEventEffect {
   // A status without a count is a step still being prepared: the last count no longer holds.
   if (event.kind === "status") effect.progress = null;
   if (message.progress && message.progress.total > 0) effect.progress = (message.progress.current / message.progress.total) * 100;
-  if (ENDING_KINDS.includes(event.kind)) {
+  // A version list that came ends its job at the idle state that follows, with its ready text;
+  // one that could not be had ends it here, as failed.
+  const failedList = event.kind === "versions" && failureOf(event.result) !== null;
+  if (ENDING_KINDS.includes(event.kind) || failedList) {
     effect.progress = null;
-    const result = event.result as { Err?: string } | null;
-    effect.ended = { failure: result !== null && typeof result === "object" && typeof result.Err === "string" ? result.Err : null };
+    effect.ended = { failure: failureOf(event.result) };
+  }
+  if (event.kind === "java_checked" || event.kind === "java_installed") {
+    const failure = failureOf(event.result);
+    effect.java = failure === null || isCancellation(failure) ? null : { text: failure, download: event.kind === "java_installed" };
   }
   if (event.kind === "news" && "Ok" in event.result) effect.news = event.result.Ok;
   return effect;

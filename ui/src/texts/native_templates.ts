@@ -305,17 +305,21 @@ export function matchNativeText(text: string): { source: string; values: TextVal
 }
 
 // For one text, whether a template with placeholders takes the text's beginning up to a given
-// end. Each template is looked for once in the text, so asking at every end of a long text costs
-// no more than one search per template.
+// end, a template that ends with a full stop also without it (a sentence drops it before its
+// cause). Each template is looked for once in the text, so asking at every end of a long text
+// costs no more than one search per template.
 export function templateBeginnings(text: string): (end: number) => boolean {
   const found: { start: number; last: string }[] = [];
   for (const template of templates) {
     const start = leadingValues(template, text, text.length, null);
     if (start >= 0) found.push({ start, last: template.fixed[template.fixed.length - 1] });
   }
+  const endsWith = (end: number, start: number, last: string) => {
+    const valueEnd = end - last.length;
+    return start < valueEnd && text.startsWith(last, valueEnd) && !blankAt(text, valueEnd - 1);
+  };
   return (end) =>
-    found.some(({ start, last }) => {
-      const valueEnd = end - last.length;
-      return start < valueEnd && text.startsWith(last, valueEnd) && !blankAt(text, valueEnd - 1);
-    });
+    found.some(
+      ({ start, last }) => endsWith(end, start, last) || (last.endsWith(".") && endsWith(end, start, last.slice(0, -1))),
+    );
 }

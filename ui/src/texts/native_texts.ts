@@ -1,4 +1,5 @@
 import { NATIVE_SOURCE_TEXTS } from "./native/source";
+import { DEEPEST_VALUE, MOST_CAUSES } from "./native_limits";
 import { matchNativeText, NATIVE_TEMPLATES, templateBeginnings } from "./native_templates";
 import { ALL_SOURCE_TEXTS } from "./sources";
 import { translate, type TextValues } from "./translate";
@@ -10,13 +11,6 @@ const sourceTexts: ReadonlySet<string> = new Set(ALL_SOURCE_TEXTS);
 const nativeTexts: ReadonlySet<string> = new Set<string>([...NATIVE_TEMPLATES, ...NATIVE_SOURCE_TEXTS]);
 const longestText = Math.max(...ALL_SOURCE_TEXTS.map((text) => text.length));
 
-// How many templates deep an {error} is followed into (a template in the {error} of a template
-// counts one more), and how many causes of one error are translated. The native side nests a few of
-// each; past these, a text too odd to be its own is left as it came, and a long text can never
-// make the page wait.
-const DEEPEST_VALUE = 8;
-const MOST_CAUSES = 32;
-
 function isText(text: string, texts: ReadonlySet<string>): boolean {
   return text.length <= longestText && texts.has(text);
 }
@@ -26,7 +20,30 @@ function isText(text: string, texts: ReadonlySet<string>): boolean {
 function wholeText(text: string, depth: number): string | null {
   if (isText(text, sourceTexts)) return translate(text);
   const match = matchNativeText(text);
-  return match ? translate(match.source, shownValues(match.values, depth)) : null;
+  if (!match || takesAMessage(match.source, match.values, text)) return null;
+  return translate(match.source, shownValues(match.values, depth));
+}
+
+// A template that begins with a value takes any text that ends as it does, a message with its
+// causes too ("Yanıt okunamadı (…): Fabric yanıtı çok büyük." by "{name} çok büyük."). Where a
+// native message ends inside that first value, the text is that message and its causes instead.
+function takesAMessage(source: string, values: TextValues, text: string): boolean {
+  const first = /^\{(\w+)\}/u.exec(source)?.[1];
+  if (first === undefined || first === "error") return false;
+  const value = String(values[first]);
+  if (!value.includes(": ")) return false;
+  const at = messageEnd(text);
+  return at >= 0 && at < value.length;
+}
+
+function endsASentence(text: string): boolean {
+  return /[.!?…]$/u.test(text);
+}
+
+// The text without the full stop that closes it, in any of the catalogs' scripts; two dots or
+// more end no sentence (an ellipsis written with dots, a path's "..").
+function withoutFullStop(text: string): string {
+  return text.replace(/(?<!\.)\.$|[。।]$/u, "");
 }
 
 // A text set inside a sentence of another, which may have dropped its closing full stop: a text
@@ -34,17 +51,19 @@ function wholeText(text: string, depth: number): string | null {
 // closing mark.
 function sentenceText(text: string, depth: number): string | null {
   const whole = wholeText(text, depth);
-  if (whole !== null || /[.!?…]$/u.test(text)) return whole;
+  if (whole !== null || endsASentence(text)) return whole;
   const sentence = wholeText(`${text}.`, depth);
-  return sentence === null ? null : sentence.replace(/[.。।]$/u, "");
+  return sentence === null ? null : withoutFullStop(sentence);
 }
 
 // Where the first part of an error written with its causes ("message: cause: cause") ends: at
-// the first ": " before which stands a native message. -1 when there is none.
+// the first ": " before which stands a native message, with its full stop or without it as a
+// message joined to its cause drops it. -1 when there is none.
 function messageEnd(text: string): number {
   let beginnings: ((end: number) => boolean) | null = null;
   for (let at = text.indexOf(": "); at > 0; at = text.indexOf(": ", at + 2)) {
-    if (isText(text.slice(0, at), nativeTexts)) return at;
+    const message = text.slice(0, at);
+    if (isText(message, nativeTexts) || (!endsASentence(message) && isText(`${message}.`, nativeTexts))) return at;
     beginnings ??= templateBeginnings(text);
     if (beginnings(at)) return at;
   }
@@ -63,8 +82,10 @@ function shownText(text: string, depth: number, inSentence: boolean): string {
     if (whole !== null) return shown + whole;
     const at = causes < MOST_CAUSES ? messageEnd(rest) : -1;
     if (at < 0) return shown + rest;
+    // The native side joins a message to its cause without the message's full stop: it is read
+    // as a sentence set into another, its translation without its closing mark too.
     const message = rest.slice(0, at);
-    shown += `${wholeText(message, depth) ?? message}: `;
+    shown += `${sentenceText(message, depth) ?? message}: `;
     rest = rest.slice(at + 2);
   }
 }

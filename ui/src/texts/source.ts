@@ -219,6 +219,8 @@ export const SOURCE_TEXTS = [
   "Oynamak için bir oyun seç.",
   "Java yönetimi",
   "Java {major} hazır",
+  "Java indirilemedi: {error}",
+  "Java kontrol edilemedi: {error}",
   "Seçilen sürümün Java uyumluluğunu kontrol edin.",
   "Java kontrol et",
   "ZenvarLauncher ile Java indir",

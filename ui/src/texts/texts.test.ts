@@ -12,64 +12,6 @@ import { translateNative } from "./native_texts";
 import { catalogLayoutProblems, catalogProblems, formatCatalog, placeholderNames } from "./table_check";
 import { fillPlaceholders, formatLocale, loadLanguage, setCurrentLanguage, translate } from "./translate";
 
-// What the native side sends, character for character: the texts the interface looks for first.
-const NATIVE_TEXTS = [
-  "Ayarlar kaydedildi.",
-  "Bu yerel hesap zaten var.",
-  "Yerel hesap eklendi.",
-  "Microsoft hesabı eklendi.",
-  "Microsoft giriş sayfası açılıyor…",
-  "Microsoft giriş sayfası tarayıcıda açıldı. Girişi orada tamamla.",
-  "Microsoft girişi bu derlemede henüz etkin değil: ZenvarLauncher uygulama kimliği eksik.",
-  "Minecraft hesabı doğrulanıyor…",
-  "Giriş iptal edildi.",
-  "Oturum hazırlanıyor…",
-  "Oturum kaldırılamadı: {error}",
-  "Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.",
-  "Kütüphaneler: {done} / {total}",
-  "Oyun kaynakları: {done} / {total}",
-  "Modlar: {done} / {total}",
-  "Profil ayarları yedeklendi.",
-  "Profil ayarları yedeklendi. Son 10 farklı ayar yedeği saklanır.",
-  "Minecraft başlatılıyor…",
-  "Minecraft çalışıyor · işlem {pid}",
-  "Minecraft açıldı. İyi oyunlar!",
-  "Oyun kapandı. Yeniden oynamaya hazır.",
-  "İptal isteniyor; devam eden indirme tamamlanınca duracak.",
-  "Java arşivi doğrulandı; kurulum hazırlanıyor…",
-  "Java {major} zaten ZenvarLauncher içinde kurulu.",
-  "Java {major}, Eclipse Temurin resmî kaynağından indiriliyor…",
-  "Mod işlemi başlatıldı…",
-  "Mod indiriliyor: {name}",
-  "CurseForge'dan indiriliyor: {name}",
-  "OptiFine istemciye uygulanıyor…",
-  "ZClient {version} kuruldu. Oyuna Gir ile hemen başlayabilirsin.",
-  "Profil dosyaları indirildi ve doğrulandı.",
-  "Profil dosyaları kopyalanıyor…",
-  "Profil indiriliyor ve doğrulanıyor…",
-  "Profil ve yükleyici hazırlanıyor…",
-  "Profil yeniden adlandırıldı.",
-  "Profil yükleyicisi güncellendi.",
-  "Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu.",
-  "Sürüm listesi yenileniyor…",
-  "Sürüm ortak depoya indiriliyor…",
-  "Önce bir hesap ekleyip seçin.",
-  "Önce bir hesap ve oyun profili oluşturup seçin.",
-  "Önce bir sürüm seçin.",
-  "Önce bir Minecraft sürümü seçin.",
-  "Bir sürüm seçin.",
-  "Bir oyun profili seçin.",
-  "Kaydedilemedi: {error}",
-  "Klasör açılamadı: {error}",
-  "Klasör açıldı: {path}",
-  "{name} hazırlanıyor: adım {step} / {total}",
-  "{name} kütüphaneleri: {done} / {total}",
-  "{name} kütüphaneleri indiriliyor…",
-  "{name} kurulum programı indiriliyor…",
-  "{name} hazırlanıyor…",
-  "{name} indiriliyor…",
-];
-
 const USED_PLACEHOLDERS = new Set(
   "name count version total error done major file folder address shown hours minutes free size family h m pid path step line column".split(" "),
 );
@@ -155,10 +97,8 @@ describe("the catalogs", () => {
 });
 
 describe("the native templates", () => {
-  it("are the native side's texts", () => {
-    expect(NATIVE_TEMPLATES).toEqual(NATIVE_TEXTS);
-  });
-
+  // That the native side sends each of them is checked against its sources
+  // (./native/native_coverage.test.ts).
   it("each take their own texts, a fixed text before a general one", () => {
     NATIVE_TEMPLATES.forEach((template, index) => {
       const sample = fillPlaceholders(template, { name: "Fabric", error: "Erişim reddedildi", pid: 4242, done: 12, total: 340, major: 21, version: "26.3", path: "/home/a b", step: 3 });
@@ -350,8 +290,11 @@ describe("translate", () => {
   });
 
   // The desktop keyring's states reach the player in the player's language; the keyring's own
-  // English wording stays only as the last cause.
+  // English wording stays only as the last cause. Each sentence before a cause drops its full
+  // stop, in the native text and in the translation.
   it("show the keyring's states in every language, the keyring's own wording only as the last cause", () => {
+    const joined = (...parts: string[]) =>
+      parts.map((part, index) => (index < parts.length - 1 ? part.replace(/[.।]$/u, "") : part)).join(": ");
     const notStarted = "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı.";
     const unavailable =
       "Masaüstünün anahtarlığı (Secret Service) kullanılamıyor. Oturumlar ve anahtarlar yalnızca orada saklanır; anahtarlığı çalışan bir masaüstü oturumunda yeniden deneyin.";
@@ -362,12 +305,14 @@ describe("translate", () => {
     const library = "The name org.freedesktop.secrets was not provided by any .service files";
     for (const [language, catalog] of Object.entries(EVERY_CATALOG)) {
       setCurrentLanguage(language as LanguageCode);
-      expect(translateNative(`${notStarted}: ${unavailable}: ${noService}: ${library}`)).toBe(
-        `${catalog[notStarted]}: ${catalog[unavailable]}: ${catalog[noService]}: ${library}`,
+      expect(translateNative(joined(notStarted, unavailable, noService, library))).toBe(
+        joined(catalog[notStarted], catalog[unavailable], catalog[noService], library),
       );
-      expect(translateNative(`${notStarted}: ${unavailable}: ${library}`)).toBe(`${catalog[notStarted]}: ${catalog[unavailable]}: ${library}`);
-      expect(translateNative(`${unavailable}: ${noBus}`)).toBe(`${catalog[unavailable]}: ${catalog[noBus]}`);
-      expect(translateNative(`${unreadable}: ${locked}`)).toBe(`${catalog[unreadable]}: ${catalog[locked]}`);
+      expect(translateNative(joined(notStarted, unavailable, library))).toBe(
+        joined(catalog[notStarted], catalog[unavailable], library),
+      );
+      expect(translateNative(joined(unavailable, noBus))).toBe(joined(catalog[unavailable], catalog[noBus]));
+      expect(translateNative(joined(unreadable, locked))).toBe(joined(catalog[unreadable], catalog[locked]));
     }
   });
 

@@ -2,15 +2,20 @@ import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import { env } from "node:process";
 
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { matchNativeText } from "../native_templates";
+import { LANGUAGE_CODES, type TranslatedLanguage } from "../languages";
+import { matchNativeText, NATIVE_TEMPLATES } from "../native_templates";
+import { translateNative } from "../native_texts";
 import { ALL_SOURCE_TEXTS } from "../sources";
+import { loadLanguage, setCurrentLanguage } from "../translate";
+import { turkishWordsIn } from "./turkish_words";
 
-// Every Turkish text the native side can send must translate in the interface: it is a source
-// text, or a native template takes it. This test reads the native sources, collects their
-// Turkish string literals and checks each one, so a new native message without a translation
-// fails here, with the lines to add printed ready to copy.
+// Every Turkish text the native side can send must translate in the interface: a fixed text is a
+// source text of its own, a text with values is taken by a native template, and either is shown
+// without a Turkish word left in every language. This test reads the native sources, collects
+// their Turkish string literals and checks each one, so a new native message without a
+// translation fails here, with the lines to add printed ready to copy.
 
 // The native sources beside the interface's, unless the tests run on a copy of it elsewhere.
 const nativeFolder = env.ZENVARLAUNCHER_NATIVE_SOURCES ?? join(__dirname, "../../../../src");
@@ -99,14 +104,33 @@ function stringLiterals(file: string, source: string): NativeLiteral[] {
 
 const fmtPlaceholder = /\{(?:\d*)(?::[^{}]*)?\}/g;
 
-// A literal translates when it is a source text, or when a template takes it with each of
-// its fmt placeholders filled in: the text the native side sends at run time.
-function translates(text: string, known: ReadonlySet<string>): boolean {
-  if (known.has(text)) return true;
-  let index = 0;
-  const sample = text.replace(fmtPlaceholder, () => `‹değer${++index}›`).replace(/\{\{/g, "{").replace(/\}\}/g, "}");
-  return known.has(sample) || matchNativeText(sample) !== null;
+// The text the native side sends at run time, each fmt placeholder filled with a value of its own.
+function sample(text: string): { text: string; values: string[] } {
+  const values: string[] = [];
+  const filled = text
+    .replace(fmtPlaceholder, () => {
+      values.push(`‹değer${values.length + 1}›`);
+      return values[values.length - 1];
+    })
+    .replace(/\{\{/g, "{")
+    .replace(/\}\}/g, "}");
+  return { text: filled, values };
 }
+
+// A literal translates when it is a source text, or when it has values and a template takes it
+// with each of them filled in. A fixed text has an entry of its own: a general template that
+// took it would leave its fixed Turkish in a value ("{name} hazırlanıyor…" taking "Seçilen sürüm
+// için Java kurulumu hazırlanıyor…").
+function translates(text: string, known: ReadonlySet<string>): boolean {
+  const filled = sample(text);
+  if (known.has(text) || known.has(filled.text)) return true;
+  return filled.values.length > 0 && matchNativeText(filled.text) !== null;
+}
+
+// Texts the interface looks for that the native side does not send at present: the folder
+// opener answers with the state alone when the folder opened, and with its refusal as it came
+// when it did not.
+const notSentYet: readonly string[] = ["Klasör açıldı: {path}", "Klasör açılamadı: {error}"];
 
 // The literal as an entry of native/source.ts, its fmt placeholders turned into {value}, to be
 // renamed to a placeholder name the catalogs use.
@@ -116,11 +140,13 @@ function asEntry(text: string): string {
 }
 
 describe("the native side's Turkish texts", () => {
-  const literals = nativeSources(nativeFolder).flatMap((path) => {
+  const sources = nativeSources(nativeFolder).map((path) => {
     const file = relative(nativeFolder, path);
-    if (neverShown.some((entry) => entry.file === file)) return [];
-    return stringLiterals(file, readFileSync(path, "utf8")).filter((literal) => isTurkish(literal.text));
+    return { file, literals: stringLiterals(file, readFileSync(path, "utf8")) };
   });
+  const literals = sources.flatMap(({ file, literals }) =>
+    neverShown.some((entry) => entry.file === file) ? [] : literals.filter((literal) => isTurkish(literal.text)),
+  );
 
   it("are found in the native sources", () => {
     expect(literals.map(({ text }) => text)).toContain("Ayarlar kaydedildi.");
@@ -134,6 +160,16 @@ describe("the native side's Turkish texts", () => {
     expect(glued.map((l) => `${l.file}:${l.line}`)).toEqual([]);
   });
 
+  // The status texts the interface looks for first are the native side's own, character for
+  // character: each reads a text that the native side sends, as it sends it (its placeholders
+  // filled in), whatever letters it is written in.
+  it("include every text the interface looks for first", () => {
+    const sent = sources.flatMap(({ file, literals }) => (neverShown.some((entry) => entry.file === file) ? [] : literals));
+    const read = new Set(sent.filter((literal) => !literal.glued).map((literal) => matchNativeText(sample(literal.text).text)?.source));
+    expect(NATIVE_TEMPLATES.filter((template) => !read.has(template) && !notSentYet.includes(template))).toEqual([]);
+    expect(notSentYet.filter((template) => read.has(template))).toEqual([]);
+  });
+
   it("all translate in the interface", () => {
     const known = new Set(ALL_SOURCE_TEXTS);
     const missing = literals.filter((literal) => !literal.glued && !translates(literal.text, known));
@@ -144,5 +180,28 @@ describe("the native side's Turkish texts", () => {
       );
     }
     expect(missing.map((l) => `${l.file}:${l.line} ${JSON.stringify(l.text)}`)).toEqual([]);
+  });
+
+  describe("as the player reads them", () => {
+    beforeAll(async () => {
+      await Promise.all(LANGUAGE_CODES.map(loadLanguage));
+    });
+    afterAll(() => setCurrentLanguage("tr"));
+
+    it.each(LANGUAGE_CODES.filter((code) => code !== "tr") as TranslatedLanguage[])(
+      "keep no Turkish word in %s",
+      (language) => {
+        setCurrentLanguage(language);
+        const left = literals
+          .filter((literal) => !literal.glued)
+          .flatMap((literal) => {
+            const filled = sample(literal.text);
+            const shown = translateNative(filled.text);
+            const words = turkishWordsIn(shown, language, filled.values);
+            return words.length > 0 ? [`${literal.file}:${literal.line} ${filled.text}\n  → ${shown}\n  Turkish: ${words.join(", ")}`] : [];
+          });
+        expect(left).toEqual([]);
+      },
+    );
   });
 });

@@ -1,5 +1,6 @@
 import { LANGUAGE_CODES, type TranslatedLanguage } from "../languages";
-import { NATIVE_TEMPLATES } from "../native_templates";
+import { DEEPEST_VALUE, MOST_CAUSES } from "../native_limits";
+import { compileTemplate, matchNativeText, NATIVE_TEMPLATE_ORDER, NATIVE_TEMPLATES, templateValues } from "../native_templates";
 import { translateNative } from "../native_texts";
 import { placeholderNames } from "../table_check";
 import { fillPlaceholders, setCurrentLanguage } from "../translate";
@@ -7,11 +8,12 @@ import { NATIVE_SOURCE_TEXTS } from "./source";
 
 // The native side's command line matches its texts against the same catalogs by its own copy of
 // translateNative's rules (src/texts/native_texts.cpp). Its tests compare it, text for text, with
-// what this table says translateNative shows: every native text set into every native template
-// with an {error}, and texts made at random of native texts, causes, brackets and outside words,
-// nested and chained. The table is written afresh from these rules whenever the native tests run
-// (ui/native_translations.ts), so a change to the rules on either side that the other does not
-// follow fails there.
+// what this table says translateNative shows: every native text set into a native template's
+// {error}, every such text that more than one reading could take, texts nested and chained past
+// the rules' limits, and texts made at random of native texts, causes, brackets and outside
+// words, nested and chained. The table is written afresh from these rules whenever the native
+// tests run (ui/native_translations.ts), so a change to the rules on either side that the other
+// does not follow fails there.
 
 export const TABLE_LANGUAGES = LANGUAGE_CODES.filter((code) => code !== "tr") as TranslatedLanguage[];
 
@@ -89,15 +91,63 @@ function randomNumbers(seed: number): () => number {
   };
 }
 
+// The templates that take a whole text, in their order of trial.
+const COMPILED = NATIVE_TEMPLATE_ORDER.map(compileTemplate);
+
+// Whether the template alone takes the text, and with the values it was filled with.
+function takenOnlyAs(text: string, template: string, values: Record<string, string>): boolean {
+  const taking = COMPILED.filter((compiled) => templateValues(compiled, text) !== null);
+  const match = matchNativeText(text);
+  return (
+    taking.length === 1 &&
+    match?.source === template &&
+    placeholderNames(template).every((name) => match.values[name] === (values[name] ?? LEAVES[name]))
+  );
+}
+
+// Every native text in an {error}, as the native side writes it and without its closing full
+// stop, as another's sentence may set it. A text that only its outer template takes, with the
+// inner text whole as its {error}, is shown as the outer template's translation around the inner
+// text's own, whichever the outer template: each inner text is set into one outer template (they
+// take turns, so each outer template has its share) and stands for the others. Every text that
+// another reading could take too (a value of another template swallowing the outer template's
+// words, brackets, an inner text cut short) is kept: there the rules decide between readings.
 function nestedTexts(): string[] {
   const texts: string[] = [];
-  for (const outer of OUTER) {
-    for (const inner of NATIVE_TEXTS) {
-      // The inner text as the native side writes it, and without its closing full stop, as
-      // another's sentence may set it.
+  NATIVE_TEXTS.forEach((inner, index) => {
+    const home = OUTER[index % OUTER.length];
+    for (const outer of OUTER) {
       for (const cause of new Set([filled(inner), filled(inner).replace(/\.$/u, "")])) {
-        texts.push(filled(outer, { error: cause }));
+        const text = filled(outer, { error: cause });
+        if (outer === home || !takenOnlyAs(text, outer, { error: cause })) texts.push(text);
       }
+    }
+  });
+  return texts;
+}
+
+// Texts past the rules' limits, so that a matcher that follows a text one level more or less
+// than the other shows it otherwise: native templates each in the {error} of the one before, one
+// more than DEEPEST_VALUE deep (the innermost is left as it came) and just as deep as it (all
+// are followed); native messages each before the next as its cause, one more than MOST_CAUSES
+// (the last is left as it came) and just as many, alone and in an {error}.
+function textsPastTheLimits(): string[] {
+  const texts: string[] = [];
+  // Messages that end in their cause, so that each takes the whole of the text inside it.
+  const around = OUTER.filter((template) => template.endsWith(": {error}"));
+  const leaves = ["Erişim izni yok.", "Uyumlu mod sürümü bulunamadı."];
+  for (const [index, leaf] of leaves.entries()) {
+    for (const depth of [DEEPEST_VALUE, DEEPEST_VALUE + 1]) {
+      let text = leaf;
+      for (let level = 0; level < depth; level++) text = filled(around[(index * 7 + level * 3) % around.length], { error: text });
+      texts.push(text);
+    }
+  }
+  const messages = ["Masaüstü ekranına bağlanılamadı", "Sürüm bulunamadı", "Erişim izni yok."];
+  for (const message of messages) {
+    for (const count of [MOST_CAUSES, MOST_CAUSES + 1]) {
+      const chain = `${Array.from({ length: count }, () => message).join(": ")}: E42`;
+      texts.push(chain, filled("Kaydedilemedi: {error}", { error: chain }));
     }
   }
   return texts;
@@ -133,9 +183,12 @@ function randomTexts(count: number): string[] {
   return Array.from({ length: count }, (_, index) => (index % 4 === 3 ? pieceText() : text(0)));
 }
 
-// The table: the languages' catalogs must have been loaded (loadLanguage).
+// The table: the languages' catalogs must have been loaded (loadLanguage). The texts made at
+// random are the only ones that find some of the ways in which two matchers can part (a
+// fixed text found beside a blank, templates tried in another order): of 6000 draws, the last
+// such text comes after the 5500th.
 export function nativeTranslationTable(): { languages: TranslatedLanguage[]; cases: TranslationCase[] } {
-  const texts = [...new Set([...nestedTexts(), ...randomTexts(6000)])];
+  const texts = [...new Set([...nestedTexts(), ...textsPastTheLimits(), ...randomTexts(6000)])];
   const cases = texts.map((text, index): TranslationCase => {
     const shown = TABLE_LANGUAGES.map((language) => {
       setCurrentLanguage(language);

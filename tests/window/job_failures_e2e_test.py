@@ -1,0 +1,216 @@
+"""A job that ends in failure after its command was answered is told where the player looks: the
+status strip's alert with its details in the player's language, on whatever page is shown, and a
+line of the activity log that ends as failed. In the launcher's real window against the offline
+mirror: a Java download that the Java service refuses (the Java panel of Settings tells it beside
+the Java the version still has, with that Java's path) and a Microsoft sign-in on a desktop with no
+session bus for the keyring, each in English and in Russian; and a start whose version list the
+service refuses, in Russian. Leaves a picture of each, at 800 × 600 and 600 × 500."""
+
+import os
+import re
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import OPTIONS, window_test_main, write_appearance, write_record  # noqa: E402
+from texts import CATALOGS, translate  # noqa: E402
+from walk import Walk  # noqa: E402
+
+# The mirror's Microsoft application: the sign-in gets past its client id to the keyring's check.
+FAKE_MICROSOFT_CLIENT_ID = "5b4f2c9e-0d1a-4e3f-9a8b-7c6d5e4f3a21"
+# Letters only Turkish writes: a text holding one was left untranslated.
+TURKISH_LETTERS = re.compile("[ğĞşŞıİ]")
+ALERT = ".compact-status-error"
+
+
+class JobFailureWalk(Walk):
+    """What both windows check: the alert of a failed job and the log line it ends."""
+
+    language = "en"
+
+    def t(self, source, **values):
+        return translate(source, self.language, **values)
+
+    def go(self, page):
+        self.click(f'[data-p="{page}"]')
+        self.wait_for("document.documentElement.dataset.page === arguments[0] && document.getElementById('pg') !== null", page)
+
+    def picture(self, name):
+        self.save_picture(os.path.join(OPTIONS.artifacts, f"job-failure-{name}-{self.language}.png"))
+
+    def resize(self, width, height):
+        self.session.set_window_rect(width=width, height=height)
+        self.wait_for("innerWidth === arguments[0] && innerHeight === arguments[1]", width, height)
+
+    def alert_details(self):
+        """The alert of a failed operation, in the display language, and the text its details
+        show; the details are closed again."""
+        self.wait_for("document.querySelector(arguments[0]) !== null", ALERT)
+        self.assertEqual(self.text_of(f"{ALERT} > span"), self.t("İşlem tamamlanamadı."))
+        self.click(".compact-status-details")
+        self.wait_for("document.querySelector('.technical-details') !== null")
+        details = self.text_of(".technical-details")
+        self.click(".modal-close")
+        self.wait_for("document.querySelector('.technical-details') === null")
+        return details
+
+    def dismiss_alert(self):
+        self.click(".compact-status-close")
+        self.wait_for("document.querySelector(arguments[0]) === null", ALERT)
+
+    def line_ended_as_failed(self, step):
+        """The activity log holds a line that ended with the step as failed."""
+        self.go("activity")
+        self.wait_for("[...document.querySelectorAll('.activity-entry')].some(e => "
+                      "[...e.querySelectorAll('.activity-text, .activity-step')].some(t => t.textContent === arguments[0]) && "
+                      "e.querySelector('.activity-outcome')?.textContent === arguments[1])", step, self.t("Başarısız"))
+
+    def idle_with_java(self):
+        """Waits until the start's own work has ended: the version list and the page's Java check."""
+        deadline = time.monotonic() + 90
+        while True:
+            state = self.state()
+            if (state["java_status"] is not None and not state["busy"]) or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        self.assertEqual((state["java_status"] is not None, state["busy"]), (True, False), state["status"])
+
+
+class JavaAndSignInFailures(JobFailureWalk):
+    """A Java service that refuses every download, on a desktop with no session bus."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="zenvar-job-failures-", ignore_cleanup_errors=True)
+        # No bus, and none to start: a dbus-launch first on PATH that fails.
+        programs = os.path.join(cls.folder.name, "bin")
+        os.makedirs(programs)
+        with open(os.path.join(programs, "dbus-launch"), "w") as script:
+            script.write("#!/bin/sh\nexit 1\n")
+        os.chmod(os.path.join(programs, "dbus-launch"), 0o755)
+        runtime = os.path.join(cls.folder.name, "runtime")
+        os.makedirs(runtime, 0o700)
+        changed = {"DBUS_SESSION_BUS_ADDRESS": None, "XDG_RUNTIME_DIR": runtime,
+                   "PATH": programs + os.pathsep + os.environ.get("PATH", "")}
+        cls.saved = {name: os.environ.get(name) for name in changed}
+        cls.set_environment(changed)
+        try:
+            super().setUpClass()
+        except BaseException:
+            cls.set_environment(cls.saved)
+            cls.folder.cleanup()
+            raise
+
+    @classmethod
+    def harness_arguments(cls):
+        return {"mirror_arguments": ["--refuse=java"]}
+
+    @classmethod
+    def prepare(cls):
+        write_record(cls.data, "settings.json", {"microsoft_client_id": FAKE_MICROSOFT_CLIENT_ID})
+        write_appearance(cls.data, "en")
+
+    @staticmethod
+    def set_environment(values):
+        for name, value in values.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.set_environment(cls.saved)
+        cls.folder.cleanup()
+
+    def java_download_refused(self):
+        self.idle_with_java()
+        self.go("settings")
+        self.click('[data-category="game"]')
+        self.wait_for("document.querySelector('.java-path') !== null")
+        java = self.text_of(".java-path")
+        self.assertTrue(os.path.isabs(java) and os.access(java, os.X_OK), java)
+        ready = self.t("Java {major} hazır", major=17)
+        self.assertEqual(self.text_of(".java-state"), ready)
+        self.click(".java-embedded .java-download")
+        self.wait_for("document.querySelector('.java-failure') !== null", seconds=60)
+        details = self.alert_details()
+        # The refusal in the player's language, the service's answer in it.
+        self.assertIn("403", details)
+        self.assertIsNone(TURKISH_LETTERS.search(details), details)
+        self.assertEqual(self.text_of(".java-failure"), self.t("Java indirilemedi: {error}", error=details))
+        # Beside the Java the version still has, and where it is.
+        self.assertEqual((self.text_of(".java-state"), self.text_of(".java-path")), (ready, java))
+        for width, height in ((800, 600), (600, 500)):
+            self.resize(width, height)
+            self.session.execute("document.querySelector('.java-failure').scrollIntoView({block: 'center'})")
+            self.picture(f"java-{width}x{height}")
+        self.resize(1280, 800)
+        # On another page the alert stays, and the log's line of the download ended as failed.
+        self.go("home")
+        self.wait_for("document.querySelector(arguments[0]) !== null", ALERT)
+        self.line_ended_as_failed(details)
+        self.dismiss_alert()
+
+    def sign_in_without_keyring(self):
+        self.go("account")
+        self.click(".ms-sign-in")
+        details = self.alert_details()
+        status = self.state()["status"]
+        # Each of our texts in the player's language, the keyring's own wording last as it came.
+        self.assertEqual(details, ": ".join(CATALOGS[self.language].get(part, part) for part in status.split(": ")))
+        self.assertIsNone(TURKISH_LETTERS.search(details), details)
+        self.resize(800, 600)
+        self.picture("sign-in-800x600")
+        self.resize(1280, 800)
+        self.go("profiles")
+        self.wait_for("document.querySelector(arguments[0]) !== null", ALERT)
+        self.line_ended_as_failed(details)
+        self.dismiss_alert()
+
+    def test_1_in_english(self):
+        self.java_download_refused()
+        self.sign_in_without_keyring()
+
+    def test_2_in_russian(self):
+        type(self).language = "ru"
+        self.go("settings")
+        self.click('[data-category="general"]')
+        self.click('[data-language="ru"]')
+        self.wait_for("document.documentElement.lang === 'ru'")
+        self.java_download_refused()
+        self.sign_in_without_keyring()
+
+
+class RefusedVersionList(JobFailureWalk):
+    """A first start whose version list the service refuses."""
+
+    language = "ru"
+
+    @classmethod
+    def harness_arguments(cls):
+        return {"mirror_arguments": ["--refuse=version-list"]}
+
+    @classmethod
+    def prepare(cls):
+        write_appearance(cls.data, cls.language)
+
+    def test_the_refresh_ends_as_failed_and_is_told(self):
+        details = self.alert_details()
+        self.assertIn("403", details)
+        self.assertIsNone(TURKISH_LETTERS.search(details), details)
+        self.resize(600, 500)
+        self.picture("version-list-600x500")
+        self.resize(1280, 800)
+        self.line_ended_as_failed(details)
+        refreshing = self.t("Sürüm listesi yenileniyor…")
+        lines = self.session.execute(
+            "return [...document.querySelectorAll('.activity-entry')].map(e => [...e.querySelectorAll('span')].map(s => s.textContent))")
+        self.assertEqual([line[-1] for line in lines if line[0] == refreshing], [self.t("Başarısız")], lines)
+        self.picture("version-list-log")
+
+
+if __name__ == "__main__":
+    window_test_main()
