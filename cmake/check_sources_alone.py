@@ -39,9 +39,6 @@ def alone_command(arguments, batch):
     """The batch's compile command for one source read from the standard input."""
     command = []
     skip = False
-    # A compiler cache in front of the compiler cannot cache a parse; the compiler is asked itself.
-    if os.path.basename(arguments[0]) == "ccache":
-        arguments = arguments[1:]
     for argument in arguments:
         if skip:
             skip = False
