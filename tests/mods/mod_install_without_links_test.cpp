@@ -132,6 +132,21 @@ class ModInstallWithoutHardLinks : public testing::ModsFixture {
     };
   }
 
+  // The change runs to its end on a file system without hard links, then is killed at each of
+  // its calls in turn.
+  void works_and_settles_after_a_kill_at_any_call(std::string_view name) {
+    const testing::NoHardLinks file_system(data_, dir_ / "fat.img");
+    SCOPED_TRACE(file_system.where());
+    const std::vector<ModChange> all = changes();
+    const auto change = std::ranges::find(all, name, &ModChange::name);
+    ASSERT_NE(change, all.end()) << name;
+    change->prepare();
+    const WatchedRun whole = run(*change, file_system.refusals());
+    ASSERT_EQ(whole.ended, 100) << whole.failure;
+    ASSERT_EQ(settle(game_dir_of(*change), "to the end"), change->after);
+    kill_at_each_call(*change, file_system.refusals(), whole.calls, 0, std::nullopt);
+  }
+
   fs::path game_dir_of(const ModChange& change) const {
     return change.name.starts_with("the performance pack") ? pack_game_dir() : game_dir();
   }
@@ -169,17 +184,18 @@ class ModInstallWithoutHardLinks : public testing::ModsFixture {
   ModPlan plan_;
 };
 
-TEST_F(ModInstallWithoutHardLinks, EachChangeWorksAndAKillAtAnyCallLeavesTheOldOrTheNewSet) {
-  const testing::NoHardLinks file_system(data_, dir_ / "fat.img");
-  SCOPED_TRACE(file_system.where());
-  for (const ModChange& change : changes()) {
-    SCOPED_TRACE(change.name);
-    change.prepare();
-    const WatchedRun whole = run(change, file_system.refusals());
-    ASSERT_EQ(whole.ended, 100) << whole.failure;
-    ASSERT_EQ(settle(game_dir_of(change), "to the end"), change.after);
-    kill_at_each_call(change, file_system.refusals(), whole.calls, 0, std::nullopt);
-  }
+// Each change on its own: a move by copy makes many calls to kill at, and one test for all of
+// them would outlast a test's time on a busy machine.
+TEST_F(ModInstallWithoutHardLinks, AnInstallWorksAndAKillAtAnyCallLeavesTheOldOrTheNewSet) {
+  works_and_settles_after_a_kill_at_any_call("a Modrinth install");
+}
+
+TEST_F(ModInstallWithoutHardLinks, ARemovalWorksAndAKillAtAnyCallLeavesTheOldOrTheNewSet) {
+  works_and_settles_after_a_kill_at_any_call("a removal with its dependency");
+}
+
+TEST_F(ModInstallWithoutHardLinks, ThePerformancePackWorksAndAKillAtAnyCallLeavesTheOldOrTheNewSet) {
+  works_and_settles_after_a_kill_at_any_call("the performance pack added to a profile");
 }
 
 // An install that fails once its files are in the mods folder (the manifest cannot be written)
@@ -239,9 +255,10 @@ TEST_F(ModInstallWithoutHardLinks, OtherLinkFailuresEndTheInstallNamingTheFile) 
 }
 
 // What an install killed after some of its moves leaves, as the next start finds it: the record of
-// the entries it was moving in, and files under their names in the mods folder. Only a file that
-// the record shows was moved in (its staged copy is gone) and that is still the recorded mod goes;
-// a player's file under a recorded name, one whose staged copy is still there, and one that the
+// the entries it was moving in, and files under their names in the mods folder. A file that the
+// record shows was moved in (its staged copy is gone) goes when it is still the recorded mod, and
+// one whose staged copy is still there goes when it is that copy's start (a move by copy cut short);
+// a player's file under a recorded name, whether its staged copy is there or not, and one that the
 // manifest names all stay.
 TEST_F(ModInstallWithoutHardLinks, RecoveryRemovesOnlyTheFilesItsRecordShowsItMovedIn) {
   const fs::path staging = game_dir() / ".mods-install-0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -249,17 +266,22 @@ TEST_F(ModInstallWithoutHardLinks, RecoveryRemovesOnlyTheFilesItsRecordShowsItMo
   const InstalledModEntry replaced = testing::write_managed_mod(game_dir(), "Plyr0001", "players.jar", "the recorded mod");
   testing::write_file(mods_dir() / "players.jar", "the player's own");
   const InstalledModEntry staged = testing::write_managed_mod(game_dir(), "Stagd001", "staged.jar", "the staged mod");
+  testing::write_file(mods_dir() / "staged.jar", "the staged");
   testing::write_file(staging / "staged.jar", "the staged mod");
+  const InstalledModEntry kept = testing::write_managed_mod(game_dir(), "Kept0001", "kept.jar", "the kept mod");
+  testing::write_file(mods_dir() / "kept.jar", "the player's other file");
+  testing::write_file(staging / "kept.jar", "the kept mod");
   const InstalledModEntry named = testing::write_managed_mod(game_dir(), "Named001", "named.jar", "the named mod");
-  ASSERT_TRUE(record_mods_moving_in(staging, {moved, replaced, staged, named}));
+  ASSERT_TRUE(record_mods_moving_in(staging, {moved, replaced, staged, kept, named}));
 
   {
     const auto lock = lock_mod_manifests();
     const Status recovered = recover_interrupted_mod_changes(game_dir(), {named});
     ASSERT_TRUE(recovered) << recovered.error().text();
   }
-  EXPECT_EQ(folder_names(mods_dir()), (std::vector<std::string>{"named.jar", "players.jar", "staged.jar"}));
+  EXPECT_EQ(folder_names(mods_dir()), (std::vector<std::string>{"kept.jar", "named.jar", "players.jar"}));
   EXPECT_EQ(testing::read_file_text(mods_dir() / "players.jar"), "the player's own");
+  EXPECT_EQ(testing::read_file_text(mods_dir() / "kept.jar"), "the player's other file");
   EXPECT_FALSE(fs::exists(staging));
 }
 

@@ -154,13 +154,23 @@ class JavaAndSignInFailures(JobFailureWalk):
         self.line_ended_as_failed(details)
         self.dismiss_alert()
 
+    def shown_part(self, part):
+        """A part of a text joined to its causes in the player's language: a sentence before its
+        cause has dropped its full stop, and so has its translation."""
+        catalog = CATALOGS[self.language]
+        if part in catalog:
+            return catalog[part]
+        if part + "." in catalog:
+            return re.sub(r"(?<!\.)\.$|[。।]$", "", catalog[part + "."])
+        return part
+
     def sign_in_without_keyring(self):
         self.go("account")
         self.click(".ms-sign-in")
         details = self.alert_details()
         status = self.state()["status"]
         # Each of our texts in the player's language, the keyring's own wording last as it came.
-        self.assertEqual(details, ": ".join(CATALOGS[self.language].get(part, part) for part in status.split(": ")))
+        self.assertEqual(details, ": ".join(self.shown_part(part) for part in status.split(": ")))
         self.assertIsNone(TURKISH_LETTERS.search(details), details)
         self.resize(800, 600)
         self.picture("sign-in-800x600")
