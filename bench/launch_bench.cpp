@@ -89,14 +89,21 @@ int main() {
     std::optional<Clock::time_point> spawned;
     timeline.clear();
     const Clock::time_point start = Clock::now();
-    LaunchRequest request{data, settings, version.manifest_entry(), std::make_shared<std::atomic<bool>>(false),
-                          [&](const std::string& text) {
+    LaunchRequest request{.data_dir = data,
+                          .settings = settings,
+                          .version = version.manifest_entry(),
+                          .cancel = std::make_shared<std::atomic<bool>>(false),
+                          .report =
+                              [&](const std::string& text) {
+                                std::lock_guard lock(mutex);
+                                if (!spawned) timeline.emplace_back(seconds(Clock::now() - start), text);
+                              },
+                          .install_only = false,
+                          .join = std::nullopt,
+                          .news = [&](const GameNews& news) {
                             std::lock_guard lock(mutex);
-                            if (spawned) return;
-                            timeline.emplace_back(seconds(Clock::now() - start), text);
-                            if (text.starts_with("Minecraft çalışıyor")) spawned = Clock::now();
-                          },
-                          false, std::nullopt};
+                            if (news.kind == GameNewsKind::Running && !spawned) spawned = Clock::now();
+                          }};
     const Status launched = launch_profile(request, LaunchLoaders{loaders, loaders});
     check(launched.has_value(), launched ? std::string() : "launch: " + launched.error().text());
     std::lock_guard lock(mutex);

@@ -15,6 +15,7 @@
 #include "auth/offline_accounts.h"
 #include "core/app.h"
 #include "core/launch_jobs.h"
+#include "foundation/cancel.h"
 #include "foundation/data_dir.h"
 #include "foundation/http_client.h"
 #include "game/java_install.h"
@@ -207,7 +208,7 @@ Status run_test_mode(const TestMode& mode, std::ostream& out, platform::Credenti
   // The lock is released when `lock` goes, whatever the mode's outcome.
   Status ran = std::visit(ModeRunner{data_dir, cancel, out}, mode);
   // Asked to end, the mode ends as cancelled, whatever step it was in when it noticed.
-  if (cancel->load()) return fail(std::string(kCancelledMessage));
+  if (cancel->load()) return std::unexpected(cancelled_error());
   return ran;
 }
 

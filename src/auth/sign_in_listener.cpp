@@ -16,6 +16,7 @@
 
 #include "auth/sign_in_pages.h"
 #include "auth/sign_in_request.h"
+#include "foundation/cancel.h"
 
 namespace zenvar {
 namespace {
@@ -132,7 +133,7 @@ Result<std::string> SignInListener::wait_for_code(const SignInWait& wait) {
   while (true) {
     const Clock::time_point now = Clock::now();
     if (now >= wait.deadline) return fail("Giriş süresi doldu. Yeniden deneyin.");
-    if (wait.cancel != nullptr && wait.cancel->load()) return fail("Giriş iptal edildi.");
+    if (wait.cancel != nullptr && wait.cancel->load()) return std::unexpected(cancelled_error("Giriş iptal edildi."));
     std::erase_if(connections, [&](const Connection& connection) { return connection.deadline <= now; });
 
     Clock::time_point wake = std::min(wait.deadline, now + kLookAround);

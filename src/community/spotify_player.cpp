@@ -79,7 +79,7 @@ Error api_error(int status, const Json& body) {
   std::string lower = message;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (status == 403 && (reason == "PREMIUM_REQUIRED" || message.find("Premium") != std::string::npos)) {
-    return Error(std::string(kPremiumRequiredText));
+    return Error(ErrorKind::PremiumRequired, std::string(kPremiumRequiredText));
   }
   if (status == 403 && lower.find("registered") != std::string::npos) {
     return Error("Bu Spotify hesabı, geliştirici panelindeki uygulamaya kullanıcı olarak eklenmemiş.");
@@ -98,7 +98,7 @@ Result<std::string> access_token(SpotifySession& session) {
   auto answer = session.token_request(
       {{"grant_type", "refresh_token"}, {"refresh_token", *refresh}, {"client_id", std::string(kSpotifyClientId)}});
   if (!answer) {
-    if (answer.error().text().starts_with("invalid_grant")) {
+    if (answer.error().kind() == ErrorKind::GrantRevoked) {
       (void)session.forget();
       return fail("Spotify oturumu sona erdi. Yeniden bağlan.");
     }
@@ -216,14 +216,14 @@ Status control_spotify_player(SpotifySession& session, std::string_view action, 
   }
   auto answer = spotify_api(session, method, path, query);
   if (answer) return {};
-  if (answer.error().text() == kPremiumRequiredText) return control_spotify_desktop_app(action, value, session.environment().desktop);
+  if (answer.error().kind() == ErrorKind::PremiumRequired) return control_spotify_desktop_app(action, value, session.environment().desktop);
   return std::unexpected(answer.error());
 }
 
 Status control_spotify_desktop_app(std::string_view action, std::optional<std::int64_t> value,
                                    const DesktopPlayer& desktop) {
   const auto media = media_action(action);
-  if (!media) return fail(std::string(kPremiumRequiredText));
+  if (!media) return std::unexpected(Error(ErrorKind::PremiumRequired, std::string(kPremiumRequiredText)));
   if (*media == platform::MediaAction::Seek && !value) return fail("Konum geçersiz.");
   // Milliseconds become the media session's microseconds; shuffle is on exactly for 1.
   const std::int64_t argument = *media == platform::MediaAction::Seek      ? *value * 1000

@@ -276,7 +276,7 @@ Result<nlohmann::json> SpotifySession::token_request(const FormPairs& pairs) con
   };
   const auto error = text_of("error");
   const std::string detail = text_of("error_description").value_or(error.value_or(""));
-  if (error == "invalid_grant") return fail("invalid_grant: " + detail);
+  if (error == "invalid_grant") return std::unexpected(Error(ErrorKind::GrantRevoked, "invalid_grant: " + detail));
   if (error == "invalid_client") return fail(fmt::format("Spotify uygulama kimliği (Client ID) reddedildi: {}", detail));
   return fail(fmt::format("Spotify anahtar isteği başarısız ({}): {}", status_with_reason(status), detail));
 }

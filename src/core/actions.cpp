@@ -49,7 +49,7 @@ void cancel_current_job(App& app) {
   app.cancel_flag->store(true);
   // While the records failed to load, the status text holds the reason; it must stay readable.
   if (records_failed(app)) return;
-  set_status(app, std::string(kCancelRequestedText));
+  show_cancel_request(app);
 }
 
 void fetch_news_action(App& app) {

@@ -135,10 +135,18 @@ bool save_records(App& app, State new_records) {
 void set_status(App& app, std::string text) {
   app.pending_events.emplace_back(event::Status{text});
   app.status = std::move(text);
+  app.status_is_cancel_request = false;
+}
+
+void show_cancel_request(App& app) {
+  set_status(app, std::string(kCancelRequestedText));
+  app.status_is_cancel_request = true;
 }
 
 void clear_stale_cancel_text(App& app) {
-  if (!app.busy && app.status == kCancelRequestedText) app.status.clear();
+  if (app.busy || !app.status_is_cancel_request) return;
+  app.status.clear();
+  app.status_is_cancel_request = false;
 }
 
 State clone_state(const State& state) { return state; }

@@ -64,6 +64,8 @@ struct App {
   std::vector<NewsArticle> news;
   std::optional<JavaStatus> java_status;
   std::string status;
+  // The status shown is a cancel request's, which lasts only as long as the job it stops.
+  bool status_is_cancel_request = false;
 
   // The interface's form texts.
   std::string account_name;
@@ -118,10 +120,12 @@ bool save_records(App& app, State new_records);
 // The status text of a cancel request, shown while the job it stops is still running.
 inline constexpr std::string_view kCancelRequestedText = "İptal isteniyor; devam eden indirme tamamlanınca duracak.";
 
-// The only ways the status text changes after start. set_status also queues a status event;
-// a cancel request's text that outlived its job is cleared without one (the end of the job
-// brings the snapshot).
+// The only ways the status text changes after start. set_status and show_cancel_request also
+// queue a status event; a cancel request's text that outlived its job is cleared without one
+// (the end of the job brings the snapshot). Whether the status is a cancel request's is known
+// by how it was set, never by its words: a job's own text that reads alike stays.
 void set_status(App& app, std::string text);
+void show_cancel_request(App& app);
 void clear_stale_cancel_text(App& app);
 
 State clone_state(const State& state);

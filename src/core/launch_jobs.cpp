@@ -27,8 +27,15 @@ Status run_launch(const std::filesystem::path& data_dir, const State& records, c
                   const CancelFlag& cancel, const EventSender& events, bool install_only,
                   std::optional<JoinTarget> join, std::shared_ptr<platform::CredentialStore> credentials = nullptr) {
   const LoaderDispatch loaders;
-  const LaunchRequest request{data_dir,     records,         version, cancel, status_reporter(events),
-                              install_only, std::move(join), std::move(credentials)};
+  const LaunchRequest request{.data_dir = data_dir,
+                              .settings = records,
+                              .version = version,
+                              .cancel = cancel,
+                              .report = status_reporter(events),
+                              .install_only = install_only,
+                              .join = std::move(join),
+                              .credentials = std::move(credentials),
+                              .news = [events](const GameNews& news) { events.send(event::Game{news}); }};
   return launch_profile(request, LaunchLoaders{loaders, loaders});
 }
 

@@ -1,7 +1,8 @@
 #include "core/tick.h"
 
 #include <algorithm>
-#include <string_view>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -10,19 +11,12 @@
 #include "core/job_start.h"
 #include "core/profile_actions.h"
 #include "core/settings_operations.h"
-#include "foundation/http_client.h"
+#include "foundation/cancel.h"
 #include "profiles/profile_creation.h"
 #include "profiles/profile_folders.h"
 
 namespace zenvar {
 namespace {
-
-// The launch job's marker texts; compared as bytes.
-constexpr std::string_view kServerLeft = "game-server-left";
-constexpr std::string_view kServerJoin = "game-server-join:";
-constexpr std::string_view kServerConnect = "game-server-connect:";
-constexpr std::string_view kGameRunning = "Minecraft çalışıyor";
-constexpr std::string_view kGameReady = "Minecraft açıldı";
 
 using JobOutcome = std::expected<void, std::string>;
 
@@ -87,30 +81,32 @@ void apply_profile_installed(App& app, event::ProfileInstalled installed) {
   }
 }
 
-void apply_status_text(App& app, std::string text) {
-  if (text == kServerLeft) {
-    app.neighbours->set_presence_server(std::nullopt);
-    return;
+// What the launch job learned about the game. None of it is shown: the status texts about the
+// same moments come as texts of their own.
+void apply_game_news(App& app, const GameNews& news) {
+  switch (news.kind) {
+    case GameNewsKind::Running:
+      app.running = true;
+      app.neighbours->presence_game_started(app.zclient_launch);
+      if (app.join_address) start_server_presence_job(app, *app.join_address);
+      return;
+    case GameNewsKind::Ready:
+      app.game_ready = true;
+      return;
+    case GameNewsKind::ServerJoined:
+      start_server_presence_job(app, news.server);
+      return;
+    case GameNewsKind::ServerConnecting: {
+      // The first connect after a launch that joins a server is that join, whose presence started
+      // when the game began to run; the client mod reports its servers by joins instead.
+      const bool was_pending = std::exchange(app.join_pending, false);
+      if (!app.zclient_launch && !was_pending) start_server_presence_job(app, news.server);
+      return;
+    }
+    case GameNewsKind::ServerLeft:
+      app.neighbours->set_presence_server(std::nullopt);
+      return;
   }
-  if (text.starts_with(kServerJoin)) {
-    start_server_presence_job(app, text.substr(kServerJoin.size()));
-    return;
-  }
-  if (text.starts_with(kServerConnect)) {
-    // The first connect after a launch that joins a server is that join, whose presence started
-    // when the game began to run; the client mod reports its servers by join markers instead.
-    const bool was_pending = std::exchange(app.join_pending, false);
-    if (!app.zclient_launch && !was_pending) start_server_presence_job(app, text.substr(kServerConnect.size()));
-    return;
-  }
-  if (text.starts_with(kGameRunning)) {
-    app.running = true;
-    app.neighbours->presence_game_started(app.zclient_launch);
-    if (app.join_address) start_server_presence_job(app, *app.join_address);
-  } else if (text.starts_with(kGameReady)) {
-    app.game_ready = true;
-  }
-  set_status(app, std::move(text));
 }
 
 void apply_version_list(App& app, event::Versions versions) {
@@ -217,7 +213,9 @@ bool apply_job_event(App& app, Event event) {
         } else if constexpr (std::is_same_v<T, event::ProfileInstalled>) {
           apply_profile_installed(app, std::move(payload));
         } else if constexpr (std::is_same_v<T, event::Status>) {
-          apply_status_text(app, std::move(payload.text));
+          set_status(app, std::move(payload.text));
+        } else if constexpr (std::is_same_v<T, event::Game>) {
+          apply_game_news(app, payload.news);
         } else if constexpr (std::is_same_v<T, event::Versions>) {
           apply_version_list(app, std::move(payload));
         } else if constexpr (std::is_same_v<T, event::VersionsRefreshed>) {
@@ -247,7 +245,8 @@ bool apply_job_event(App& app, Event event) {
 // texts reach it through what their handling queues.
 bool forwarded_as_is(const Event& event) {
   return !std::holds_alternative<event::SuggestStart>(event) && !std::holds_alternative<event::QuickInstalled>(event) &&
-         !std::holds_alternative<event::ProfileInstalled>(event) && !std::holds_alternative<event::Status>(event);
+         !std::holds_alternative<event::ProfileInstalled>(event) && !std::holds_alternative<event::Status>(event) &&
+         !std::holds_alternative<event::Game>(event);
 }
 
 // A sign-in or a Java runtime that its job got but the core could not keep is told to the

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/cancel.h"
 #include "foundation/files.h"
-#include "foundation/http_client.h"
 #include "foundation/unpack_checkpoint.h"
 #include "foundation/zip_reading.h"
 #include "platform/safe_open.h"

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "foundation/files.h"
 #include "foundation/json_errors.h"
 #include "foundation/text.h"
@@ -129,7 +130,7 @@ class PartialFileWriter final : public ResponseHandler {
 
   Status on_body(std::string_view piece) override {
     if (unread_ != Unread::No) return {};
-    if (cancelled(download_.cancel)) return fail(std::string(kCancelledMessage));
+    if (cancelled(download_.cancel)) return std::unexpected(cancelled_error());
     if (piece.size() > download_.limit - written_) return refuse();
     written_ += piece.size();
     digest_.update(piece);
@@ -263,7 +264,7 @@ Error download_too_large(std::string_view name, std::string_view address) {
 }
 
 Error download_not_completed(std::string_view name, Error cause) {
-  if (is_cancellation(cause)) return cause;
+  if (cause.kind() == ErrorKind::Cancelled) return cause;
   return Error(fmt::format(kNotDownloaded, name), std::move(cause));
 }
 
@@ -282,7 +283,7 @@ Status download_verified(HttpClient& client, const Url& url, const std::filesyst
                          std::string_view expected_digest, DigestAlgorithm algorithm, SizeBound size,
                          const std::atomic<bool>* cancel, VerifiedFiles* verified,
                          const std::function<void(const std::string&)>& report) {
-  if (cancelled(cancel)) return fail(std::string(kCancelledMessage));
+  if (cancelled(cancel)) return std::unexpected(cancelled_error());
   const std::string expected = ascii_lower(expected_digest);
 
   // A file the store vouches for costs one look at its metadata.

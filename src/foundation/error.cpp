@@ -42,6 +42,17 @@ Error::Error(std::string message) : message_(std::move(message)) {}
 Error::Error(std::string message, Error cause)
     : message_(std::move(message)), cause_(std::make_shared<const Error>(std::move(cause))) {}
 
+Error::Error(ErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+
+bool operator==(const Error& a, const Error& b) {
+  const Error* left = &a;
+  const Error* right = &b;
+  for (; left != nullptr && right != nullptr; left = left->cause(), right = right->cause()) {
+    if (left->kind_ != right->kind_ || left->message_ != right->message_) return false;
+  }
+  return left == nullptr && right == nullptr;
+}
+
 std::string without_full_stop(std::string text) {
   // Two dots or more end no sentence: an ellipsis written with dots, a path's "..".
   if (text.ends_with("..")) return text;

@@ -9,14 +9,28 @@
 
 namespace zenvar {
 
-// A failure: one human-readable (Turkish) message, optionally caused by a lower failure.
+// What a failure means to the code that acts on it, beside the message the player reads. Only
+// the outcomes some caller handles in a way of its own have a kind; every other failure is a
+// Failure, whatever its text says. A kind belongs to the error it was given to: an error made
+// with a cause is a Failure of its own, even when the cause was cancelled.
+enum class ErrorKind {
+  Failure,
+  Cancelled,        // stopped because its cancel flag was raised
+  PremiumRequired,  // the music service controls a player only for a Premium account
+  GrantRevoked,     // a sign-in service no longer accepts the stored refresh token
+};
+
+// A failure: one human-readable (Turkish) message, optionally caused by a lower failure, and
+// the kind of the outcome for the code that branches on it.
 // text() joins the message and every cause with ": " (joined_with_cause), the form shown to the
 // user.
 class Error {
  public:
   explicit Error(std::string message);
   Error(std::string message, Error cause);
+  Error(ErrorKind kind, std::string message);
 
+  ErrorKind kind() const { return kind_; }
   const std::string& message() const { return message_; }
   const Error* cause() const { return cause_.get(); }
   std::string text() const;
@@ -27,9 +41,13 @@ class Error {
   static Error from_errno(int error_number);
   static Error from_error_code(const std::error_code& code);
 
-  friend bool operator==(const Error& a, const Error& b) { return a.text() == b.text(); }
+  // The same failure: the same kind and message, and the same causes in the same order. Two
+  // errors whose texts read alike are not equal when a kind differs or the ": " between two
+  // parts belongs to a message rather than joining a cause.
+  friend bool operator==(const Error& a, const Error& b);
 
  private:
+  ErrorKind kind_ = ErrorKind::Failure;
   std::string message_;
   std::shared_ptr<const Error> cause_;
 };

@@ -38,8 +38,6 @@ bool cancel_requested(const std::atomic<bool>* own) {
 
 }  // namespace
 
-bool is_cancellation(const Error& error) { return error.cause() == nullptr && error.message() == kCancelledMessage; }
-
 CancelEveryRequest::CancelEveryRequest(const std::atomic<bool>& flag) {
   every_request_cancel.store(&flag, std::memory_order_release);
 }
@@ -206,7 +204,7 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
   const size_t length = size * count;
   if (transfer.redirect) return CURL_WRITEFUNC_ERROR;  // a redirect's body is of no use
   if (transfer.cancelled()) {
-    transfer.stop = Error(std::string(kCancelledMessage));
+    transfer.stop = cancelled_error();
     return CURL_WRITEFUNC_ERROR;
   }
   if (!transfer.deliver()) return CURL_WRITEFUNC_ERROR;
@@ -225,7 +223,7 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
 int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto& transfer = *static_cast<Transfer*>(user);
   if (transfer.cancelled()) {
-    transfer.stop = Error(std::string(kCancelledMessage));
+    transfer.stop = cancelled_error();
     return 1;
   }
   if (transfer.pace && !transfer.pace->keeps_pace(static_cast<std::uint64_t>(received + sent))) {
@@ -351,7 +349,7 @@ Status HttpClient::send(const HttpRequest& request, ResponseHandler& handler) {
   for (;;) {
     const Url& url = visited.back();
     if (url.scheme() != "https") return std::unexpected(https_only_error(url));
-    if (cancel_requested(request.cancel)) return fail(std::string(kCancelledMessage));
+    if (cancel_requested(request.cancel)) return std::unexpected(cancelled_error());
 
     Transfer transfer;
     transfer.easy = state_->easy;

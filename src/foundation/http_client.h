@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/cancel.h"
 #include "foundation/error.h"
 #include "foundation/url.h"
 
@@ -23,18 +24,6 @@ inline constexpr std::string_view kUserAgent = "ZenvarLauncher/1.0.0";
 // The maker's public project page (host and path), named in the user agent of the clients that
 // the services ask to identify themselves.
 inline constexpr std::string_view kContactAddress = "github.com/ZenvarLauncher/ZenvarLauncher";
-
-// The message of an operation stopped by its cancel flag.
-inline constexpr std::string_view kCancelledMessage = "İşlem iptal edildi.";
-
-// "İşlem iptal edildi." once the flag is set.
-inline Status check_cancel(const std::atomic<bool>& cancel) {
-  if (cancel.load()) return fail(std::string(kCancelledMessage));
-  return {};
-}
-
-// Whether a failure is the cancel text itself, not a failure that a cancel caused further down.
-bool is_cancellation(const Error& error);
 
 // While one lives, every request of the process also stops with "İşlem iptal edildi." once
 // `flag` is set, whatever cancel flag its caller gave it, or none: a command-line mode that is

@@ -8,6 +8,7 @@
 #include <vector>
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "foundation/clients.h"
 #include "foundation/digest.h"
 #include "foundation/downloads.h"
@@ -198,7 +199,7 @@ Result<AssetsReady> download_assets(const AssetPhaseInput& input) {
   if (work.error) return fail("Kaynak indirilemedi", std::move(*work.error));
 
   input.store_hold.reset();
-  if (input.cancel.load()) return fail(std::string(kCancelledMessage));
+  if (input.cancel.load()) return std::unexpected(cancelled_error());
   return AssetsReady{assets_dir, *id, std::move(*index)};
 }
 

@@ -1,5 +1,6 @@
 #include "game/game_files.h"
 
+#include "foundation/cancel.h"
 #include "foundation/downloads.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
@@ -155,7 +156,7 @@ Result<FetchedGameFiles> fetch_game_files(const VersionFolders& folders, const M
     }
     if (library_files[i].artifact) fetched.class_path.push_back(std::move(*library_files[i].artifact));
   }
-  if (!client_jar) return fail(std::string(kCancelledMessage));
+  if (!client_jar) return std::unexpected(cancelled_error());
   fetched.class_path.push_back(std::move(*client_jar));
   fetched.assets_dir = std::move(assets->assets_dir);
   fetched.asset_index = std::move(assets->index_id);

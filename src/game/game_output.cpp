@@ -28,20 +28,17 @@ constexpr std::size_t kMaxUtf8Sequence = 4;
 constexpr std::string_view kOfflineToken = "0";
 
 constexpr std::string_view kReadyMarker = "ZCLIENT_READY";
-constexpr std::string_view kServerLeft = "game-server-left";
-constexpr std::string_view kServerJoinPrefix = "game-server-join:";
-constexpr std::string_view kServerConnectPrefix = "game-server-connect:";
 constexpr std::string_view kPortSeparator = ", ";
 constexpr std::uint32_t kMaxPort = 65535;
 
-using LineEvent = std::optional<std::string> (*)(std::string_view rest);
+using LineEvent = std::optional<GameNews> (*)(std::string_view rest);
 
-std::optional<std::string> no_event(std::string_view) { return std::nullopt; }
+std::optional<GameNews> no_event(std::string_view) { return std::nullopt; }
 
-std::optional<std::string> server_left(std::string_view) { return std::string(kServerLeft); }
+std::optional<GameNews> server_left(std::string_view) { return GameNews{GameNewsKind::ServerLeft, {}}; }
 
-std::optional<std::string> server_join(std::string_view rest) {
-  return std::string(kServerJoinPrefix) + std::string(trim_unicode_whitespace(rest));
+std::optional<GameNews> server_join(std::string_view rest) {
+  return GameNews{GameNewsKind::ServerJoined, std::string(trim_unicode_whitespace(rest))};
 }
 
 // A port as the game writes it: decimal digits with at most one leading "+", 0 to 65535.
@@ -58,14 +55,14 @@ bool is_port_text(std::string_view text) {
 }
 
 // "<host>, <port>": the last ", " splits, so a host that holds ", " itself keeps it.
-std::optional<std::string> server_connect(std::string_view rest) {
+std::optional<GameNews> server_connect(std::string_view rest) {
   const std::string_view target = trim_unicode_whitespace(rest);
   const std::size_t split = target.rfind(kPortSeparator);
   if (split == std::string_view::npos) return std::nullopt;
   const std::string_view host = target.substr(0, split);
   const std::string_view port = target.substr(split + kPortSeparator.size());
   if (!is_port_text(port)) return std::nullopt;
-  return std::string(kServerConnectPrefix) + std::string(host) + ":" + std::string(port);
+  return GameNews{GameNewsKind::ServerConnecting, std::string(host) + ":" + std::string(port)};
 }
 
 // The markers of a standard-output line, tried from the top; the first one the line contains
@@ -107,9 +104,13 @@ class LineHandler {
     const std::string line = decode_lossy(bytes);
     if (status_) {
       if (is_client_ready_line(line) && !status_->ready->exchange(true)) {
+        tell(GameNews{GameNewsKind::Ready, {}});
         status_->report(std::string(kGameReadyNotice));
       }
-      if (auto event = parse_game_log_line(line)) status_->report(hidden(*event));
+      if (auto news = parse_game_log_line(line)) {
+        news->server = hidden(news->server);
+        tell(*news);
+      }
     }
     log_->write_line(hidden(line));
   }
@@ -120,9 +121,13 @@ class LineHandler {
 
   bool hides_secrets() const { return !token_.empty() && token_ != kOfflineToken; }
 
-  // The text with the session's token hidden. A status text comes from what the game printed too
-  // (a server name, an address), so it hides the token as the log does: a Microsoft account's
-  // token must reach neither the log nor the interface.
+  void tell(const GameNews& news) const {
+    if (status_->news) status_->news(news);
+  }
+
+  // The text with the session's token hidden. A server's name or address comes from what the
+  // game printed too, so it hides the token as the log does: a Microsoft account's token must
+  // reach neither the log nor the interface.
   std::string hidden(std::string_view text) const {
     if (!hides_secrets()) return std::string(text);
     return redact_token(text, token_);
@@ -239,7 +244,7 @@ void pipe_game_output(int read_descriptor, std::shared_ptr<GameLog> log, std::st
 
 bool is_client_ready_line(std::string_view line) { return line.find(kReadyMarker) != std::string_view::npos; }
 
-std::optional<std::string> parse_game_log_line(std::string_view line) {
+std::optional<GameNews> parse_game_log_line(std::string_view line) {
   for (const LineRule& rule : kLineRules) {
     const std::size_t found = line.find(rule.marker);
     if (found != std::string_view::npos) return rule.event(line.substr(found + rule.marker.size()));

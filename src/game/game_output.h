@@ -2,8 +2,8 @@
 
 // Following the running game's standard output and standard error: every line goes to the
 // profile's game log with the session token hidden, and the standard-output follower turns the
-// client mod's markers and the game's own server-connect and integrated-server lines into
-// status texts for the core.
+// client mod's markers and the game's own server-connect and integrated-server lines into news
+// of the game for the core.
 
 #include <atomic>
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "foundation/error.h"
+#include "records/game_news.h"
 
 namespace zenvar {
 
@@ -48,11 +49,13 @@ class GameLog {
 };
 
 // What only the standard-output follower has: the launch's report callback (each call becomes
-// a status event; it must not wait for the core) and the launch's ready flag, false at start.
-// Both must be set; the follower may outlive the launch's wait for it, so it shares the flag.
+// a status event; it must not wait for the core), where the news of the game go (may be empty:
+// then nobody follows them) and the launch's ready flag, false at start. The report and the flag
+// must be set; the follower may outlive the launch's wait for it, so it shares the flag.
 struct GameStatusSink {
   std::function<void(const std::string&)> report;
   std::shared_ptr<std::atomic<bool>> ready;
+  std::function<void(const GameNews&)> news;
 };
 
 // The body of a follower thread. Reads the pipe's read end (which it owns and closes) line by
@@ -63,19 +66,20 @@ struct GameStatusSink {
 // bounded whatever the game prints; a piece never ends inside a UTF-8 sequence or inside an
 // occurrence of the token, which is hidden whole in the next piece. Each line is logged with the access
 // token hidden (an empty token and the offline token "0" hide nothing); with a status sink,
-// the markers are read from the unmasked line first, and the status texts they give hide the
-// token as well.
+// the markers are read from the unmasked line first, and the server names they give hide the
+// token as well. The client mod's first ready marker gives the Ready news, then the ready notice
+// "Minecraft açıldı. İyi oyunlar!" as a status text.
 void pipe_game_output(int read_descriptor, std::shared_ptr<GameLog> log, std::string access_token,
                       std::optional<GameStatusSink> status);
 
 // Whether the line carries the client mod's ready marker.
 bool is_client_ready_line(std::string_view line);
 
-// The status text a standard-output line gives besides the ready notice: "game-server-left"
-// for the client mod's leave marker or the game starting its integrated server,
-// "game-server-join:<name>" for the join marker, "game-server-connect:<host>:<port>" for the
-// game's "Connecting to <host>, <port>" line; none for chat lines and every other line.
-std::optional<std::string> parse_game_log_line(std::string_view line);
+// The news a standard-output line gives besides the ready marker: ServerLeft for the client
+// mod's leave marker or the game starting its integrated server, ServerJoined with the name for
+// the join marker, ServerConnecting with "<host>:<port>" for the game's "Connecting to <host>,
+// <port>" line; none for chat lines and every other line.
+std::optional<GameNews> parse_game_log_line(std::string_view line);
 
 // The line with every occurrence of the token, from the start and without overlaps, replaced
 // by "[OTURUM GİZLENDİ]".

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "foundation/archive.h"
+#include "foundation/cancel.h"
 #include "foundation/clients.h"
 #include "foundation/downloads.h"
 #include "foundation/files.h"
@@ -155,11 +156,6 @@ bool stays_inside(std::string_view target, std::size_t depth) {
 // by the launcher so that it can remove the runtime again.
 mode_t file_mode(archive_entry* entry) { return (archive_entry_perm(entry) & 0755) | 0600; }
 
-Status stop_if_cancelled(const std::atomic<bool>& cancel, std::string_view message) {
-  if (cancel.load()) return fail(std::string(message));
-  return {};
-}
-
 Status write_file(archive* reader, int root, const EntryPath& path, const fs::path& staging, mode_t mode,
                   const std::atomic<bool>& cancel) {
   // A name that reduces to the staging folder itself cannot become a file.
@@ -174,7 +170,7 @@ Status write_file(archive* reader, int root, const EntryPath& path, const fs::pa
   std::vector<char> block(kReadBlock);
   for (;;) {
     // Checked between pieces too: a runtime's largest file alone takes a while on a slow disk.
-    if (auto checked = stop_if_cancelled(cancel, kCancelled); !checked) return checked;
+    if (auto checked = check_cancel(cancel, kCancelled); !checked) return checked;
     const la_ssize_t got = archive_read_data(reader, block.data(), block.size());
     if (got < 0) return std::unexpected(archive_error(reader));
     if (got == 0) break;
@@ -212,7 +208,7 @@ Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& targ
   if (!root) return std::unexpected(file_error(root.error(), target));
 
   for (;;) {
-    if (auto checked = stop_if_cancelled(cancel, kCancelled); !checked) return checked;
+    if (auto checked = check_cancel(cancel, kCancelled); !checked) return checked;
     archive_entry* entry = nullptr;
     const int header = archive_read_next_header(reader->get(), &entry);
     if (header == ARCHIVE_EOF) return {};
@@ -289,7 +285,7 @@ Result<fs::path> download_and_install(const fs::path& data_dir, std::uint32_t ma
       return std::unexpected(downloaded.error());
     }
   }
-  if (auto checked = stop_if_cancelled(cancel, kCancelledArchiveKept); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_cancel(cancel, kCancelledArchiveKept); !checked) return std::unexpected(checked.error());
 
   // Under the data folder's lock, a staging folder already there is what a killed installation
   // left: a whole runtime's worth of disk.
@@ -319,7 +315,7 @@ Result<fs::path> install_java_runtime(const fs::path& data_dir, std::uint32_t ma
     report(fmt::format("Java {} zaten ZenvarLauncher içinde kurulu.", major));
     return std::move(*installed);
   }
-  if (auto checked = stop_if_cancelled(cancel, kCancelled); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_cancel(cancel, kCancelled); !checked) return std::unexpected(checked.error());
   return download_and_install(data_dir, major, cancel, report);
 }
 
@@ -335,7 +331,7 @@ Result<fs::path> extract_java_runtime(const fs::path& archive, const fs::path& s
   auto found = probe_java_version(*program);
   if (!found) return std::unexpected(found.error());
   if (*found != major) return fail(std::string(kWrongMajor));
-  if (auto checked = stop_if_cancelled(cancel, kCancelled); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_cancel(cancel, kCancelled); !checked) return std::unexpected(checked.error());
 
   const fs::path relative = program->lexically_relative(staging);
   const fs::path major_folder = runtimes / std::to_string(major);

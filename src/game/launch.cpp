@@ -9,6 +9,7 @@
 
 #include "auth/offline_accounts.h"
 #include "auth/session_refresh.h"
+#include "foundation/cancel.h"
 #include "foundation/clients.h"
 #include "foundation/files.h"
 #include "game/game_output.h"
@@ -197,13 +198,14 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
                                                                     .working_folder = game_dir,
                                                                     .ends_with_launcher = false});
   if (!child) return fail("Minecraft başlatılamadı", child.error());
+  if (request.news) request.news(GameNews{GameNewsKind::Running, {}});
   request.report(fmt::format("Minecraft çalışıyor · işlem {}", child->id()));
 
   auto ready = std::make_shared<std::atomic<bool>>(false);
   std::vector<Follower> followers;
   if (child->standard_output().is_open()) {
     followers.push_back(start_follower(std::move(child->standard_output()), *log, session.access_token,
-                                       GameStatusSink{request.report, ready}));
+                                       GameStatusSink{request.report, ready, request.news}));
   }
   if (child->standard_error().is_open()) {
     followers.push_back(start_follower(std::move(child->standard_error()), *log, session.access_token, std::nullopt));
@@ -214,7 +216,7 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
     for (Follower& follower : followers) follower.thread.detach();
     if (!exit) return std::unexpected(exit.error());
     request.report(fmt::format("ZenvarLauncher kapanıyor; Minecraft açık kalıyor · işlem {}", child->id()));
-    return fail(std::string(kCancelledMessage));
+    return std::unexpected(cancelled_error());
   }
   drain(followers);
 

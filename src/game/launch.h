@@ -17,6 +17,7 @@
 #include "game/loader_installer.h"
 #include "game/loader_profiles.h"
 #include "platform/credential_store.h"
+#include "records/game_news.h"
 #include "records/services/version_manifest.h"
 #include "records/state.h"
 
@@ -42,6 +43,9 @@ struct LaunchRequest {
   // launch follows the game to its end whatever the flag says, since the window holds the game's
   // run as its one operation in progress.
   bool cancel_leaves_game_running = false;
+  // Where the news of the game go (records/game_news.h): that it runs, that it is ready, and the
+  // servers it joins and leaves. May be empty when nobody follows them.
+  std::function<void(const GameNews&)> news;
 };
 
 // The mod loaders, through the two interfaces they implement.
@@ -50,11 +54,12 @@ struct LaunchLoaders {
   const LoaderProfiles& profiles;
 };
 
-// Install-only: success once the files are recorded. Otherwise: success once the game exited
-// with code 0; any other end is "Minecraft hata koduyla kapandı: exit code: N. …". A cancel
-// just before the game would start ends the launch with "İşlem iptal edildi." and no game; with
-// `cancel_leaves_game_running`, so does a cancel while it runs, once the launch has said that
-// the game goes on.
+// Install-only: success once the files are recorded. Otherwise the game's start is told as the
+// Running news, then as the status text "Minecraft çalışıyor · işlem <id>", and the launch
+// follows the game: success once it exited with code 0; any other end is "Minecraft hata koduyla
+// kapandı: exit code: N. …". A cancel just before the game would start ends the launch with
+// "İşlem iptal edildi." and no game; with `cancel_leaves_game_running`, so does a cancel while it
+// runs, once the launch has said that the game goes on.
 Status launch_profile(const LaunchRequest& request, const LaunchLoaders& loaders);
 
 // "exit code: N" (a crash code with its top bit set as 0x-hexadecimal), or "signal N".

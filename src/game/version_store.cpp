@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "foundation/digest.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
@@ -254,7 +255,7 @@ Status verify_installation_files(const std::filesystem::path& data_dir, const st
   VerifiedStoreRegistry& store = verified_stores();
   const auto handle = store.open(verified_store_file(data_dir), data_dir);
   for (const ReceiptFile& file : files) {
-    if (cancel != nullptr && cancel->load()) return fail(std::string(kCancelledMessage));
+    if (cancel != nullptr && cancel->load()) return std::unexpected(cancelled_error());
     auto path = safe_join(data_dir, file.path);
     if (!path) return std::unexpected(path.error());
     if (checked != nullptr && checked->checked(*path, file.sha1)) continue;

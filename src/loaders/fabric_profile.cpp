@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "foundation/clients.h"
 #include "foundation/downloads.h"
 #include "foundation/files.h"
@@ -87,7 +88,7 @@ Result<std::string> fetch_fabric_digest(const LoaderService& service, HttpClient
 Status complete_digests(const LoaderService& service, HttpClient& client, nlohmann::json& merged,
                         nlohmann::json& loader_profile, const std::atomic<bool>& cancel) {
   for (nlohmann::json& library : merged["libraries"]) {
-    if (cancel.load()) return fail(std::string(kCancelledMessage));
+    if (cancel.load()) return std::unexpected(cancelled_error());
     const nlohmann::json* marker = member(library, "zenvarlauncher_fabric");
     if (marker == nullptr || *marker != true) continue;
     nlohmann::json& artifact = library["downloads"]["artifact"];

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "foundation/digest.h"
 #include "foundation/downloads.h"
 #include "foundation/files.h"
@@ -74,7 +75,7 @@ Status place_carried_libraries(const InstallerArchive& archive, const ForgeInsta
     carried.emplace_back(std::move(name), std::move(*target));
   }
   for (const auto& [name, target] : carried) {
-    if (install.cancel.load()) return fail(std::string(kCancelledMessage));
+    if (install.cancel.load()) return std::unexpected(cancelled_error());
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, error))) {
       auto carried_digest = archive.digest(name, kCarriedLibraryCap, DigestAlgorithm::Sha1);
@@ -122,7 +123,7 @@ Status fetch_listed_libraries(const nlohmann::json& install_profile, const nlohm
   }
   const std::string_view name = loader_display_name(install.loader);
   for (std::size_t i = 0; i < libraries.size(); ++i) {
-    if (install.cancel.load()) return fail(std::string(kCancelledMessage));
+    if (install.cancel.load()) return std::unexpected(cancelled_error());
     if (auto fetched = fetch_listed_library(*libraries[i], install); !fetched) return fetched;
     install.report(fmt::format("{} kütüphaneleri: {} / {}", name, i + 1, libraries.size()));
   }

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "foundation/digest.h"
 #include "foundation/files.h"
-#include "foundation/http_client.h"
 #include "foundation/text.h"
 #include "game/launch.h"
 #include "game/version_document.h"
@@ -230,7 +230,7 @@ Status run_forge_processors(const ProcessorRun& run) {
   const std::size_t count = processors.size();
   std::size_t position = 0;
   for (const nlohmann::json* processor : processors) {
-    if (run.cancel.load()) return fail(std::string(kCancelledMessage));
+    if (run.cancel.load()) return std::unexpected(cancelled_error());
     auto outputs = processor_outputs(*processor, run.libraries_dir, run.data);
     if (!outputs) return std::unexpected(outputs.error());
     ++position;

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <deque>
 
-#include "foundation/http_client.h"
+#include "foundation/cancel.h"
 #include "foundation/text.h"
 
 namespace zenvar {
@@ -75,7 +75,7 @@ Result<InstallerStepRun> run_installer_step(const InstallerStep& step, const std
     if (cancel.load()) {
       (void)child->kill();
       (void)child->wait();
-      return fail(std::string(kCancelledMessage));
+      return std::unexpected(cancelled_error());
     }
     std::array<pollfd, 2> watched{pollfd{output.descriptor(), POLLIN, 0}, pollfd{errors.descriptor(), POLLIN, 0}};
     const int ready = ::poll(watched.data(), watched.size(), kWatchMilliseconds);

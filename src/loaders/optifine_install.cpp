@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "foundation/digest.h"
 #include "foundation/downloads.h"
 #include "foundation/files.h"
@@ -107,7 +108,7 @@ class InstallerWriter final : public ResponseHandler {
     return {};
   }
   Status on_body(std::string_view piece) override {
-    if (cancel_.load()) return fail(std::string(kCancelledMessage));
+    if (cancel_.load()) return std::unexpected(cancelled_error());
     total_ += piece.size();
     if (total_ > kOptiFineFileCap) return keep(download_too_large(name_, address_));
     digest_.update(piece);
@@ -158,7 +159,7 @@ Result<std::filesystem::path> download_installer(const FinalAddress& address, co
   };
   auto client = HttpClient::create(std::move(config));
   if (!client) return std::unexpected(client.error());
-  if (install.cancel.load()) return fail(std::string(kCancelledMessage));
+  if (install.cancel.load()) return std::unexpected(cancelled_error());
   const std::filesystem::path installer = install.staging_dir / "OptiFine.jar";
   auto file = StagedFile::create(installer);
   if (!file) return std::unexpected(file.error());

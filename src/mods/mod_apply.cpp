@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "foundation/clients.h"
 #include "foundation/files.h"
 #include "mods/duplicate_mods.h"
@@ -102,7 +103,7 @@ Status commit_staged_mods(const fs::path& game_dir, const fs::path& staging,
                           std::vector<fs::path>& created, std::vector<InstalledModEntry>& entries) {
   bool moving_recorded = false;
   for (const InstalledModEntry& entry : staged) {
-    if (cancel.load()) return fail("Mod kurulumu iptal edildi.");
+    if (cancel.load()) return std::unexpected(cancelled_error("Mod kurulumu iptal edildi."));
     const fs::path target = disabled_name(game_dir, entry);
     const fs::path staged_file = staging / entry.filename;
     if (::link(staged_file.c_str(), target.c_str()) != 0) {
@@ -162,7 +163,7 @@ Status apply_curseforge_plan(const fs::path& game_dir, const Profile& profile, M
   const PlanDownloader download = [&](const ModPlan& approved, const fs::path& staging) -> Status {
     const std::size_t pairs = std::min(approved.entries.size(), approved.files.size());
     for (std::size_t i = 0; i < pairs; ++i) {
-      if (cancel.load()) return fail("Mod kurulumu iptal edildi.");
+      if (cancel.load()) return std::unexpected(cancelled_error("Mod kurulumu iptal edildi."));
       const InstalledModEntry& entry = approved.entries[i];
       const ModrinthFile& file = approved.files[i];
       const fs::path destination = staging / entry.filename;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "mods/mod_file_checks.h"
 #include "platforms/modrinth_file_check.h"
 #include "platforms/approved_download.h"
@@ -56,7 +57,7 @@ Status download_plan_files(const std::vector<InstalledModEntry>& entries, const 
                            ModProgressContext& context) {
   const std::size_t pairs = std::min(entries.size(), files.size());
   for (std::size_t i = 0; i < pairs; ++i) {
-    if (cancel.load()) return fail("Mod kurulumu iptal edildi.");
+    if (cancel.load()) return std::unexpected(cancelled_error("Mod kurulumu iptal edildi."));
     const std::filesystem::path destination = staging / entries[i].filename;
     if (context.status) context.status(fmt::format("Mod indiriliyor: {}", files[i].filename));
     if (auto downloaded = download_one(files[i], destination, cancel, client, context); !downloaded) return downloaded;

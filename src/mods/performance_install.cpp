@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "foundation/cancel.h"
 #include "foundation/clients.h"
 #include "foundation/files.h"
 #include "foundation/folder_guard.h"

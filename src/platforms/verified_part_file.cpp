@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "foundation/cancel.h"
 #include "foundation/digest.h"
 #include "foundation/downloads.h"
 #include "foundation/files.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/cancel.h"
 #include "foundation/files.h"
-#include "foundation/http_client.h"
 
 namespace zenvar {
 
 Status copy_content(OpenFile from, OpenFile to, std::span<char> buffer, const std::atomic<bool>* cancel) {
   for (;;) {
-    if (cancel != nullptr && cancel->load()) return fail(std::string(kCancelledMessage));
+    if (cancel != nullptr && cancel->load()) return std::unexpected(cancelled_error());
     const ssize_t got = ::read(from.fd, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;

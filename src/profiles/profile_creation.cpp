@@ -11,8 +11,8 @@
 #include <vector>
 #include <fmt/format.h>
 
+#include "foundation/cancel.h"
 #include "foundation/files.h"
-#include "foundation/http_client.h"
 #include "platform/file_ops.h"
 #include "platform/safe_open.h"
 #include "profiles/file_copy.h"
@@ -131,7 +131,7 @@ Status copy_entry_at(const EntryAt& source, const EntryAt& destination, const st
   if (::fstatat(source.folder, source.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return entry_error(errno, source);
   // Links, and the FIFOs, sockets and devices that count as such, are never copied or read.
   if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) return fail(std::string(kLinkedFiles));
-  if (cancel.load()) return fail(std::string(kCancelledMessage));
+  if (cancel.load()) return std::unexpected(cancelled_error());
   if (S_ISDIR(info.st_mode)) return copy_folder_at(source, destination, cancel, buffer);
   return copy_file_at(source, destination, cancel, buffer);
 }
@@ -149,7 +149,7 @@ Status make_copy(const std::filesystem::path& data_dir, const Profile& source, c
   } else if (auto created = make_single_folder(temporary); !created) {
     return created;
   }
-  if (cancel.load()) return fail(std::string(kCancelledMessage));
+  if (cancel.load()) return std::unexpected(cancelled_error());
   if (auto marker = write_atomic(temporary / kProfileMarkerName, profile_marker_json(copy)); !marker) return marker;
   const std::filesystem::path game_dir = profile_game_dir(data_dir, copy);
   if (auto published = platform::rename_no_replace(temporary, game_dir); !published) {

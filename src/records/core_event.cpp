@@ -62,6 +62,7 @@ struct EventWriter {
     return tagged("java_installed", write_outcome(e.result));
   }
   Result<json::Value> operator()(const event::News& e) const { return tagged("news", write_outcome(e.result)); }
+  Result<json::Value> operator()(const event::Game&) const { return unserializable("Game"); }
 };
 
 json::ShapeRef outcome_of(json::ShapeRef ok) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "records/game_news.h"
 #include "records/java_status.h"
 #include "records/json/codec_fwd.h"
 #include "records/news_article.h"
@@ -17,8 +18,8 @@
 
 namespace zenvar {
 
-// What job threads report to the core and the core forwards to the window. The first three are
-// internal: the core consumes them and never writes them.
+// What job threads report to the core and the core forwards to the window. The first three and
+// Game are internal: the core consumes them and never writes them.
 namespace event {
 struct SuggestStart {
   std::string text;
@@ -31,6 +32,9 @@ struct ProfileInstalled {
 };
 struct Status {
   std::string text;
+};
+struct Game {
+  GameNews news;
 };
 struct Versions {
   std::expected<std::vector<ManifestVersion>, std::string> result;
@@ -57,7 +61,7 @@ struct News {
 
 using Event = std::variant<event::SuggestStart, event::QuickInstalled, event::ProfileInstalled, event::Status,
                            event::Versions, event::VersionsRefreshed, event::AccountResult, event::Finished,
-                           event::JavaChecked, event::JavaInstalled, event::News>;
+                           event::JavaChecked, event::JavaInstalled, event::News, event::Game>;
 
 // A count taken from a status text; current is never greater than total, total never 0.
 struct Progress {

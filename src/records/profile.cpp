@@ -1,5 +1,6 @@
 #include "records/profile.h"
 
+#include "records/json/document.h"
 #include "records/json/record.h"
 
 namespace zenvar::json {

@@ -194,6 +194,12 @@ TEST_F(LaunchJobTest, ALaunchPlaysTheGameAndFinishesWhenItEnds) {
   EXPECT_TRUE(std::ranges::any_of(texts, [](const std::string& t) { return t.starts_with("Minecraft çalışıyor · işlem "); }));
   EXPECT_TRUE(std::ranges::count(texts, "Minecraft açıldı. İyi oyunlar!") == 1);
   EXPECT_TRUE(std::ranges::count(texts, "Oyun kapandı. Yeniden oynamaya hazır.") == 1);
+  // What the core acts on comes as the game's news, beside those texts.
+  std::vector<GameNews> news;
+  for (const event::Game& game : events_of<event::Game>(events)) news.push_back(game.news);
+  EXPECT_EQ(news, (std::vector<GameNews>{{GameNewsKind::Running, ""},
+                                         {GameNewsKind::Ready, ""},
+                                         {GameNewsKind::ServerConnecting, "play.example.org:25565"}}));
   ASSERT_TRUE(std::holds_alternative<event::Finished>(events.back()));
   EXPECT_TRUE(std::get<event::Finished>(events.back()).result);
   EXPECT_TRUE(events_of<event::JavaChecked>(events).empty());

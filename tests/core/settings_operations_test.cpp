@@ -283,7 +283,7 @@ TEST_F(SettingsOperationsTest, RefusedThreadEndsTheOperationAtOnce) {
   act(action::FetchNews{});
   EXPECT_TRUE(app.busy);
   EXPECT_FALSE(app.news_loading);
-  tick({event::Status{"game-server-join:play.example.net"}});
+  tick({event::Game{{GameNewsKind::ServerJoined, "play.example.net"}}});
   EXPECT_TRUE(app.busy);
 }
 

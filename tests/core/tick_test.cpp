@@ -40,30 +40,28 @@ class TickTest : public CoreActionTest {
   }
 };
 
-TEST_F(TickTest, ServerMarkersAreNotShown) {
+TEST_F(TickTest, ServerNewsMovesThePresenceAndIsNotShown) {
   struct Case {
-    const char* text;
-    bool shown;
+    const char* name;
+    GameNews news;
     std::vector<std::string> presence_jobs;
     std::size_t presence_cleared;
   };
   const std::vector<Case> cases = {
-      {"game-server-left", false, {}, 1},
-      {"game-server-left:", true, {}, 0},
-      {"game-server-left ", true, {}, 0},
-      {"game-server-join:", false, {""}, 0},
-      {"game-server-join:mc.example.net:25570", false, {"mc.example.net:25570"}, 0},
-      {"game-server-connect:mc.example.net", false, {"mc.example.net"}, 0},
+      {"left", {GameNewsKind::ServerLeft, ""}, {}, 1},
+      {"joined, no name", {GameNewsKind::ServerJoined, ""}, {""}, 0},
+      {"joined", {GameNewsKind::ServerJoined, "mc.example.net:25570"}, {"mc.example.net:25570"}, 0},
+      {"connecting", {GameNewsKind::ServerConnecting, "mc.example.net"}, {"mc.example.net"}, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.name);
     neighbours.jobs.clear();
     neighbours.presence_servers.clear();
     app.status = "önceki";
     app.pending_events.clear();
-    tick({event::Status{c.text}});
-    EXPECT_EQ(app.status, c.shown ? c.text : "önceki");
-    EXPECT_EQ(queued_statuses().size(), c.shown ? 1u : 0u);
+    tick({event::Game{c.news}});
+    EXPECT_EQ(app.status, "önceki");
+    EXPECT_TRUE(queued_statuses().empty());
     EXPECT_EQ(presence_jobs(), c.presence_jobs);
     EXPECT_EQ(neighbours.presence_servers.size(), c.presence_cleared);
     if (c.presence_cleared) {
@@ -72,37 +70,61 @@ TEST_F(TickTest, ServerMarkersAreNotShown) {
   }
 }
 
+// The core learns about the game from the launch's news alone: a status text is shown and
+// decides nothing, whatever it reads like.
+TEST_F(TickTest, StatusTextsThatReadLikeTheGamesNewsAreOnlyShown) {
+  launch(ServerTarget{.address = "mc.example.net", .port = 25570});
+  neighbours.jobs.clear();
+  neighbours.presence_servers.clear();
+  neighbours.games_started.clear();
+  for (const char* text : {"Minecraft çalışıyor · işlem 4242", "Minecraft açıldı. İyi oyunlar!", "game-server-left",
+                           "game-server-join:mc.example.net", "game-server-connect:mc.example.net:25570"}) {
+    SCOPED_TRACE(text);
+    app.pending_events.clear();
+    tick({event::Status{text}});
+    EXPECT_EQ(app.status, text);
+    EXPECT_EQ(queued_statuses().size(), 1u);
+    EXPECT_FALSE(app.running);
+    EXPECT_FALSE(app.game_ready);
+    EXPECT_TRUE(app.join_pending);
+    EXPECT_TRUE(neighbours.games_started.empty());
+    EXPECT_TRUE(neighbours.presence_servers.empty());
+    EXPECT_TRUE(presence_jobs().empty());
+  }
+}
+
 TEST_F(TickTest, JoinLaunchShowsTheServerOnceTheGameRunsAndSwallowsItsConnect) {
   launch(ServerTarget{.address = "mc.example.net", .port = 25570});
-  tick({event::Status{"Minecraft çalışıyor · işlem 4242"}});
+  tick({event::Game{{GameNewsKind::Running, ""}}, event::Status{"Minecraft çalışıyor · işlem 4242"}});
   EXPECT_TRUE(app.running);
   EXPECT_TRUE(app.busy);
   EXPECT_EQ(app.status, "Minecraft çalışıyor · işlem 4242");
   EXPECT_EQ(neighbours.games_started, std::vector<bool>{false});
   EXPECT_EQ(presence_jobs(), std::vector<std::string>{"mc.example.net:25570"});
 
-  tick({event::Status{"game-server-connect:mc.example.net:25570"}});
+  tick({event::Game{{GameNewsKind::ServerConnecting, "mc.example.net:25570"}}});
   EXPECT_EQ(presence_jobs().size(), 1u);
-  tick({event::Status{"game-server-connect:other.example.net"}});
+  tick({event::Game{{GameNewsKind::ServerConnecting, "other.example.net"}}});
   EXPECT_EQ(presence_jobs(), (std::vector<std::string>{"mc.example.net:25570", "other.example.net"}));
 
-  tick({event::Status{"Minecraft açıldı"}});
+  tick({event::Game{{GameNewsKind::Ready, ""}}, event::Status{"Minecraft açıldı. İyi oyunlar!"}});
   EXPECT_TRUE(app.game_ready);
   tick({event::Finished{}});
   EXPECT_FALSE(app.busy);
   EXPECT_FALSE(app.running);
   EXPECT_FALSE(app.game_ready);
   EXPECT_EQ(neighbours.games_stopped, 1);
-  EXPECT_EQ(app.status, "Minecraft açıldı");
+  EXPECT_EQ(app.status, "Minecraft açıldı. İyi oyunlar!");
 }
 
-TEST_F(TickTest, ClientModLaunchIgnoresConnectMarkers) {
+TEST_F(TickTest, ClientModLaunchIgnoresConnectNews) {
   listed_account("Steve", AccountKind::Local);
   list_versions({"1.21.4"});
   act(action::StartZClient{.install_only = false});
   ASSERT_TRUE(app.zclient_launch);
-  tick({event::Status{"Minecraft çalışıyor · işlem 7"}, event::Status{"game-server-connect:a.example.net"},
-        event::Status{"game-server-connect:b.example.net"}, event::Status{"game-server-join:c.example.net"}});
+  tick({event::Game{{GameNewsKind::Running, ""}}, event::Game{{GameNewsKind::ServerConnecting, "a.example.net"}},
+        event::Game{{GameNewsKind::ServerConnecting, "b.example.net"}},
+        event::Game{{GameNewsKind::ServerJoined, "c.example.net"}}});
   EXPECT_EQ(neighbours.games_started, std::vector<bool>{true});
   EXPECT_EQ(presence_jobs(), std::vector<std::string>{"c.example.net"});
 }
@@ -417,6 +439,9 @@ TEST_F(TickTest, TheCancelTextEndsWithItsJob) {
       {"finished with the job's error", event::Finished{std::unexpected(std::string("İşlem iptal edildi."))},
        "İşlem iptal edildi."},
       {"a status text before the end", event::Status{"Modlar: 5 / 9"}, "Modlar: 5 / 9"},
+      // Only the request's own text goes: the job's last word stays, whatever it reads like.
+      {"the job's text reading like the request", event::Status{std::string(kCancelRequestedText)},
+       std::string(kCancelRequestedText)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -198,6 +198,8 @@ TEST_F(DownloadTest, CancellingKeepsThePartialFileForALaterResume) {
   auto cancelled = download(pattern_digest("sha1", kSize), &cancel);
   canceller.join();
   EXPECT_EQ(cancelled.error().text(), "İşlem iptal edildi.");
+  // The transfer's cancel goes on as a cancel, not as a failure to download the file.
+  EXPECT_EQ(cancelled.error(), cancelled_error());
   const auto kept = std::filesystem::file_size(partial());
   EXPECT_GT(kept, 0U);
   EXPECT_LT(kept, kSize);

@@ -22,7 +22,7 @@ using testing::write_file;
 
 constexpr const char* kReady = "Minecraft açıldı. İyi oyunlar!";
 
-// Collects the status texts a follower reports, from whichever thread.
+// Collects the status texts and the news a follower reports, from whichever thread.
 class Reports {
  public:
   GameStatusSink sink(std::shared_ptr<std::atomic<bool>> ready = std::make_shared<std::atomic<bool>>(false)) {
@@ -30,17 +30,30 @@ class Reports {
               const std::lock_guard lock(mutex_);
               texts_.push_back(text);
             },
-            std::move(ready)};
+            std::move(ready),
+            [this](const GameNews& news) {
+              const std::lock_guard lock(mutex_);
+              news_.push_back(news);
+            }};
   }
   std::vector<std::string> texts() {
     const std::lock_guard lock(mutex_);
     return texts_;
   }
+  std::vector<GameNews> news() {
+    const std::lock_guard lock(mutex_);
+    return news_;
+  }
 
  private:
   std::mutex mutex_;
   std::vector<std::string> texts_;
+  std::vector<GameNews> news_;
 };
+
+GameNews joined(std::string server) { return {GameNewsKind::ServerJoined, std::move(server)}; }
+GameNews connecting(std::string server) { return {GameNewsKind::ServerConnecting, std::move(server)}; }
+const GameNews kLeft{GameNewsKind::ServerLeft, ""};
 
 // A pipe whose read end goes to a follower thread; the test writes into the other end and
 // closes it to end the stream.
@@ -79,28 +92,28 @@ std::shared_ptr<GameLog> open_log(const fs::path& path) {
   return *log;
 }
 
-TEST(ParseGameLogLine, TurnsMarkersIntoStatusTexts) {
+TEST(ParseGameLogLine, TurnsMarkersIntoNews) {
   struct Case {
     const char* line;
-    std::optional<std::string> event;
+    std::optional<GameNews> news;
   };
   const Case cases[] = {
-      {"[Render thread/INFO]: ZCLIENT_SERVER_JOIN   Hypixel Network  ", "game-server-join:Hypixel Network"},
-      {"ZCLIENT_SERVER_JOIN ", "game-server-join:"},
-      {"ZCLIENT_SERVER_JOIN a ZCLIENT_SERVER_JOIN b", "game-server-join:a ZCLIENT_SERVER_JOIN b"},
+      {"[Render thread/INFO]: ZCLIENT_SERVER_JOIN   Hypixel Network  ", joined("Hypixel Network")},
+      {"ZCLIENT_SERVER_JOIN ", joined("")},
+      {"ZCLIENT_SERVER_JOIN a ZCLIENT_SERVER_JOIN b", joined("a ZCLIENT_SERVER_JOIN b")},
       {"ZCLIENT_SERVER_JOIN", std::nullopt},
-      {"ZCLIENT_SERVER_LEFT", "game-server-left"},
-      {"ZCLIENT_SERVER_JOIN Lobby ZCLIENT_SERVER_LEFT", "game-server-left"},
-      {"[Server thread/INFO]: Starting integrated minecraft server version 1.20.1", "game-server-left"},
+      {"ZCLIENT_SERVER_LEFT", kLeft},
+      {"ZCLIENT_SERVER_JOIN Lobby ZCLIENT_SERVER_LEFT", kLeft},
+      {"[Server thread/INFO]: Starting integrated minecraft server version 1.20.1", kLeft},
       {"[CHAT] ZCLIENT_SERVER_LEFT", std::nullopt},
       {"[CHAT] <Steve> Connecting to evil.example, 1", std::nullopt},
       {"ZCLIENT_READY", std::nullopt},
-      {"[Render thread/INFO]: Connecting to mc.example.org, 25565", "game-server-connect:mc.example.org:25565"},
-      {"Connecting to   mc.example.org, 25565  ", "game-server-connect:mc.example.org:25565"},
-      {"Connecting to a, b, 80", "game-server-connect:a, b:80"},
-      {"Connecting to h, +443", "game-server-connect:h:+443"},
-      {"Connecting to h, 0", "game-server-connect:h:0"},
-      {"Connecting to h, 65535", "game-server-connect:h:65535"},
+      {"[Render thread/INFO]: Connecting to mc.example.org, 25565", connecting("mc.example.org:25565")},
+      {"Connecting to   mc.example.org, 25565  ", connecting("mc.example.org:25565")},
+      {"Connecting to a, b, 80", connecting("a, b:80")},
+      {"Connecting to h, +443", connecting("h:+443")},
+      {"Connecting to h, 0", connecting("h:0")},
+      {"Connecting to h, 65535", connecting("h:65535")},
       {"Connecting to h, 70000", std::nullopt},
       {"Connecting to h, 65536", std::nullopt},
       {"Connecting to h,25565", std::nullopt},
@@ -112,7 +125,7 @@ TEST(ParseGameLogLine, TurnsMarkersIntoStatusTexts) {
       {"Loading 42 resource packs", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parse_game_log_line(c.line), c.event) << c.line;
+    EXPECT_EQ(parse_game_log_line(c.line), c.news) << c.line;
   }
 }
 
@@ -144,9 +157,11 @@ TEST(PipeGameOutput, StandardOutputReportsMarkersAndLogsRedactedLines) {
     out.write("last line\r");
   }
   EXPECT_TRUE(ready->load());
-  // The status texts come from the game's lines too, and hide the token as the log does.
-  EXPECT_EQ(reports.texts(), (std::vector<std::string>{kReady, "game-server-join:[OTURUM GİZLENDİ]",
-                                                       "game-server-connect:mc.example.org:25565"}));
+  // The servers named come from the game's lines too, and hide the token as the log does.
+  EXPECT_EQ(reports.texts(), std::vector<std::string>{kReady});
+  EXPECT_EQ(reports.news(), (std::vector<GameNews>{{GameNewsKind::Ready, ""},
+                                                   joined("[OTURUM GİZLENDİ]"),
+                                                   connecting("mc.example.org:25565")}));
   const std::string expected_log = "[main/INFO]: Setting user: Steve\n"
                                    "[CHAT] hello ZCLIENT_READY\n"
                                    "ZCLIENT_READY again\n"
@@ -191,7 +206,7 @@ TEST(PipeGameOutput, AnOverLongLineIsCutIntoPiecesThatKeepTokensAndCharactersWho
 // A Microsoft account's session token is a JWT of well over a kilobyte: far longer than a UTF-8
 // sequence, so where the cut of an over-long line may fall depends on seeing the whole token past
 // it. Straddling the cut, it goes whole into the next piece and is hidden in the log and in the
-// status text made from that piece.
+// server name taken from that piece.
 TEST(PipeGameOutput, AMicrosoftTokenAcrossTheCutOfAnOverLongLineIsHidden) {
   constexpr std::size_t kPiece = 64 * 1024;
   constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -214,7 +229,7 @@ TEST(PipeGameOutput, AMicrosoftTokenAcrossTheCutOfAnOverLongLineIsHidden) {
     }
     EXPECT_TRUE(read_file_text(log_path) ==
                 before_token + "\n[OTURUM GİZLENDİ] ZCLIENT_SERVER_JOIN [OTURUM GİZLENDİ]\n");
-    EXPECT_EQ(reports.texts(), std::vector<std::string>{"game-server-join:[OTURUM GİZLENDİ]"});
+    EXPECT_EQ(reports.news(), std::vector<GameNews>{joined("[OTURUM GİZLENDİ]")});
   }
 }
 
@@ -238,6 +253,7 @@ TEST(PipeGameOutput, ReadyNoticeOnlyOncePerLaunchAndNeverFromStandardError) {
     out.write("ZCLIENT_READY\n");
   }
   EXPECT_EQ(reports.texts(), std::vector<std::string>{kReady});
+  EXPECT_EQ(reports.news(), (std::vector<GameNews>{{GameNewsKind::Ready, ""}}));
 }
 
 TEST(PipeGameOutput, OfflineAndEmptyTokensHideNothing) {

@@ -237,6 +237,7 @@ TEST_F(JavaInstallTest, AFailedQueryOrDownloadEndsTheInstallation) {
 TEST_F(JavaInstallTest, CancellingBeforeTheQueryRequestsNothing) {
   cancel_ = true;
   EXPECT_EQ(install().error().text(), "Java kurulumu iptal edildi.");
+  EXPECT_EQ(install().error().kind(), ErrorKind::Cancelled);
   EXPECT_TRUE(server_.requests().empty());
   EXPECT_TRUE(statuses_.empty());
 }
@@ -248,7 +249,9 @@ TEST_F(JavaInstallTest, CancellingDuringTheDownloadKeepsTheVerifiedArchiveForThe
     cancel_ = true;
     return Answer{.body = archive};
   });
-  EXPECT_EQ(install().error().text(), "Java kurulumu iptal edildi. Doğrulanmış arşiv sonraki deneme için saklandı.");
+  const auto kept = install();
+  EXPECT_EQ(kept.error().text(), "Java kurulumu iptal edildi. Doğrulanmış arşiv sonraki deneme için saklandı.");
+  EXPECT_EQ(kept.error().kind(), ErrorKind::Cancelled);
   EXPECT_EQ(folder_names(runtimes()), std::vector<std::string>{"java-17.tar.gz"});
 
   cancel_ = false;
@@ -483,6 +486,7 @@ TEST_F(ExtractJavaRuntimeTest, ACancelIsHeardBeforeEachEntryAndBetweenThePiecesO
     auto extracted = extract(large_runtime_entries(runs));
     ASSERT_FALSE(extracted);
     EXPECT_EQ(extracted.error().text(), "Java kurulumu iptal edildi.");
+    EXPECT_EQ(extracted.error().kind(), ErrorKind::Cancelled);
     EXPECT_EQ(tree(staging()), c.written);
     if (fs::exists(staging() / top / "lib" / "large")) {
       EXPECT_LT(fs::file_size(staging() / top / "lib" / "large"), 4u * 1024 * 1024);

@@ -54,8 +54,17 @@ class LaunchTest : public ::testing::Test {
   }
 
   LaunchRequest request(StatusReport report, bool install_only = false) {
-    return LaunchRequest{dir_.path(), settings_,          version_->manifest_entry(), cancel_, std::move(report),
-                         install_only, std::nullopt};
+    return LaunchRequest{.data_dir = dir_.path(),
+                         .settings = settings_,
+                         .version = version_->manifest_entry(),
+                         .cancel = cancel_,
+                         .report = std::move(report),
+                         .install_only = install_only,
+                         .join = std::nullopt,
+                         .news = [this](const GameNews& news) {
+                           std::lock_guard lock(mutex_);
+                           news_.push_back(news);
+                         }};
   }
   Status launch(bool install_only = false) {
     return launch_profile(request(
@@ -71,6 +80,10 @@ class LaunchTest : public ::testing::Test {
     std::lock_guard lock(mutex_);
     return std::ranges::find(reports_, text) != reports_.end();
   }
+  std::vector<GameNews> news() {
+    std::lock_guard lock(mutex_);
+    return news_;
+  }
 
   TempDir dir_;
   std::optional<SyntheticVersion> version_;
@@ -83,6 +96,7 @@ class LaunchTest : public ::testing::Test {
   LoaderDispatch loaders_;
   std::mutex mutex_;
   std::vector<std::string> reports_;
+  std::vector<GameNews> news_;
 };
 
 TEST_F(LaunchTest, InstallsAndPlaysTheGameThenPlaysAgainWithoutDownloading) {
@@ -109,8 +123,10 @@ TEST_F(LaunchTest, InstallsAndPlaysTheGameThenPlaysAgainWithoutDownloading) {
   EXPECT_NE(log.find("a line on the error stream"), std::string::npos);
   EXPECT_TRUE(reported("Minecraft başlatılıyor…"));
   EXPECT_TRUE(reported("Minecraft açıldı. İyi oyunlar!"));
-  EXPECT_TRUE(reported("game-server-connect:play.example.org:25565"));
   EXPECT_TRUE(reported("Oyun kapandı. Yeniden oynamaya hazır."));
+  EXPECT_EQ(news(), (std::vector<GameNews>{{GameNewsKind::Running, ""},
+                                           {GameNewsKind::Ready, ""},
+                                           {GameNewsKind::ServerConnecting, "play.example.org:25565"}}));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "minecraft/installations/1.20.1-vanilla-none.json"));
   EXPECT_TRUE(std::filesystem::exists(game_dir() / ".zenvarlauncher-install.json"));
 

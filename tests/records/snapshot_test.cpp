@@ -113,6 +113,8 @@ TEST(CoreEventRecord, InternalEventsCannotBeWritten) {
             "the enum variant Event::QuickInstalled cannot be serialized");
   EXPECT_EQ(write_event(event::ProfileInstalled{quick_profile()}).error().text(),
             "the enum variant Event::ProfileInstalled cannot be serialized");
+  EXPECT_EQ(write_event(event::Game{{GameNewsKind::Running, ""}}).error().text(),
+            "the enum variant Event::Game cannot be serialized");
 }
 
 TEST(ReplyRecords, StatusesVotesServerStatusAndServerList) {

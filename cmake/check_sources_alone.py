@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Checks that every source file of a unity build compiles on its own.
+
+A unity build compiles a target's sources in batches, each batch one file that includes them in
+turn; a source that forgets an include can lean on what an earlier source of its batch included,
+and only a build without batches finds out. This check takes the build's compile commands and
+runs each batched source but the first of its batch (which the build itself compiles with
+nothing before it) through the compiler alone, with its target's own options and precompiled
+header.
+
+Only the parsing is paid for. After the source comes a static assertion that always fails, and
+the compiler stops at its first error: a source that parses to its end reaches the assertion;
+one that uses a name it does not include stops earlier, at that name. The compiler never gets to
+the template instantiations it defers to the end of a file, most of a file's cost alone; what
+only those would find (a type that a source alone leaves incomplete, yet only a template
+instantiated at the end of the file needs complete) is left to a build without batches.
+
+Usage: check_sources_alone.py <build folder> [--jobs N] [--under FOLDER]...
+"""
+
+import argparse
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+UNITY_FILE = re.compile(r"/Unity/unity_[0-9]+_cxx\.cxx$")
+BATCHED_SOURCE = re.compile(r'^#include "(.+)"$', re.MULTILINE)
+# Options that write files: the object and the dependency file of the batch.
+WITH_VALUE = {"-o", "-MT", "-MF", "-MQ"}
+ALONE = {"-MD", "-MMD", "-c"}
+END_REACHED = "zenvarlauncher: the source parsed to its end"
+
+
+def alone_command(arguments, batch):
+    """The batch's compile command for one source read from the standard input."""
+    command = []
+    skip = False
+    for argument in arguments:
+        if skip:
+            skip = False
+        elif argument in WITH_VALUE:
+            skip = True
+        elif argument in ALONE:
+            pass
+        elif argument == batch:
+            command += ["-x", "c++", "-"]
+        else:
+            command.append(argument)
+    return command + ["-fsyntax-only", "-Wfatal-errors"]
+
+
+def checks(build, under=None):
+    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as file:
+        entries = json.load(file)
+    for entry in entries:
+        batch = entry["file"]
+        if not UNITY_FILE.search(batch):
+            continue  # compiled on its own by the build itself
+        arguments = entry.get("arguments") or shlex.split(entry["command"])
+        with open(batch, encoding="utf-8") as file:
+            sources = BATCHED_SOURCE.findall(file.read())
+        for source in sources[1:]:
+            if under is None or any(source.startswith(folder) for folder in under):
+                yield source, entry["directory"], alone_command(arguments, batch)
+
+
+def run(check):
+    source, directory, command = check
+    # Included as the batch includes it, so that its own includes resolve from its folder.
+    text = f'#include "{source}"\nstatic_assert(false, "{END_REACHED}");\n'
+    done = subprocess.run(command, cwd=directory, input=text, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True)
+    errors = [line for line in done.stdout.splitlines() if " error: " in line]
+    parsed = len(errors) == 1 and END_REACHED in errors[0]
+    return source, parsed, done.stdout
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
+    parser.add_argument("--under", action="append", help="only the sources below this folder (repeatable)")
+    options = parser.parse_args()
+    under = [os.path.join(os.path.abspath(folder), "") for folder in options.under] if options.under else None
+    every = list(checks(options.build, under))
+    if not every:
+        print("no batched sources in " + options.build + ": nothing to check")
+        return 0
+    failed = []
+    with ThreadPoolExecutor(max_workers=options.jobs) as pool:
+        for source, parsed, output in pool.map(run, every):
+            if not parsed:
+                failed.append(source)
+                print(output, end="")
+    if failed:
+        print("\nThese sources do not compile on their own (each must include what it uses):")
+        for source in sorted(failed):
+            print("  " + source)
+        return 1
+    print(f"{len(every)} sources parse on their own")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
