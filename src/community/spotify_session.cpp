@@ -16,8 +16,8 @@
 
 #include "foundation/base64.h"
 #include "foundation/http_client.h"
+#include "foundation/safe_open.h"
 #include "foundation/url.h"
-#include "platform/safe_open.h"
 #include "records/json/document.h"
 
 namespace zenvar {
@@ -136,7 +136,7 @@ Result<std::string> SpotifySession::wait_for_code(int listener, const std::strin
       }
       return std::unexpected(Error::from_errno(errno));
     }
-    const platform::UniqueFd browser(accepted);
+    const UniqueFd browser(accepted);
     const auto head = read_request_head(browser.get());
     if (!head) continue;
     std::string_view line = *head;
@@ -189,7 +189,7 @@ Status SpotifySession::authorize() {
   if (auto writable = environment_.credentials->check_writable(); !writable) {
     return fail(std::string(platform::kKeyringRefusesSignInText), std::move(writable.error()));
   }
-  const platform::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(environment_.callback_port);

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "community/server_list.h"
+#include "foundation/safe_open.h"
 #include "foundation/text.h"
-#include "platform/safe_open.h"
 #include "records/json/document.h"
 
 namespace zenvar {
@@ -25,8 +25,6 @@ constexpr std::string_view kSrvPrefix = "_minecraft._tcp.";
 constexpr std::uint8_t kNextStateStatus = 1;
 constexpr std::size_t kMaxVarintBytes = 5;
 constexpr std::size_t kReadChunk = 64 * 1024;
-
-using platform::UniqueFd;
 
 // One server's exchange, driven by the readiness of its socket.
 struct Exchange {

@@ -82,9 +82,11 @@ std::optional<Uuid> SystemNeighbours::zclient_linked_profile(const std::filesyst
 }
 
 Status SystemNeighbours::open_folder(const std::filesystem::path& data_dir, const std::filesystem::path& folder) {
-  return open_in_explorer(data_dir, folder);
+  return open_in_explorer(data_dir, folder, services_.opener);
 }
 
-Status SystemNeighbours::open_external_link(const std::string& url) { return zenvar::open_external_link(url); }
+Status SystemNeighbours::open_external_link(const std::string& url) {
+  return zenvar::open_external_link(url, services_.opener);
+}
 
 }  // namespace zenvar

@@ -20,7 +20,8 @@ class SystemNeighbours final : public CoreNeighbours {
  public:
   // With the desktop's Secret Service as the credential store and the desktop's own opener.
   SystemNeighbours();
-  // The jobs keep their share of the store as long as they run; `opener` shows the sign-in page.
+  // The jobs keep their share of the store as long as they run; `opener` shows the sign-in page,
+  // the folders and the links.
   explicit SystemNeighbours(std::shared_ptr<platform::CredentialStore> credentials,
                             platform::Opener opener = platform::system_opener());
 

@@ -10,9 +10,9 @@
 
 #include "foundation/cancel.h"
 #include "foundation/files.h"
+#include "foundation/safe_open.h"
 #include "foundation/unpack_checkpoint.h"
 #include "foundation/zip_reading.h"
-#include "platform/safe_open.h"
 
 namespace zenvar {
 namespace {
@@ -50,9 +50,9 @@ Status extract_file(zip_t* archive, zip_uint64_t index, int root, const EntryPat
   if (entry == nullptr) return std::unexpected(Error(zip_strerror(archive)));
   const std::span<const std::string> parents(path.components.data(), path.components.size() - 1);
   const std::filesystem::path target = path.below(target_folder);
-  auto parent = platform::open_or_create_folders_at(root, parents);
+  auto parent = open_or_create_folders_at(root, parents);
   if (!parent) return std::unexpected(file_error(parent.error(), target.parent_path()));
-  auto file = platform::create_new_file_at(parent->get(), path.components.back());
+  auto file = create_new_file_at(parent->get(), path.components.back());
   if (!file) return std::unexpected(file_error(file.error(), target));
 
   std::vector<char> block(kExtractBlockSize);
@@ -109,7 +109,7 @@ Status extract_archive(const std::filesystem::path& archive_path, const std::fil
   std::error_code created;
   std::filesystem::create_directories(target_folder, created);
   if (created) return std::unexpected(file_error(created, target_folder));
-  auto root = platform::open_folder(target_folder);
+  auto root = open_folder(target_folder);
   if (!root) return std::unexpected(file_error(root.error(), target_folder));
 
   const zip_int64_t count = zip_get_num_entries(archive->get(), 0);
@@ -127,7 +127,7 @@ Status extract_archive(const std::filesystem::path& archive_path, const std::fil
     if (!link) return std::unexpected(std::move(link.error()));
     if (*link) continue;
     if (path->folder) {
-      auto folder = platform::open_or_create_folders_at(root->get(), path->components);
+      auto folder = open_or_create_folders_at(root->get(), path->components);
       if (!folder) return std::unexpected(file_error(folder.error(), path->below(target_folder)));
       continue;
     }

@@ -12,9 +12,9 @@
 
 #include <fmt/format.h>
 
+#include "foundation/safe_open.h"
 #include "foundation/text.h"
 #include "foundation/uuid.h"
-#include "platform/safe_open.h"
 
 namespace zenvar {
 namespace {
@@ -40,7 +40,7 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
 // Writes, syncs and closes the temporary file, then renames it over the target.
 Status write_and_publish(const std::filesystem::path& temporary, const std::filesystem::path& target,
                          std::string_view content, mode_t mode) {
-  platform::UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+  UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
   if (file.get() < 0) return std::unexpected(file_error(errno, temporary));
   if (mode != kPublicFileMode && ::fchmod(file.get(), mode) != 0) return std::unexpected(file_error(errno, temporary));
   if (auto written = write_all(file.get(), content, temporary); !written) return written;
@@ -107,7 +107,7 @@ Status create_private_folders(const std::filesystem::path& folder) {
 
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes, FollowLinks links) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == FollowLinks::No ? O_NOFOLLOW : 0);
-  platform::UniqueFd file(::open(path.c_str(), flags));
+  UniqueFd file(::open(path.c_str(), flags));
   if (file.get() < 0) return std::unexpected(file_error(errno, path));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(file_error(errno, path));

@@ -35,13 +35,13 @@ bool is_allowed_link(std::string_view address) {
 }  // namespace
 
 Status open_in_explorer(const std::filesystem::path& data_dir, const std::filesystem::path& folder,
-                        const platform::Opener& opener) {
+                        const DesktopOpener& opener) {
   auto canonical = ensure_in_data_dir(data_dir, folder);
   if (!canonical) return std::unexpected(canonical.error());
   return opener(canonical->string());
 }
 
-Status open_external_link(std::string_view address, const platform::Opener& opener) {
+Status open_external_link(std::string_view address, const DesktopOpener& opener) {
   if (!is_allowed_link(address)) return fail(std::string(kLinkRefused));
   return opener(std::string(address));
 }

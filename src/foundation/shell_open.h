@@ -1,11 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "foundation/error.h"
 #include "foundation/url.h"
-#include "platform/opener.h"
 
 namespace zenvar {
 
@@ -14,16 +15,20 @@ namespace zenvar {
 inline constexpr std::string_view kAppScheme = "zenvar";
 inline constexpr std::string_view kAppHost = "localhost";
 
+// Hands one folder path or web address to the desktop: platform::system_opener() in the program,
+// a stand-in in the tests.
+using DesktopOpener = std::function<Status(const std::string& target)>;
+
 // Shows a folder inside the data folder in the file explorer: the folder is created when
 // missing and checked by ensure_in_data_dir, and the opener gets its canonical path.
 Status open_in_explorer(const std::filesystem::path& data_dir, const std::filesystem::path& folder,
-                        const platform::Opener& opener = platform::system_opener());
+                        const DesktopOpener& opener);
 
 // Hands an address, unchanged, to the default browser when it is a plain HTTPS address
 // (no credentials, no explicit port, at most 4096 bytes, no control characters) on one of
 // the fixed link hosts or the host of a client-mod support link. Anything else gives
 // "Harici bağlantı onaylı bir HTTPS alan adına ait değil.".
-Status open_external_link(std::string_view address, const platform::Opener& opener = platform::system_opener());
+Status open_external_link(std::string_view address, const DesktopOpener& opener);
 
 // True when the address belongs to the web view's own origin; the main window navigates only
 // there.

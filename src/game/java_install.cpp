@@ -19,6 +19,7 @@
 #include "foundation/clients.h"
 #include "foundation/downloads.h"
 #include "foundation/files.h"
+#include "foundation/safe_open.h"
 #include "foundation/text.h"
 #include "foundation/unpack_checkpoint.h"
 #include "foundation/url.h"
@@ -26,7 +27,6 @@
 #include "game/java_detection.h"
 #include "game/verified_store.h"
 #include "game/version_document.h"
-#include "platform/safe_open.h"
 #include "platform/system_info.h"
 #include "profiles/interrupted_writes.h"
 
@@ -162,9 +162,9 @@ Status write_file(archive* reader, int root, const EntryPath& path, const fs::pa
   if (path.components.empty()) return std::unexpected(file_error(EISDIR, staging));
   const fs::path target = path.below(staging);
   const std::span<const std::string> parents(path.components.data(), path.components.size() - 1);
-  auto parent = platform::open_or_create_folders_at(root, parents);
+  auto parent = open_or_create_folders_at(root, parents);
   if (!parent) return std::unexpected(file_error(parent.error(), target.parent_path()));
-  auto file = platform::create_new_file_at(parent->get(), path.components.back());
+  auto file = create_new_file_at(parent->get(), path.components.back());
   if (!file) return std::unexpected(file_error(file.error(), target));
 
   std::vector<char> block(kReadBlock);
@@ -189,7 +189,7 @@ Status make_link(int root, const EntryPath& path, const char* target, const fs::
   }
   const fs::path link = path.below(staging);
   const std::span<const std::string> parents(path.components.data(), path.components.size() - 1);
-  auto parent = platform::open_or_create_folders_at(root, parents);
+  auto parent = open_or_create_folders_at(root, parents);
   if (!parent) return std::unexpected(file_error(parent.error(), link.parent_path()));
   const std::string& name = path.components.back();
   // A file of the same name from an earlier entry is replaced; a folder is not.
@@ -204,7 +204,7 @@ Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& targ
   auto reader = open_tar_gz(archive_path);
   if (!reader) return std::unexpected(std::move(reader.error()));
   if (auto created = create_folders(target); !created) return created;
-  auto root = platform::open_folder(target);
+  auto root = open_folder(target);
   if (!root) return std::unexpected(file_error(root.error(), target));
 
   for (;;) {
@@ -221,7 +221,7 @@ Status unpack_runtime_archive(const fs::path& archive_path, const fs::path& targ
     Status made;
     switch (archive_entry_filetype(entry)) {
       case AE_IFDIR:
-        if (auto folder = platform::open_or_create_folders_at(root->get(), path->components); !folder) {
+        if (auto folder = open_or_create_folders_at(root->get(), path->components); !folder) {
           made = std::unexpected(file_error(folder.error(), path->below(target)));
         }
         break;

@@ -9,9 +9,9 @@
 
 #include "foundation/digest.h"
 #include "foundation/files.h"
+#include "foundation/safe_open.h"
 #include "foundation/text.h"
 #include "platform/file_links.h"
-#include "platform/safe_open.h"
 #include "platforms/modrinth_file_check.h"
 
 namespace zenvar {
@@ -30,7 +30,7 @@ Status verify_mod_hash(const std::filesystem::path& path, const std::optional<st
                        const std::optional<std::string>& sha1) {
   if (auto refused = refuse_links(path); !refused) return refused;
   // O_NOFOLLOW closes the gap between the link check and the open.
-  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (file.get() < 0) return std::unexpected(file_error(errno, path));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(file_error(errno, path));

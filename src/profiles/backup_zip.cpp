@@ -49,7 +49,7 @@ struct FileSource {
   int folder;
   std::string path;  // below `folder`
   std::optional<Error>* first_failure;
-  platform::UniqueFd file;
+  UniqueFd file;
   zip_error_t error;
 
   FileSource(int source_folder, std::string source, std::optional<Error>* failure)
@@ -74,7 +74,7 @@ zip_int64_t file_source_callback(void* user_data, void* data, zip_uint64_t lengt
   auto* source = static_cast<FileSource*>(user_data);
   switch (command) {
     case ZIP_SOURCE_OPEN: {
-      auto opened = platform::open_regular_file_below(source->folder, source->path);
+      auto opened = open_regular_file_below(source->folder, source->path);
       if (!opened) return source->failed(ZIP_ER_OPEN, opened.error());
       source->file = std::move(*opened);
       return 0;
@@ -87,14 +87,14 @@ zip_int64_t file_source_callback(void* user_data, void* data, zip_uint64_t lengt
       }
     }
     case ZIP_SOURCE_CLOSE:
-      source->file = platform::UniqueFd();
+      source->file = UniqueFd();
       return 0;
     case ZIP_SOURCE_STAT: {
       zip_stat_t* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source->error);
       if (stat == nullptr) return -1;
       // The size lets libzip leave out Zip64 fields for ordinary files; the file is reached the
       // way it is read, never through a link.
-      auto opened = platform::open_regular_file_below(source->folder, source->path);
+      auto opened = open_regular_file_below(source->folder, source->path);
       if (!opened) return source->failed(ZIP_ER_READ, opened.error());
       struct stat info {};
       if (::fstat(opened->get(), &info) != 0) return source->failed(ZIP_ER_READ, source->last_error());
@@ -134,7 +134,7 @@ Status add_entry(zip_t* archive, std::string_view name, zip_source_t* source) {
 }
 
 Status sync_file(const std::filesystem::path& path) {
-  platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (file.get() < 0) return std::unexpected(file_error(errno, path));
   if (::fsync(file.get()) != 0) return std::unexpected(file_error(errno, path));
   if (const std::error_code closed = file.close()) return std::unexpected(file_error(closed, path));

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "foundation/error.h"
+#include "foundation/safe_open.h"
 #include "foundation/zip_reading.h"
-#include "platform/safe_open.h"
 
 namespace zenvar {
 

@@ -12,9 +12,9 @@
 #include <fmt/format.h>
 
 #include "foundation/files.h"
+#include "foundation/safe_open.h"
 #include "foundation/text.h"
 #include "platform/file_ops.h"
-#include "platform/safe_open.h"
 #include "profiles/backup_zip.h"
 #include "profiles/profile_folders.h"
 
@@ -135,19 +135,19 @@ Status collect_settings_tree(int game_folder, const std::string& folder, Setting
   while (!pending.empty()) {
     const std::string current = std::move(pending.back());
     pending.pop_back();
-    auto opened = platform::open_folders_below(game_folder, current);
+    auto opened = open_folders_below(game_folder, current);
     if (!opened) return folder_unreadable(current, opened.error());
-    auto entries = platform::list_folder_at(opened->get());
+    auto entries = list_folder_at(opened->get());
     if (!entries) return folder_unreadable(current, entries.error());
-    for (platform::FolderEntry& entry : *entries) {
+    for (FolderEntry& entry : *entries) {
       std::string path = current + "/" + entry.name;
       switch (entry.kind) {
-        case platform::EntryKind::Other:
+        case EntryKind::Other:
           return fail(std::string(kLinkBelowConfig));
-        case platform::EntryKind::Folder:
+        case EntryKind::Folder:
           pending.push_back(std::move(path));
           break;
-        case platform::EntryKind::File:
+        case EntryKind::File:
           take_settings_file(std::move(path), files);
           break;
       }
@@ -160,20 +160,20 @@ Result<SettingsFiles> collect_settings_files(const std::filesystem::path& game_d
   SettingsFiles files;
   std::error_code error;
   if (!std::filesystem::is_directory(game_dir, error)) return files;
-  auto game_folder = platform::open_folder(game_dir);
+  auto game_folder = open_folder(game_dir);
   if (!game_folder) return folder_unreadable(game_dir.native(), game_folder.error());
-  auto entries = platform::list_folder_at(game_folder->get());
+  auto entries = list_folder_at(game_folder->get());
   if (!entries) return folder_unreadable(game_dir.native(), entries.error());
 
-  std::optional<platform::EntryKind> config;
-  for (platform::FolderEntry& entry : *entries) {
+  std::optional<EntryKind> config;
+  for (FolderEntry& entry : *entries) {
     if (entry.name == kConfigFolder) config = entry.kind;
     if (!is_settings_path(decode_lossy(entry.name))) continue;
-    if (entry.kind == platform::EntryKind::Other) return fail(std::string(kSettingsFileLink));
-    if (entry.kind == platform::EntryKind::File) take_settings_file(std::move(entry.name), files);
+    if (entry.kind == EntryKind::Other) return fail(std::string(kSettingsFileLink));
+    if (entry.kind == EntryKind::File) take_settings_file(std::move(entry.name), files);
   }
-  if (config == platform::EntryKind::Other) return fail(std::string(kConfigFolderLink));
-  if (config == platform::EntryKind::Folder) {
+  if (config == EntryKind::Other) return fail(std::string(kConfigFolderLink));
+  if (config == EntryKind::Folder) {
     if (auto walked = collect_settings_tree(game_folder->get(), kConfigFolder, files); !walked) {
       return std::unexpected(walked.error());
     }
@@ -210,12 +210,12 @@ std::string SettingsFingerprint::finish() { return digest_.finish(); }
 
 Result<std::string> settings_fingerprint(const std::filesystem::path& game_dir, std::string_view version,
                                          const std::vector<std::string>& paths) {
-  auto game_folder = platform::open_folder(game_dir);
+  auto game_folder = open_folder(game_dir);
   if (!game_folder) return folder_unreadable(game_dir.native(), game_folder.error());
   SettingsFingerprint fingerprint(version);
   std::uint64_t total = 0;
   for (const std::string& path : paths) {
-    auto file = platform::open_regular_file_below(game_folder->get(), path);
+    auto file = open_regular_file_below(game_folder->get(), path);
     if (!file) return file_unreadable(path, Error::from_error_code(file.error()));
     struct stat info {};
     if (::fstat(file->get(), &info) != 0) return file_unreadable(path, Error::from_errno(errno));
@@ -302,7 +302,7 @@ Status write_backup_zip(std::string_view fingerprint, const std::filesystem::pat
                         const std::filesystem::path& final_path) {
   auto manifest = backup_manifest_text(profile, fingerprint, paths);
   if (!manifest) return std::unexpected(std::move(manifest.error()));
-  auto game_folder = platform::open_folder(game_dir);
+  auto game_folder = open_folder(game_dir);
   if (!game_folder) return folder_unreadable(game_dir.native(), game_folder.error());
   if (auto written = write_backup_archive(temporary, kBackupManifestEntry, *manifest, game_folder->get(), paths);
       !written) {

@@ -19,9 +19,9 @@
 #include "auth/stored_sessions.h"
 #include "foundation/data_dir.h"
 #include "foundation/files.h"
+#include "foundation/safe_open.h"
 #include "foundation/text.h"
 #include "foundation/uuid.h"
-#include "platform/safe_open.h"
 #include "profiles/file_copy.h"
 #include "profiles/migration_trees.h"
 #include "records/account_cache.h"
@@ -154,15 +154,15 @@ std::pair<std::string_view, std::string> folder_and_name(std::string_view relati
 // bits. Both sides are reached name by name, never through a link.
 Status copy_file_at(const fs::path& source, int source_root, const fs::path& temporary, int copy_root,
                     const std::string& path, std::span<char> buffer) {
-  auto from = platform::open_regular_file_below(source_root, path);
+  auto from = open_regular_file_below(source_root, path);
   if (!from) return copy_failed(path, from.error());
   struct stat info {};
   if (::fstat(from->get(), &info) != 0) return copy_failed(path, errno);
   const auto [folder, name] = folder_and_name(path);
-  auto parent = platform::open_folders_below(copy_root, folder);
+  auto parent = open_folders_below(copy_root, folder);
   if (!parent) return copy_failed(path, parent.error());
   // Private until its own bits are set, whatever the process's file-creation mask allows.
-  platform::UniqueFd to(::openat(parent->get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+  UniqueFd to(::openat(parent->get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                  S_IRUSR | S_IWUSR));
   if (to.get() < 0) return copy_failed(path, errno);
   if (auto copied = copy_content({from->get(), source / path}, {to.get(), temporary / path}, buffer, nullptr); !copied) {
@@ -175,11 +175,11 @@ Status copy_file_at(const fs::path& source, int source_root, const fs::path& tem
 
 // Gives a folder of the copy the permission bits of its source folder.
 Status copy_folder_mode(int source_root, int copy_root, const std::string& path) {
-  auto from = platform::open_folders_below(source_root, path);
+  auto from = open_folders_below(source_root, path);
   if (!from) return copy_failed(path, from.error());
   struct stat info {};
   if (::fstat(from->get(), &info) != 0) return copy_failed(path, errno);
-  auto to = platform::open_folders_below(copy_root, path);
+  auto to = open_folders_below(copy_root, path);
   if (!to) return copy_failed(path, to.error());
   if (::fchmod(to->get(), info.st_mode & kPermissionBits) != 0) return copy_failed(path, errno);
   return {};
@@ -190,15 +190,15 @@ Status copy_folder_mode(int source_root, int copy_root, const std::string& path)
 // permission bits (the folders stay private while they fill). The copy's root keeps its
 // private mode until the copy is published.
 Status copy_tree(const fs::path& source, const fs::path& temporary, const Tree& tree) {
-  auto source_root = platform::open_subfolder_at(AT_FDCWD, source.native());
+  auto source_root = open_subfolder_at(AT_FDCWD, source.native());
   if (!source_root) return copy_failed(source.native(), source_root.error());
-  auto copy_root = platform::open_subfolder_at(AT_FDCWD, temporary.native());
+  auto copy_root = open_subfolder_at(AT_FDCWD, temporary.native());
   if (!copy_root) return copy_failed(temporary.native(), copy_root.error());
 
   // Sorted by bytes, a folder comes before everything below it.
   for (const std::string& directory : tree.directories) {
     const auto [folder, name] = folder_and_name(directory);
-    auto parent = platform::open_folders_below(copy_root->get(), folder);
+    auto parent = open_folders_below(copy_root->get(), folder);
     if (!parent) return copy_failed(directory, parent.error());
     if (::mkdirat(parent->get(), name.c_str(), S_IRWXU) != 0) return copy_failed(directory, errno);
   }
@@ -226,7 +226,7 @@ Status copy_root_mode(const fs::path& source, const fs::path& temporary) {
 
 Status write_receipt(const fs::path& temporary, const MigrationReceipt& receipt) {
   const fs::path path = temporary / kMigrationReceiptName;
-  platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.get() < 0) return std::unexpected(file_error(errno, path));
   if (auto written = write_migration_receipt(file, path, receipt); !written) return written;
   if (const std::error_code error = file.close()) return system_error(error, path);
@@ -236,7 +236,7 @@ Status write_receipt(const fs::path& temporary, const MigrationReceipt& receipt)
 // Puts every copied file and folder on the disk before the copy is published, so that a crash
 // right after the rename cannot leave a data folder whose receipt vouches for lost content.
 Status flush_copy(const fs::path& temporary) {
-  auto folder = platform::open_folder(temporary);
+  auto folder = open_folder(temporary);
   if (!folder) return system_error(folder.error(), temporary);
   if (::syncfs(folder->get()) != 0) return std::unexpected(file_error(errno, temporary));
   return {};

@@ -44,7 +44,7 @@ std::unexpected<Error> unreadable_file(const fs::path& path, const Error& cause)
 Result<Fingerprint> fingerprint_file(int folder, const std::string& name, const fs::path& path,
                                      std::string relative) {
   // No following a link and no waiting on a FIFO that may have taken the file's place.
-  auto file = platform::open_regular_file_at(folder, name);
+  auto file = open_regular_file_at(folder, name);
   if (!file) {
     if (file.error().value() == ELOOP) return std::unexpected(migration_link_error(path));
     return unreadable_file(path, Error::from_error_code(file.error()));
@@ -78,7 +78,7 @@ Result<Tree> fingerprint_tree(const fs::path& root) {
   struct stat root_info {};
   if (::lstat(root.c_str(), &root_info) != 0) return std::unexpected(file_error(errno, root));
   if (!S_ISDIR(root_info.st_mode)) return std::unexpected(migration_link_error(root));
-  auto root_folder = platform::open_subfolder_at(AT_FDCWD, root.native());
+  auto root_folder = open_subfolder_at(AT_FDCWD, root.native());
   if (!root_folder) {
     if (root_folder.error().value() == ELOOP) return std::unexpected(migration_link_error(root));
     return unreadable_folder(root, root_folder.error());
@@ -93,30 +93,30 @@ Result<Tree> fingerprint_tree(const fs::path& root) {
     const std::string folder = std::move(pending.back());
     pending.pop_back();
     const fs::path folder_path = folder.empty() ? root : root / folder;
-    auto opened = platform::open_folders_below(root_folder->get(), folder);
+    auto opened = open_folders_below(root_folder->get(), folder);
     if (!opened) {
       if (opened.error().value() == ELOOP || opened.error().value() == ENOTDIR) {
         return std::unexpected(migration_link_error(folder_path));
       }
       return unreadable_folder(folder_path, opened.error());
     }
-    auto entries = platform::list_folder_at(opened->get());
+    auto entries = list_folder_at(opened->get());
     if (!entries) return unreadable_folder(folder_path, entries.error());
 
-    for (const platform::FolderEntry& entry : *entries) {
+    for (const FolderEntry& entry : *entries) {
       // Every name Linux allows is taken as it is: "/" is the only separator, so the relative
       // path is the names joined by "/".
       if (folder.empty() && entry.name == kTopLevelLock) continue;
       std::string relative = folder.empty() ? entry.name : folder + "/" + entry.name;
       const fs::path path = root / relative;
       switch (entry.kind) {
-        case platform::EntryKind::Other:
+        case EntryKind::Other:
           return std::unexpected(migration_link_error(path));
-        case platform::EntryKind::Folder:
+        case EntryKind::Folder:
           tree.directories.push_back(relative);
           pending.push_back(std::move(relative));
           break;
-        case platform::EntryKind::File: {
+        case EntryKind::File: {
           auto fingerprint = fingerprint_file(opened->get(), entry.name, path, std::move(relative));
           if (!fingerprint) return std::unexpected(fingerprint.error());
           tree.files.push_back(std::move(*fingerprint));
@@ -145,7 +145,7 @@ bool trees_equal(const Tree& a, const Tree& b) {
   return true;
 }
 
-Status write_migration_receipt(const platform::UniqueFd& file, const fs::path& path, const MigrationReceipt& receipt) {
+Status write_migration_receipt(const UniqueFd& file, const fs::path& path, const MigrationReceipt& receipt) {
   // A name that is not UTF-8 is kept in the copy as it is, and shown in the receipt with U+FFFD.
   const std::string text = json::dump(write_json(receipt), json::Form::Pretty);
   if (auto written = write_all(file.get(), text, path); !written) return written;

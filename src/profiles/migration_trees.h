@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/error.h"
-#include "platform/safe_open.h"
+#include "foundation/safe_open.h"
 #include "records/migration_records.h"
 
 namespace zenvar {
@@ -32,7 +32,7 @@ bool trees_equal(const Tree& a, const Tree& b);
 // Writes the receipt, pretty, into a file opened for writing (found at `path`, which a failure
 // names), then flushes it to disk; a path that is not UTF-8 is written with U+FFFD in place of
 // its bad bytes. Closing stays with the caller.
-Status write_migration_receipt(const platform::UniqueFd& file, const std::filesystem::path& path,
+Status write_migration_receipt(const UniqueFd& file, const std::filesystem::path& path,
                                const MigrationReceipt& receipt);
 
 }  // namespace zenvar

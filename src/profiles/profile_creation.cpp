@@ -13,8 +13,8 @@
 
 #include "foundation/cancel.h"
 #include "foundation/files.h"
+#include "foundation/safe_open.h"
 #include "platform/file_ops.h"
-#include "platform/safe_open.h"
 #include "profiles/file_copy.h"
 #include "profiles/profile_folders.h"
 #include "records/settings_store.h"
@@ -78,9 +78,9 @@ std::unexpected<Error> entry_error(const std::error_code& error, const EntryAt& 
 
 // An open descriptor of a path's parent folder (the working folder for a bare name); links on
 // the way to it are followed, since the caller chose the path.
-platform::SysResult<platform::UniqueFd> open_parent(const std::filesystem::path& path) {
+SysResult<UniqueFd> open_parent(const std::filesystem::path& path) {
   const std::filesystem::path parent = path.parent_path();
-  return platform::open_folder(parent.empty() ? std::filesystem::path(".") : parent);
+  return open_folder(parent.empty() ? std::filesystem::path(".") : parent);
 }
 
 Status copy_entry_at(const EntryAt& source, const EntryAt& destination, const std::atomic<bool>& cancel,
@@ -90,9 +90,9 @@ Status copy_file_at(const EntryAt& source, const EntryAt& destination, const std
                     std::span<char> buffer) {
   // No link is followed even if one took the file's place since its attributes were read, and
   // a FIFO put there never blocks the open.
-  auto in = platform::open_regular_file_at(source.folder, source.name);
+  auto in = open_regular_file_at(source.folder, source.name);
   if (!in) return in.error().value() == ELOOP ? fail(std::string(kLinkedFiles)) : entry_error(in.error(), source);
-  platform::UniqueFd out(::openat(destination.folder, destination.name.c_str(),
+  UniqueFd out(::openat(destination.folder, destination.name.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (out.get() < 0) return entry_error(errno, destination);
   if (auto copied = copy_content({in->get(), source.path}, {out.get(), destination.path}, buffer, &cancel); !copied) {
@@ -106,16 +106,16 @@ Status copy_file_at(const EntryAt& source, const EntryAt& destination, const std
 Status copy_folder_at(const EntryAt& source, const EntryAt& destination, const std::atomic<bool>& cancel,
                       std::span<char> buffer) {
   if (::mkdirat(destination.folder, destination.name.c_str(), 0777) != 0) return entry_error(errno, destination);
-  auto source_folder = platform::open_subfolder_at(source.folder, source.name);
+  auto source_folder = open_subfolder_at(source.folder, source.name);
   if (!source_folder) {
     return source_folder.error().value() == ELOOP ? fail(std::string(kLinkedFiles))
                                                   : entry_error(source_folder.error(), source);
   }
-  auto destination_folder = platform::open_subfolder_at(destination.folder, destination.name);
+  auto destination_folder = open_subfolder_at(destination.folder, destination.name);
   if (!destination_folder) return entry_error(destination_folder.error(), destination);
-  auto entries = platform::list_folder_at(source_folder->get());
+  auto entries = list_folder_at(source_folder->get());
   if (!entries) return entry_error(entries.error(), source);
-  for (const platform::FolderEntry& entry : *entries) {
+  for (const FolderEntry& entry : *entries) {
     const EntryAt from{source_folder->get(), entry.name, source.path / entry.name};
     const EntryAt to{destination_folder->get(), entry.name, destination.path / entry.name};
     if (auto copied = copy_entry_at(from, to, cancel, buffer); !copied) return copied;

@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "foundation/files.h"
-#include "platform/safe_open.h"
+#include "foundation/safe_open.h"
 
 namespace zenvar {
 namespace {
@@ -25,7 +25,7 @@ constexpr std::size_t kMaxMarkerBytes = 64 * 1024 * 1024;
 // special entry gives none, as does a file over the marker limit: such a marker does not read.
 // O_NONBLOCK keeps a FIFO put in the marker's place from blocking the open.
 std::optional<std::string> read_marker_file(const std::filesystem::path& path) {
-  const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/safe_open.h"
 #include "platform/media_session.h"
-#include "platform/safe_open.h"
 #include "support/temp_dir.h"
 
 namespace zenvar::platform {

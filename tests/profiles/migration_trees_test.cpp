@@ -169,7 +169,7 @@ TEST(MigrationReceiptWriter, WritesThePrettyRecordWithoutTrailingLineBreak) {
   const MigrationReceipt full{1, true, 3, {{"instances"}, {{"settings.json", 2, kEmptySha256}}}};
   for (const MigrationReceipt& receipt : {empty, full}) {
     const fs::path path = folder / ("receipt-" + std::to_string(receipt.credentials_verified));
-    const platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     ASSERT_GE(file.get(), 0);
     ASSERT_TRUE(write_migration_receipt(file, path, receipt));
     EXPECT_EQ(testing::read_file_text(path), serialize_migration_receipt(receipt));

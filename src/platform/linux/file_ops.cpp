@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/safe_open.h"
+#include "foundation/safe_open.h"
 
 namespace zenvar::platform {
 namespace {

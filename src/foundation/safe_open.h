@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace zenvar::platform {
+namespace zenvar {
 
 // Owns an open file descriptor and closes it when dropped.
 class UniqueFd {
@@ -75,4 +75,4 @@ SysResult<UniqueFd> open_regular_file_at(int parent, const std::string& name);
 // The same for a file reached from `base` through a relative path of plain names joined by "/".
 SysResult<UniqueFd> open_regular_file_below(int base, std::string_view relative);
 
-}  // namespace zenvar::platform
+}  // namespace zenvar

@@ -1,4 +1,4 @@
-#include "platform/safe_open.h"
+#include "foundation/safe_open.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace zenvar::platform {
+namespace zenvar {
 namespace {
 
 std::unexpected<std::error_code> last_error() { return std::unexpected(std::error_code(errno, std::generic_category())); }
@@ -171,4 +171,4 @@ SysResult<UniqueFd> open_regular_file_below(int base, std::string_view relative)
   return open_regular_file_at(folder->get(), name);
 }
 
-}  // namespace zenvar::platform
+}  // namespace zenvar
