@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { render } from "preact";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import { ProfilesScreen } from "./profiles/ProfilesScreen";
 import { ProfileWizard } from "./profiles/ProfileWizard";
@@ -9,11 +9,11 @@ import { FIRST_START_STATE } from "./shell/test_state";
 import type { AppState, Profile } from "./shell/types";
 import { GameFilesScreen } from "./storage/GameFilesScreen";
 import { nativeAnswer, sentCommand, type PostedMessage } from "./bridge/test_native";
+import { renderRootForEachTest, root } from "./test_root";
 
 type Answers = Record<string, (args: Record<string, unknown>) => [boolean, unknown]>;
 type Host = { webkit?: unknown };
 const host = globalThis as Host;
-let root: HTMLElement;
 let sent: { cmd: string; args: Record<string, unknown> }[];
 
 function nativeAnswers(answers: Answers) {
@@ -31,16 +31,7 @@ function nativeAnswers(answers: Answers) {
   };
 }
 
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.appendChild(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-  delete host.webkit;
-});
+renderRootForEachTest(() => delete host.webkit);
 
 const profile = (id: string, name: string, kind: Profile["kind"] = "Custom"): Profile => ({
   id,

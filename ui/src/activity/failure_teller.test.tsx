@@ -1,14 +1,14 @@
 // @vitest-environment happy-dom
 import { render } from "preact";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import { sentCommand, type PostedMessage } from "../bridge/test_native";
 import { SpotifyTab } from "../music/SpotifyTab";
 import { CurseForgeKeySetting } from "../settings/CurseForgeKeySetting";
 import { FailureTeller } from "./failure_teller";
+import { renderRootForEachTest, root } from "../test_root";
 
 type Host = { webkit?: unknown };
-let root: HTMLElement;
 // The failure the request that is held ends with, once released.
 let release: (text: string) => void;
 
@@ -27,16 +27,7 @@ function native(held: string, answers: Record<string, unknown>) {
   };
 }
 
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.appendChild(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-  delete (globalThis as Host).webkit;
-});
+renderRootForEachTest(() => delete (globalThis as Host).webkit);
 
 // A long request of a view: the music service's sign-in, which waits for the browser, and the
 // check of a CurseForge key with CurseForge.

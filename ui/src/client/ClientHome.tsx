@@ -2,11 +2,10 @@ import type { JSX } from "preact";
 import { useRef } from "preact/hooks";
 
 import { ProductMark } from "../appearance/ProductMark";
-import { newsDate } from "../home/NewsList";
+import { NewsCard, newsDate, noNewsText } from "../home/NewsList";
 import { CommunityLinks } from "../layout/CommunityLinks";
 import { usePreferences } from "../preferences/context";
 import type { ShellPage } from "../shell/page_types";
-import type { NewsArticle } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { ClientIcon } from "./ClientIcon";
@@ -35,7 +34,6 @@ export function stageOffset(x: number, y: number, rect: Pick<DOMRect, "left" | "
 }
 
 function NewsColumn({ news, s, run }: Pick<ShellPage, "news" | "s" | "run">) {
-  const open = (article: NewsArticle) => run("open_external", { url: article.url });
   return (
     <section class="zc-news" aria-label={translate("Son haberler")}>
       <div class="zc-news-head">
@@ -48,27 +46,13 @@ function NewsColumn({ news, s, run }: Pick<ShellPage, "news" | "s" | "run">) {
         </button>
       </div>
       {news.length === 0 ? (
-        <p class="zc-servers-note">
-          {s.news_loading
-            ? translate("Haberler getiriliyor…")
-            : s.news_error
-              ? translate("Haberlere şu anda ulaşılamıyor. İnternet bağlantını kontrol edip yeniden dene.")
-              : translate("Henüz gösterilecek haber yok.")}
-        </p>
+        <p class="zc-servers-note">{noNewsText(s)}</p>
       ) : (
         news.slice(0, NEWS_SHOWN).map((article, index) => (
-          <div
-            class="zc-news-card"
-            key={article.url}
-            role="link"
-            tabIndex={0}
-            style={{ "--i": index, backgroundImage: article.image ? `url(${JSON.stringify(article.image)})` : undefined }}
-            onClick={() => open(article)}
-            onKeyDown={(event) => event.key === "Enter" && open(article)}
-          >
+          <NewsCard class="zc-news-card" key={article.url} article={article} index={index} run={run}>
             <b lang="en">{article.title}</b>
             <small>{newsDate(article.date)}</small>
-          </div>
+          </NewsCard>
         ))
       )}
     </section>

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { render } from "preact";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import { VolumeControl } from "../music/VolumeControl";
 import { loadLanguage, setCurrentLanguage } from "../texts/translate";
@@ -8,19 +8,10 @@ import { CountryFlag } from "./CountryFlag";
 import { Modal } from "./Modal";
 import { RangeField } from "./RangeField";
 import { Select } from "./Select";
+import { renderRootForEachTest, root } from "../test_root";
 
-let root: HTMLElement;
 
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.appendChild(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-  document.querySelectorAll(".ui-select-portal").forEach((list) => list.remove());
-});
+renderRootForEachTest(() => document.querySelectorAll(".ui-select-portal").forEach((list) => list.remove()));
 
 const options = (count: number) => Array.from({ length: count }, (_, index) => <option value={`v${index}`}>{`Seçenek ${index}`}</option>);
 const key = (target: Element, name: string) => target.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true }));

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
+import { AccountSelect } from "../accounts/AccountSelect";
 import { errorText } from "../bridge";
 import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
@@ -210,28 +211,7 @@ export function LaunchPanel({ shell }: { shell: ShellPage }) {
             </>
           )}
           <span class="lbl">{translate("OYUN HESABI")}</span>
-          {s.accounts.length > 0 ? (
-            <Select
-              id="home-account"
-              aria-label={translate("Oyun hesabı")}
-              value={s.selected_account ?? ""}
-              disabled={!canAct}
-              onChange={(event) => run("select_account", { id: event.target.value })}
-            >
-              <option value="" disabled>
-                {translate("Hesap seç")}
-              </option>
-              {s.accounts.map((account) => (
-                <option key={account.id} value={account.id}>
-                  {`${account.name} · ${account.kind === "Microsoft" ? "Microsoft" : translate("Yerel hesap")}`}
-                </option>
-              ))}
-            </Select>
-          ) : (
-            <button type="button" class="btn" onClick={() => go("account")}>
-              {translate("Hesap ekle")}
-            </button>
-          )}
+          <AccountSelect id="home-account" aria-label={translate("Oyun hesabı")} s={s} run={run} go={go} disabled={!canAct} local={translate("Yerel hesap")} />
         </div>
         <div class="home-play">
           <div class="home-play-row">

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { render } from "preact";
-import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { beforeEach, expect, it, vi } from "vitest";
 
 import { answerNatively, stopAnsweringNatively, type NativeAnswer } from "../bridge/test_native";
 import { DEFAULT_PREFERENCES } from "../preferences/preferences";
@@ -9,18 +9,11 @@ import { AppShell } from "../shell/AppShell";
 import { commandAnswers } from "../shell/command_query";
 import { FIRST_START_STATE } from "../shell/test_state";
 import { EVERY_CATALOG } from "../texts/every_catalog";
+import { renderRootForEachTest, root } from "../test_root";
 
-let root: HTMLElement;
 
-beforeEach(() => {
-  localStorage.clear();
-  root = document.createElement("div");
-  document.body.appendChild(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
+beforeEach(() => localStorage.clear());
+renderRootForEachTest(() => {
   stopAnsweringNatively();
   commandAnswers.clear();
 });

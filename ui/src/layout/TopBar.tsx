@@ -1,9 +1,9 @@
 import { useState } from "preact/hooks";
 
+import { AccountSelect } from "../accounts/AccountSelect";
 import { MicrosoftRefusal, useMicrosoftSignIn } from "../accounts/MicrosoftSignIn";
 import { Icon } from "../controls/Icon";
 import { Modal } from "../controls/Modal";
-import { Select } from "../controls/Select";
 import { usePreferences } from "../preferences/context";
 import { PAGE_TITLES } from "../shell/navigation";
 import type { PageKey, Run } from "../shell/page_types";
@@ -79,29 +79,16 @@ export function TopBar({ page, state: s, run, go }: TopBarProps) {
             {translate("Microsoft ile giriş yap")}
           </button>
         )}
-        {s.accounts.length > 0 ? (
-          <Select
-            class="account-picker"
-            aria-label={translate("Hesap seç")}
-            icon={selected ? initials(selected.name) : "◇"}
-            value={s.selected_account ?? ""}
-            disabled={!idle}
-            onChange={(event) => run("select_account", { id: event.target.value })}
-          >
-            <option value="" disabled>
-              {translate("Hesap seç")}
-            </option>
-            {s.accounts.map((account) => (
-              <option key={account.id} value={account.id}>
-                {`${account.name} · ${account.kind === "Local" ? translate("Yerel") : "Microsoft"}`}
-              </option>
-            ))}
-          </Select>
-        ) : (
-          <button type="button" class="btn" onClick={() => go("account")}>
-            {translate("Hesap ekle")}
-          </button>
-        )}
+        <AccountSelect
+          class="account-picker"
+          aria-label={translate("Hesap seç")}
+          icon={selected ? initials(selected.name) : "◇"}
+          s={s}
+          run={run}
+          go={go}
+          disabled={!idle}
+          local={translate("Yerel")}
+        />
       </div>
       {microsoft.refusal && (
         <div class="glass top-ms-note">

@@ -2,7 +2,7 @@
 import { render } from "preact";
 import { useState } from "preact/hooks";
 import { act } from "preact/test-utils";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 
 import { watchRest } from "../appearance/rest";
 
@@ -15,8 +15,8 @@ import { MusicSettings } from "./MusicSettings";
 import { MusicWidget } from "./MusicWidget";
 import { useMusicPlayback } from "./playback";
 import { useTicking } from "./SpotifyTab";
+import { renderRootForEachTest, root } from "../test_root";
 
-let root: HTMLElement;
 let sent: SentCommand[];
 let latest: Preferences;
 
@@ -64,17 +64,8 @@ const record = {
   volume: 40,
 };
 
-beforeEach(() => {
-  localStorage.clear();
-  root = document.createElement("div");
-  document.body.appendChild(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-  stopAnsweringNatively();
-});
+beforeEach(() => localStorage.clear());
+renderRootForEachTest(stopAnsweringNatively);
 
 describe("the music player", () => {
   it("starts closed, opens under the top bar from the note, folds into the title bar and closes", async () => {

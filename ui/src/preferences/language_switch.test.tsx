@@ -1,12 +1,13 @@
 // @vitest-environment happy-dom
 import { render } from "preact";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 
 import { PREFERENCES_STORAGE_KEY } from "../appearance/apply";
 import type { TranslatedLanguage } from "../texts/languages";
 import { loadLanguage } from "../texts/translate";
 import { usePreferences } from "./context";
 import { PreferencesProvider } from "./PreferencesProvider";
+import { renderRootForEachTest, root } from "../test_root";
 
 // Polish's table arrives only when the test says so, at once; every other one as usual.
 const polish = vi.hoisted(() => ({ arrive: () => undefined as void }));
@@ -19,7 +20,6 @@ vi.mock("../texts/tables", async (original) => {
   };
 });
 
-let root: HTMLElement;
 let choose: (language: "pl") => void = () => undefined;
 
 function Chooser() {
@@ -31,14 +31,8 @@ function Chooser() {
 beforeEach(() => {
   localStorage.clear();
   localStorage.setItem(PREFERENCES_STORAGE_KEY, JSON.stringify({ skin: "zenvar", language: "en" }));
-  root = document.createElement("div");
-  document.body.appendChild(root);
 });
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+renderRootForEachTest();
 
 describe("a language change", () => {
   it("is shown when the table arrives from an earlier load between the change and the provider's own request", async () => {
