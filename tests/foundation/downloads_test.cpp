@@ -224,7 +224,8 @@ TEST_F(DownloadTest, AnErrorStatusLeavesNoPartialFile) {
 // A broken mirror, proxy or captive portal that sends more than the file can be is stopped
 // before it fills the disk: a declared length that cannot fit is refused before any of the body
 // is read, a body without one is cut before the piece that passes the bound is written, and
-// nothing of such an answer stays. Where the source names no size, the kind's cap bounds it.
+// nothing of such an answer stays. The kind's cap bounds a file whose source names no size, or a
+// larger one.
 TEST_F(DownloadTest, MoreThanTheFileCanHoldNeverReachesTheDisk) {
   constexpr std::uint64_t kFiveGigabytes = 5'000'000'000ULL;
   const SizeBound file{.kind = FileKind::Archive, .size = kSize};
@@ -245,6 +246,9 @@ TEST_F(DownloadTest, MoreThanTheFileCanHoldNeverReachesTheDisk) {
       {"a document beyond the cap, no size known", 0,
        Answer{.body = Body::pattern(kMaxDocumentBytes + 1), .framing = testing::Framing::Close},
        SizeBound{.kind = FileKind::Document}},
+      {"a document beyond the cap, its source naming a size beyond it too", 0,
+       Answer{.body = Body::pattern(kMaxDocumentBytes + 1), .framing = testing::Framing::Close},
+       SizeBound{.kind = FileKind::Document, .size = 4 * kMaxDocumentBytes}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -32,6 +32,8 @@ TEST(Error, ComparesByKindMessageAndCausesNotByText) {
        Error("Kurulamadı: Diskte yer kalmadı."), false},
       {"a full stop dropped at the joint", Error("Kurulum.", Error("x")), Error("Kurulum", Error("x")), false},
       {"a longer chain against a joined cause", Error("a", Error("b", Error("c"))), Error("a", Error("b: c")), false},
+      {"an extra cause", Error("a", Error("b")), Error("a"), false},
+      {"an extra cause further down", Error("a", Error("b", Error("c"))), Error("a", Error("b")), false},
       {"a cancel against a failure in its words", cancelled_error(), Error(std::string(kCancelledMessage)), false},
       {"a cancelled cause against a failed one in its words", Error("Kurulum", cancelled_error()),
        Error("Kurulum", Error(std::string(kCancelledMessage))), false},

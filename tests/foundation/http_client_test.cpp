@@ -215,9 +215,12 @@ TEST_F(HttpClientTest, ATransferThatStallsFailsNamingTheAddress) {
 
 // Every download client is made with the launcher's own bound unless a test has shortened it, and
 // only for as long as the test's guard lives. That bound ends a transfer that has stopped (a pace
-// of nothing would let it wait for ever) and tells of the wait before it does.
+// of nothing would let it wait for ever) within the 30 s its clients promise, never one that
+// moves at least 1 KiB a second (a slow line still downloads), and tells of the wait first.
 TEST(TransferStall, TheDownloadClientsHaveTheLaunchersBoundUnlessATestShortensIt) {
   EXPECT_GT(kTransferStall.min_bytes_per_second, 0U);
+  EXPECT_LE(kTransferStall.min_bytes_per_second, 1024U);
+  EXPECT_LE(kTransferStall.window, std::chrono::seconds(30));
   EXPECT_LT(kTransferStall.notice_after, kTransferStall.window);
   EXPECT_EQ(transfer_stall(), kTransferStall);
   const StallBound short_bound{.window = std::chrono::milliseconds(900), .notice_after = std::chrono::milliseconds(300)};

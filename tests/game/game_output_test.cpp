@@ -233,6 +233,35 @@ TEST(PipeGameOutput, AMicrosoftTokenAcrossTheCutOfAnOverLongLineIsHidden) {
   }
 }
 
+// Wherever the token meets the cut of an over-long line, from ending just before it to starting
+// just past it, at every byte between, none of it reaches the log: a piece ends before a token
+// that the cut would split, and the token goes whole into the next piece, hidden there. Without a
+// line feed, the cut is decided on what the reads have brought so far, the token often held over
+// from one read to the next.
+TEST(PipeGameOutput, ATokenAtEveryOffsetAcrossTheCutIsHidden) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  const std::string token = "eyJhbGciOiJIUzI1NiJ9.e30.c2lnbmF0dXJl";
+  const std::string after_token(2 * token.size(), '#');
+  const auto hidden = [&token](std::string_view text) { return redact_token(text, token); };
+
+  TempDir dir;
+  const fs::path log_path = dir / "game.log";
+  for (std::size_t start = kPiece - token.size() - 1; start <= kPiece + 1; ++start) {
+    const bool split = start < kPiece && start + token.size() > kPiece;
+    const std::string line = std::string(start, '~') + token + after_token;
+    const std::size_t first_end = split ? start : kPiece;
+    const std::string expected =
+        hidden(std::string_view(line).substr(0, first_end)) + "\n" + hidden(std::string_view(line).substr(first_end)) + "\n";
+    {
+      FollowedPipe out(open_log(log_path), token, std::nullopt);
+      out.write(line);
+    }
+    const std::string logged = read_file_text(log_path);
+    const bool shown = logged.find(token.substr(0, token.size() / 2)) != std::string::npos;
+    ASSERT_TRUE(logged == expected) << "the token at byte " << start << (shown ? ": the log shows it" : "");
+  }
+}
+
 TEST(PipeGameOutput, ReadyNoticeOnlyOncePerLaunchAndNeverFromStandardError) {
   TempDir dir;
   Reports reports;

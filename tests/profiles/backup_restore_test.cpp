@@ -144,8 +144,12 @@ TEST_F(SettingsRestore, AnUnreadableBackupFolderIsReportedNotTakenForNoBackup) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir / "backups");
     c.make();
-    EXPECT_EQ(list_backups(dir.path(), profile).error().text(), file_error(c.error, folder).text());
-    EXPECT_EQ(restore().error().text(), file_error(c.error, folder).text());
+    const auto listed = list_backups(dir.path(), profile);
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error().text(), file_error(c.error, folder).text());
+    const auto restored = restore();
+    ASSERT_FALSE(restored);
+    EXPECT_EQ(restored.error().text(), file_error(c.error, folder).text());
   }
 }
 

@@ -305,8 +305,8 @@ TEST(BridgePublication, AFileThatNamesAnotherBridgeIsLeftToIt) {
 }
 
 // A launcher ended by force (its window stuck) takes its own bridge.json away as its end does, and
-// only its own: a file that another launcher wrote since, or that holds more than this bridge's
-// text, stays.
+// only its own: a file that another launcher wrote since (as long as this one's, as another
+// bridge's text mostly is), or that holds more than this bridge's text, stays.
 TEST(BridgePublication, AForcedEndWithdrawsOnlyItsOwnFile) {
   const testing::TempDir data;
   const auto file = data / "zclient" / "game" / "bridge.json";
@@ -314,7 +314,11 @@ TEST(BridgePublication, AForcedEndWithdrawsOnlyItsOwnFile) {
   BridgePublication publication;
   publication.start(testing::fake_bridge_services(core), data.path());
   const std::string published = testing::read_file_text(file);
-  const std::string others[] = {R"({"port":4243,"token":")" + std::string(64, 'b') + R"("})", published + "\n"};
+  std::string same_length = published;
+  const std::size_t token = same_length.find(R"("token":")") + 9;
+  same_length[token] = same_length[token] == 'b' ? 'c' : 'b';
+  const std::string others[] = {R"({"port":4243,"token":")" + std::string(64, 'b') + R"("})", published + "\n",
+                                same_length};
   for (const std::string& other : others) {
     SCOPED_TRACE(other);
     testing::write_file(file, other);
