@@ -1,6 +1,7 @@
 // Every reader of a record file or a service answer, on the same bytes: the launcher's own
-// records (settings, profiles, preferences, receipts, manifests, the server list, the caches)
-// and the records of the outside services. None may crash, hang or overrun, whatever the bytes.
+// records (settings, profiles, preferences, receipts, manifests, the record of a mod change's
+// moves, the server list, the caches) and the records of the outside services. None may crash,
+// hang or overrun, whatever the bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "records/json/document.h"
 #include "records/migration_records.h"
 #include "records/mod_manifest.h"
+#include "records/mod_move_record.h"
 #include "records/preferences.h"
 #include "records/profile.h"
 #include "records/server_records.h"
@@ -45,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static_cast<void>(zenvar::parse_migration_receipt(text));
   static_cast<void>(zenvar::parse_backup_manifest(text));
   static_cast<void>(zenvar::parse_manifest(text));
+  static_cast<void>(zenvar::parse_move_record(text));
   static_cast<void>(zenvar::parse_server_document(text));
   static_cast<void>(zenvar::parse_server_votes(text));
   static_cast<void>(zenvar::parse_fabric_meta(text));

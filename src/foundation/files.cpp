@@ -171,6 +171,11 @@ Status create_folders(const std::filesystem::path& folder) {
   return {};
 }
 
+Status refuse_dangling_link_on_the_way(const std::filesystem::path& folder) {
+  if (dangling_link_on_the_way(folder)) return std::unexpected(folder_creation_error(EEXIST, folder));
+  return {};
+}
+
 std::vector<std::filesystem::directory_entry> folder_entries(const std::filesystem::path& folder) {
   std::vector<std::filesystem::directory_entry> entries;
   std::error_code error;

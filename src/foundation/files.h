@@ -56,6 +56,11 @@ Status write_all(int fd, std::string_view content, const std::filesystem::path& 
 // Creates a folder and its missing ancestors; an existing folder is fine.
 Status create_folders(const std::filesystem::path& folder);
 
+// For a folder that is not there: fails, as create_folders would, when a name on the way is a
+// link that points nowhere (a folder on a drive that is not plugged in), which is no proof that
+// the folder holds nothing.
+Status refuse_dangling_link_on_the_way(const std::filesystem::path& folder);
+
 // A folder's entries in listing order; nothing when it cannot be read.
 std::vector<std::filesystem::directory_entry> folder_entries(const std::filesystem::path& folder);
 

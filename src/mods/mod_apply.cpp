@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "mods/duplicate_mods.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
+#include "mods/mod_move_journal.h"
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_recovery.h"
 #include "mods/name_clash.h"
@@ -75,7 +77,7 @@ Status apply_plan(const fs::path& game_dir, const Profile& profile, ModPlan plan
       return fail("Dosya zaten var; harici modun üzerine yazılmaz.");
     }
   }
-  const fs::path staging = game_dir / (".mods-install-" + Uuid::random_v4().to_string());
+  const fs::path staging = game_dir / (std::string(kModsInstallPrefix) + Uuid::random_v4().to_string());
   if (auto made = make_folder(staging); !made) return made;
   std::vector<fs::path> created;
   Status outcome = download(plan, staging);
@@ -101,7 +103,7 @@ Result<fs::path> profile_mods_dir(const fs::path& data_dir, const Profile& profi
 Status commit_staged_mods(const fs::path& game_dir, const fs::path& staging,
                           const std::vector<InstalledModEntry>& staged, const std::atomic<bool>& cancel,
                           std::vector<fs::path>& created, std::vector<InstalledModEntry>& entries) {
-  bool moving_recorded = false;
+  std::optional<ModMoveJournal> journal;
   for (const InstalledModEntry& entry : staged) {
     if (cancel.load()) return std::unexpected(cancelled_error("Mod kurulumu iptal edildi."));
     const fs::path target = disabled_name(game_dir, entry);
@@ -112,12 +114,12 @@ Status commit_staged_mods(const fs::path& game_dir, const fs::path& staging,
         return std::unexpected(rename_error(std::error_code(refused, std::system_category()), staged_file, target));
       }
       // Without hard links the file itself moves in, never over an existing name; the record
-      // written first lets recovery find it after a launcher that ended before the manifest.
-      if (!moving_recorded) {
-        if (auto recorded = record_mods_moving_in(staging, staged); !recorded) return recorded;
-        moving_recorded = true;
-      }
-      if (auto moved = platform::rename_no_replace(staged_file, target); !moved) {
+      // written before each move lets recovery know the file, or its copy, after a launcher that
+      // ended before the manifest, and tell it from a player's file under the same name.
+      if (!journal) journal.emplace(staging);
+      if (auto recorded = journal->begin(staged_file, target); !recorded) return recorded;
+      if (auto moved = platform::rename_no_replace(staged_file, target, journal->copy_created()); !moved) {
+        if (journal->failure()) return std::unexpected(*journal->failure());
         return std::unexpected(rename_error(moved.error(), staged_file, target));
       }
     }

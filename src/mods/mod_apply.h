@@ -34,8 +34,8 @@ Status apply_curseforge_plan(const std::filesystem::path& game_dir, const Profil
 // The last step of both and of adding the performance pack to a profile: links the file of each
 // staged entry under its name in the mods folder (an existing name fails), recording each link in
 // `created` and each entry in `entries`, then writes the manifest of `entries`. Where the file
-// system makes no hard links, the staged file is moved there instead (record_mods_moving_in
-// first), again never over an existing name.
+// system makes no hard links, the staged file is moved there instead, each move recorded first
+// in the staging folder (ModMoveJournal), again never over an existing name.
 Status commit_staged_mods(const std::filesystem::path& game_dir, const std::filesystem::path& staging,
                           const std::vector<InstalledModEntry>& staged, const std::atomic<bool>& cancel,
                           std::vector<std::filesystem::path>& created, std::vector<InstalledModEntry>& entries);

@@ -11,8 +11,10 @@
 #include <utility>
 
 #include "foundation/files.h"
+#include "foundation/uuid.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
+#include "mods/mod_move_journal.h"
 #include "platform/file_ops.h"
 
 namespace zenvar {
@@ -39,8 +41,13 @@ Result<std::vector<fs::path>> staging_folders(const fs::path& game_dir, std::str
   if (error) return error == std::errc::no_such_file_or_directory ? Result<std::vector<fs::path>>(folders)
                                                                   : std::unexpected(file_error(error, game_dir));
   for (; !error && items != fs::directory_iterator(); items.increment(error)) {
+    // Only the launcher's own names: the prefix and the UUID it drew. A folder of the player's
+    // whose name merely starts the same way is theirs.
     const std::string name = items->path().filename().string();
-    if (name.starts_with(prefix) && fs::is_directory(fs::symlink_status(items->path()))) folders.push_back(items->path());
+    if (name.starts_with(prefix) && is_written_uuid(std::string_view(name).substr(prefix.size())) &&
+        fs::is_directory(fs::symlink_status(items->path()))) {
+      folders.push_back(items->path());
+    }
   }
   if (error) return std::unexpected(file_error(error, game_dir));
   return folders;
@@ -67,50 +74,44 @@ Status remove_folder(const fs::path& folder) {
   return {};
 }
 
-// The entries an install recorded before it moved files in; none when it moved nothing (or its
-// record cannot be read, which proves nothing). Only entries whose names are safe count.
-std::vector<InstalledModEntry> entries_moving_in(const fs::path& staging) {
-  auto text = read_file(staging / kModsMovingInName, kMaxModManifestBytes, FollowLinks::No);
-  if (!text) return {};
-  auto record = parse_manifest(*text);
-  if (!record) return {};
-  std::erase_if(record->entries, [](const InstalledModEntry& entry) { return !check_manifest_entry(entry); });
-  return std::move(record->entries);
-}
-
-// The files an unfinished install moved into the mods folder: a recorded entry that its staging
-// folder no longer holds was moved under its name there, and one that it still holds may have
-// been on its way, its copy begun under that name. A file the manifest does not name goes when its
-// content is still the entry's, or the start of the staged file's.
-Status remove_moved_in(const fs::path& game_dir, const fs::path& staging, const std::set<std::string, std::less<>>& named) {
-  for (const InstalledModEntry& entry : entries_moving_in(staging)) {
-    const fs::path target = disabled_name(game_dir, entry);
-    if (named.contains(target.filename().string())) continue;
-    const fs::path staged = staging / entry.filename;
-    if (fs::exists(fs::symlink_status(staged))) {
-      if (auto undone = platform::undo_interrupted_move(staged, target); !undone) {
-        return std::unexpected(file_error(undone.error(), target));
-      }
-      continue;
-    }
-    if (!regular_file_id(target) || !verify_mod_hash(target, entry.sha512, entry.sha1)) continue;
-    if (auto removed = unlink_file(target); !removed) return removed;
+// The files an unfinished install moved into the mods folder, or was moving there, by its record:
+// each goes unless the manifest names it.
+Status remove_moved_in(const fs::path& mods, const fs::path& staging, const std::set<std::string, std::less<>>& named) {
+  for (const RecordedMove& move : recorded_moves(staging)) {
+    if (named.contains(move.to) || !left_by_recorded_move(move, staging / move.from, mods / move.to)) continue;
+    if (auto removed = unlink_file(mods / move.to); !removed) return removed;
   }
   return {};
 }
 
-}  // namespace
-
-Status record_mods_moving_in(const fs::path& staging, const std::vector<InstalledModEntry>& entries) {
-  return write_atomic(staging / kModsMovingInName, render_manifest(entries));
+// An enabling or disabling by a move, stopped before its staging folder went. Every move but the
+// last one it recorded was over. When the last one left its copy (or the moved file) beside its
+// still present source, the move is finished where the copy is whole and the manifest already
+// gives it its name, the source going; otherwise the copy goes. Where the file is then found is
+// for the manifest to follow.
+Status settle_unfinished_switch(const fs::path& mods, const fs::path& staging,
+                                const std::set<std::string, std::less<>>& named) {
+  const std::vector<RecordedMove> moves = recorded_moves(staging);
+  if (moves.empty()) return {};
+  const RecordedMove& last = moves.back();
+  const fs::path from = mods / last.from;
+  const fs::path to = mods / last.to;
+  if (!fs::exists(fs::symlink_status(from)) || !left_by_recorded_move(last, from, to)) return {};
+  if (named.contains(last.to) && platform::copy_left_by_move(from, to) == platform::CopyLeft::Whole) {
+    if (platform::regular_file_identity(from) != platform::FileIdentity{last.device, last.inode}) return {};
+    return unlink_file(from);
+  }
+  return unlink_file(to);
 }
 
-Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vector<InstalledModEntry>& entries) {
+}  // namespace
+
+Status recover_interrupted_mod_changes(const fs::path& game_dir, std::vector<InstalledModEntry>& entries) {
   const fs::path mods = mods_folder(game_dir);
   std::set<std::string, std::less<>> named;
   for (const InstalledModEntry& entry : entries) named.insert(disabled_name(game_dir, entry).filename().string());
 
-  auto installs = staging_folders(game_dir, ".mods-install-");
+  auto installs = staging_folders(game_dir, kModsInstallPrefix);
   if (!installs) return std::unexpected(installs.error());
   for (const fs::path& staging : *installs) {
     auto staged = files_in(staging);
@@ -123,11 +124,18 @@ Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vect
         if (auto removed = unlink_file(mods / name); !removed) return removed;
       }
     }
-    if (auto removed = remove_moved_in(game_dir, staging, named); !removed) return removed;
+    if (auto removed = remove_moved_in(mods, staging, named); !removed) return removed;
     if (auto removed = remove_folder(staging); !removed) return removed;
   }
 
-  auto removals = staging_folders(game_dir, ".mods-remove-");
+  auto switches = staging_folders(game_dir, kModsSwitchPrefix);
+  if (!switches) return std::unexpected(switches.error());
+  for (const fs::path& staging : *switches) {
+    if (auto settled = settle_unfinished_switch(mods, staging, named); !settled) return settled;
+    if (auto removed = remove_folder(staging); !removed) return removed;
+  }
+
+  auto removals = staging_folders(game_dir, kModsRemovePrefix);
   if (!removals) return std::unexpected(removals.error());
   for (const fs::path& staging : *removals) {
     auto moved = files_in(staging);
@@ -147,31 +155,24 @@ Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vect
     if (auto removed = remove_folder(staging); !removed) return removed;
   }
 
-  for (const InstalledModEntry& entry : entries) {
-    const fs::path enabled = mods / entry.filename;
-    const fs::path disabled = mods / (entry.filename + ".disabled");
-    const fs::path& named_file = entry.enabled ? enabled : disabled;
-    const fs::path& other_name = entry.enabled ? disabled : enabled;
-    // A rename by copy stopped half way, in either direction, leaves the start of the file (or all
-    // of it) under the name it was going to: that copy goes, the whole file stays.
-    for (const auto& [from, to] : {std::pair{&named_file, &other_name}, std::pair{&other_name, &named_file}}) {
-      if (auto undone = platform::undo_interrupted_move(*from, *to); !undone) {
-        return std::unexpected(file_error(undone.error(), *to));
-      }
-    }
+  bool renamed = false;
+  for (InstalledModEntry& entry : entries) {
+    const fs::path named_file = disabled_name(game_dir, entry);
+    const fs::path other_name = mods / (entry.enabled ? entry.filename + ".disabled" : entry.filename);
     const auto named_id = regular_file_id(named_file);
     const auto other_id = regular_file_id(other_name);
     if (named_id && named_id == other_id) {
+      // The same file under both names: a linked switch stopped before its old name went.
       if (auto removed = unlink_file(other_name); !removed) return removed;
     } else if (!named_id && other_id && !fs::exists(fs::symlink_status(named_file)) &&
                verify_mod_hash(other_name, entry.sha512, entry.sha1)) {
-      // The manifest names the file under the name it was being given or taken from: the
-      // manifest decides, so the file takes that name back.
-      if (auto renamed = platform::rename_no_replace(other_name, named_file); !renamed) {
-        return std::unexpected(rename_error(renamed.error(), other_name, named_file));
-      }
+      // The mod was moved to its other name and the manifest not yet written: the manifest
+      // follows the file, which is left where it is.
+      entry.enabled = !entry.enabled;
+      renamed = true;
     }
   }
+  if (renamed) return write_mod_manifest(game_dir, entries);
   return {};
 }
 
@@ -190,7 +191,7 @@ Status settle_game_folder_mods(const fs::path& game_dir) {
     if (!refuse_links(path)) return {};
   }
   const auto lock = lock_mod_manifests();
-  const auto entries = validate_mod_manifest(game_dir);
+  auto entries = validate_mod_manifest(game_dir);
   if (!entries) return {};
   return recover_interrupted_mod_changes(game_dir, *entries);
 }

@@ -6,12 +6,12 @@
 // install that the manifest does not name are removed, files of an unfinished removal that the
 // manifest still names are put back, the second name of a mod being enabled or disabled is
 // dropped, and a mod found only under the other of its two names (with and without ".disabled")
-// takes the name the manifest gives. Where the file system makes neither no-replace renames nor
-// hard links, files move by copy (platform::rename_no_replace): a move stopped half way leaves its
-// source whole and the start of a copy under the name it was going to, which goes. Only files
-// that are provably the launcher's own (the same file as one in its staging folder, the same file
-// under both names, a file whose name and content match what the manifest or the install's own
-// record gives, or such a copy of a file it was moving) are touched.
+// is entered in the manifest under that name. Only the launcher's own files are removed, as its
+// own records prove them: the same file as one in its staging folder (a folder named
+// ".mods-install-", ".mods-remove-" or ".mods-switch-" and a UUID), the same file under both
+// names, or a file or copy that a change's record of its moves names (mods/mod_move_journal.h).
+// Content never proves it: a player's file under a name the launcher also uses stays, whether
+// empty, identical to a mod or the start of one.
 
 #include <filesystem>
 #include <string_view>
@@ -22,16 +22,17 @@
 
 namespace zenvar {
 
-// Where the file system makes no hard links, an install moves its staged files into the mods
-// folder, and the staging folder then no longer holds them. Before the first such move it
-// records, in this file of its staging folder, the entries it places (in the manifest's form):
-// by their names and digests recovery knows the files it moved.
-inline constexpr std::string_view kModsMovingInName = "moving-in.json";
-Status record_mods_moving_in(const std::filesystem::path& staging, const std::vector<InstalledModEntry>& entries);
+// The name prefixes of the staging folders of an install, a removal and an enabling or disabling
+// done by moves; the rest of the name is a UUID.
+inline constexpr std::string_view kModsInstallPrefix = ".mods-install-";
+inline constexpr std::string_view kModsRemovePrefix = ".mods-remove-";
+inline constexpr std::string_view kModsSwitchPrefix = ".mods-switch-";
 
-// `entries` is the manifest as validated; the caller holds the manifest lock.
-Status recover_interrupted_mod_changes(const std::filesystem::path& game_dir,
-                                       const std::vector<InstalledModEntry>& entries);
+// `entries` is the manifest as validated; the caller holds the manifest lock. Where a mod is
+// found only under the name the manifest does not give it (an enabling or disabling that moved
+// the file and was stopped before the manifest), the manifest is written to give that name, and
+// `entries` hold it too.
+Status recover_interrupted_mod_changes(const std::filesystem::path& game_dir, std::vector<InstalledModEntry>& entries);
 
 // The manifest read and checked, after settling under the manifest lock what an interrupted
 // change left: what every reader of a profile's mods starts from.

@@ -14,6 +14,7 @@
 #include "foundation/uuid.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
+#include "mods/mod_move_journal.h"
 #include "mods/mod_recovery.h"
 #include "mods/name_clash.h"
 #include "platform/file_ops.h"
@@ -91,23 +92,37 @@ Status finish_linked_switch(const fs::path& game_dir, const std::vector<Installe
 }
 
 // Without hard links the file takes its new name in one move, then the manifest is written to
-// name it. A launcher stopped between the two leaves the file under the name the manifest does
-// not give; recovery, finding the manifest's name free and the content matching its digest,
-// renames it back. One stopped inside a move by copy leaves the start of the file under the
-// other name, which recovery drops.
+// name it. The move is recorded first in a staging folder of its own (ModMoveJournal), and so is
+// a move back after a failure: a launcher stopped inside a move by copy leaves the start of the
+// file under the other name, which recovery knows by that record and drops; one stopped between
+// the move and the manifest leaves the file under the name the manifest does not give, which
+// recovery, finding the manifest's name free and the content matching its digest, enters in the
+// manifest.
 Status switch_by_rename(const fs::path& game_dir, const std::vector<InstalledModEntry>& manifest,
                         const fs::path& old_name, const fs::path& new_name) {
-  if (auto moved = platform::rename_no_replace(old_name, new_name); !moved) {
-    if (moved.error() == std::errc::file_exists) return fail(std::string(kTargetTaken));
-    return std::unexpected(rename_error(moved.error(), old_name, new_name));
-  }
-  if (auto written = write_mod_manifest(game_dir, manifest); !written) {
-    if (auto back = platform::rename_no_replace(new_name, old_name); !back) {
-      return std::unexpected(rename_error(back.error(), new_name, old_name));
+  const fs::path staging = game_dir / (std::string(kModsSwitchPrefix) + Uuid::random_v4().to_string());
+  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(file_error(errno, staging));
+  ModMoveJournal journal(staging);
+  const auto move = [&](const fs::path& from, const fs::path& to) -> Status {
+    if (auto recorded = journal.begin(from, to); !recorded) return recorded;
+    if (auto moved = platform::rename_no_replace(from, to, journal.copy_created()); !moved) {
+      if (journal.failure()) return std::unexpected(*journal.failure());
+      if (moved.error() == std::errc::file_exists) return fail(std::string(kTargetTaken));
+      return std::unexpected(rename_error(moved.error(), from, to));
     }
-    return written;
+    return {};
+  };
+  Status outcome = move(old_name, new_name);
+  if (outcome) {
+    if (auto written = write_mod_manifest(game_dir, manifest); !written) {
+      if (auto back = move(new_name, old_name); !back) return back;
+      outcome = std::move(written);
+    }
   }
-  return {};
+  std::error_code error;
+  fs::remove_all(staging, error);
+  if (error && outcome) return std::unexpected(file_error(error, staging));
+  return outcome;
 }
 
 }  // namespace
@@ -135,7 +150,7 @@ Status remove_mods(const fs::path& game_dir, const std::string& project, bool re
       return fail("Kalan modlar kaldırılacak bir bağımlılığı kullanıyor.");
     }
   }
-  const fs::path staging = game_dir / (".mods-remove-" + Uuid::random_v4().to_string());
+  const fs::path staging = game_dir / (std::string(kModsRemovePrefix) + Uuid::random_v4().to_string());
   if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(file_error(errno, staging));
 
   std::vector<std::pair<fs::path, fs::path>> moved;

@@ -197,7 +197,7 @@ Status merge_pack(const fs::path& data_dir, const Profile& profile, const Profil
   if (added.empty() && adopted.empty()) return {};
   manifest->insert(manifest->end(), adopted.begin(), adopted.end());
   if (added.empty()) return write_mod_manifest(*game_dir, *manifest);
-  const fs::path staging = *game_dir / (".mods-install-" + Uuid::random_v4().to_string());
+  const fs::path staging = *game_dir / (std::string(kModsInstallPrefix) + Uuid::random_v4().to_string());
   if (auto moved = platform::rename_no_replace(source, staging); !moved) {
     return std::unexpected(rename_error(moved.error(), source, staging));
   }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <system_error>
 
 namespace zenvar::platform {
@@ -18,25 +20,51 @@ using FileStatus = std::expected<void, std::error_code>;
 // a failure.
 bool refuses_hard_links(int error);
 
+// Which file a name gives: its file system and its number there. Two names of one file give the
+// same identity; a copy has its own.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the regular file at `path`, the name itself (no link followed); none for
+// anything else or nothing.
+std::optional<FileIdentity> regular_file_identity(const std::filesystem::path& path);
+
+// Told the identity of the copy that a move by copy has just created under the target's name,
+// before any content goes into it: a caller that keeps a record of its moves writes it down, so
+// that what a stopped move leaves can later be told from anybody else's file. A failure stops
+// the move, which then removes its copy.
+using CopyCreated = std::function<FileStatus(const FileIdentity& copy)>;
+
 // Moves `from` to `to`, failing (with EEXIST) instead of replacing an existing `to`. A rename
 // with the no-replace flag does it in one step. Where the file system refuses that flag (NFS,
 // eCryptfs, some FUSE file systems), a file is published by a hard link to `to` (which fails
 // when `to` exists, like the flag) and the removal of `from`. Where hard links are refused too
-// (exFAT through FUSE), a file's content is copied into `to`, created exclusively, made durable,
-// and only then is `from` removed: a move stopped half way leaves `from` whole beside what
-// is_copy_left_by_move recognises, and a failure removes its own copy. A folder, which no file
-// system hard links, is renamed by the kernel's rename once `to` was seen to be absent; that
-// rename never replaces a file or a folder that holds anything.
-FileStatus rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+// (exFAT through FUSE), a file's content is copied into `to`, created exclusively (and
+// `copy_created` told of it), made durable, and only then is `from` removed, that removal made
+// durable too: a move stopped half way leaves `from` whole beside a copy of its start (all of it
+// included), and a failure removes its own copy. A folder, which no file system hard links, is
+// renamed by the kernel's rename once `to` was seen to be absent; that rename never replaces a
+// file or a folder that holds anything.
+FileStatus rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
+                             const CopyCreated& copy_created = {});
 
-// Whether `to` is what a move of the file `from` by copy leaves when the launcher is stopped
-// before `from` is removed: a regular file of its own, no link, whose content is all of `from`'s
-// or its start (an empty file included). A caller that knows such a move may have been under way
-// from `from` to `to` undoes it with undo_interrupted_move.
+// What `to` holds of the file `from`, as a move by copy stopped before `from` was removed would
+// leave it: nothing of it (another file, a link, a folder, a second name of `from` itself, or no
+// file), the start of its content (an empty file included), or all of it. Content alone never
+// says whose a file is: a caller acts on this only where its own record says that such a move
+// was under way.
+enum class CopyLeft : std::uint8_t { None, Start, Whole };
+CopyLeft copy_left_by_move(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether `to` holds the start of `from` or all of it (copy_left_by_move).
 bool is_copy_left_by_move(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes `to` when is_copy_left_by_move holds, so that `from` alone holds the file again, as
-// before the move; anything else at `to` is left as it is.
+// before the move; anything else at `to` is left as it is. Only for a caller whose record says
+// that such a move was under way.
 FileStatus undo_interrupted_move(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Makes everything written to the file system that holds `path` durable (syncfs); where that

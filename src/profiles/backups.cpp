@@ -264,8 +264,12 @@ Result<std::vector<std::filesystem::path>> list_backups(const std::filesystem::p
   std::error_code error;
   static_cast<void>(std::filesystem::status(folder, error));
   // Only a folder that is not there holds no backup. One that cannot be looked at (no access, a
-  // failing disk, a file where a folder belongs on the way) may hold them all: its error names it.
-  if (error == std::errc::no_such_file_or_directory) return backups;
+  // failing disk, a file where a folder belongs on the way, a link to a drive that is not plugged
+  // in) may hold them all: its error names it.
+  if (error == std::errc::no_such_file_or_directory) {
+    if (auto reachable = refuse_dangling_link_on_the_way(folder); !reachable) return std::unexpected(reachable.error());
+    return backups;
+  }
   if (error) return std::unexpected(file_error(error, folder));
 
   for (std::filesystem::directory_iterator entry(folder, error); !error; entry.increment(error)) {

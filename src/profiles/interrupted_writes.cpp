@@ -1,5 +1,7 @@
 #include "profiles/interrupted_writes.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -68,16 +70,32 @@ void for_each_folder(const fs::path& parent, const std::function<void(const fs::
   }
 }
 
-// A backup's temporary files, and the copy of one that a publication by copy stopped half way
-// left under the backup's name (platform::rename_no_replace): the start of a zip, no backup.
-void remove_partial_backups(const fs::path& folder) {
+// A backup's temporary files. Beside the backup it was being published as (its name, with the
+// UUID the launcher drew, is the launcher's own record of that move), a finished archive is a
+// publication by copy stopped before it ended (platform::rename_no_replace), or one whose
+// removal of the source a power cut undid: the move is finished rather than undone. A copy that
+// holds all of the archive keeps it, and the archive goes; one that holds only its start gives
+// way to the archive, which then takes the backup's name.
+void finish_interrupted_publications(const fs::path& folder) {
   for (const fs::directory_entry& entry : folder_entries(folder)) {
     const fs::path& temporary = entry.path();
     if (temporary.extension() != ".tmp" || !is_partial_backup_name(temporary.filename().native())) continue;
     fs::path published = temporary;
     published.replace_extension(".zip");
-    static_cast<void>(platform::undo_interrupted_move(temporary, published));
+    switch (platform::copy_left_by_move(temporary, published)) {
+      case platform::CopyLeft::Whole:
+        break;  // the temporary name goes below with the other leftovers
+      case platform::CopyLeft::Start:
+        if (::unlink(published.c_str()) == 0) static_cast<void>(platform::rename_no_replace(temporary, published));
+        break;
+      case platform::CopyLeft::None:
+        break;
+    }
   }
+}
+
+void remove_partial_backups(const fs::path& folder) {
+  finish_interrupted_publications(folder);
   remove_matching(folder, is_partial_backup_name);
 }
 

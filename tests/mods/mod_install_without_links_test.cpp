@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,11 +22,13 @@
 #include "mods/mod_apply.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
+#include "mods/mod_move_journal.h"
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_recovery.h"
 #include "mods/mod_removal.h"
 #include "mods/performance_install.h"
 #include "mods/performance_pack.h"
+#include "platform/file_ops.h"
 #include "mods_fixture.h"
 #include "support/call_watch.h"
 #include "support/no_hard_links.h"
@@ -255,34 +258,86 @@ TEST_F(ModInstallWithoutHardLinks, OtherLinkFailuresEndTheInstallNamingTheFile) 
 }
 
 // What an install killed after some of its moves leaves, as the next start finds it: the record of
-// the entries it was moving in, and files under their names in the mods folder. A file that the
-// record shows was moved in (its staged copy is gone) goes when it is still the recorded mod, and
-// one whose staged copy is still there goes when it is that copy's start (a move by copy cut short);
-// a player's file under a recorded name, whether its staged copy is there or not, and one that the
-// manifest names all stay.
+// the moves it began, and files under their names in the mods folder. A file the record shows was
+// moved in (the staged file itself, or the copy a move by copy recorded) goes; a player's file
+// under a planned name stays, even a copy of the very mod, whether its move was begun or not, and
+// so does one that the manifest names.
 TEST_F(ModInstallWithoutHardLinks, RecoveryRemovesOnlyTheFilesItsRecordShowsItMovedIn) {
   const fs::path staging = game_dir() / ".mods-install-0f8fad5b-d9cb-469f-a165-70867728950e";
-  const InstalledModEntry moved = testing::write_managed_mod(game_dir(), "Moved001", "moved.jar", "the moved mod");
-  const InstalledModEntry replaced = testing::write_managed_mod(game_dir(), "Plyr0001", "players.jar", "the recorded mod");
-  testing::write_file(mods_dir() / "players.jar", "the player's own");
-  const InstalledModEntry staged = testing::write_managed_mod(game_dir(), "Stagd001", "staged.jar", "the staged mod");
-  testing::write_file(mods_dir() / "staged.jar", "the staged");
-  testing::write_file(staging / "staged.jar", "the staged mod");
-  const InstalledModEntry kept = testing::write_managed_mod(game_dir(), "Kept0001", "kept.jar", "the kept mod");
-  testing::write_file(mods_dir() / "kept.jar", "the player's other file");
-  testing::write_file(staging / "kept.jar", "the kept mod");
-  const InstalledModEntry named = testing::write_managed_mod(game_dir(), "Named001", "named.jar", "the named mod");
-  ASSERT_TRUE(record_mods_moving_in(staging, {moved, replaced, staged, kept, named}));
+  fs::create_directories(staging);
+  fs::create_directories(mods_dir());
+  ModMoveJournal journal(staging);
+  const auto staged = [&](const std::string& name) {
+    testing::write_file(staging / name, "the mod " + name);
+    return staging / name;
+  };
+  // Moved by a rename, and by a copy whose source then went.
+  ASSERT_TRUE(journal.begin(staged("renamed.jar"), mods_dir() / "renamed.jar"));
+  fs::rename(staging / "renamed.jar", mods_dir() / "renamed.jar");
+  ASSERT_TRUE(journal.begin(staged("copied.jar"), mods_dir() / "copied.jar"));
+  testing::write_file(mods_dir() / "copied.jar", "the mod copied.jar");
+  ASSERT_TRUE(journal.copy_created()(platform::regular_file_identity(mods_dir() / "copied.jar").value()));
+  fs::remove(staging / "copied.jar");
+  // The player's copies of mods the install was placing: one whose move was begun, one not yet.
+  ASSERT_TRUE(journal.begin(staged("begun.jar"), mods_dir() / "begun.jar"));
+  testing::write_file(mods_dir() / "begun.jar", "the mod begun.jar");
+  testing::write_file(mods_dir() / "waiting.jar", testing::read_file_text(staged("waiting.jar")));
+  // Moved in, and named by the manifest written after it.
+  const InstalledModEntry named = testing::write_managed_mod(game_dir(), "Named001", "named.jar", "the mod named.jar");
+  fs::remove(mods_dir() / "named.jar");
+  ASSERT_TRUE(journal.begin(staged("named.jar"), mods_dir() / "named.jar"));
+  fs::rename(staging / "named.jar", mods_dir() / "named.jar");
 
   {
     const auto lock = lock_mod_manifests();
-    const Status recovered = recover_interrupted_mod_changes(game_dir(), {named});
+    std::vector<InstalledModEntry> entries{named};
+    const Status recovered = recover_interrupted_mod_changes(game_dir(), entries);
     ASSERT_TRUE(recovered) << recovered.error().text();
   }
-  EXPECT_EQ(folder_names(mods_dir()), (std::vector<std::string>{"kept.jar", "named.jar", "players.jar"}));
-  EXPECT_EQ(testing::read_file_text(mods_dir() / "players.jar"), "the player's own");
-  EXPECT_EQ(testing::read_file_text(mods_dir() / "kept.jar"), "the player's other file");
+  EXPECT_EQ(folder_names(mods_dir()), (std::vector<std::string>{"begun.jar", "named.jar", "waiting.jar"}));
+  EXPECT_EQ(testing::read_file_text(mods_dir() / "begun.jar"), "the mod begun.jar");
+  EXPECT_EQ(testing::read_file_text(mods_dir() / "waiting.jar"), "the mod waiting.jar");
   EXPECT_FALSE(fs::exists(staging));
+}
+
+// A player who copies a mod of the plan into the mods folder after the launcher was killed, under
+// the name the plan gives it, keeps that file through the next start at whatever step of the
+// install the launcher was killed: on a drive without hard links, and where hard links and the
+// no-replace flag are refused, so that the files move by copy.
+TEST_F(ModInstallWithoutHardLinks, APlayersCopyOfAPlannedModSurvivesAKillAtAnyCall) {
+  const testing::NoHardLinks file_system(data_, dir_ / "fat.img");
+  std::vector<SyscallRefusal> copying = testing::hard_links_refused(EPERM);
+  copying.push_back({SYS_renameat2, EINVAL, std::pair{4U, RENAME_NOREPLACE}});
+  const ModChange install = changes().front();
+  for (const auto& [where, refusals] : {std::pair{file_system.where(), file_system.refusals()},
+                                        std::pair{std::string("links and the no-replace flag refused"), copying}}) {
+    SCOPED_TRACE(where);
+    install.prepare();
+    const WatchedRun whole = run(install, refusals);
+    ASSERT_EQ(whole.ended, 100) << whole.failure;
+    ASSERT_EQ(settle(game_dir(), "to the end"), install.after);
+    std::map<std::string, std::string> planned;
+    for (const InstalledModEntry& entry : plan_.entries) {
+      planned[entry.filename] = testing::read_file_text(mods_dir() / entry.filename);
+    }
+    for (std::size_t at = 0; at < whole.calls.size(); ++at) {
+      const std::string moment = fmt::format("killed at call {}: {}", at, testing::describe(whole.calls[at]));
+      install.prepare();
+      const WatchedRun killed = run(install, refusals, {{at, kKillAtCall}});
+      EXPECT_EQ(killed.ended, SIGKILL) << moment << ": " << killed.failure;
+      std::map<std::string, platform::FileIdentity> players;
+      for (const auto& [name, bytes] : planned) {
+        if (fs::exists(fs::symlink_status(mods_dir() / name))) continue;
+        testing::write_file(mods_dir() / name, bytes);
+        players[name] = platform::regular_file_identity(mods_dir() / name).value();
+      }
+      settle(game_dir(), moment);
+      for (const auto& [name, identity] : players) {
+        EXPECT_EQ(platform::regular_file_identity(mods_dir() / name), identity) << moment << ": " << name;
+        EXPECT_EQ(testing::read_file_text(mods_dir() / name), planned[name]) << moment << ": " << name;
+      }
+    }
+  }
 }
 
 // A file that a player puts under a planned name while the install downloads is never replaced:

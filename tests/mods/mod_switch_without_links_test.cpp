@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "foundation/files.h"
+#include "foundation/uuid.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
+#include "mods/mod_move_journal.h"
 #include "mods/mod_recovery.h"
 #include "mods/mod_removal.h"
+#include "platform/file_ops.h"
 #include "mods_fixture.h"
 #include "support/call_watch.h"
 #include "support/no_hard_links.h"
@@ -125,11 +128,32 @@ TEST_F(ModSwitchWithoutHardLinks, OtherLinkFailuresNameTheFileAndChangeNothing) 
   EXPECT_EQ(folder_names(game_ / "mods"), std::vector<std::string>{std::string(kFileName)});
 }
 
+// The state a move by copy stopped half way leaves, made as the move makes it: the record of the
+// move begun in the change's staging folder, then the copy created under the name the file was
+// going to (its identity recorded, unless `recorded` is false: stopped just before that) and
+// `copy` written into it.
+void copy_stopped_half_way(ModMoveJournal& journal, const fs::path& from, const fs::path& to, const std::string& copy,
+                           bool recorded = true) {
+  ASSERT_TRUE(journal.begin(from, to));
+  testing::write_file(to, "");
+  if (recorded) {
+    ASSERT_TRUE(journal.copy_created()(platform::regular_file_identity(to).value()));
+  }
+  testing::write_file(to, copy);
+}
+
+// A new staging folder of the kind the prefix names.
+fs::path staging_folder(const fs::path& game, std::string_view prefix) {
+  const fs::path folder = game / (std::string(prefix) + Uuid::random_v4().to_string());
+  fs::create_directories(folder);
+  return folder;
+}
+
 // Where the file system makes neither no-replace renames nor hard links, a file moves by copy:
 // a launcher killed inside such a move leaves the whole file beside the start of its copy (empty,
-// cut or whole) under the name it was going to. Recovery drops that copy and keeps the whole
-// file under the manifest's name, whichever change was moving it: a switch or its undoing, the
-// move back of an unfinished removal, the move in of an unfinished install.
+// cut or whole) under the name it was going to. Recovery knows that copy by the change's record
+// and drops it, and the manifest names the whole file, whichever change was moving it: a switch
+// or its undoing, the move back of an unfinished removal, the move in of an unfinished install.
 TEST_F(ModSwitchWithoutHardLinks, AMoveByCopyStoppedHalfWaySettlesToTheManifest) {
   const std::string enabled_name(kFileName);
   const std::string disabled_name = enabled_name + ".disabled";
@@ -137,40 +161,91 @@ TEST_F(ModSwitchWithoutHardLinks, AMoveByCopyStoppedHalfWaySettlesToTheManifest)
   for (const bool enabled : {true, false}) {
     const std::string& named = enabled ? enabled_name : disabled_name;
     const std::string& other = enabled ? disabled_name : enabled_name;
+    const fs::path mods = game_ / "mods";
     for (const std::string& copy : copies) {
-      // A switch stopped on its way to the other name, and its undoing stopped on its way back.
-      for (const bool towards_other : {true, false}) {
-        const std::string moment = std::string(enabled ? "enabled" : "disabled") + ", copy of " +
-                                   std::to_string(copy.size()) + " bytes " +
-                                   (towards_other ? "at the other name" : "at the manifest's name");
-        start_with(enabled);
-        testing::write_file(game_ / "mods" / (towards_other ? other : named), copy);
-        if (!towards_other) testing::write_file(game_ / "mods" / other, kJar);
-        EXPECT_EQ(settled(moment), enabled) << moment;
-      }
+      const std::string bytes = ", copy of " + std::to_string(copy.size()) + " bytes";
+      const std::string state = enabled ? "enabled" : "disabled";
+      // A switch stopped on its way to the other name.
+      start_with(enabled);
+      ModMoveJournal switching(staging_folder(game_, kModsSwitchPrefix));
+      copy_stopped_half_way(switching, mods / named, mods / other, copy);
+      EXPECT_EQ(settled(state + bytes + " at the other name"), enabled);
+      // Its undoing, after the manifest could not be written, stopped on its way back: the file
+      // stays under the other name, which the manifest then gives it, unless all of it was
+      // copied back: that move is finished.
+      start_with(enabled);
+      ModMoveJournal undoing(staging_folder(game_, kModsSwitchPrefix));
+      ASSERT_TRUE(undoing.begin(mods / named, mods / other));
+      fs::rename(mods / named, mods / other);
+      copy_stopped_half_way(undoing, mods / other, mods / named, copy);
+      EXPECT_EQ(settled(state + bytes + " at the manifest's name"), copy == kJar ? enabled : !enabled);
       // A removal's move back stopped half way.
       start_with(enabled);
-      const fs::path removal = game_ / ".mods-remove-5d1c6a43-3f8e-4b7a-9c2d-1e0f4a5b6c7d";
+      const fs::path removal = staging_folder(game_, kModsRemovePrefix);
       testing::write_file(removal / named, kJar);
-      testing::write_file(game_ / "mods" / named, copy);
-      EXPECT_EQ(settled("a removal's move back, copy of " + std::to_string(copy.size()) + " bytes"), enabled);
+      testing::write_file(mods / named, copy);
+      EXPECT_EQ(settled("a removal's move back" + bytes), enabled);
       EXPECT_FALSE(fs::exists(removal));
     }
   }
 
-  // An install's move in stopped half way, with the mod it was installing recorded.
+  // An install's move in stopped half way, before and after its copy was recorded.
   const std::string other_jar = "glowworm hud, version 1.0.0";
   for (const std::string& copy : {std::string(), other_jar.substr(0, 5), other_jar}) {
-    start_with(true);
-    const fs::path install = game_ / ".mods-install-5d1c6a43-3f8e-4b7a-9c2d-1e0f4a5b6c7d";
-    TempDir elsewhere;
-    const InstalledModEntry incoming =
-        testing::write_managed_mod(elsewhere.path(), "GlwHud01", "glowworm-hud-1.0.0.jar", other_jar, true);
-    ASSERT_TRUE(record_mods_moving_in(install, {incoming}));
-    testing::write_file(install / incoming.filename, other_jar);
-    testing::write_file(game_ / "mods" / incoming.filename, copy);
-    EXPECT_EQ(settled("an install's move in, copy of " + std::to_string(copy.size()) + " bytes"), true);
-    EXPECT_FALSE(fs::exists(install));
+    for (const bool recorded : {true, false}) {
+      if (!recorded && !copy.empty()) continue;  // the copy is recorded before anything is written to it
+      start_with(true);
+      const fs::path install = staging_folder(game_, kModsInstallPrefix);
+      testing::write_file(install / "glowworm-hud-1.0.0.jar", other_jar);
+      ModMoveJournal installing(install);
+      copy_stopped_half_way(installing, install / "glowworm-hud-1.0.0.jar", game_ / "mods" / "glowworm-hud-1.0.0.jar",
+                            copy, recorded);
+      EXPECT_EQ(settled("an install's move in, copy of " + std::to_string(copy.size()) + " bytes"), true);
+      EXPECT_FALSE(fs::exists(install));
+    }
+  }
+}
+
+// The files a player puts under the names the launcher also uses stay through any number of
+// starts: a file under a mod's other name beside it (empty, the start of the mod, or a copy of
+// it, as a player who disabled a mod and copied the jar back in leaves it); a copy of the mod
+// there even beside a record of a switch of that mod begun (an empty file or the start of one
+// there is the copy that the stopped switch had begun); and folders whose names only start like
+// the launcher's staging folders.
+TEST_F(ModSwitchWithoutHardLinks, ThePlayersFilesUnderTheLaunchersNamesStay) {
+  const std::string enabled_name(kFileName);
+  const std::string disabled_name = enabled_name + ".disabled";
+  for (const bool enabled : {true, false}) {
+    const std::string& named = enabled ? enabled_name : disabled_name;
+    const std::string& other = enabled ? disabled_name : enabled_name;
+    for (const std::string& players : {std::string(), kJar.substr(0, 7), kJar}) {
+      for (const bool switch_begun : {false, true}) {
+        if (switch_begun && players != kJar) continue;
+        const std::string moment = std::string(enabled ? "enabled" : "disabled") + ", the player's " +
+                                   std::to_string(players.size()) + " bytes" + (switch_begun ? ", a switch begun" : "");
+        start_with(enabled);
+        const std::string manifest = testing::read_file_text(manifest_path(game_));
+        if (switch_begun) {
+          ModMoveJournal switching(staging_folder(game_, kModsSwitchPrefix));
+          ASSERT_TRUE(switching.begin(game_ / "mods" / named, game_ / "mods" / other));
+        }
+        testing::write_file(game_ / "mods" / other, players);
+        for (int start = 0; start < 10; ++start) ASSERT_TRUE(settle_game_folder_mods(game_)) << moment;
+        EXPECT_EQ(folder_names(game_ / "mods"), (std::vector<std::string>{enabled_name, disabled_name})) << moment;
+        EXPECT_EQ(testing::read_file_text(game_ / "mods" / other), players) << moment;
+        EXPECT_EQ(testing::read_file_text(game_ / "mods" / named), kJar) << moment;
+        EXPECT_EQ(testing::read_file_text(manifest_path(game_)), manifest) << moment;
+      }
+    }
+  }
+
+  start_with(true);
+  const std::vector<std::string> players_folders{".mods-install-my-notes", ".mods-install-notes", ".mods-remove-old",
+                                                 ".mods-switch-0f8fad5b-d9cb-469f-a165", ".mods-install-"};
+  for (const std::string& folder : players_folders) testing::write_file(game_ / folder / "notes.txt", "mine");
+  ASSERT_TRUE(settle_game_folder_mods(game_));
+  for (const std::string& folder : players_folders) {
+    EXPECT_EQ(testing::read_file_text(game_ / folder / "notes.txt"), "mine") << folder;
   }
 }
 

@@ -1,10 +1,12 @@
 #include "platform/file_ops.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -323,6 +325,102 @@ TEST(RenameNoReplace, OnlyTheStartOfTheSourceCountsAsACopyLeftByAMove) {
     EXPECT_EQ(fs::exists(fs::symlink_status(to)), !kept.empty());
     EXPECT_EQ(read_file_text(from), content);
   }
+}
+
+// A move by copy that fails part way, whichever of its steps the system refuses (a write, the
+// flush to the disk, the closing of the copy) or when its caller cannot record the copy, removes
+// the copy it made and leaves the source whole.
+TEST(RenameNoReplace, AMoveByCopyThatFailsPartWayLeavesNoCopy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<SyscallRefusal> copying = move_ways().back().refusals;
+  struct Failure {
+    std::string name;
+    std::optional<SyscallRefusal> refused;
+    bool record_refused = false;
+  };
+  const Failure failures[] = {
+      {"a refused write", SyscallRefusal{SYS_write, EIO, {}}},
+      {"a refused flush", SyscallRefusal{SYS_fsync, EIO, {}}},
+      {"a refused close", SyscallRefusal{SYS_close, EIO, {}}},
+      {"a copy that cannot be recorded", std::nullopt, true},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    EXPECT_EXIT(
+        {
+          TempDir dir;
+          const fs::path from = dir / "staging" / "sodium.jar";
+          const fs::path to = dir / "mods" / "sodium.jar";
+          write_file(from, "staged jar");
+          fs::create_directories(to.parent_path());
+          std::vector<SyscallRefusal> refusals = copying;
+          if (failure.refused) refusals.insert(refusals.begin(), *failure.refused);
+          if (!testing::refuse_syscalls(refusals)) std::_Exit(2);
+          const CopyCreated refuse_record = [](const FileIdentity&) -> FileStatus {
+            return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
+          };
+          const auto moved = rename_no_replace(from, to, failure.record_refused ? refuse_record : CopyCreated());
+          std::_Exit(!moved && !fs::exists(fs::symlink_status(to)) && fs::file_size(from) == 10 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// The copy is told to its caller, by its identity, before anything is written into it, and the
+// moved file has that identity.
+TEST(RenameNoReplace, AMoveByCopyTellsItsCopyBeforeWritingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TempDir dir;
+        const fs::path from = dir / "sodium.tmp";
+        const fs::path to = dir / "sodium.jar";
+        write_file(from, "staged jar");
+        if (!testing::refuse_syscalls(move_ways().back().refusals)) std::_Exit(2);
+        std::optional<FileIdentity> told;
+        bool empty_when_told = false;
+        const auto moved = rename_no_replace(from, to, [&](const FileIdentity& copy) -> FileStatus {
+          told = copy;
+          empty_when_told = fs::file_size(to) == 0;
+          return {};
+        });
+        std::_Exit(moved && told && empty_when_told && regular_file_identity(to) == told && !fs::exists(from) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Another program that replaces the copy after it was made durable, just before the source is
+// removed, keeps its file, and the source stays: the move checks that the target is still its
+// own copy before the source goes.
+TEST(RenameNoReplace, TheSourceStaysWhenItsCopyWasReplacedBeforeItGoes) {
+  TempDir dir;
+  const fs::path from = dir / "staging" / "sodium.jar";
+  const fs::path to = dir / "mods" / "sodium.jar";
+  write_file(from, "staged jar");
+  fs::create_directories(to.parent_path());
+  // The opening of the target's folder to make the copy's name durable, the copy's last step.
+  std::vector<SyscallRefusal> refusals{{SYS_openat, testing::kWatchCall, std::pair{2U, static_cast<std::uint32_t>(O_DIRECTORY)}}};
+  const std::vector<SyscallRefusal> copying = move_ways().back().refusals;
+  refusals.insert(refusals.end(), copying.begin(), copying.end());
+  const WatchedRun whole = testing::run_watched(nullptr, refusals, {}, [&] { return move(from, to); });
+  ASSERT_EQ(whole.ended, 100) << whole.failure;
+  const auto syncing = std::ranges::find_if(whole.calls, [&](const WatchedCall& call) {
+    return call.number == SYS_openat && call.path == to.parent_path().string();
+  });
+  ASSERT_NE(syncing, whole.calls.end());
+
+  fs::rename(to, from);
+  const CallAction replaced{.index = static_cast<std::size_t>(syncing - whole.calls.begin()),
+                            .error = testing::kLetCall,
+                            .first = [&] {
+                              fs::remove(to);
+                              write_file(to, "the player's own");
+                            }};
+  const WatchedRun refused = testing::run_watched(nullptr, refusals, {replaced}, [&] { return move(from, to); });
+  EXPECT_EQ(refused.ended, 101);
+  EXPECT_EQ(refused.failure, std::make_error_code(std::errc::file_exists).message());
+  EXPECT_EQ(read_file_text(to), "the player's own");
+  EXPECT_EQ(read_file_text(from), "staged jar");
 }
 
 TEST(FileLock, TellsALockHeldElsewhereFromAFileThatCannotBeOpened) {

@@ -360,16 +360,24 @@ TEST_F(SettingsBackup, AFailedZipWriteNamesTheCauseAndPublishesNothing) {
   EXPECT_EQ(read_file_text(final_path), "earlier");
 }
 
-// A profile's backup folder left as a link to a folder that is gone: the backup says so, names
-// the link, and creates nothing at the place it pointed to.
+// A profile's backup folder left as a link to a folder that is gone (a drive that is not
+// plugged in): the backup, the listing and the restore say so and name the link, none of them
+// reads it as a folder without backups, and nothing is created at the place it pointed to.
 TEST_F(SettingsBackup, ABackupFolderThatIsALinkToNothingIsToldAsSuch) {
   write_file(game / "options.txt", "fov:70");
   fs::create_directories(folder.parent_path());
   fs::create_directory_symlink(dir / "moved away", folder);
+  const std::string told = "Klasör olması gereken yerde hiçbir yeri göstermeyen bir bağlantı var: " + folder.string();
   auto made = backup();
   ASSERT_FALSE(made);
-  EXPECT_EQ(made.error().text(),
-            "Klasör olması gereken yerde hiçbir yeri göstermeyen bir bağlantı var: " + folder.string());
+  EXPECT_EQ(made.error().text(), told);
+  const auto listed = list_backups(dir.path(), profile);
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().text(), told);
+  const Status restored = restore_profile_settings(dir.path(), profile);
+  ASSERT_FALSE(restored);
+  EXPECT_EQ(restored.error().text(), told);
+  EXPECT_EQ(read_file_text(game / "options.txt"), "fov:70");
   EXPECT_FALSE(fs::exists(dir / "moved away"));
 }
 

@@ -208,18 +208,27 @@ TEST_F(InterruptedWrites, ABackupPublishedByCopyAndKilledAtAnyStepLeavesNoBackup
     EXPECT_EQ(settled(moment), 1u);
   }
 
-  // Killed in the middle of the copy: the zip's start under its final name beside the whole
-  // temporary file.
-  fs::remove_all(folder.parent_path());
-  const fs::path made = **backup_profile_settings(data(), profile);
-  fs::path temporary = made;
-  temporary.replace_extension(".tmp");
-  fs::rename(made, temporary);
-  const std::string zip = testing::read_file_text(temporary);
-  write_file(made, zip.substr(0, zip.size() / 2));
-  EXPECT_EQ(settled("in the middle of the copy"), 0u);
-  ASSERT_TRUE(back_up());
-  EXPECT_EQ(settled("made again"), 1u);
+  // What a copy stopped half way leaves, or a power cut after it, which can bring the removed
+  // temporary file back beside the whole zip: the next start finishes the move, and the backup
+  // is whole under its name, nothing beside it.
+  const std::pair<std::string, std::function<std::string(const std::string&)>> left[] = {
+      {"in the middle of the copy", [](const std::string& zip) { return zip.substr(0, zip.size() / 2); }},
+      {"before the copy's first write", [](const std::string&) { return std::string(); }},
+      {"with the temporary file back beside the whole zip", [](const std::string& zip) { return zip; }},
+  };
+  for (const auto& [moment, published] : left) {
+    fs::remove_all(folder.parent_path());
+    const fs::path made = **backup_profile_settings(data(), profile);
+    fs::path temporary = made;
+    temporary.replace_extension(".tmp");
+    fs::rename(made, temporary);
+    const std::string zip = testing::read_file_text(temporary);
+    write_file(made, published(zip));
+    EXPECT_EQ(settled(moment), 1u);
+    EXPECT_EQ(testing::read_file_text(made), zip) << moment;
+    ASSERT_TRUE(back_up());
+    EXPECT_EQ(settled(moment), 1u);
+  }
 }
 
 TEST(PartialBackupNames, OnlyTheNamesOfABackupBeingWritten) {

@@ -27,16 +27,8 @@ bool refuses_rename_flags(int error) { return error == EINVAL || error == ENOSYS
 
 constexpr std::size_t kCopyPieceBytes = 256 * 1024;
 
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-std::optional<FileIdentity> regular_file_identity(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return FileIdentity{info.st_dev, info.st_ino};
+FileIdentity identity_of(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 // Reads up to `buffer`'s size, retrying an interrupted read; gives the count, 0 at the end.
@@ -56,6 +48,10 @@ int write_whole(int fd, std::span<const char> bytes) {
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
   return 0;
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+  return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
 // Makes a folder's entries durable. File systems that keep no folder state to sync refuse it,
@@ -83,9 +79,11 @@ int copy_content(int from, int to) {
 // would replace whatever another program (a sync client, a player's file manager) put at the
 // target after a check. Instead the target is created exclusively, which fails on any existing
 // name, a link included, as the flag does; the content is copied into it and made durable with
-// its name, and only then does the source go. Whatever stops this half way leaves the source
-// whole and at most a copy of its start under the target's name (is_copy_left_by_move).
-FileStatus move_file_by_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
+// its name, and only then does the source go, its removal made durable as well: otherwise a power
+// cut could bring the source back beside its finished copy. Whatever stops this half way leaves
+// the source whole and at most a copy of its start under the target's name (copy_left_by_move).
+FileStatus move_file_by_copy(const std::filesystem::path& from, const std::filesystem::path& to,
+                             const CopyCreated& copy_created) {
   UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (source.get() < 0) return system_error(errno);
   struct stat source_info {};
@@ -98,24 +96,35 @@ FileStatus move_file_by_copy(const std::filesystem::path& from, const std::files
   if (target.get() < 0) return system_error(errno);
   struct stat target_info {};
   if (::fstat(target.get(), &target_info) != 0) return system_error(errno);
-  const FileIdentity made{target_info.st_dev, target_info.st_ino};
+  const FileIdentity made = identity_of(target_info);
   // Our own copy goes on every failure, never a file that has taken its name since.
   const auto undo = [&](int error) {
     if (regular_file_identity(to) == made) static_cast<void>(::unlink(to.c_str()));
     return system_error(error);
   };
+  // The copy is held open to the end: a file system may give a freed number to the next file
+  // made, so a copy that another program replaced after it was closed could otherwise come back
+  // under its number and pass for it. A second descriptor keeps it, and the close of the first
+  // still reports the errors of the writes.
+  const UniqueFd held(::fcntl(target.get(), F_DUPFD_CLOEXEC, 0));
+  if (held.get() < 0) return undo(errno);
 
+  if (copy_created) {
+    if (auto told = copy_created(made); !told) return undo(told.error().value());
+  }
   if (const int error = copy_content(source.get(), target.get()); error != 0) return undo(error);
   // The moved file keeps its times, as a rename keeps them; a file system that cannot set them
   // still holds the content.
   const timespec times[2] = {source_info.st_atim, source_info.st_mtim};
   static_cast<void>(::futimens(target.get(), times));
   if (const std::error_code closed = target.close()) return undo(closed.value());
-  const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
-  if (const int error = sync_folder(folder); error != 0) return undo(error);
+  if (const int error = sync_folder(folder_of(to)); error != 0) return undo(error);
   // A file that another program has put at the name since is its own: the source stays.
   if (regular_file_identity(to) != made) return system_error(EEXIST);
   if (::unlink(from.c_str()) != 0) return undo(errno);
+  // The move is made: a source folder that cannot be synced only leaves the source to come back
+  // after a power cut beside its whole copy, which the caller's recovery finishes.
+  static_cast<void>(sync_folder(folder_of(from)));
   return {};
 }
 
@@ -155,7 +164,14 @@ bool refuses_hard_links(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL || error == EMLINK;
 }
 
-FileStatus rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::optional<FileIdentity> regular_file_identity(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return identity_of(info);
+}
+
+FileStatus rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to,
+                             const CopyCreated& copy_created) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   const int refused = errno;
   if (!refuses_rename_flags(refused)) return system_error(refused);
@@ -174,24 +190,29 @@ FileStatus rename_no_replace(const std::filesystem::path& from, const std::files
     return rename_folder_after_existence_check(from, to);
   }
   if (!refuses_hard_links(link_error)) return system_error(link_error);
-  return move_file_by_copy(from, to);
+  return move_file_by_copy(from, to, copy_created);
 }
 
-bool is_copy_left_by_move(const std::filesystem::path& from, const std::filesystem::path& to) {
+CopyLeft copy_left_by_move(const std::filesystem::path& from, const std::filesystem::path& to) {
   UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   UniqueFd copy(::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat source_info {};
   struct stat copy_info {};
   if (source.get() < 0 || copy.get() < 0 || ::fstat(source.get(), &source_info) != 0 ||
       ::fstat(copy.get(), &copy_info) != 0) {
-    return false;
+    return CopyLeft::None;
   }
   if (!S_ISREG(source_info.st_mode) || !S_ISREG(copy_info.st_mode) || copy_info.st_size > source_info.st_size) {
-    return false;
+    return CopyLeft::None;
   }
   // Two names of one file are a hard link, never a copy.
-  if (source_info.st_dev == copy_info.st_dev && source_info.st_ino == copy_info.st_ino) return false;
-  return content_starts(source.get(), copy.get());
+  if (identity_of(source_info) == identity_of(copy_info)) return CopyLeft::None;
+  if (!content_starts(source.get(), copy.get())) return CopyLeft::None;
+  return copy_info.st_size == source_info.st_size ? CopyLeft::Whole : CopyLeft::Start;
+}
+
+bool is_copy_left_by_move(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return copy_left_by_move(from, to) != CopyLeft::None;
 }
 
 FileStatus undo_interrupted_move(const std::filesystem::path& from, const std::filesystem::path& to) {
