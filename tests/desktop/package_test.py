@@ -238,10 +238,12 @@ def check_command_line_mode(given, root: str, work: str, problems: Problems):
 # ---- The window from the installed layout ---------------------------------------------------------
 
 def launcher_window(wm_class: str):
+    """The launcher's own window: titled ZenvarLauncher, of its class, at least its minimum size
+    (GTK's small unmapped leader window has the same title and class)."""
     tree = run(["xwininfo", "-root", "-tree"]).stdout
     for line in tree.splitlines():
-        match = re.match(r'\s*(0x[0-9a-f]+) "ZenvarLauncher": \("([^"]*)" "([^"]*)"\)', line)
-        if match and wm_class in (match.group(2), match.group(3)):
+        match = re.match(r'\s*(0x[0-9a-f]+) "ZenvarLauncher": \("([^"]*)" "([^"]*)"\)\s+(\d+)x(\d+)', line)
+        if match and wm_class in (match.group(2), match.group(3)) and int(match.group(4)) >= 600 and int(match.group(5)) >= 500:
             return match.group(1), match.group(2), match.group(3)
     return None
 
@@ -262,10 +264,15 @@ def check_window(root: str, work: str, suppressions: str, wm_class: str, problem
     problems.check(window is not None, f"no window of class {wm_class!r} titled ZenvarLauncher appeared")
     if window is not None:
         print(f"window {window[0]}, WM_CLASS {window[1]!r}, {window[2]!r}", flush=True)
-        icons = run(["xprop", "-id", window[0], "-notype", "_NET_WM_ICON"]).stdout
-        sizes = re.findall(r"Icon \((\d+) x (\d+)\)", icons)
+        # GTK gives the window its properties right after making it: until they are there.
+        sizes = []
+        while not sizes and launcher.poll() is None:
+            icons = run(["xprop", "-id", window[0], "-notype", "_NET_WM_ICON"]).stdout
+            sizes = re.findall(r"Icon \((\d+) x (\d+)\)", icons)
+            if not sizes:
+                time.sleep(0.2)
         print(f"window icons: {sizes}", flush=True)
-        for size in ("16", "32", "48", "256"):
+        for size in ("16", "32", "48", "64", "128"):
             problems.check((size, size) in sizes, f"the window carries no {size}×{size} icon: {sizes}")
         launcher.send_signal(signal.SIGTERM)
     output, _ = launcher.communicate()

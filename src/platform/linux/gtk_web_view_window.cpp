@@ -23,9 +23,10 @@
 namespace zenvar::platform {
 namespace {
 
-// Names the process for the desktop and for the web view's own data folders; also both halves of
-// the windows' class (WM_CLASS), which the desktop entry's StartupWMClass names, and the
-// application id on Wayland, which is the desktop entry's own name.
+// Names the process for the desktop and for the web view's own data folders; also the windows'
+// class on X (WM_CLASS "com.zenvarlauncher.launcher", "Com.zenvarlauncher.launcher"), which the
+// desktop entry's StartupWMClass names, and the application id on Wayland, which is the desktop
+// entry's own name.
 constexpr const char* kProgramName = "com.zenvarlauncher.launcher";
 constexpr const char* kApplicationName = "ZenvarLauncher";
 // The script-message handler through which the page calls the program.
@@ -486,7 +487,6 @@ void set_default_window_icon() {
 
 bool connect_display() {
   g_set_prgname(kProgramName);
-  gdk_set_program_class(kProgramName);
   g_set_application_name(kApplicationName);
   if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
   set_default_window_icon();
