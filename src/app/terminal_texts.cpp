@@ -37,8 +37,8 @@ constexpr std::array<HelpEntry, 4> kEnvironment{{
     {"ZENVARLAUNCHER_DATA_DIR", "Veri klasörü. Göreli bir yol çalışma klasöründen alınır; boş bir değer reddedilir."},
     {"ZLAUNCHER_DATA_DIR", "ZENVARLAUNCHER_DATA_DIR ayarlı değilse veri klasörü."},
     {"APPDATA, XDG_DATA_HOME",
-     "İkisi de ayarlı değilse veri klasörü şunun içindeki #ZenvarLauncher olur: APPDATA ayarlıysa o, "
-     "XDG_DATA_HOME mutlak bir yolsa o, yoksa ~/.local/share."},
+     "ZENVARLAUNCHER_DATA_DIR ve ZLAUNCHER_DATA_DIR ayarlı değilse veri klasörü #ZenvarLauncher olur: APPDATA "
+     "ayarlıysa onun içinde, değilse XDG_DATA_HOME mutlak bir yolsa onun içinde, değilse ~/.local/share içinde."},
     {"LC_ALL, LC_MESSAGES, LANG",
      "Bu metinlerin dili: bu sırayla ilk dolu olan. ZenvarLauncher'ın dillerinden biri değilse İngilizce."},
 }};

@@ -17,12 +17,16 @@
 #include "platform/linux/drawing_device.h"
 #include "platform/linux/web_view_automation.h"
 #include "platform/linux/web_view_module.h"
+#include "platform/linux/window_icons.h"
 #include "platform/linux/x_display_loss.h"
 
 namespace zenvar::platform {
 namespace {
 
-// Names the process for the desktop and for the web view's own data folders.
+// Names the process for the desktop and for the web view's own data folders; also the windows'
+// class on X (WM_CLASS "com.zenvarlauncher.launcher", "Com.zenvarlauncher.launcher"), which the
+// desktop entry's StartupWMClass names, and the application id on Wayland, which is the desktop
+// entry's own name.
 constexpr const char* kProgramName = "com.zenvarlauncher.launcher";
 constexpr const char* kApplicationName = "ZenvarLauncher";
 // The script-message handler through which the page calls the program.
@@ -469,10 +473,23 @@ class GtkWebViewWindow final : public WebViewWindow {
   std::optional<Press> press_;
 };
 
+// Every window of the process, dialogs included, carries the launcher's icon.
+void set_default_window_icon() {
+  GList* pictures = nullptr;
+  for (const WindowIconPicture& picture : window_icon_pictures()) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(picture.png, static_cast<gssize>(picture.size), nullptr);
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr)) pictures = g_list_append(pictures, pixbuf);
+    g_object_unref(stream);
+  }
+  gtk_window_set_default_icon_list(pictures);
+  g_list_free_full(pictures, g_object_unref);
+}
+
 bool connect_display() {
   g_set_prgname(kProgramName);
   g_set_application_name(kApplicationName);
   if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
+  set_default_window_icon();
   watch_x_display_loss();
   return true;
 }

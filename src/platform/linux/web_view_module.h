@@ -1,7 +1,7 @@
 #pragma once
 
-// The window's half of the program lives in a module of its own, installed beside the executable
-// and opened with dlopen when the window opens: GTK 3, WebKitGTK 4.1 and the libraries only they
+// The window's half of the program lives in a module of its own, installed in the launcher's folder
+// of the library folder (beside the executable in a build folder) and opened with dlopen when the window opens: GTK 3, WebKitGTK 4.1 and the libraries only they
 // need are mapped and relocated then, never in the command-line modes. The module gives one table
 // of the operations of web_view_window.h; web_view_module_loader.cpp opens it and forwards to it.
 
@@ -30,11 +30,11 @@ struct WebViewModule {
 // The module's one exported function: extern "C" const WebViewModule* zenvar_web_view_module().
 inline constexpr const char* kWebViewModuleEntry = "zenvar_web_view_module";
 
-// Opens the module from the executable's own folder the first time, from any thread; later calls
+// Opens the module from its installed folder or from beside the executable the first time, from any thread; later calls
 // give the same answer.
 Result<const WebViewModule*> web_view_module();
 
-// The module's file name beside the executable; the test-hooks executable opens its own module,
+// The module's file name; the test-hooks executable opens its own module,
 // which holds the automation. Defined by web_view_module_name.cpp and
 // web_view_module_name_test_hooks.cpp.
 const char* web_view_module_file_name();

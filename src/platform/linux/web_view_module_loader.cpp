@@ -1,5 +1,7 @@
 // The program's side of the window module: web_view_window.h's operations, forwarded to the
-// module opened from the executable's own folder when the window first needs it.
+// module opened when the window first needs it: from the launcher's own folder of the library
+// folder when installed (lib/zenvarlauncher/ beside bin/), else from beside the executable (a
+// build folder).
 
 #include <dlfcn.h>
 
@@ -26,7 +28,14 @@ Result<const WebViewModule*> open_module() {
   std::error_code failure;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failure);
   if (failure) return fail(kModuleNotOpenedText, Error::from_error_code(failure));
-  const std::filesystem::path module = program.parent_path() / web_view_module_file_name();
+  const std::filesystem::path installed =
+      program.parent_path() / ZENVAR_WINDOW_MODULE_FOLDER_FROM_PROGRAM / web_view_module_file_name();
+  const std::filesystem::path beside = program.parent_path() / web_view_module_file_name();
+  // When neither is there, the loader's error names the installed place.
+  std::error_code unreadable;  // a place that cannot be looked at counts as empty
+  const bool only_beside =
+      !std::filesystem::exists(installed, unreadable) && std::filesystem::exists(beside, unreadable);
+  const std::filesystem::path& module = only_beside ? beside : installed;
   // Never closed: the window's libraries stay for the life of the process once they are in.
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return fail(kModuleNotOpenedText, Error(dynamic_loader_error()));

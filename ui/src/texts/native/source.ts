@@ -279,7 +279,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Ortam değişkenleri:",
   "Veri klasörü. Göreli bir yol çalışma klasöründen alınır; boş bir değer reddedilir.",
   "ZENVARLAUNCHER_DATA_DIR ayarlı değilse veri klasörü.",
-  "İkisi de ayarlı değilse veri klasörü şunun içindeki #ZenvarLauncher olur: APPDATA ayarlıysa o, XDG_DATA_HOME mutlak bir yolsa o, yoksa ~/.local/share.",
+  "ZENVARLAUNCHER_DATA_DIR ve ZLAUNCHER_DATA_DIR ayarlı değilse veri klasörü #ZenvarLauncher olur: APPDATA ayarlıysa onun içinde, değilse XDG_DATA_HOME mutlak bir yolsa onun içinde, değilse ~/.local/share içinde.",
   "Bu metinlerin dili: bu sırayla ilk dolu olan. ZenvarLauncher'ın dillerinden biri değilse İngilizce.",
   "Dosya tanımı eksik",
   "Dosya yolu geçerli UTF-8 metni değil",
