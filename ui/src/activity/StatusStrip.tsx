@@ -2,6 +2,7 @@ import { percentText } from "../controls/formatPercent";
 import { Icon } from "../controls/Icon";
 import type { JobGame } from "../shell/shell_rules";
 import type { AppState } from "../shell/types";
+import { MICROSOFT_STATUS } from "../texts/native_literals";
 import { translate } from "../texts/translate";
 
 interface StatusStripProps {
@@ -24,7 +25,7 @@ export function installStatusText(state: AppState, progress: number | null, work
     game ? game.loader : "Minecraft",
     game?.version ?? "",
     "·",
-    translate(state.status.startsWith("Microsoft") ? "Giriş bekleniyor" : "Hazırlanıyor / kuruluyor"),
+    translate(state.status.startsWith(MICROSOFT_STATUS) ? "Giriş bekleniyor" : "Hazırlanıyor / kuruluyor"),
   ];
   if (progress !== null) parts.push(percentText(progress));
   return parts.join(" ");

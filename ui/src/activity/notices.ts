@@ -1,3 +1,4 @@
+import { CANCELLED_TEXTS } from "../texts/native_literals";
 import { markText } from "../texts/translate";
 
 export const GENERIC_NOTICE = markText("İşlem bilgisi güncellendi. Ayrıntılar işlem geçmişinde.");
@@ -11,16 +12,6 @@ const drivePath = /[A-Za-z]:[/\\]/;
 export function belongsInLogOnly(text: string): boolean {
   return text.length > 110 || drivePath.test(text);
 }
-
-// The native side's texts for an operation that ended because the player cancelled it; an error
-// may carry one as its last cause ("…: İşlem iptal edildi.").
-const CANCELLED_TEXTS = [
-  "İşlem iptal edildi.",
-  "Mod kurulumu iptal edildi.",
-  "Java kurulumu iptal edildi.",
-  "Java kurulumu iptal edildi. Doğrulanmış arşiv sonraki deneme için saklandı.",
-  "Giriş iptal edildi.",
-];
 
 // Whether a native text says that the operation was cancelled: an end the player asked for, shown
 // plainly rather than as a failure.

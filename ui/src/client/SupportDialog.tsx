@@ -1,10 +1,8 @@
 import { useEffect, useRef } from "preact/hooks";
 
 import type { Run } from "../shell/page_types";
+import { GAME_FAILED } from "../texts/native_literals";
 import { translate } from "../texts/translate";
-
-// The end of the core's text for a game that ended with an error code.
-const GAME_FAILED = "hata koduyla kapandı";
 
 export const reportsGameFailure = (status: string) => status.includes(GAME_FAILED);
 

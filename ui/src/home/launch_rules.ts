@@ -1,5 +1,13 @@
 import type { HomeMode } from "../shell/page_types";
 import type { AppState } from "../shell/types";
+import {
+  ASSETS_PROGRESS,
+  GAME_DOWNLOAD_DOWNLOADING,
+  GAME_DOWNLOAD_START,
+  GAME_STARTING,
+  LIBRARIES_PROGRESS,
+  SETTINGS_BACKED_UP,
+} from "../texts/native_literals";
 import { markText } from "../texts/translate";
 
 // The launch button's source text for the state: what runs, what the launch is doing, or what
@@ -8,11 +16,11 @@ export function launchButtonLabel(state: Pick<AppState, "running" | "busy" | "st
   const { status } = state;
   if (state.running) return markText("OYUN ÇALIŞIYOR");
   if (state.busy) {
-    if (status.startsWith("Minecraft başlatılıyor") || status === "Profil ayarları yedeklendi.") return markText("BAŞLATILIYOR");
+    if (status.startsWith(GAME_STARTING) || status === SETTINGS_BACKED_UP) return markText("BAŞLATILIYOR");
     if (
-      status.startsWith("Kütüphaneler:") ||
-      status.startsWith("Oyun kaynakları:") ||
-      (status.startsWith("Minecraft ") && status.includes("indiriliyor"))
+      status.startsWith(LIBRARIES_PROGRESS) ||
+      status.startsWith(ASSETS_PROGRESS) ||
+      (status.startsWith(GAME_DOWNLOAD_START) && status.includes(GAME_DOWNLOAD_DOWNLOADING))
     ) {
       return markText("İNDİRİLİYOR");
     }

@@ -1,4 +1,5 @@
 import { errorText, invoke } from "../bridge";
+import { SPOTIFY_NOT_CONNECTED, SPOTIFY_RATE_LIMITED, SPOTIFY_SESSION_ENDED } from "../texts/native_literals";
 import { decideHandOff, INITIAL_HAND_OFF, SPOTIFY_OFFLINE, type HandOffAction, type HandOffState, type SpotifyPlayback } from "./hand_off";
 import { musicEngine, type MusicEngine } from "./music_engine";
 import { trackKey, type NowPlaying, type SpotifyStatus } from "./now_playing";
@@ -195,12 +196,12 @@ export class SpotifySync {
   }
 
   private async pollFailed(text: string): Promise<void> {
-    if (text.includes("bağlı değil") || text.includes("oturumu sona erdi")) {
+    if (text.includes(SPOTIFY_NOT_CONNECTED) || text.includes(SPOTIFY_SESSION_ENDED)) {
       await this.refresh();
       return;
     }
     this.publish({ error: text });
-    if (text.includes("çok fazla")) {
+    if (text.includes(SPOTIFY_RATE_LIMITED)) {
       this.schedule(RATE_LIMITED_POLL_MS);
       return;
     }

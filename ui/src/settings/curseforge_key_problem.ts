@@ -1,3 +1,5 @@
+import { KEY_REFUSED_TEXT } from "../texts/native_literals";
+
 // The native side's reason for refusing the CurseForge key the player last entered in this
 // session, or null: Discover shows a refused key as a key problem to fix in Settings rather than
 // as CurseForge missing from the build. A key that was accepted, or removed, clears it.
@@ -10,9 +12,6 @@ export function recordKeyRefusal(text: string | null): void {
 export function keyRefusal(): string | null {
   return refusal;
 }
-
-// The native text a CurseForge request fails with when the service refuses the key in use.
-export const KEY_REFUSED_TEXT = "CurseForge API anahtarı geçersiz veya yetkisiz.";
 
 // Whether a failure's text says that CurseForge refused the key.
 export function isKeyRefusal(text: string): boolean {

@@ -41,8 +41,9 @@ function endsASentence(text: string): boolean {
 }
 
 // The text without the full stop that closes it, in any of the catalogs' scripts; two dots or
-// more end no sentence (an ellipsis written with dots, a path's "..").
-function withoutFullStop(text: string): string {
+// more end no sentence (an ellipsis written with dots, a path's ".."). The native side drops a
+// sentence's full stop by the same rules (without_full_stop).
+export function withoutFullStop(text: string): string {
   return text.replace(/(?<!\.)\.$|[。।]$/u, "");
 }
 

@@ -8,7 +8,7 @@ import { ALL_SOURCE_TEXTS, EVERY_CATALOG } from "./every_catalog";
 import { detectLanguage, LANGUAGE_CODES, type LanguageCode } from "./languages";
 import { NATIVE_SOURCE_TEXTS } from "./native/source";
 import { compileTemplate, matchNativeText, NATIVE_TEMPLATES, templateValues, type CompiledTemplate } from "./native_templates";
-import { translateNative } from "./native_texts";
+import { translateNative, withoutFullStop } from "./native_texts";
 import { catalogLayoutProblems, catalogProblems, formatCatalog, placeholderNames } from "./table_check";
 import { fillPlaceholders, formatLocale, loadLanguage, setCurrentLanguage, translate } from "./translate";
 
@@ -326,6 +326,22 @@ describe("translate", () => {
       }
     }
     setCurrentLanguage("tr");
+  });
+
+  // As the native side drops it before a cause: the full stop of each script, never an
+  // ending that closes no sentence.
+  it("drops a sentence's own full stop, and only that", () => {
+    const cases: [string, string][] = [
+      ["Kurulum geri alındı.", "Kurulum geri alındı"],
+      ["ब्राउज़र खोला नहीं जा सका।", "ब्राउज़र खोला नहीं जा सका"],
+      ["ブラウザーを開けません。", "ブラウザーを開けません"],
+      [".", ""],
+      ["Maven koordinatı geçersiz: a:b:..", "Maven koordinatı geçersiz: a:b:.."],
+      ["Bekleniyor...", "Bekleniyor..."],
+      ["Minecraft başlatılıyor…", "Minecraft başlatılıyor…"],
+      ["Olmadı!", "Olmadı!"],
+    ];
+    expect(cases.map(([text]) => withoutFullStop(text))).toEqual(cases.map(([, stripped]) => stripped));
   });
 
   it("formats numbers for Hindi with the Indian locale", () => {

@@ -5,6 +5,7 @@ import { env } from "node:process";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { LANGUAGE_CODES, type TranslatedLanguage } from "../languages";
+import { NATIVE_LITERALS, type NativeLiteral as ComparedLiteral } from "../native_literals";
 import { matchNativeText, NATIVE_TEMPLATES } from "../native_templates";
 import { translateNative } from "../native_texts";
 import { ALL_SOURCE_TEXTS } from "../sources";
@@ -168,6 +169,19 @@ describe("the native side's Turkish texts", () => {
     const read = new Set(sent.filter((literal) => !literal.glued).map((literal) => matchNativeText(sample(literal.text).text)?.source));
     expect(NATIVE_TEMPLATES.filter((template) => !read.has(template) && !notSentYet.includes(template))).toEqual([]);
     expect(notSentYet.filter((template) => read.has(template))).toEqual([]);
+  });
+
+  // What the interface looks for in a status or a failure's text is the native side's own
+  // wording: a whole text it sends, the start of one, or a piece of one.
+  it("hold every text the interface compares with", () => {
+    const sent = sources.flatMap(({ file, literals }) => (neverShown.some((entry) => entry.file === file) ? [] : literals));
+    const standsIn = ({ text, use, holding }: ComparedLiteral, literal: NativeLiteral) => {
+      const at = use === "whole" ? (!literal.glued && literal.text === text ? 0 : -1) : literal.text.indexOf(text);
+      if (at < 0 || (use === "start" && at !== 0)) return false;
+      return holding === undefined || literal.text.includes(holding, at + text.length);
+    };
+    const unsent = NATIVE_LITERALS.filter((compared) => !sent.some((literal) => standsIn(compared, literal)));
+    expect(unsent).toEqual([]);
   });
 
   it("all translate in the interface", () => {
