@@ -14,10 +14,11 @@ import re
 import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import OPTIONS, descendants, window_test_main  # noqa: E402
-from launcher_case import LauncherCase, alive  # noqa: E402
+from launcher_case import END_LIMIT, LauncherCase, alive  # noqa: E402
 
 RUN_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "run")
 
@@ -117,8 +118,11 @@ class RunScriptWithoutDisplay(LauncherCase):
         try:
             script.kill()
             script.wait()
-            # The launcher, the web engine's processes, the display and the watcher of the folder:
-            # none left running, and the data folder's lock free.
+            # The launcher, the web engine's processes, the display and the watcher of the folder
+            # end in turn; none is left running then, and the data folder's lock is free.
+            deadline = time.monotonic() + END_LIMIT
+            while any(alive(pid) for pid in own) and time.monotonic() < deadline:
+                time.sleep(0.05)
             self.assert_left_nothing(own)
         finally:
             for pid in own:
