@@ -11,6 +11,7 @@
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "game/version_ids.h"
+#include "texts/native_templates.h"
 
 namespace zenvar {
 namespace {
@@ -19,6 +20,12 @@ constexpr std::size_t kMaxLaunchVersionBytes = 64;
 // Of an unknown argument, as much is shown as a terminal line holds.
 constexpr std::size_t kMaxShownArgumentCharacters = 80;
 constexpr std::string_view kReplacementCharacter = "\uFFFD";
+// A blank at either end of an unknown argument is hard to see between the quotes, and a value
+// with one takes no translation of the line: it is shown as U+2423 OPEN BOX, the usual sign of a
+// typed space. An empty argument, which fills no value either, is told in words.
+constexpr std::string_view kBlankMark = "\u2423";
+constexpr std::string_view kEmptyArgumentLine =
+    "Bilinmeyen: boş bir seçenek. Kullanılabilen seçenekleri zenvarlauncher --help listeler.";
 
 // The modes that read arguments of their own, and the options that stand alone.
 constexpr std::array<std::string_view, 4> kOptionsWithArguments{"--smoke-launch", "--smoke-install", "--smoke-loader",
@@ -119,6 +126,7 @@ std::optional<std::string> unknown_argument(std::span<const std::string> argumen
 }
 
 std::string unknown_argument_line(std::string_view argument) {
+  if (argument.empty()) return std::string(kEmptyArgumentLine);
   std::string shown = decode_lossy(argument);
   if (count_scalar_values(shown) > kMaxShownArgumentCharacters) {
     shown = std::string(first_characters(shown, kMaxShownArgumentCharacters)) + "…";
@@ -128,7 +136,8 @@ std::string unknown_argument_line(std::string_view argument) {
     const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
     printable += control ? std::string_view(kReplacementCharacter) : std::string_view(&c, 1);
   }
-  return fmt::format("Bilinmeyen: \"{}\". Kullanılabilen seçenekleri zenvarlauncher --help listeler.", printable);
+  return fmt::format("Bilinmeyen: \"{}\". Kullanılabilen seçenekleri zenvarlauncher --help listeler.",
+                     with_marked_blank_ends(printable, kBlankMark));
 }
 
 Result<std::optional<TestMode>> read_command_line(std::span<const std::string> arguments) {

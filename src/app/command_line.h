@@ -63,7 +63,8 @@ inline constexpr std::string_view kUnknownOptionText = "Bilinmeyen komut satır�
 std::optional<std::string> unknown_argument(std::span<const std::string> arguments);
 
 // The line that follows "Bilinmeyen komut satırı seçeneği.": the argument as typed (invalid
-// UTF-8 and control characters shown as U+FFFD, a long one cut), and where the options are told.
+// UTF-8 and control characters shown as U+FFFD, blanks at its ends as U+2423, a long one cut), or
+// that it is empty, and where the options are told.
 std::string unknown_argument_line(std::string_view argument);
 
 // --help or -h, and --version, each alone: the program tells about itself and ends (exit code

@@ -48,7 +48,13 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
                                                        .data_dir = resolve_data_dir()}),
                  resolve_data_dir());
   };
-  auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours), start_bridge_when_locked);
+  // A refused window shows only the refusal, and whoever started the launcher from a terminal
+  // reads it there too.
+  auto tell_refusal = [](std::string_view refusal) {
+    std::cerr << terminal_texts().translate(refusal) << std::endl;
+  };
+  auto core = start_core(std::move(window), resolve_data_dir(), std::move(neighbours), start_bridge_when_locked,
+                         tell_refusal);
   if (!core) return std::unexpected(core.error());
   auto core_service = std::make_shared<CoreService>(std::move(*core));
   bridge_core.set_value(core_service);

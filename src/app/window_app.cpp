@@ -65,6 +65,16 @@ Status open_launcher(const AppContext& context, const std::shared_ptr<WindowEven
   end_program(0);
 }
 
+// The window's libraries give up (WebKit does when a web process it has just started dies before
+// it has told its process id) and end the process right after: what of the launcher's ending can
+// run there does, its bridge.json taken away and its log saying why.
+void end_at_fatal_window_error(std::string_view message) {
+  withdraw_launcher_bridge_by_force();
+  append_launcher_log(resolve_data_dir() / kLauncherLogName,
+                      fmt::format("The window's libraries met an error they cannot go on from, and the launcher ends: {}",
+                                  message));
+}
+
 // The names of the test executable's own commands, which the window is granted (none in
 // zenvarlauncher).
 std::vector<std::string_view> test_hook_command_names() {
@@ -96,6 +106,7 @@ int run_window_app(std::shared_ptr<CoreNeighbours> neighbours) {
   // The display gone (the desktop session ended, a virtual display was killed), the launcher
   // ends as when its window closes, and its log says why.
   platform::on_display_lost(end_without_display);
+  platform::on_fatal_window_error(end_at_fatal_window_error);
   return platform::run_event_loop([&] {
     // Asked from outside to end (a desktop session that ends, a kill, a terminal's Ctrl+C or
     // hang-up), the launcher ends as when its window closes, with nothing asked of the player:

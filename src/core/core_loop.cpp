@@ -48,9 +48,11 @@ void CoreLoop::emit_pending() {
 }
 
 void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
-              std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked) {
+              std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked, InstanceRefused on_refused) {
   CoreLoop loop(std::move(receiver), *emitter, load_app(data_dir, *neighbours));
   if (loop.app().instance_lock && on_locked) on_locked();
+  // A refused launcher's status is the refusal, whatever its records say.
+  if (loop.app().lock_refusal && on_refused) on_refused(loop.app().status);
   // The first turn does not wait: it emits what load_app queued and what its jobs sent so far.
   if (!loop.turn(std::chrono::milliseconds(0))) return;
   while (loop.turn()) {
@@ -58,11 +60,12 @@ void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter,
 }
 
 Result<CoreService> start_core(std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
-                               std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked) {
+                               std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked,
+                               InstanceRefused on_refused) {
   auto [service, receiver] = make_core_queue();
   try {
     std::thread(run_core, std::move(receiver), std::move(emitter), std::move(data_dir), std::move(neighbours),
-                std::move(on_locked))
+                std::move(on_locked), std::move(on_refused))
         .detach();
   } catch (const std::system_error& error) {
     return std::unexpected(Error("Çekirdek iş parçacığı başlatılamadı", Error(error.what())));

@@ -45,14 +45,20 @@ class CoreLoop {
 // Runs on the core thread once the App is built, only when it holds the data folder's lock, before
 // the first request is answered.
 using InstanceLocked = std::function<void()>;
+// Runs there instead when the lock was refused in a way the window shows in place of the
+// interface (another launcher holds the folder, its file system has no file locks), with the
+// refusal's text.
+using InstanceRefused = std::function<void(std::string_view refusal)>;
 
 // The core thread's body: builds the App, then turns until the queue closes.
 void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
-              std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked = {});
+              std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked = {},
+              InstanceRefused on_refused = {});
 
 // Makes the 32-slot queue and starts the core thread detached; the returned service is the only
 // sender, so the core ends when it is dropped. Fails only when the system refuses the thread.
 Result<CoreService> start_core(std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
-                               std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked = {});
+                               std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked = {},
+                               InstanceRefused on_refused = {});
 
 }  // namespace zenvar

@@ -50,6 +50,13 @@ Status on_termination_request(std::function<void()> requested, ForcedEndStep bef
 // window's own calls; set once the desktop is connected, before the event loop runs.
 void on_display_lost(std::function<void(std::string_view display)> lost);
 
+// From now on until the process ends, an error that the window's own libraries cannot go on from
+// (Linux: GLib's g_error, with which GTK or WebKit gives up) calls `failed` with the error's text
+// right before those libraries end the process, as they still do. On whichever thread met it, in
+// the middle of their work: `failed` may log and take files away, but not touch the window. Set
+// once the desktop is connected, before the event loop runs.
+void on_fatal_window_error(std::function<void(std::string_view message)> failed);
+
 // Runs `task` on the event loop's thread after every task posted before it. From any thread,
 // also before the loop runs.
 void post_to_event_loop(std::function<void()> task);

@@ -67,19 +67,30 @@ bool is_white_space(char32_t c) {
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
+// Where the character that starts at `at` ends.
+std::size_t character_end(std::string_view text, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < text.size() && end - at < 4 && is_continuation(text[end])) ++end;
+  return end;
+}
+
+// Where the character that ends at `at` starts.
+std::size_t character_start(std::string_view text, std::size_t at) {
+  std::size_t start = at - 1;
+  while (start > 0 && at - start < 4 && is_continuation(text[start])) --start;
+  return start;
+}
+
 // Whether the character that starts at `at` is white space (none starts past the end).
 bool blank_at(std::string_view text, std::size_t at) {
   if (at >= text.size()) return false;
-  std::size_t end = at + 1;
-  while (end < text.size() && end - at < 4 && is_continuation(text[end])) ++end;
-  return is_white_space(decode(text.substr(at, end - at)));
+  return is_white_space(decode(text.substr(at, character_end(text, at) - at)));
 }
 
 // Whether the character that ends at `at` is white space (none ends at the start).
 bool blank_before(std::string_view text, std::size_t at) {
   if (at == 0 || at > text.size()) return false;
-  std::size_t start = at - 1;
-  while (start > 0 && at - start < 4 && is_continuation(text[start])) --start;
+  const std::size_t start = character_start(text, at);
   return is_white_space(decode(text.substr(start, at - start)));
 }
 
@@ -308,6 +319,16 @@ std::size_t utf16_length(std::string_view text) {
     if (byte >= 0xF0) ++length;  // a character outside the Basic Multilingual Plane: two units
   }
   return length;
+}
+
+std::string with_marked_blank_ends(std::string_view text, std::string_view mark) {
+  std::string front;
+  std::size_t start = 0;
+  for (; blank_at(text, start); start = character_end(text, start)) front += mark;
+  std::string back;
+  std::size_t end = text.size();
+  for (; end > start && blank_before(text, end); end = character_start(text, end)) back += mark;
+  return front + std::string(text.substr(start, end - start)) + back;
 }
 
 }  // namespace zenvar

@@ -71,4 +71,9 @@ std::string fill_placeholders(std::string_view text, const std::vector<std::pair
 // The text's length in UTF-16 code units, as the interface's strings count it.
 std::size_t utf16_length(std::string_view text);
 
+// The text with each white-space character at its start and at its end (which no template value
+// may have, so a text holding such a value is never translated) written as `mark`; a text of
+// white space alone is all marks.
+std::string with_marked_blank_ends(std::string_view text, std::string_view mark);
+
 }  // namespace zenvar

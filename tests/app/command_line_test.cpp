@@ -88,6 +88,12 @@ TEST(CommandLine, TheUnknownArgumentIsNamedOnTheRefusalsSecondLine) {
   // comes as U+FFFD, and a long argument is cut.
   EXPECT_EQ(unknown_argument_line("a\x1b[31mb\nc\xff"), "Bilinmeyen: \"a\uFFFD[31mb\uFFFDc\uFFFD" + tail);
   EXPECT_EQ(unknown_argument_line(std::string(200, 'x')), "Bilinmeyen: \"" + std::string(80, 'x') + "…" + tail);
+  // Blanks at its ends are marked (a translation's value never starts or ends with one), those
+  // inside stay; an empty argument is told in words.
+  EXPECT_EQ(unknown_argument_line(" \u3000--a b\u00A0"), "Bilinmeyen: \"\u2423\u2423--a b\u2423" + tail);
+  EXPECT_EQ(unknown_argument_line("   "), "Bilinmeyen: \"\u2423\u2423\u2423" + tail);
+  EXPECT_EQ(unknown_argument_line(""),
+            "Bilinmeyen: boş bir seçenek. Kullanılabilen seçenekleri zenvarlauncher --help listeler.");
 }
 
 TEST(CommandLine, HelpAndVersionOnlyAlone) {

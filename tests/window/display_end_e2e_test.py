@@ -4,18 +4,21 @@ folder's lock free, none of its processes left, and its log says why.
 
 scripts/run on a machine without a display starts a virtual one (Xvfb) for the launcher and stays
 with it: asked to end (a terminal's Ctrl+C or hang-up, a kill), it passes the request on to the
-launcher, waits for its end and ends the display, leaving nothing running. The script is pointed
-at the test executable already built, so that it does not build."""
+launcher, waits for its end and ends the display, leaving nothing running; killed outright, it
+still leaves nothing (no launcher, no display, no bridge.json, no temporary folder), and the next
+run starts. The script is pointed at the test executable already built, so that it does not
+build."""
 
 import os
 import re
 import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import OPTIONS, descendants, window_test_main  # noqa: E402
-from launcher_case import LauncherCase  # noqa: E402
+from launcher_case import END_LIMIT, LauncherCase, alive  # noqa: E402
 
 RUN_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "run")
 
@@ -102,6 +105,46 @@ class RunScriptWithoutDisplay(LauncherCase):
     def test_the_script_passes_requests_on_and_leaves_nothing_running(self):
         for index, (name, request, whole_group) in enumerate(SCRIPT_CASES):
             self.run_case(name, index, lambda output: self.ask_the_script_to_end(request, whole_group, output))
+
+    def kill_the_script(self, output):
+        # A folder of its own for the script's temporary files: whatever is left there, the
+        # script left.
+        temporary = os.path.join(self.harness.folder.name, "killed-script-tmp")
+        os.makedirs(temporary)
+        environment = {"ZENVARLAUNCHER_RUN_PROGRAM": OPTIONS.launcher, "TMPDIR": temporary}
+        dropped = ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")
+        script, own = self.start(output, environment, RUN_SCRIPT, dropped=dropped)
+        self.assertTrue(os.listdir(temporary))
+        try:
+            script.kill()
+            script.wait()
+            # The launcher, the web engine's processes, the display and the watcher of the folder
+            # end in turn; none is left running then, and the data folder's lock is free.
+            deadline = time.monotonic() + END_LIMIT
+            while any(alive(pid) for pid in own) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assert_left_nothing(own)
+        finally:
+            for pid in own:
+                if alive(pid):
+                    os.kill(pid, signal.SIGKILL)
+        self.assertFalse(os.path.exists(self.bridge_file))
+        self.assertEqual(os.listdir(temporary), [])
+
+        # The next run takes the data folder and its own display, and ends as usual.
+        again, own = self.start(output, environment, RUN_SCRIPT, dropped=dropped)
+        try:
+            self.ask(again, signal.SIGTERM)
+            code = self.wait_for_end(again)
+        finally:
+            self.end(again)
+        self.assertEqual(code, 0)
+        self.assert_left_nothing(own)
+        self.assertFalse(os.path.exists(self.bridge_file))
+        self.assertEqual(os.listdir(temporary), [])
+
+    def test_a_killed_script_leaves_nothing_and_the_next_run_starts(self):
+        self.run_case("SIGKILL", len(SCRIPT_CASES), self.kill_the_script)
 
 
 if __name__ == "__main__":

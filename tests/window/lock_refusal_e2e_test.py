@@ -3,15 +3,21 @@ refusal, in the player's language, with a button that closes it, and nothing of 
 whose every action would fail; the first launcher goes on as it was. A launcher whose data folder
 lies on a file system that refuses file locks (the kernel refuses its flock() with ENOLCK, as NFS
 without its lock service does, or EIO) tells that instead: which folder, why and what to do, with
-no other window to close, and writes nothing to the folder. Leaves a picture of each refused
-window in each language it tries."""
+no other window to close, and writes nothing to the folder. A refused launcher started from a
+terminal says so there too, in the locale's language. Leaves a picture of each refused window in
+each language it tries."""
 
 import os
 import re
+import select
+import signal
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import OPTIONS, WindowCase, wait_until_ended, window_test_main, write_appearance  # noqa: E402
+from launcher_case import END_LIMIT, LauncherCase  # noqa: E402
 from texts import translate  # noqa: E402
 from webdriver import CALL, WAIT_UNTIL, ChecksPageErrors, Driver, WebDriverError  # noqa: E402
 
@@ -187,6 +193,46 @@ class DataFolderWithoutFileLocks(WindowCase, ChecksPageErrors):
 
     def test_2_eio_in_german(self):
         self.refused_window("EIO", "de")
+
+
+class RefusedFromATerminal(LauncherCase):
+    """A second launcher started from a terminal on the folder a first one holds: the terminal
+    reads the refusal too, in the locale's language."""
+
+    def refusal_on_the_terminal(self, output):
+        first, own = self.start(output)
+        try:
+            environment = {**self.harness.environment, "LC_ALL": "de_DE.UTF-8"}
+            second = subprocess.Popen([OPTIONS.launcher], env=environment, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+            told = b""
+            try:
+                wanted = translate(LOCKED, "de").encode() + b"\n"
+                deadline = time.monotonic() + END_LIMIT
+                while wanted not in told:
+                    left = deadline - time.monotonic()
+                    self.assertGreater(left, 0, f"the refusal never came on the terminal: {told!r}")
+                    if select.select([second.stderr], [], [], left)[0]:
+                        read = os.read(second.stderr.fileno(), 4096)
+                        self.assertTrue(read, f"the refused launcher ended without the refusal: {told!r}")
+                        told += read
+            finally:
+                if second.poll() is None:
+                    second.terminate()
+                second.communicate()
+            # Its log lines go to the terminal too; none of them in Turkish.
+            self.assertNotIn(LOCKED.encode(), told)
+            # The first launcher goes on.
+            self.assertIsNone(first.poll())
+            self.assertTrue(self.bridge_answers())
+            self.ask(first, signal.SIGTERM)
+            self.assertEqual(self.wait_for_end(first), 0)
+        finally:
+            self.end(first)
+        self.assert_left_nothing(own)
+
+    def test_the_refusal_is_told_on_the_terminal_in_the_locales_language(self):
+        self.run_case("a second launcher from a German terminal", 0, self.refusal_on_the_terminal)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import WindowCase, descendants, window_test_main  # noqa: E402
+from launcher_case import END_LIMIT, LauncherCase  # noqa: E402
 from webdriver import CALL, WAIT_UNTIL  # noqa: E402
 
 
@@ -84,6 +85,73 @@ class PageCrash(WindowCase):
         time.sleep(2)
         self.assertFalse(self.web_processes() - old)
         self.assertEqual(self.count_in_log(RELOADED), 2, self.log_lines())
+
+
+# What the launcher's log says when WebKit gives up on a web process that died before it had told
+# WebKit its process id.
+GAVE_UP_IN_WEBKIT = "The window's libraries met an error they cannot go on from, and the launcher ends: "
+
+
+class WebProcessDyingAtOnce(LauncherCase):
+    """The page's web process killed, then the one started in its place as soon as it is there.
+    WebKit waits for a new web process to tell its process id and gives up (it ends the launcher
+    with SIGTRAP) when the process dies first; the launcher's ending still runs then: bridge.json
+    taken away, the log saying why, nothing left running. Killed later, the new process counts as
+    any crash: the launcher goes on and its page comes back."""
+
+    def log_lines(self):
+        log = os.path.join(self.data, "zenvarlauncher.log")
+        if not os.path.exists(log):
+            return []
+        with open(log, encoding="utf-8") as file:
+            return file.read().splitlines()
+
+    def kill_twice(self, output):
+        launcher, own = self.start(output)
+        before = len(self.log_lines())
+        try:
+            first = web_processes(launcher.pid)
+            for pid in first:
+                os.kill(pid, signal.SIGABRT)
+            # WebKit may have been starting another web process meanwhile: it gives up at once then.
+            deadline = time.monotonic() + END_LIMIT
+            while not (replacement := web_processes(launcher.pid) - first) and launcher.poll() is None:
+                self.assertLess(time.monotonic(), deadline, "no new web process started")
+            for pid in replacement:
+                os.kill(pid, signal.SIGKILL)
+            # Ended by WebKit, or the page back after its second crash.
+            while launcher.poll() is None and sum(RUNS_AGAIN in line for line in self.log_lines()[before:]) == 0:
+                self.assertLess(time.monotonic(), deadline, "neither ended nor loaded again")
+                time.sleep(0.05)
+            ran_on = launcher.poll() is None
+            if ran_on:
+                self.ask(launcher, signal.SIGTERM)
+            code = self.wait_for_end(launcher)
+        finally:
+            self.end(launcher)
+        logged = self.log_lines()[before:]
+        if ran_on:
+            self.assertEqual(code, 0)
+            self.assertEqual(sum(RELOADED in line for line in logged), 2, logged)
+        else:
+            self.assertEqual(code, -signal.SIGTRAP, logged)
+            ended = [line for line in logged if GAVE_UP_IN_WEBKIT in line]
+            self.assertEqual(len(ended), 1, logged)
+            self.assertIn("readPIDFromPeer", ended[0])
+        self.assertFalse(os.path.exists(self.bridge_file))
+        self.assert_left_nothing(own)
+        return ran_on
+
+    def test_a_replacement_killed_at_once_ends_the_launcher_as_it_should(self):
+        outcomes = set()
+        for index in range(3):
+            self.run_case(f"double kill {index}", index, lambda output: outcomes.add(self.kill_twice(output)))
+        # Killed as soon as it is there, the new process never got as far as telling its id.
+        self.assertIn(False, outcomes)
+
+
+def web_processes(launcher):
+    return {pid for pid, name in descendants(launcher) if name.startswith("WebKitWebProces")}
 
 
 if __name__ == "__main__":

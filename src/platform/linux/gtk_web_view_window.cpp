@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "platform/linux/drawing_device.h"
+#include "platform/linux/fatal_toolkit_errors.h"
 #include "platform/linux/web_view_automation.h"
 #include "platform/linux/web_view_module.h"
 #include "platform/linux/window_icons.h"
@@ -488,6 +489,7 @@ void set_default_window_icon() {
 bool connect_display() {
   g_set_prgname(kProgramName);
   g_set_application_name(kApplicationName);
+  watch_fatal_toolkit_errors();
   if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
   set_default_window_icon();
   watch_x_display_loss();
@@ -542,6 +544,7 @@ extern "C" [[gnu::visibility("default")]] const zenvar::platform::WebViewModule*
                                     .quit_event_loop = quit_loop,
                                     .watch_readable = watch_readable,
                                     .on_display_lost = on_x_display_lost,
+                                    .on_fatal_window_error = on_fatal_toolkit_error,
                                     .post_to_event_loop = post_task,
                                     .open_web_view_window = open_window,
                                     .allow_automation = automation_switch()};

@@ -20,6 +20,7 @@ struct WebViewModule {
   // Runs `readable` on the event loop, ahead of its other work, whenever the descriptor can be read.
   void (*watch_readable)(int descriptor, std::function<void()> readable);
   void (*on_display_lost)(std::function<void(std::string_view display)> lost);
+  void (*on_fatal_window_error)(std::function<void(std::string_view message)> failed);
   void (*post_to_event_loop)(std::function<void()> task);
   std::unique_ptr<WebViewWindow> (*open_web_view_window)(const WebViewWindowSettings& settings,
                                                           WebViewDelegate& delegate);

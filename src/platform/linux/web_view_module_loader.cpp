@@ -87,6 +87,10 @@ Status on_termination_request(std::function<void()> requested, ForcedEndStep bef
 
 void on_display_lost(std::function<void(std::string_view display)> lost) { module().on_display_lost(std::move(lost)); }
 
+void on_fatal_window_error(std::function<void(std::string_view message)> failed) {
+  module().on_fatal_window_error(std::move(failed));
+}
+
 void post_to_event_loop(std::function<void()> task) { module().post_to_event_loop(std::move(task)); }
 
 Result<std::unique_ptr<WebViewWindow>> open_web_view_window(const WebViewWindowSettings& settings,

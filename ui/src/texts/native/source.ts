@@ -251,6 +251,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   // failures and the help.
   "Bilinmeyen komut satırı seçeneği.",
   "Bilinmeyen: \"{name}\". Kullanılabilen seçenekleri zenvarlauncher --help listeler.",
+  "Bilinmeyen: boş bir seçenek. Kullanılabilen seçenekleri zenvarlauncher --help listeler.",
   "Minecraft sürümünü belirtin.",
   "Kullanım: --smoke-launch <Minecraft> [--fabric [loader-sürümü]]",
   "Kullanım: {name} <Minecraft> <yükleyici> [sürüm]",
