@@ -79,6 +79,9 @@ struct App {
   std::optional<std::string> join_address;
   bool join_pending = false;
   bool zclient_launch = false;
+  // The job holding busy is a launch: a Java found missing stops it for want of one, where it is
+  // the plain answer of a Java check.
+  bool launching = false;
 
   bool busy = false;
   bool running = false;

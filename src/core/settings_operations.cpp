@@ -87,13 +87,14 @@ void start_launch(App& app, State records, ManifestVersion version, std::optiona
   app.join_address = target ? std::optional(join_address_of(*target)) : std::nullopt;
   app.join_pending = app.join_address.has_value();
   app.busy = true;
+  app.launching = true;
   app.game_ready = false;
   app.cancel_flag = make_cancel_flag();
   set_status(app, "Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.");
 
   std::optional<JoinTarget> join;
   if (target) join = JoinTarget{.host = std::move(target->address), .port = target->port};
-  start_core_job(app, job::Launch{
+  const bool started = start_core_job(app, job::Launch{
                           .events = app.event_sender,
                           .data_dir = app.data_dir,
                           .records = std::move(records),
@@ -104,6 +105,7 @@ void start_launch(App& app, State records, ManifestVersion version, std::optiona
                           .zclient = mode != LaunchMode::Normal,
                           .install_only = mode == LaunchMode::ZClientInstall,
                       });
+  if (!started) app.launching = false;
 }
 
 void start_java_job(App& app, bool install) {

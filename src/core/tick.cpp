@@ -1,8 +1,10 @@
 #include "core/tick.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -19,6 +21,16 @@ namespace zenvar {
 namespace {
 
 using JobOutcome = std::expected<void, std::string>;
+
+// Every message with which an operation stopped by its cancel flag says so. A job's result
+// reaches the core as a text, so the core tells a cancellation by these.
+constexpr std::array<std::string_view, 5> kCancellationTexts = {
+    kCancelledMessage,
+    "Mod kurulumu iptal edildi.",
+    "Java kurulumu iptal edildi.",
+    "Java kurulumu iptal edildi. Doğrulanmış arşiv sonraki deneme için saklandı.",
+    "Giriş iptal edildi.",
+};
 
 // How a job that ended reaches the interface: the status text, then a finished event.
 void report_job_outcome(App& app, const JobOutcome& outcome, std::string success_text) {
@@ -232,9 +244,11 @@ bool apply_job_event(App& app, Event event) {
           app.busy = false;
           const bool failed_already = !payload.result;
           return apply_java_status(app, std::move(payload.result), true) || failed_already;
-        } else {
-          static_assert(std::is_same_v<T, event::News>);
+        } else if constexpr (std::is_same_v<T, event::News>) {
           apply_news_result(app, std::move(payload));
+        } else {
+          // The core writes a job's end itself; one sent by a job thread has no meaning.
+          static_assert(std::is_same_v<T, event::JobEnded>);
         }
         return true;
       },
@@ -246,7 +260,51 @@ bool apply_job_event(App& app, Event event) {
 bool forwarded_as_is(const Event& event) {
   return !std::holds_alternative<event::SuggestStart>(event) && !std::holds_alternative<event::QuickInstalled>(event) &&
          !std::holds_alternative<event::ProfileInstalled>(event) && !std::holds_alternative<event::Status>(event) &&
-         !std::holds_alternative<event::Game>(event);
+         !std::holds_alternative<event::Game>(event) && !std::holds_alternative<event::JobEnded>(event);
+}
+
+// A failure that says the player stopped the job: the operation's own cancel text, or any failure
+// whose last cause is one.
+bool is_cancellation(std::string_view text) {
+  for (const std::string_view cancelled : kCancellationTexts) {
+    if (text == cancelled) return true;
+    if (text.size() > cancelled.size() + 2 && text.ends_with(cancelled) &&
+        text.substr(text.size() - cancelled.size() - 2, 2) == ": ") {
+      return true;
+    }
+  }
+  return false;
+}
+
+event::JobEnded ended_with(const std::expected<void, std::string>& result, const App& app) {
+  if (result) return {event::JobOutcome::Done, app.status};
+  return {is_cancellation(result.error()) ? event::JobOutcome::Cancelled : event::JobOutcome::Failed, result.error()};
+}
+
+template <class T>
+std::expected<void, std::string> outcome_of(const std::expected<T, std::string>& result) {
+  if (result) return {};
+  return std::unexpected(result.error());
+}
+
+// The end of the job that an event, as the interface receives it, closes; none for an event that
+// ends no job. Read after the event was applied, so a success carries the status it left.
+std::optional<event::JobEnded> job_end_of(const Event& forwarded, const App& app) {
+  if (const auto* finished = std::get_if<event::Finished>(&forwarded)) return ended_with(finished->result, app);
+  if (const auto* versions = std::get_if<event::Versions>(&forwarded)) return ended_with(outcome_of(versions->result), app);
+  if (const auto* account = std::get_if<event::AccountResult>(&forwarded)) {
+    return ended_with(outcome_of(account->result), app);
+  }
+  if (const auto* installed = std::get_if<event::JavaInstalled>(&forwarded)) {
+    return ended_with(outcome_of(installed->result), app);
+  }
+  if (const auto* checked = std::get_if<event::JavaChecked>(&forwarded)) {
+    if (!checked->result) return ended_with(outcome_of(checked->result), app);
+    const auto* missing = std::get_if<JavaMissing>(&*checked->result);
+    if (missing && app.launching) return event::JobEnded{event::JobOutcome::NeedsJava, missing->reason};
+    return ended_with({}, app);
+  }
+  return std::nullopt;
 }
 
 // A sign-in or a Java runtime that its job got but the core could not keep is told to the
@@ -260,12 +318,23 @@ void tell_as_failed(Event& forwarded, const std::string& why) {
 
 void run_tick(App& app) {
   while (auto event = app.event_receiver.try_receive()) {
+    const std::size_t first = app.pending_events.size();
     std::optional<std::size_t> forwarded;
     if (forwarded_as_is(*event)) {
       forwarded = app.pending_events.size();
       app.pending_events.push_back(*event);
     }
     if (!apply_job_event(app, std::move(*event)) && forwarded) tell_as_failed(app.pending_events[*forwarded], app.status);
+    // Every job that held busy ends in an event of its result (the install jobs' results become a
+    // finished event here): its end follows everything that event queued.
+    std::optional<event::JobEnded> end;
+    for (std::size_t index = first; index < app.pending_events.size() && !end; ++index) {
+      end = job_end_of(app.pending_events[index], app);
+    }
+    if (end) {
+      app.launching = false;
+      app.pending_events.emplace_back(std::move(*end));
+    }
     clear_stale_cancel_text(app);
   }
 }

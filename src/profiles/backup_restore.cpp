@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <fmt/format.h>
 
 #include "foundation/digest.h"
 #include "foundation/files.h"
@@ -57,19 +58,9 @@ Result<std::filesystem::path> join_settings_path(const std::filesystem::path& ga
   return joined;
 }
 
-}  // namespace
-
-Status restore_profile_settings(const std::filesystem::path& data_dir, const Profile& profile) {
-  return restore_profile_settings(data_dir, profile, [] { return std::chrono::system_clock::now(); });
-}
-
-Status restore_profile_settings(const std::filesystem::path& data_dir, const Profile& profile,
-                                const BackupClock& clock) {
-  auto backups = list_backups(data_dir, profile);
-  if (!backups) return std::unexpected(std::move(backups.error()));
-  if (backups->empty()) return fail(std::string(kNoSettingsBackupText));
-  const std::filesystem::path& newest = backups->back();
-
+// Restores from one backup; what goes wrong is said by the caller, which names the backup.
+Status restore_from(const std::filesystem::path& newest, const std::filesystem::path& data_dir, const Profile& profile,
+                    const BackupClock& clock) {
   auto manifest = read_backup_manifest(newest);
   if (!manifest) return std::unexpected(std::move(manifest.error()));
   if (manifest->profile.id != profile.id) return fail(std::string(kOtherProfile));
@@ -105,6 +96,27 @@ Status restore_profile_settings(const std::filesystem::path& data_dir, const Pro
   if (auto saved = backup_profile_settings(data_dir, profile, clock); !saved) return std::unexpected(saved.error());
   for (const PendingWrite& write : pending) {
     if (auto written = write_atomic(write.target, write.content); !written) return written;
+  }
+  return {};
+}
+
+}  // namespace
+
+Status restore_profile_settings(const std::filesystem::path& data_dir, const Profile& profile) {
+  return restore_profile_settings(data_dir, profile, [] { return std::chrono::system_clock::now(); });
+}
+
+Status restore_profile_settings(const std::filesystem::path& data_dir, const Profile& profile,
+                                const BackupClock& clock) {
+  auto backups = list_backups(data_dir, profile);
+  if (!backups) return std::unexpected(std::move(backups.error()));
+  if (backups->empty()) return fail(std::string(kNoSettingsBackupText));
+  const std::filesystem::path& newest = backups->back();
+  // The zip library's and the checks' texts say only what was wrong inside: the player is told
+  // that the restore failed, and which backup, by its file name in the backup folder.
+  if (auto restored = restore_from(newest, data_dir, profile, clock); !restored) {
+    return std::unexpected(
+        Error(fmt::format("Ayar yedeği {} geri yüklenemedi", newest.filename().string()), std::move(restored.error())));
   }
   return {};
 }

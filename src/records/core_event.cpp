@@ -1,5 +1,7 @@
 #include "records/core_event.h"
 
+#include <array>
+
 #include "records/json/document.h"
 #include "records/json/record.h"
 
@@ -28,6 +30,15 @@ json::Value write_outcome(const std::expected<T, std::string>& outcome) {
   } else {
     object["Ok"] = write_json(*outcome);
   }
+  return object;
+}
+
+constexpr std::array<std::string_view, 4> kOutcomeNames = {"done", "failed", "cancelled", "needs_java"};
+
+json::Value write_job_end(const event::JobEnded& end) {
+  json::Value object = json::Value::object();
+  object["outcome"] = std::string(kOutcomeNames[static_cast<std::size_t>(end.outcome)]);
+  object["text"] = end.text;
   return object;
 }
 
@@ -63,6 +74,7 @@ struct EventWriter {
   }
   Result<json::Value> operator()(const event::News& e) const { return tagged("news", write_outcome(e.result)); }
   Result<json::Value> operator()(const event::Game&) const { return unserializable("Game"); }
+  Result<json::Value> operator()(const event::JobEnded& e) const { return tagged("job_ended", write_job_end(e)); }
 };
 
 json::ShapeRef outcome_of(json::ShapeRef ok) {
@@ -87,6 +99,9 @@ json::ShapeRef describe_event(json::Describer& describer) {
       tagged_shape("java_checked", java),
       tagged_shape("java_installed", java),
       tagged_shape("news", outcome_of(describe<std::vector<NewsArticle>>(describer))),
+      tagged_shape("job_ended",
+                   json::object_of({{"outcome", json::choice_of(std::vector<std::string>(kOutcomeNames.begin(), kOutcomeNames.end()))},
+                                    {"text", json::string_shape()}})),
   });
 }
 

@@ -57,11 +57,25 @@ struct JavaInstalled {
 struct News {
   std::expected<std::vector<NewsArticle>, std::string> result;
 };
+// How a job that held the core busy ended, written by the core itself as the last event of that
+// job, after its texts: the interface closes the job's line on this and on nothing else.
+enum class JobOutcome {
+  Done,
+  Failed,
+  Cancelled,
+  NeedsJava,  // a launch stopped before it began: no Java that runs the version was found
+};
+struct JobEnded {
+  JobOutcome outcome = JobOutcome::Done;
+  // The last status for a job done; the failure, the cancellation or what is missing otherwise.
+  std::string text;
+};
 }  // namespace event
 
 using Event = std::variant<event::SuggestStart, event::QuickInstalled, event::ProfileInstalled, event::Status,
                            event::Versions, event::VersionsRefreshed, event::AccountResult, event::Finished,
-                           event::JavaChecked, event::JavaInstalled, event::News, event::Game>;
+                           event::JavaChecked, event::JavaInstalled, event::News, event::Game,
+                           event::JobEnded>;
 
 // A count taken from a status text; current is never greater than total, total never 0.
 struct Progress {

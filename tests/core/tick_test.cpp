@@ -208,7 +208,9 @@ TEST_F(TickTest, JobResultsAreForwardedAsTheyCame) {
   tick(results);
   std::vector<Event> forwarded;
   for (const Event& event : app.pending_events) {
-    if (!std::holds_alternative<event::Status>(event)) forwarded.push_back(event);
+    if (!std::holds_alternative<event::Status>(event) && !std::holds_alternative<event::JobEnded>(event)) {
+      forwarded.push_back(event);
+    }
   }
   ASSERT_EQ(forwarded.size(), results.size());
   for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(forwarded[i].index(), results[i].index());
@@ -306,12 +308,82 @@ TEST_F(TickTest, ResultsTheCoreCouldNotKeepAreForwardedAsFailures) {
           return std::nullopt;
         },
         told);
+    const auto* end = std::get_if<event::JobEnded>(&app.pending_events.back());
+    ASSERT_NE(end, nullptr);
     if (c.kept) {
       EXPECT_EQ(failure, std::nullopt);
+      EXPECT_EQ(end->outcome, event::JobOutcome::Done);
     } else {
       EXPECT_EQ(failure, app.status);
-      EXPECT_EQ(app.pending_events.size(), 2u);
+      EXPECT_EQ(app.pending_events.size(), 3u);
+      EXPECT_EQ(end->outcome, event::JobOutcome::Failed);
+      EXPECT_EQ(end->text, app.status);
     }
+  }
+}
+
+// Every job that held the core busy ends in one end event, the last of those its result queued,
+// naming how it ended; events that end no job end nothing. A launch that found no Java that runs
+// ends for want of one, where a Java check that finds none has done what it was asked.
+TEST_F(TickTest, EveryJobEndsInOneEventSayingHowItEnded) {
+  const std::string unusable = "Seçilen Java çalıştırılamıyor. Java yolunu kontrol edin veya ZenvarLauncher ile kurun.";
+  const JavaStatus missing = JavaMissing{.major = 21, .reason = unusable};
+  struct Case {
+    const char* name;
+    bool launching;
+    Event event;
+    std::optional<event::JobEnded> end;
+  };
+  const std::vector<Case> cases = {
+      {"a game that ended", true, event::Finished{}, event::JobEnded{event::JobOutcome::Done, "önceki"}},
+      {"a launch that failed", true, event::Finished{std::unexpected(std::string("Kaynak indirilemedi"))},
+       event::JobEnded{event::JobOutcome::Failed, "Kaynak indirilemedi"}},
+      {"a launch without a Java that runs", true, event::JavaChecked{missing},
+       event::JobEnded{event::JobOutcome::NeedsJava, unusable}},
+      {"a Java check that found none", false, event::JavaChecked{missing},
+       event::JobEnded{event::JobOutcome::Done, unusable + " Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz."}},
+      {"a Java check that failed", false, event::JavaChecked{std::unexpected(std::string("Java sürümü belirlenemedi"))},
+       event::JobEnded{event::JobOutcome::Failed, "Java sürümü belirlenemedi"}},
+      {"a Java download cancelled", false, event::JavaInstalled{std::unexpected(std::string("Java kurulumu iptal edildi."))},
+       event::JobEnded{event::JobOutcome::Cancelled, "Java kurulumu iptal edildi."}},
+      {"a refreshed version list", false, event::Versions{versions({"1.21.4"})},
+       event::JobEnded{event::JobOutcome::Done, kListReady}},
+      {"a version list not had", false, event::Versions{std::unexpected(std::string("Sürüm listesi indirilemedi"))},
+       event::JobEnded{event::JobOutcome::Failed, "Sürüm listesi indirilemedi"}},
+      {"a sign-in cancelled", false, event::AccountResult{std::unexpected(std::string("Giriş iptal edildi."))},
+       event::JobEnded{event::JobOutcome::Cancelled, "Giriş iptal edildi."}},
+      {"a mod install cancelled deep inside", false,
+       event::Finished{std::unexpected(std::string("Mod indirilemedi: İşlem iptal edildi."))},
+       event::JobEnded{event::JobOutcome::Cancelled, "Mod indirilemedi: İşlem iptal edildi."}},
+      {"a text that only ends like a cancellation", false,
+       event::Finished{std::unexpected(std::string("Dosya adı: Xİşlem iptal edildi."))},
+       event::JobEnded{event::JobOutcome::Failed, "Dosya adı: Xİşlem iptal edildi."}},
+      {"a version install that failed", false, event::QuickInstalled{std::unexpected(std::string("Disk dolu"))},
+       event::JobEnded{event::JobOutcome::Failed, "Disk dolu"}},
+      {"a status", false, event::Status{"Kütüphaneler: 1 / 3"}, std::nullopt},
+      {"a list refreshed after its job", false, event::VersionsRefreshed{versions({"1.21.5"})}, std::nullopt},
+      {"the news", false, event::News{std::vector<NewsArticle>{}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.pending_events.clear();
+    app.status = "önceki";
+    app.busy = true;
+    app.launching = c.launching;
+    tick({c.event});
+    std::vector<event::JobEnded> ends;
+    for (const Event& queued : app.pending_events) {
+      if (const auto* end = std::get_if<event::JobEnded>(&queued)) ends.push_back(*end);
+    }
+    if (!c.end) {
+      EXPECT_TRUE(ends.empty());
+      continue;
+    }
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<event::JobEnded>(app.pending_events.back()));
+    EXPECT_EQ(ends[0].outcome, c.end->outcome);
+    EXPECT_EQ(ends[0].text, c.end->text);
+    EXPECT_FALSE(app.launching);
   }
 }
 

@@ -97,6 +97,17 @@ class SettingsRestore : public ::testing::Test {
   }
   Status restore() { return restore_profile_settings(dir.path(), profile, clock()); }
 
+  // What was wrong with the newest backup, from a restore that failed on it: the failure itself
+  // is the launcher's sentence naming that backup, whatever the cause's words.
+  std::string failed_restore_cause() {
+    const Status restored = restore();
+    if (restored) return "no failure";
+    const auto listed = list_backups(dir.path(), profile);
+    const std::string newest = listed && !listed->empty() ? listed->back().filename().string() : "none";
+    EXPECT_EQ(restored.error().message(), "Ayar yedeği " + newest + " geri yüklenemedi");
+    return restored.error().cause() != nullptr ? restored.error().cause()->text() : "no cause";
+  }
+
   // A backup written by hand as the profile's newest: a manifest naming `paths` with the given
   // fingerprint, then the entries.
   fs::path hand_made_backup(const std::vector<std::string>& paths, const std::string& fingerprint,
@@ -252,7 +263,7 @@ TEST_F(SettingsRestore, ABackupOfAnotherProfileIsRefused) {
   fs::create_directories(folder);
   fs::copy_file(theirs, folder / theirs.filename());
 
-  EXPECT_EQ(restore().error().text(), "Yedek başka bir profile ait.");
+  EXPECT_EQ(failed_restore_cause(), "Yedek başka bir profile ait.");
   EXPECT_EQ(read_file_text(game / "options.txt"), "mine");
 }
 
@@ -316,13 +327,13 @@ TEST_F(SettingsRestore, DamagedOrHandMadeBackupsChangeNothing) {
     const auto game_before = snapshot(game);
     const auto backups_before = snapshot(folder);
 
-    const Status restored = restore();
-    ASSERT_FALSE(restored);
+    const std::string cause = failed_restore_cause();
     if (*c.error != '\0') {
-      EXPECT_TRUE(restored.error().text().starts_with(c.error)) << restored.error().text();
+      EXPECT_TRUE(cause.starts_with(c.error)) << cause;
     } else {
-      EXPECT_FALSE(restored.error().text().empty());
-      EXPECT_NE(restored.error().text(), kIntegrityFailed);
+      EXPECT_FALSE(cause.empty());
+      EXPECT_NE(cause, "no failure");
+      EXPECT_NE(cause, kIntegrityFailed);
     }
     EXPECT_EQ(snapshot(game), game_before);
     EXPECT_EQ(snapshot(folder), backups_before);  // not even a backup of the current settings
@@ -359,7 +370,7 @@ TEST_F(SettingsRestore, NoWriteGoesThroughALinkOnTheWayToATarget) {
     c.make(game);
     const auto game_before = snapshot(game);
 
-    EXPECT_EQ(restore().error().text(), kTargetLink);
+    EXPECT_EQ(failed_restore_cause(), kTargetLink);
     EXPECT_EQ(read_file_text(outside / "x.json"), "outside");
     EXPECT_EQ(snapshot(game), game_before);
   }
@@ -372,7 +383,7 @@ TEST_F(SettingsRestore, AFailedBackupOfTheCurrentSettingsStopsTheRestore) {
   write_file(game / "options.txt", "current");
   fs::create_symlink(outside / "optionsof.txt", game / "optionsof.txt");
 
-  EXPECT_EQ(restore().error().text(), "Ayar dosyası bağlantı içeriyor.");
+  EXPECT_EQ(failed_restore_cause(), "Ayar dosyası bağlantı içeriyor.");
   EXPECT_EQ(read_file_text(game / "options.txt"), "current");
 }
 

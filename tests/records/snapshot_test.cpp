@@ -100,6 +100,14 @@ TEST(CoreEventRecord, EventsAreWrittenWithKindAndResult) {
        R"({"sequence":7,"event":{"kind":"java_installed","result":{"Err":"iptal"}},"progress":null})"},
       {event::News{std::vector<NewsArticle>{}}, std::nullopt,
        R"({"sequence":7,"event":{"kind":"news","result":{"Ok":[]}},"progress":null})"},
+      {event::JobEnded{event::JobOutcome::Done, "Hazır"}, std::nullopt,
+       R"({"sequence":7,"event":{"kind":"job_ended","result":{"outcome":"done","text":"Hazır"}},"progress":null})"},
+      {event::JobEnded{event::JobOutcome::Failed, "ağ yok"}, std::nullopt,
+       R"({"sequence":7,"event":{"kind":"job_ended","result":{"outcome":"failed","text":"ağ yok"}},"progress":null})"},
+      {event::JobEnded{event::JobOutcome::Cancelled, "İşlem iptal edildi."}, std::nullopt,
+       R"({"sequence":7,"event":{"kind":"job_ended","result":{"outcome":"cancelled","text":"İşlem iptal edildi."}},"progress":null})"},
+      {event::JobEnded{event::JobOutcome::NeedsJava, "yok"}, std::nullopt,
+       R"({"sequence":7,"event":{"kind":"job_ended","result":{"outcome":"needs_java","text":"yok"}},"progress":null})"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(serialize_core_event(CoreEventMessage{7, c.event, c.progress}).value(), c.expected);

@@ -4,7 +4,9 @@ line of the activity log that ends as failed. In the launcher's real window agai
 mirror: a Java download that the Java service refuses (the Java panel of Settings tells it beside
 the Java the version still has, with that Java's path) and a Microsoft sign-in on a desktop with no
 session bus for the keyring, each in English and in Russian; and a start whose version list the
-service refuses, in Russian. Leaves a picture of each, at 800 × 600 and 600 × 500."""
+service refuses, in Russian; a launch whose Java path names a `java` that exits at once, stopped on
+the strip with the way to Home's Java panel, and a restore of a settings backup that is no zip,
+named in the failure, both in German. Leaves a picture of each, at 800 × 600 and 600 × 500."""
 
 import os
 import re
@@ -220,6 +222,127 @@ class RefusedVersionList(JobFailureWalk):
             "return [...document.querySelectorAll('.activity-entry')].map(e => [...e.querySelectorAll('span')].map(s => s.textContent))")
         self.assertEqual([line[-1] for line in lines if line[0] == refreshing], [self.t("Başarısız")], lines)
         self.picture("version-list-log")
+
+
+class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
+    """A chosen profile whose Java path, set in the settings, names a `java` that exits at once,
+    and whose newest settings backup is no zip: in German, at 800 × 600 and 600 × 500."""
+
+    language = "de"
+    PROFILE = "4d2b8f1e-6a3c-4e5d-9b7a-1c0f2e3d4a5b"
+    ACCOUNT = "9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b"
+    BACKUP = f"1700000000000000000-{PROFILE}.zip"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="zenvar-dead-java-", ignore_cleanup_errors=True)
+        cls.java = os.path.join(cls.folder.name, "java")
+        with open(cls.java, "w") as script:
+            script.write("#!/bin/sh\nexit 1\n")
+        os.chmod(cls.java, 0o755)
+        try:
+            super().setUpClass()
+        except BaseException:
+            cls.folder.cleanup()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.folder.cleanup()
+
+    @classmethod
+    def prepare(cls):
+        write_record(cls.data, "settings.json", {
+            "java_path": cls.java,
+            "accounts": [{"id": cls.ACCOUNT, "name": "Steve", "uuid": "5b4f2c9e0d1a4e3f9a8b7c6d5e4f3a21", "kind": "Local"}],
+            "selected_account": cls.ACCOUNT,
+            "profiles": [{"appearance": {"description": ""}, "kind": "Custom", "id": cls.PROFILE, "name": "Dorf",
+                          "version": "1.21.4", "loader": "Vanilla"}],
+            "selected_profile": cls.PROFILE})
+        backups = os.path.join(cls.data, "backups", cls.PROFILE)
+        os.makedirs(backups)
+        with open(os.path.join(backups, cls.BACKUP), "w") as broken:
+            broken.write("no zip at all")
+        write_appearance(cls.data, cls.language)
+
+    def shown_at_both_sizes(self, name, selector):
+        for width, height in ((800, 600), (600, 500)):
+            self.resize(width, height)
+            self.session.execute("document.querySelector(arguments[0])?.scrollIntoView({block: 'center'})", selector)
+            self.picture(f"{name}-{width}x{height}")
+
+    def lines(self):
+        """The activity log's lines: the text each began with, its latest step and how it ended."""
+        self.go("activity")
+        return self.session.execute(
+            "return [...document.querySelectorAll('.activity-entry')].map(e => ["
+            "e.querySelector('.activity-text').textContent, e.querySelector('.activity-step')?.textContent ?? null, "
+            "e.querySelector('.activity-outcome')?.textContent ?? null])")
+
+    def test_1_a_launch_without_a_java_that_runs_says_so_and_leads_to_the_java_panel(self):
+        self.resize(800, 600)
+        self.idle_with_java()
+        self.go("home")
+        self.click("#play")
+        self.wait_for("document.querySelector(arguments[0]) !== null", ALERT, seconds=60)
+        # The strip says why, in the player's language, where the player looks at 800 × 600.
+        self.assertEqual(self.text_of(f"{ALERT} > span"), self.t("Oyun başlatılmadı: çalışan bir Java gerekiyor."))
+        self.assertEqual(self.text_of(".compact-status-java"), self.t("Java yönetimine git"))
+        box = self.session.execute("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                                   "return [r.top, r.bottom, innerHeight]", ALERT)
+        self.assertTrue(0 <= box[0] and box[1] <= box[2], box)
+        self.picture("java-stop-800x600")
+        unusable = self.t("Seçilen Java çalıştırılamıyor. Java yolunu kontrol edin veya ZenvarLauncher ile kurun.")
+        self.click(".compact-status-details")
+        self.wait_for("document.querySelector('.technical-details') !== null")
+        self.assertEqual(self.text_of(".technical-details"), unusable)
+        self.click(".modal-close")
+        self.wait_for("document.querySelector('.technical-details') === null")
+        # The way on: Home's Java panel, brought into view.
+        self.go("activity")
+        self.click(".compact-status-java")
+        self.wait_for("document.documentElement.dataset.page === 'home' && document.getElementById('java-panel') !== null")
+        self.wait_for("(() => { const r = document.getElementById('java-panel').getBoundingClientRect();"
+                      " return r.top >= 0 && r.top < innerHeight; })()")
+        self.assertEqual(self.text_of("#java-panel .java-state"), unusable)
+        self.picture("java-panel-800x600")
+        # The launch's line ends as stopped for want of Java, with the reason; no line is done,
+        # and none points to a section below.
+        preparing = self.t("Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.")
+        lines = self.lines()
+        launch = [line for line in lines if line[0] == preparing]
+        self.assertEqual(launch, [[preparing, unusable, self.t("Java gerekli")]], lines)
+        below = self.t("{error} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.", error="")
+        self.assertFalse([line for line in lines if below.strip() in line[0]], lines)
+        self.assertIsNone(TURKISH_LETTERS.search(str(lines)), lines)
+        self.shown_at_both_sizes("java-stop-log", ".activity-entry:last-child")
+        self.go("home")
+        self.shown_at_both_sizes("java-stop-home", ALERT)
+        self.resize(800, 600)
+        self.dismiss_alert()
+
+    def test_2_a_failed_restore_names_the_backup_in_the_players_language(self):
+        self.resize(800, 600)
+        self.go("folder")
+        self.click(".restore-profile")
+        self.click(".confirm-restore")
+        self.wait_for("document.querySelector('.protection-outcome[role=alert]') !== null", seconds=60)
+        said = self.text_of(".protection-outcome")
+        sentence = self.t("Ayar yedeği {name} geri yüklenemedi", name=self.BACKUP)
+        # The launcher's own sentence, naming the backup, before the zip library's words.
+        self.assertTrue(said.startswith(sentence + ": "), said)
+        self.assertGreater(len(said), len(sentence) + 2, said)
+        self.assertIsNone(TURKISH_LETTERS.search(said), said)
+        self.assertEqual(self.alert_details(), said)
+        self.shown_at_both_sizes("restore", ".protection-outcome")
+        self.resize(800, 600)
+        lines = self.lines()
+        # One line, ended as failed, says it: the job's step, or its text when the failure began it.
+        self.assertEqual([line[1] or line[0] for line in lines if said in line], [said], lines)
+        self.assertEqual([line[2] for line in lines if said in line], [self.t("Başarısız")], lines)
+        self.shown_at_both_sizes("restore-log", ".activity-entry:last-child")
+        self.resize(800, 600)
 
 
 if __name__ == "__main__":

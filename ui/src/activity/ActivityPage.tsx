@@ -9,6 +9,7 @@ const OUTCOME_TEXTS: Record<Outcome, string> = {
   done: markText("Tamamlandı"),
   failed: markText("Başarısız"),
   cancelled: markText("İptal edildi"),
+  needs_java: markText("Java gerekli"),
 };
 
 // The time a line began, as the display language writes a time of day.

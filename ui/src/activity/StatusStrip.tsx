@@ -11,6 +11,9 @@ interface StatusStripProps {
   game: JobGame | null;
   progress: number | null;
   lastError: string;
+  // The last error is a launch stopped for want of a Java that runs.
+  needsJava?: boolean;
+  onJava?: () => void;
   onCancel: () => void;
   onDetails: () => void;
   onDismissError: () => void;
@@ -33,7 +36,7 @@ export function installStatusText(state: AppState, progress: number | null, work
 
 // The bottom of the main column: what the core is busy with, with a cancel button, and the
 // alert of the last failed command.
-export function StatusStrip({ state, game, progress, lastError, onCancel, onDetails, onDismissError }: StatusStripProps) {
+export function StatusStrip({ state, game, progress, lastError, needsJava = false, onJava, onCancel, onDetails, onDismissError }: StatusStripProps) {
   const installing = state !== null && state.busy && !state.running;
   if (!installing && !lastError) return null;
   return (
@@ -48,7 +51,12 @@ export function StatusStrip({ state, game, progress, lastError, onCancel, onDeta
       )}
       {lastError && (
         <div class="compact-status-error" role="alert">
-          <span>{translate("İşlem tamamlanamadı.")}</span>
+          <span>{translate(needsJava ? "Oyun başlatılmadı: çalışan bir Java gerekiyor." : "İşlem tamamlanamadı.")}</span>
+          {needsJava && (
+            <button type="button" class="btn compact-status-java" onClick={onJava}>
+              {translate("Java yönetimine git")}
+            </button>
+          )}
           <button type="button" class="btn compact-status-details" onClick={onDetails}>
             {translate("Ayrıntılar")}
           </button>

@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
 import { setCurrentLanguage, loadLanguage } from "../texts/translate";
+import type { JobEnd } from "../shell/shell_rules";
 import { EMPTY_LOG, LOG_LIMIT, logActivity, type ActivityLog, type LogInput } from "./activity_log";
 import { belongsInLogOnly } from "./notices";
 import { percentText } from "../controls/formatPercent";
@@ -15,7 +16,7 @@ const shown = (inputs: LogInput[], from: ActivityLog = EMPTY_LOG) => {
 };
 const status = (text: string, at = 1): LogInput => ({ kind: "status", text, at });
 const state = (busy: boolean): LogInput => ({ kind: "state", busy });
-const ended = (failure: string | null = null): LogInput => ({ kind: "ended", failure, at: 9 });
+const ended = (outcome: JobEnd["outcome"] = "done", text = "Hazır"): LogInput => ({ kind: "ended", end: { outcome, text }, at: 9 });
 
 describe("the activity log", () => {
   it("keeps one line per job, its steps folded in, with how it ended", () => {
@@ -36,9 +37,14 @@ describe("the activity log", () => {
         [["Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.", "Oyun kapandı. Yeniden oynamaya hazır.", "done"]],
       ],
       [
-        "a job started and failed within one batch: its failure, repeated as a status, is said once",
-        [status("Ayar yedeği geri yükleniyor…"), ended("Bu profil için ayar yedeği yok."), status("Bu profil için ayar yedeği yok."), state(false)],
+        "a job started and failed within one batch: its failure, said as a status before its end, is said once",
+        [status("Ayar yedeği geri yükleniyor…"), status("Bu profil için ayar yedeği yok."), ended("failed", "Bu profil için ayar yedeği yok."), state(false)],
         [["Ayar yedeği geri yükleniyor…", "Bu profil için ayar yedeği yok.", "failed"]],
+      ],
+      [
+        "a job done within one batch, with no busy state between its texts",
+        [status("Sürüm listesi yenileniyor…"), status("Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu."), ended(), state(false)],
+        [["Sürüm listesi yenileniyor…", "Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu.", "done"]],
       ],
       [
         "a notice of the page while a job runs",
@@ -50,7 +56,7 @@ describe("the activity log", () => {
       ],
       [
         "a cancelled job",
-        [status("Sürüm indiriliyor…"), state(true), status("Kütüphaneler: 1 / 3"), ended("Kurulum: İşlem iptal edildi."), status("Kurulum: İşlem iptal edildi.")],
+        [status("Sürüm indiriliyor…"), state(true), status("Kütüphaneler: 1 / 3"), status("Kurulum: İşlem iptal edildi."), ended("cancelled", "Kurulum: İşlem iptal edildi.")],
         [["Sürüm indiriliyor…", "Kurulum: İşlem iptal edildi.", "cancelled"]],
       ],
       [
@@ -62,16 +68,20 @@ describe("the activity log", () => {
         ],
       ],
       [
-        "a job whose end was not seen is over once the core is idle",
-        [status("Sürüm listesi yenileniyor…"), state(true), state(false), status("Ayarlar kaydedildi.")],
+        "an idle state closes no line: a launch stopped for want of Java ends as such, never as done",
         [
-          ["Sürüm listesi yenileniyor…", "Sürüm listesi yenileniyor…", "done"],
-          ["Ayarlar kaydedildi.", "Ayarlar kaydedildi.", null],
+          status("Oyun hazırlanıyor… İlk indirme biraz zaman alabilir."),
+          state(true),
+          state(false),
+          status("Seçilen Java çalıştırılamıyor. Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz."),
+          ended("needs_java", "Seçilen Java çalıştırılamıyor."),
+          state(false),
         ],
+        [["Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.", "Seçilen Java çalıştırılamıyor.", "needs_java"]],
       ],
       [
         "a failure with no job line, and the page's own texts",
-        [ended("Java bulunamadı."), status("Java bulunamadı."), { kind: "note", text: "Bu yerel hesap zaten var.", at: 3, outcome: "failed" }, { kind: "note", text: "Adres kopyalandı", at: 4, outcome: null }],
+        [status("Java bulunamadı."), ended("failed", "Java bulunamadı."), { kind: "note", text: "Bu yerel hesap zaten var.", at: 3, outcome: "failed" }, { kind: "note", text: "Adres kopyalandı", at: 4, outcome: null }],
         [
           ["Java bulunamadı.", "Java bulunamadı.", "failed"],
           ["Bu yerel hesap zaten var.", "Bu yerel hesap zaten var.", "failed"],

@@ -8,3 +8,9 @@ import { useContext } from "preact/hooks";
 export const FailureTeller = createContext<(text: string) => void>(() => undefined);
 
 export const useFailureTeller = () => useContext(FailureTeller);
+
+// Opens the operation-details dialog for a failure that a dialog of a page shows: the status
+// strip's own button lies under that dialog.
+export const DetailsOpener = createContext<(error: string) => void>(() => undefined);
+
+export const useDetailsOpener = () => useContext(DetailsOpener);

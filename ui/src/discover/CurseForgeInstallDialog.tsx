@@ -1,5 +1,6 @@
 import { useEffect, useState } from "preact/hooks";
 
+import { useDetailsOpener } from "../activity/failure_teller";
 import { invoke, type CurseForgeProject, type ModPlan } from "../bridge";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
@@ -11,6 +12,7 @@ import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { useJobEvents } from "./job_events";
 import { commandError } from "./mod_jobs";
+import { ModPlanList } from "./ModPlanList";
 
 interface CurseForgeInstallProps {
   s: AppState;
@@ -28,6 +30,9 @@ interface CurseForgeInstallProps {
 export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, onState, close, notice }: CurseForgeInstallProps) {
   const [plan, setPlan] = useState<ModPlan | null>(null);
   const [error, setError] = useState<string | null>(null);
+  // The native text of the install's failure, for its details over the dialog.
+  const [failure, setFailure] = useState<string | null>(null);
+  const openDetails = useDetailsOpener();
   const [checking, setChecking] = useState(false);
   const [installing, setInstalling] = useState(false);
   const [completed, setCompleted] = useState(0);
@@ -36,6 +41,7 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
     let current = true;
     setPlan(null);
     setError(null);
+    setFailure(null);
     setChecking(true);
     invoke("curseforge_plan", { id: target, project: row.id, file: null })
       .then(
@@ -56,7 +62,10 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
       finished: (failure) => {
         if (!installing) return;
         setInstalling(false);
-        if (failure !== null) return setError(translateNative(failure));
+        if (failure !== null) {
+          setFailure(failure);
+          return setError(translateNative(failure));
+        }
         notice(translate("{name} kuruldu.", { name: row.name }));
         close();
       },
@@ -70,6 +79,7 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
     setInstalling(true);
     setCompleted(0);
     setError(null);
+    setFailure(null);
     try {
       const mark = replyMark();
       const reply = await invoke("curseforge_install", { id: target, planId: plan.id, confirmed: true });
@@ -100,23 +110,7 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
       {checking && <p class="lbl">{translate("Bağımlılıklar kontrol ediliyor…")}</p>}
       {plan && (
         <>
-          <ul class="cf-plan">
-            {plan.entries.map((entry) => (
-              <li key={`get-${entry.project_id}`}>
-                {entry.filename} · {translate(entry.user_selected ? "Seçtiğin mod" : "Zorunlu bağımlılık")}
-              </li>
-            ))}
-            {plan.installed.map((entry) => (
-              <li key={`have-${entry.project_id}`}>
-                {entry.filename} {translate("· Kurulu (yeniden indirilmez)")}
-              </li>
-            ))}
-          </ul>
-          {plan.warnings.map((warning, index) => (
-            <p key={index} class="mod-warning">
-              {translateNative(warning)}
-            </p>
-          ))}
+          <ModPlanList plan={plan} class="cf-plan" />
           <p class="lbl">
             {translate("{size} indirilecek", { size: formatMegabytes(plan.total_bytes, 0, 1) })} · {translate("SHA-1 özetleri doğrulanacak.")}
           </p>
@@ -125,7 +119,12 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
       {installing && <progress aria-label={translate("Kurulum ilerlemesi")} max={plan?.total_bytes || 1} value={completed} />}
       {error && (
         <p class="mod-warning" role="alert">
-          {error}
+          {error}{" "}
+          {failure !== null && (
+            <button type="button" class="btn mod-failure-details" onClick={() => openDetails(failure)}>
+              {translate("Ayrıntılar")}
+            </button>
+          )}
         </p>
       )}
       <div class="actions">

@@ -1,13 +1,14 @@
+import { useDetailsOpener } from "../activity/failure_teller";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
 import { formatMegabytes } from "../controls/units";
 import { WIZARD_NAME_LIMIT } from "../profiles/profile_rules";
 import type { AppState } from "../shell/types";
-import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { containsTurkish, customProfiles, findProfile, profileFits } from "./discover_rules";
 import { WIZARD_HEADINGS, type ModJobs } from "./mod_jobs";
+import { ModPlanList } from "./ModPlanList";
 
 interface WizardProps {
   s: AppState;
@@ -18,6 +19,7 @@ interface WizardProps {
 }
 
 function WizardError({ jobs, retryAll }: Pick<WizardProps, "jobs" | "retryAll">) {
+  const openDetails = useDetailsOpener();
   if (!jobs.error) return null;
   // A job the player cancelled ended as asked: said plainly, not as a failure.
   if (jobs.step === 4 && jobs.end === "cancelled") {
@@ -27,9 +29,15 @@ function WizardError({ jobs, retryAll }: Pick<WizardProps, "jobs" | "retryAll">)
       </p>
     );
   }
+  const failure = jobs.failure;
   return (
     <p class="mod-warning" role="alert">
       {jobs.error}{" "}
+      {failure !== null && (
+        <button type="button" class="btn mod-failure-details" onClick={() => openDetails(failure)}>
+          {translate("Ayrıntılar")}
+        </button>
+      )}{" "}
       <button type="button" class="btn" disabled={jobs.locked} onClick={retryAll}>
         {translate("Tekrar dene")}
       </button>
@@ -167,23 +175,7 @@ function PlanStep({ s, jobs }: WizardProps) {
       <p>
         {findProfile(s, plan.profile)?.name ?? ""} {translate("· Minecraft")} {plan.mc}
       </p>
-      <ul class="mod-plan">
-        {plan.entries.map((entry) => (
-          <li key={`get-${entry.project_id}`}>
-            {entry.filename} · {translate(entry.user_selected ? "Seçtiğin mod" : "Zorunlu bağımlılık")}
-          </li>
-        ))}
-        {plan.installed.map((entry) => (
-          <li key={`have-${entry.project_id}`} class="mod-plan-installed">
-            {entry.filename} {translate("· Kurulu (yeniden indirilmez)")}
-          </li>
-        ))}
-      </ul>
-      {plan.warnings.map((warning, index) => (
-        <p key={index} class="mod-warning">
-          {translateNative(warning)}
-        </p>
-      ))}
+      <ModPlanList plan={plan} class="mod-plan" />
       <p class="mod-plan-size">
         {translate("{size} indirilecek", { size: formatMegabytes(plan.total_bytes, 2, 2) })}
       </p>
@@ -222,8 +214,9 @@ function RunStep({ jobs }: WizardProps) {
   return (
     <div class="mod-wizard-step" data-step="4">
       <h3>{jobs.jobRunning ? translate("Mod kuruluyor…") : jobs.end === "cancelled" ? translate("Kurulum iptal edildi") : translate("Kurulum tamamlanamadı")}</h3>
+      {/* The file being fetched, or the step before the first: of a running job only. */}
       {jobs.jobRunning && <progress max={Math.max(1, progress.total_bytes)} value={progress.completed_bytes} />}
-      <p class="lbl mod-progress-file">{progress.filename}</p>
+      {jobs.jobRunning && <p class="lbl mod-progress-file">{progress.filename}</p>}
     </div>
   );
 }

@@ -2,6 +2,7 @@
 import { render } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { DetailsOpener } from "../activity/failure_teller";
 import { recordKeyRefusal } from "../settings/curseforge_key_problem";
 import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState, Profile } from "../shell/types";
@@ -128,9 +129,18 @@ function buttonByText(text: string, within: ParentNode = root): HTMLButtonElemen
   return found;
 }
 
+// The details the shell was asked to open over a dialog.
+let detailsOpened: string[] = [];
+
 function discover(shown: AppState = state) {
   const onState = vi.fn();
-  render(<DiscoverScreen s={shown} onState={onState} notice={(text, toast) => notices.push(toast === undefined ? text : `${text} | toast: ${toast}`)} goSettings={vi.fn()} />, root);
+  detailsOpened = [];
+  render(
+    <DetailsOpener.Provider value={(error) => detailsOpened.push(error)}>
+      <DiscoverScreen s={shown} onState={onState} notice={(text, toast) => notices.push(toast === undefined ? text : `${text} | toast: ${toast}`)} goSettings={vi.fn()} />
+    </DetailsOpener.Provider>,
+    root,
+  );
   return onState;
 }
 
@@ -219,7 +229,7 @@ describe("the Modrinth view", () => {
     await settle();
     expect(sentArgs("mods_remove")).toEqual([{ id: fabric.id, project: "lith", removeDependencies: false, confirmed: true }]);
     expect(root.querySelector(".mod-job-panel")?.textContent).toContain("Mod işlemi sürüyor…");
-    emit("zenvarlauncher://core-event", { sequence: 1, event: { kind: "finished", result: { Ok: null } } });
+    emit("zenvarlauncher://core-event", { sequence: 1, event: { kind: "job_ended", result: { outcome: "done", text: "Mod kaldırıldı." } } });
     await settle();
     expect(notices).toEqual(["Mod kaldırıldı."]);
     expect(root.querySelector(".mod-job-panel")).toBeNull();
@@ -280,7 +290,11 @@ describe("the mod install wizard", () => {
     expect(wizard().querySelector(".mod-progress-file")?.textContent).toBe("lithium.jar");
 
     const listsBefore = sentArgs("mods_list").length;
+    // The job's result closes nothing: its end does.
     emit("zenvarlauncher://core-event", { sequence: 2, event: { kind: "finished", result: { Ok: null } } });
+    await settle();
+    expect(root.querySelector(".mod-wizard")).not.toBeNull();
+    emit("zenvarlauncher://core-event", { sequence: 3, event: { kind: "job_ended", result: { outcome: "done", text: "Modlar kuruldu." } } });
     await settle();
     expect(root.querySelector(".mod-wizard")).toBeNull();
     expect(notices).toEqual(["Mod kurulumu tamamlandı."]);
@@ -302,20 +316,28 @@ describe("the mod install wizard", () => {
     await settle();
   }
 
+  // The shell logs and tells the job's end: the wizard says how it ended, once, without the step
+  // it was preparing, and opens the details over itself.
   it.each([
-    ["a failure", "Mod dosyası doğrulanamadı.", "Kurulum tamamlanamadı", ".mod-warning"],
-    ["a cancel, as cancelled and not as a failure", "Mod kurulumu iptal edildi.", "Kurulum iptal edildi", ".mod-cancelled"],
-  ])("says how the job ended on its last step: %s", async (_, ending, heading, line) => {
+    ["a failure", "Mod dosyası doğrulanamadı.", "failed", "Kurulum tamamlanamadı", ".mod-warning"],
+    ["a cancel, as cancelled and not as a failure", "Mod kurulumu iptal edildi.", "cancelled", "Kurulum iptal edildi", ".mod-cancelled"],
+  ])("says how the job ended on its last step: %s", async (_, ending, outcome, heading, line) => {
     await throughToRunningJob();
     const wizard = () => root.querySelector(".mod-wizard")!;
+    expect(wizard().querySelector(".mod-progress-file")?.textContent).toBe("Hazırlanıyor…");
     buttonByText("İptal").click();
-    emit("zenvarlauncher://core-event", { sequence: 3, event: { kind: "finished", result: { Err: ending } } });
+    emit("zenvarlauncher://core-event", { sequence: 3, event: { kind: "job_ended", result: { outcome, text: ending } } });
     await settle();
     expect(sentArgs("cancel_operation")).toHaveLength(1);
     expect(wizard().querySelector("h3")?.textContent).toBe(heading);
     expect(wizard().querySelector(line)?.textContent).toContain(ending);
     expect(wizard().querySelectorAll(".mod-warning, .mod-cancelled")).toHaveLength(1);
-    expect(notices).toEqual([ending]);
+    expect(wizard().querySelector(".mod-progress-file")).toBeNull();
+    expect(notices).toEqual([]);
+    if (outcome === "failed") {
+      buttonByText("Ayrıntılar", wizard()).click();
+      expect(detailsOpened).toEqual([ending]);
+    }
   });
 
   it("closes whenever asked: a running job goes on in the panel, and a late answer reopens nothing", async () => {
@@ -326,7 +348,7 @@ describe("the mod install wizard", () => {
     await settle();
     expect(root.querySelector(".mod-wizard")).toBeNull();
     expect(root.querySelector(".mod-job-panel")).not.toBeNull();
-    emit("zenvarlauncher://core-event", { sequence: 4, event: { kind: "finished", result: { Ok: null } } });
+    emit("zenvarlauncher://core-event", { sequence: 4, event: { kind: "job_ended", result: { outcome: "done", text: "Modlar kuruldu." } } });
     await settle();
     expect(root.querySelector(".mod-job-panel")).toBeNull();
 

@@ -7,14 +7,14 @@ export const modsProgressEvent = "zenvarlauncher://mods-progress";
 
 export interface JobEventHandlers {
   progress: (progress: ModsProgress) => void;
-  // The core finished an operation: with its error text as the native side wrote it, or null
-  // when it went well.
+  // A job of the core ended: with its failure or cancellation text as the native side wrote it,
+  // or null when it went well.
   finished: (error: string | null) => void;
   // The events could not be subscribed to.
   failed: (failure: unknown) => void;
 }
 
-// Follows the mod jobs' progress and the core's finished operations, in that order, while the
+// Follows the mod jobs' progress and the ends of the core's jobs, in that order, while the
 // component is shown (and anew when one of the inputs changes). The handlers are read when an
 // event comes, so they may change with every render.
 export function useJobEvents(handlers: JobEventHandlers, inputs: unknown[] = []) {
@@ -29,9 +29,9 @@ export function useJobEvents(handlers: JobEventHandlers, inputs: unknown[] = [])
       if (!active) return;
       keep(
         await listen(coreEvent, ({ payload }) => {
-          if (payload.event.kind !== "finished") return;
-          const result = payload.event.result;
-          latest.current.finished("Err" in result ? result.Err : null);
+          if (payload.event.kind !== "job_ended") return;
+          const end = payload.event.result;
+          latest.current.finished(end.outcome === "done" ? null : end.text);
         }),
       );
     };

@@ -65,6 +65,8 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
   const [acknowledged, setAcknowledged] = useState(false);
   const [working, setWorking] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // The native text of the job's failure that the wizard shows translated, for its details.
+  const [failure, setFailure] = useState<string | null>(null);
   // How the job of the last step ended when it did not succeed.
   const [end, setEnd] = useState<"failed" | "cancelled">("failed");
   const [removal, setRemoval] = useState<Removal | null>(null);
@@ -88,13 +90,13 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
       setJobRunning(false);
       setWorking(false);
       if (failure !== null) {
-        const text = translateNative(failure);
-        notice(text);
+        // The shell has logged the job's end and told it: the wizard, when it is still open,
+        // only says how the job ended, with its details at hand.
         setRemoval(null);
-        // The wizard, when it is still open, says how the job ended.
         if (step !== null) {
           setEnd(isCancellation(failure) ? "cancelled" : "failed");
-          setError(text);
+          setError(translateNative(failure));
+          setFailure(failure);
           setStep(4);
         }
         return;
@@ -114,6 +116,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
     const open = () => shown.current === opening;
     setWorking(true);
     setError(null);
+    setFailure(null);
     try {
       await action(open);
     } catch (failure) {
@@ -130,6 +133,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
     setProject(hit);
     setStep(0);
     setError(null);
+    setFailure(null);
     setForm({ open: false, name: "", version: firstRelease(s) });
     setProfileSearch("");
     setPlan(null);
@@ -299,6 +303,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
     setAcknowledged,
     working,
     error,
+    failure,
     removal,
     setRemoval,
     removeDependencies,

@@ -24,7 +24,7 @@ export function JavaPanel({ s, run, failure = null, embedded = false }: { s: App
         ? translate("Java {major} hazır", { major: java.major })
         : translate("Seçilen sürümün Java uyumluluğunu kontrol edin.");
   return (
-    <div class={embedded ? "java-embedded" : "glass java-panel"}>
+    <div class={embedded ? "java-embedded" : "glass java-panel"} id={embedded ? undefined : "java-panel"}>
       {!embedded && <h2>{translate("Java yönetimi")}</h2>}
       <p class="lbl java-state">{line}</p>
       {java?.kind === "ready" && (

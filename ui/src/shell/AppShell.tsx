@@ -3,7 +3,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preac
 
 import { DetailsDialog } from "../activity/DetailsDialog";
 import { EMPTY_LOG, logActivity, type LogInput } from "../activity/activity_log";
-import { FailureTeller } from "../activity/failure_teller";
+import { DetailsOpener, FailureTeller } from "../activity/failure_teller";
 import { belongsInLogOnly, COMMAND_FAILED_NOTICE, GENERIC_NOTICE, isCancellation } from "../activity/notices";
 import { StatusStrip } from "../activity/StatusStrip";
 import { Toast, type ToastMessage } from "../activity/Toast";
@@ -27,7 +27,7 @@ import type { HomeMode, PageKey, Run, ShellPage } from "./page_types";
 import { LockRefusal } from "./LockRefusal";
 import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
 import { outdatedBusy, noteJobEnd, replyMark } from "./reply_order";
-import { coreEventEffect, javaCheckKey, jobGame, launchTransition, type JavaFailure, type JobGame } from "./shell_rules";
+import { coreEventEffect, javaCheckKey, jobGame, launchTransition, type JavaFailure, type JobEnd, type JobGame } from "./shell_rules";
 import { TitleBar } from "./TitleBar";
 import {
   catalogEvent,
@@ -43,6 +43,7 @@ import {
 
 const TOAST_MS = 2600;
 const WINDOW_FAILED = markText("Pencere işlemi tamamlanamadı.");
+const NEEDS_JAVA = markText("Oyun başlatılmadı: çalışan bir Java gerekiyor.");
 const FULLSCREEN_FAILED = markText("Tam ekran değiştirilemedi.");
 
 function setRootAttribute(name: string, value: string) {
@@ -62,6 +63,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const [homeMode, setHomeMode] = useState<HomeMode>("quick");
   const [news, setNews] = useState<NewsArticle[]>([]);
   const [lastError, setLastError] = useState("");
+  // The text of the last launch stopped for want of a Java that runs: while it is the last error,
+  // the strip says so and leads to Home's Java panel.
+  const [javaStop, setJavaStop] = useState("");
   const [progress, setProgress] = useState<number | null>(null);
   // The game of the job a command of this page started, when it is not the chosen one.
   const [workingOn, setWorkingOn] = useState<JobGame | null>(null);
@@ -122,6 +126,24 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     showToast(COMMAND_FAILED_NOTICE, true);
   }, []);
 
+  // How a job of the core ended, told where the player looks; the log has its line already.
+  const tellJobEnd = useCallback((end: JobEnd, byItself: boolean) => {
+    if (end.outcome === "failed") tellFailure(end.text, byItself);
+    else if (end.outcome === "cancelled") showToast(translateNative(end.text));
+    else if (end.outcome === "needs_java") {
+      setLastError(end.text);
+      setJavaStop(end.text);
+      showToast(NEEDS_JAVA, true);
+    }
+  }, []);
+
+  // Home, with its Java panel in view.
+  const goJava = useCallback(() => {
+    setSettingsRow(null);
+    setPage("home");
+    requestAnimationFrame(() => document.getElementById("java-panel")?.scrollIntoView({ block: "center" }));
+  }, []);
+
   // The failure of a request that its view no longer shows.
   const tellLateFailure = useCallback((text: string) => {
     if (!mounted.current) return;
@@ -175,6 +197,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   }, []);
   const run = useCallback((command: StateCommandName, args?: object, refused?: (text: string) => void) => send(command, args, refused), []) as Run;
 
+  // The details of a failure a dialog shows: opened over it, as the strip lies under the dialog.
+  const openDetails = useCallback((error: string) => setDetails({ error }), []);
+
   const go = useCallback((next: PageKey) => {
     setSettingsRow(null);
     setPage(next);
@@ -209,11 +234,11 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       if (effect.ended !== undefined) {
         noteJobEnd();
         setWorkingOn(null);
-        logInput({ kind: "ended", failure: effect.ended.failure, at: Date.now() });
+        logInput({ kind: "ended", end: effect.ended, at: Date.now() });
         // A job ends after its command was answered: its failure is told as the command's is.
-        const byItself = checkingByItself.current && message.event.kind === "java_checked";
+        const byItself = checkingByItself.current;
         checkingByItself.current = false;
-        if (effect.ended.failure !== null) tellFailure(effect.ended.failure, byItself);
+        tellJobEnd(effect.ended, byItself);
       }
       if (effect.java !== undefined) setJavaFailure(effect.java);
       if (effect.progress !== undefined) setProgress(effect.progress);
@@ -225,9 +250,11 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       else unlisten();
       return mounted.current;
     };
+    // The core events first: a job that ends while the page subscribes has its end heard, so no
+    // line of the log waits for an end that went by.
     const start = async () => {
       const subscribed =
-        (await subscribe(stateEvent, onState)) && (await subscribe(catalogEvent, onCatalog)) && (await subscribe(coreEvent, onCoreEvent));
+        (await subscribe(coreEvent, onCoreEvent)) && (await subscribe(stateEvent, onState)) && (await subscribe(catalogEvent, onCatalog));
       if (!subscribed) return;
       const reply = await send("get_state", {}, undefined, false);
       if (!mounted.current || !reply || reply.state.load_failed) return;
@@ -369,6 +396,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       game={workingOn}
       progress={progress}
       lastError={lastError}
+      needsJava={lastError !== "" && lastError === javaStop}
+      onJava={goJava}
       onCancel={() => run("cancel_operation", {})}
       onDetails={() => setDetails({ error: lastError })}
       onDismissError={() => setLastError("")}
@@ -396,31 +425,33 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   );
   const everything = (
     <FailureTeller.Provider value={tellLateFailure}>
-      {layout}
-      {wizardOpen && state && !clientMode && <ProfileWizard s={state} run={run} onClose={() => setWizardOpen(false)} />}
-      {details && (
-        <DetailsDialog
-          error={details.error}
-          status={state?.status ?? ""}
-          onClose={() => setDetails(null)}
-          onActivity={() => {
-            setDetails(null);
-            go("activity");
+      <DetailsOpener.Provider value={openDetails}>
+        {layout}
+        {wizardOpen && state && !clientMode && <ProfileWizard s={state} run={run} onClose={() => setWizardOpen(false)} />}
+        {details && (
+          <DetailsDialog
+            error={details.error}
+            status={state?.status ?? ""}
+            onClose={() => setDetails(null)}
+            onActivity={() => {
+              setDetails(null);
+              go("activity");
+            }}
+          />
+        )}
+        <Toast
+          message={toast.message}
+          visible={toast.visible}
+          raised={lastError !== ""}
+          onClose={() => {
+            clearTimeout(toastTimer.current);
+            setToast((current) => ({ ...current, visible: false }));
           }}
         />
-      )}
-      <Toast
-        message={toast.message}
-        visible={toast.visible}
-        raised={lastError !== ""}
-        onClose={() => {
-          clearTimeout(toastTimer.current);
-          setToast((current) => ({ ...current, visible: false }));
-        }}
-      />
-      {/* Keyed, so that a switch of the layout never takes the overlays' place and draws them
-          anew: the start's splash would play again and the portal restart under the switch. */}
-      <Fragment key="overlays">{overlays}</Fragment>
+        {/* Keyed, so that a switch of the layout never takes the overlays' place and draws them
+            anew: the start's splash would play again and the portal restart under the switch. */}
+        <Fragment key="overlays">{overlays}</Fragment>
+      </DetailsOpener.Provider>
     </FailureTeller.Provider>
   );
   if (!desktop) return <div class="browser-shell">{everything}</div>;

@@ -26,13 +26,19 @@ const baseState: AppState = {
 class FakeNative {
   messages: Message[] = [];
   listeners = 1;
-  constructor(public answers: Record<string, (args: Record<string, unknown>) => Answer>) {}
+  // Subscriptions answered only once the promise of their event has settled.
+  heldListens: Record<string, Promise<void>> = {};
+  constructor(public answers: Record<string, (args: Record<string, unknown>) => Answer | Promise<Answer>>) {}
   postMessage(posted: PostedMessage): Promise<never> {
     const message = sentCommand(posted);
     this.messages.push(message);
-    if (message.cmd === "listen") return nativeAnswer([true, this.listeners++]);
+    if (message.cmd === "listen") {
+      const id = this.listeners++;
+      const held = this.heldListens[message.args.event as string];
+      return held ? held.then(() => nativeAnswer([true, id])) : nativeAnswer([true, id]);
+    }
     const answer = this.answers[message.cmd]?.(message.args) ?? [false, `Command ${message.cmd} not allowed by ACL`];
-    return nativeAnswer(answer);
+    return answer instanceof Promise ? answer.then(nativeAnswer) : nativeAnswer(answer);
   }
   commands(): string[] {
     return this.messages.map((message) => message.cmd).filter((name) => name !== "listen");
@@ -44,7 +50,7 @@ const host = globalThis as Host;
 let native: FakeNative;
 let root: HTMLElement;
 
-function start(answers: Record<string, (args: Record<string, unknown>) => Answer>) {
+function start(answers: Record<string, (args: Record<string, unknown>) => Answer | Promise<Answer>>, heldListens: Record<string, Promise<void>> = {}) {
   native = new FakeNative({
     read_appearance: () => [true, DEFAULT_PREFERENCES],
     save_appearance: () => [true, null],
@@ -53,6 +59,7 @@ function start(answers: Record<string, (args: Record<string, unknown>) => Answer
     check_java: () => [true, { state: baseState, news: null }],
     ...answers,
   });
+  native.heldListens = heldListens;
   host.webkit = { messageHandlers: { zenvar: native } };
   render(<PreferencesProvider>{(overlays) => <AppShell overlays={overlays} />}</PreferencesProvider>, root);
 }
@@ -83,10 +90,11 @@ describe("the shell's start", () => {
     start({});
     await vi.waitFor(() => expect(native.commands()).toContain("check_java"));
     await vi.waitFor(() => expect(native.commands()).toContain("get_news"));
+    // The core events first, so that no job's end goes by while the page subscribes.
     expect(native.messages.filter((message) => message.cmd === "listen").map((message) => message.args.event)).toEqual([
+      "zenvarlauncher://core-event",
       "zenvarlauncher://state",
       "zenvarlauncher://catalog",
-      "zenvarlauncher://core-event",
     ]);
     // The home page's and the music player's own requests are left out: only the shell's.
     const order = shellCommands().filter((name) => !["read_appearance", "check_java", "list_installed_versions"].includes(name));
@@ -280,6 +288,7 @@ describe("a job that the page started", () => {
         installed = true;
         host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 1, event: { kind: "status", result: "Sürüm ortak depoya kuruldu." } });
         host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 2, event: { kind: "finished", result: { Ok: null } } });
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 3, event: { kind: "job_ended", result: { outcome: "done", text: "Sürüm ortak depoya kuruldu." } } });
         host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...chosen, status: "Sürüm ortak depoya kuruldu." });
         return [true, { state: { ...baseState, busy: true, status: "Sürüm ortak depoya indiriliyor…" }, news: null }];
       },
@@ -311,6 +320,7 @@ describe("a job that the page started", () => {
     expect(native.commands().filter((name) => name === "get_state")).toHaveLength(1);
     // Once it has ended, a job of the chosen game is named by the chosen game again.
     host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 2, event: { kind: "finished", result: { Ok: null } } });
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 3, event: { kind: "job_ended", result: { outcome: "done", text: "Sürüm ortak depoya kuruldu." } } });
     host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...chosen, busy: true, status: "Minecraft başlatılıyor…" });
     await vi.waitFor(() => expect(root.querySelector(".compact-status-text")!.textContent).toBe(`Fabric 1.21.4 · ${EVERY_CATALOG.en["Hazırlanıyor / kuruluyor"]}`));
   });
@@ -356,6 +366,7 @@ describe("a job that ends in failure after its command was answered", () => {
       await vi.waitFor(() => expect(root.querySelector(".compact-status-install")).not.toBeNull());
       event(1, "java_installed", { Err: refused });
       event(2, "status", refused);
+      event(3, "job_ended", { outcome: "failed", text: refused });
       host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...ready, status: refused });
       await vi.waitFor(() => expect(alert()?.textContent).toContain(said("İşlem tamamlanamadı.")));
       expect(root.querySelector("#toast")!.textContent).toContain(said("İşlem tamamlanamadı. Ayrıntıları görüntüleyebilirsin."));
@@ -369,30 +380,81 @@ describe("a job that ends in failure after its command was answered", () => {
     }
   });
 
-  // Each kind of job end: a failure is the alert, whichever page is shown; a cancellation a
-  // notice; a failed version list at the start ends its line of the log as failed.
-  it("tells the failure of every kind of job as the alert, and a cancellation as a notice", async () => {
-    const cases: [string, string, unknown, "alert" | "notice"][] = [
-      ["a launch", "finished", { Err: "Minecraft hata koduyla kapandı: exit code: 1. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin." }, "alert"],
-      ["a sign-in", "account", { Err: "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı." }, "alert"],
-      ["a Java check the player asked for", "java_checked", { Err: "Java sürümü belirlenemedi" }, "alert"],
-      ["a version list", "versions", { Err: "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)" }, "alert"],
-      ["a cancelled sign-in", "account", { Err: "Giriş iptal edildi." }, "notice"],
+  // Each kind of job end, as the core ends every job: the line of its log closed as it says, a
+  // failure told as the alert whichever page is shown, a cancellation as a notice, a launch
+  // stopped for want of Java on the strip with the way to Home's Java panel, and a job done
+  // quietly. The event of the job's result closes nothing by itself.
+  it("closes the job's line by its end alone and tells each kind of end where the player looks", async () => {
+    const java = "Seçilen Java çalıştırılamıyor. Java yolunu kontrol edin veya ZenvarLauncher ile kurun.";
+    const cases: [string, string, [string, unknown][], { outcome: string; text: string }, "alert" | "notice" | "java" | "quiet"][] = [
+      ["a launch", "Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.", [["finished", { Err: "Minecraft hata koduyla kapandı: exit code: 1. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin." }]], { outcome: "failed", text: "Minecraft hata koduyla kapandı: exit code: 1. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin." }, "alert"],
+      ["a sign-in", "Microsoft giriş sayfası açılıyor…", [["account", { Err: "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı." }]], { outcome: "failed", text: "Oturum masaüstünün anahtarlığına kaydedilemeyeceği için giriş başlatılmadı." }, "alert"],
+      ["a Java check the player asked for", "Java uyumluluğu kontrol ediliyor…", [["java_checked", { Err: "Java sürümü belirlenemedi" }]], { outcome: "failed", text: "Java sürümü belirlenemedi" }, "alert"],
+      ["a version list", "Sürüm listesi yenileniyor…", [["versions", { Err: "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)" }]], { outcome: "failed", text: "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)" }, "alert"],
+      ["a cancelled sign-in", "Microsoft giriş sayfası açılıyor…", [["account", { Err: "Giriş iptal edildi." }]], { outcome: "cancelled", text: "Giriş iptal edildi." }, "notice"],
+      ["a launch without a Java that runs", "Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.", [["java_checked", { Ok: { kind: "missing", major: 21, reason: java } }], ["status", `${java} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.`]], { outcome: "needs_java", text: java }, "java"],
+      ["a version list refreshed", "Sürüm listesi yenileniyor…", [["versions", { Ok: [] }], ["status", "Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu."]], { outcome: "done", text: "Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu." }, "quiet"],
     ];
-    for (const [name, kind, result, told] of cases) {
-      start(inLanguage("en"));
-      await vi.waitFor(() => expect(native.commands()).toContain("check_java"));
+    const outcomes: Record<string, string> = { failed: "Başarısız", cancelled: "İptal edildi", needs_java: "Java gerekli", done: "Tamamlandı" };
+    for (const [name, begun, results, end, told] of cases) {
+      const missing = { ...baseState, java_status: { kind: "missing" as const, major: 21, reason: java } };
+      start({ ...inLanguage("ru"), get_state: () => [true, { state: told === "java" ? missing : baseState, news: null }] });
+      await vi.waitFor(() => expect(native.commands()).toContain("get_news"));
       root.querySelector<HTMLButtonElement>('[data-p="profiles"]')!.click();
-      event(1, kind, result);
-      const text = (result as { Err: string }).Err;
+      event(1, "status", begun);
+      host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...baseState, busy: true, status: begun });
+      results.forEach(([kind, result], index) => event(2 + index, kind, result));
+      // The idle state may come before the end: it closes nothing.
+      host.__ZENVAR_EVENTS__!("zenvarlauncher://state", told === "java" ? missing : baseState);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      event(9, "job_ended", end);
       if (told === "alert") {
-        await vi.waitFor(() => expect([name, alert()?.textContent ?? ""]).toEqual([name, expect.stringContaining(english("İşlem tamamlanamadı."))]));
+        await vi.waitFor(() => expect([name, alert()?.textContent ?? ""]).toEqual([name, expect.stringContaining(russian("İşlem tamamlanamadı."))]));
+      } else if (told === "notice") {
+        await vi.waitFor(() => expect([name, root.querySelector("#toast")!.textContent]).toEqual([name, expect.stringContaining(russian(end.text))]));
+        expect([name, alert()]).toEqual([name, null]);
+      } else if (told === "java") {
+        await vi.waitFor(() => expect([name, alert()?.textContent ?? ""]).toEqual([name, expect.stringContaining(russian("Oyun başlatılmadı: çalışan bir Java gerekiyor."))]));
+        root.querySelector<HTMLButtonElement>(".compact-status-java")!.click();
+        await vi.waitFor(() => expect(root.querySelector("#java-panel .java-state")?.textContent).toBe(russian(java)));
       } else {
-        await vi.waitFor(() => expect([name, root.querySelector("#toast")!.textContent]).toEqual([name, expect.stringContaining(english(text))]));
+        await new Promise((resolve) => setTimeout(resolve, 20));
         expect([name, alert()]).toEqual([name, null]);
       }
+      root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+      const line = await vi.waitFor(() => {
+        const found = [...root.querySelectorAll(".activity-entry")].find((entry) => entry.querySelector(".activity-text")!.textContent === russian(begun));
+        expect(found).toBeDefined();
+        return found!;
+      });
+      expect([name, line.querySelector(".activity-outcome")!.textContent]).toEqual([name, russian(outcomes[end.outcome])]);
+      // Said once: no line of its own repeats the end.
+      expect([name, root.querySelectorAll(".activity-entry").length]).toEqual([name, 1]);
       render(null, root);
     }
+  });
+
+  // A job that ends while the page is still subscribing (the state's subscription not yet
+  // answered) has its end heard, and its line closed as it ended.
+  it("hears the end of a job that ends during its start-up", async () => {
+    let answer = () => undefined as void;
+    const stateHeld = new Promise<void>((resolve) => (answer = resolve));
+    start(inLanguage("en"), { "zenvarlauncher://state": stateHeld });
+    await vi.waitFor(() => expect(native.messages.some((message) => message.cmd === "listen" && message.args.event === "zenvarlauncher://state")).toBe(true));
+    const failure = "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)";
+    event(1, "status", "Sürüm listesi yenileniyor…");
+    event(2, "versions", { Err: failure });
+    event(3, "status", failure);
+    event(4, "job_ended", { outcome: "failed", text: failure });
+    answer();
+    await vi.waitFor(() => expect(native.commands()).toContain("get_news"));
+    root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+    const lines = await vi.waitFor(() => {
+      const found = [...root.querySelectorAll(".activity-entry")].map((entry) => [entry.querySelector(".activity-text")!.textContent, entry.querySelector(".activity-outcome")?.textContent ?? null]);
+      expect(found.length).toBeGreaterThan(0);
+      return found;
+    });
+    expect(lines[0]).toEqual([english("Sürüm listesi yenileniyor…"), english("Başarısız")]);
   });
 
   it("leaves the failure of the shell's own Java check to a notice", async () => {
@@ -400,6 +462,7 @@ describe("a job that ends in failure after its command was answered", () => {
     await vi.waitFor(() => expect(native.commands()).toContain("check_java"));
     await new Promise((resolve) => setTimeout(resolve, 20));
     event(1, "java_checked", { Err: "Java sürümü belirlenemedi" });
+    event(2, "job_ended", { outcome: "failed", text: "Java sürümü belirlenemedi" });
     await vi.waitFor(() => expect(root.querySelector("#toast")!.textContent).toContain(english("Java sürümü belirlenemedi")));
     expect(alert()).toBeNull();
   });
@@ -420,6 +483,7 @@ describe("a job that ends in failure after its command was answered", () => {
         setTimeout(() => {
           event(2, "versions", { Err: failure });
           event(3, "status", failure);
+          event(4, "job_ended", { outcome: "failed", text: failure });
           host.__ZENVAR_EVENTS__!("zenvarlauncher://state", failed);
         }, 0);
         return [true, { state: failed, news: [] }];
@@ -444,6 +508,7 @@ describe("a job that ends in failure after its command was answered", () => {
         host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...baseState, busy: true, status: "Sürüm listesi yenileniyor…" });
         event(2, "versions", { Err: failure });
         event(3, "status", failure);
+        event(4, "job_ended", { outcome: "failed", text: failure });
         host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...baseState, status: failure });
         return [true, { state: { ...baseState, busy: true, status: "Sürüm listesi yenileniyor…" }, news: null }];
       },
@@ -458,5 +523,57 @@ describe("a job that ends in failure after its command was answered", () => {
       return found!;
     });
     expect(line.querySelector(".activity-outcome")!.textContent).toBe(english("Başarısız"));
+  });
+});
+
+// A long request of a view that the player left before it ended (here the check of a CurseForge
+// key): the shell tells its end, a failure as failed with the alert, a cancellation as cancelled.
+describe("a request that ends after its view closed", () => {
+  it("is logged as it ended and told by the shell", async () => {
+    const cases: [string, string, "alert" | "notice"][] = [
+      ["CurseForge anahtarı geçersiz.", "Başarısız", "alert"],
+      ["İşlem iptal edildi.", "İptal edildi", "notice"],
+    ];
+    for (const [text, outcome, told] of cases) {
+      let release = (_answer: Answer) => undefined as void;
+      const chosen = { ...DEFAULT_PREFERENCES, language: "en" as const };
+      localStorage.setItem("zenvar-appearance", JSON.stringify(chosen));
+      start({
+        read_appearance: () => [true, chosen],
+        list_versions: () => [true, { state: baseState, news: null }],
+        curseforge_key_status: () => [true, "missing"],
+        curseforge_set_key: () => new Promise<Answer>((resolve) => (release = resolve)),
+      });
+      await vi.waitFor(() => expect(native.commands()).toContain("get_news"));
+      root.querySelector<HTMLButtonElement>('[data-p="settings"]')!.click();
+      const advanced = await vi.waitFor(() => {
+        const found = [...root.querySelectorAll<HTMLButtonElement>(".settings-tab")].find((tab) => tab.textContent?.includes(english("Gelişmiş")));
+        expect(found).toBeDefined();
+        return found!;
+      });
+      advanced.click();
+      const field = await vi.waitFor(() => {
+        const found = root.querySelector<HTMLInputElement>(".curseforge-key input[type=password]");
+        expect(found).not.toBeNull();
+        return found!;
+      });
+      field.value = "a-key-of-twenty-characters";
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      await vi.waitFor(() => expect(root.querySelector<HTMLButtonElement>(".curseforge-key button[type=submit]")!.disabled).toBe(false));
+      root.querySelector(".curseforge-key")!.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true }));
+      await vi.waitFor(() => expect(native.commands()).toContain("curseforge_set_key"));
+      root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+      await vi.waitFor(() => expect(root.querySelector(".curseforge-key")).toBeNull());
+      release([false, text]);
+      const line = await vi.waitFor(() => {
+        const found = [...root.querySelectorAll(".activity-entry")].find((entry) => entry.querySelector(".activity-text")!.textContent === (english(text) ?? text));
+        expect(found).toBeDefined();
+        return found!;
+      });
+      expect([text, line.querySelector(".activity-outcome")!.textContent]).toEqual([text, english(outcome)]);
+      if (told === "alert") expect([text, root.querySelector(".compact-status-error")?.textContent]).toEqual([text, expect.stringContaining(english("İşlem tamamlanamadı."))]);
+      else expect([text, root.querySelector(".compact-status-error")]).toEqual([text, null]);
+      render(null, root);
+    }
   });
 });

@@ -22,24 +22,22 @@ describe("core events", () => {
       log: "Minecraft başlatılıyor…",
       progress: null,
     });
-    expect(coreEventEffect({ sequence: 3, event: { kind: "finished", result: { Ok: null } }, progress: { current: 12, total: 12 } })).toEqual({
+    // A job ends only by the core's end event, whatever the event of its result said.
+    expect(coreEventEffect({ sequence: 3, event: { kind: "job_ended", result: { outcome: "failed", text: "x" } }, progress: null })).toEqual({
       progress: null,
-      ended: { failure: null },
+      ended: { outcome: "failed", text: "x" },
     });
-    for (const kind of ["java_checked", "java_installed", "account"]) {
-      expect(coreEventEffect({ sequence: 4, event: { kind, result: { Err: "x" } } })).toMatchObject({ progress: null, ended: { failure: "x" } });
+    for (const kind of ["finished", "versions", "account"]) {
+      expect([kind, coreEventEffect({ sequence: 4, event: { kind, result: { Err: "x" } } as never })]).toEqual([kind, {}]);
     }
   });
 
-  it("end a version list's job only when it failed, and keep the failure of Java's check or download for its panel", () => {
+  it("keep the failure of Java's check or download for its panel", () => {
     const cases: [string, unknown, object][] = [
-      ["versions", { Err: "liste yok" }, { progress: null, ended: { failure: "liste yok" } }],
-      ["versions", { Ok: [] }, {}],
-      ["java_installed", { Err: "Java indirme bağlantısı yok" }, { progress: null, ended: { failure: "Java indirme bağlantısı yok" }, java: { text: "Java indirme bağlantısı yok", download: true } }],
-      ["java_checked", { Err: "Java sürümü belirlenemedi" }, { progress: null, ended: { failure: "Java sürümü belirlenemedi" }, java: { text: "Java sürümü belirlenemedi", download: false } }],
-      ["java_installed", { Err: "Java kurulumu iptal edildi." }, { progress: null, ended: { failure: "Java kurulumu iptal edildi." }, java: null }],
-      ["java_checked", { Ok: { kind: "ready", major: 17, path: "/usr/bin/java" } }, { progress: null, ended: { failure: null }, java: null }],
-      ["account", { Err: "Giriş iptal edildi." }, { progress: null, ended: { failure: "Giriş iptal edildi." } }],
+      ["java_installed", { Err: "Java indirme bağlantısı yok" }, { java: { text: "Java indirme bağlantısı yok", download: true } }],
+      ["java_checked", { Err: "Java sürümü belirlenemedi" }, { java: { text: "Java sürümü belirlenemedi", download: false } }],
+      ["java_installed", { Err: "Java kurulumu iptal edildi." }, { java: null }],
+      ["java_checked", { Ok: { kind: "ready", major: 17, path: "/usr/bin/java" } }, { java: null }],
     ];
     for (const [kind, result, effect] of cases) {
       expect([kind, result, coreEventEffect({ sequence: 1, event: { kind, result } as never })]).toEqual([kind, result, effect]);

@@ -8,19 +8,21 @@ export interface JavaFailure {
   download: boolean;
 }
 
-// What one core event changes in the shell: a status text for the activity log, the end of a job
-// (with its failure text, or null when it succeeded), the progress (a percentage of the status
-// that counts it, or null to clear it), the news list, and the failure the Java panel tells (null
-// once a check or download went well or was cancelled); an absent field changes nothing.
+// How a job of the core ended, as the core says in the job's last event: done, failed with its
+// text, cancelled, or stopped for want of something only the player can give (a Java that runs).
+export type JobEnd = Extract<CoreEventMessage["event"], { kind: "job_ended" }>["result"];
+
+// What one core event changes in the shell: a status text for the activity log, the end of a job,
+// the progress (a percentage of the status that counts it, or null to clear it), the news list,
+// and the failure the Java panel tells (null once a check or download went well or was
+// cancelled); an absent field changes nothing.
 export interface CoreEventEffect {
   log?: string;
-  ended?: { failure: string | null };
+  ended?: JobEnd;
   progress?: number | null;
   news?: NewsArticle[];
   java?: JavaFailure | null;
 }
-
-const ENDING_KINDS = ["finished", "java_checked", "java_installed", "account"];
 
 // The error text of a result object, or null for a success.
 function failureOf(result: unknown): string | null {
@@ -34,12 +36,10 @@ export function coreEventEffect(message: CoreEventMessage): CoreEventEffect {
   // A status without a count is a step still being prepared: the last count no longer holds.
   if (event.kind === "status") effect.progress = null;
   if (message.progress && message.progress.total > 0) effect.progress = (message.progress.current / message.progress.total) * 100;
-  // A version list that came ends its job at the idle state that follows, with its ready text;
-  // one that could not be had ends it here, as failed.
-  const failedList = event.kind === "versions" && failureOf(event.result) !== null;
-  if (ENDING_KINDS.includes(event.kind) || failedList) {
+  // Every job the core started ends in this one event, whatever event carried its result.
+  if (event.kind === "job_ended") {
     effect.progress = null;
-    effect.ended = { failure: failureOf(event.result) };
+    effect.ended = event.result;
   }
   if (event.kind === "java_checked" || event.kind === "java_installed") {
     const failure = failureOf(event.result);
