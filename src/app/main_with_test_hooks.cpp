@@ -7,7 +7,8 @@
 // after its first piece, says so in that file and waits there for a cancel; with
 // ZENVARLAUNCHER_TEST_LOOP_HOLD naming a file, its window's event loop is held stuck once that
 // file exists, and ZENVARLAUNCHER_TEST_TERMINATION_PATIENCE_MS sets how long a request to end waits
-// for that loop. The launcher itself (main.cpp) has none of these.
+// for that loop; with ZENVARLAUNCHER_TEST_END_HOLD naming a file, it waits there once its loop has
+// ended. The launcher itself (main.cpp) has none of these.
 
 #include "app/event_loop_hold_test_hooks.h"
 #include "app/start_launcher.h"
@@ -26,5 +27,7 @@ int main(int argc, char** argv) {
     zenvar::platform::allow_web_view_automation();
     arguments.erase(arguments.begin());
   }
-  zenvar::end_program(zenvar::start_launcher(arguments));
+  const int exit_code = zenvar::start_launcher(arguments);
+  zenvar::hold_end_from_environment();
+  zenvar::end_program(exit_code);
 }

@@ -8,30 +8,16 @@ import { CurseForgeKeySetting } from "./settings/CurseForgeKeySetting";
 import { FIRST_START_STATE } from "./shell/test_state";
 import type { AppState, Profile } from "./shell/types";
 import { GameFilesScreen } from "./storage/GameFilesScreen";
-import { nativeAnswer, sentCommand, type PostedMessage } from "./bridge/test_native";
+import { answerNatively, stopAnsweringNatively, type NativeAnswer, type SentCommand } from "./bridge/test_native";
 import { renderRootForEachTest, root } from "./test_root";
 
-type Answers = Record<string, (args: Record<string, unknown>) => [boolean, unknown]>;
-type Host = { webkit?: unknown };
-const host = globalThis as Host;
-let sent: { cmd: string; args: Record<string, unknown> }[];
+let sent: SentCommand[];
 
-function nativeAnswers(answers: Answers) {
-  sent = [];
-  host.webkit = {
-    messageHandlers: {
-      zenvar: {
-        postMessage: (message: PostedMessage) => {
-          const { cmd, args } = sentCommand(message);
-          sent.push({ cmd, args });
-          return nativeAnswer(answers[cmd]?.(args) ?? [false, `${cmd}?`]);
-        },
-      },
-    },
-  };
+function nativeAnswers(answers: Record<string, NativeAnswer>) {
+  sent = answerNatively(answers);
 }
 
-renderRootForEachTest(() => delete host.webkit);
+renderRootForEachTest(stopAnsweringNatively);
 
 const profile = (id: string, name: string, kind: Profile["kind"] = "Custom"): Profile => ({
   id,
