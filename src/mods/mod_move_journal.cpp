@@ -1,6 +1,7 @@
 #include "mods/mod_move_journal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 

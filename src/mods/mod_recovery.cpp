@@ -87,8 +87,8 @@ Status remove_moved_in(const fs::path& mods, const fs::path& staging, const std:
 // An enabling or disabling by a move, stopped before its staging folder went. Every move but the
 // last one it recorded was over. When the last one left its copy (or the moved file) beside its
 // still present source, the move is finished where the copy is whole and the manifest already
-// gives it its name, the source going; otherwise the copy goes. Where the file is then found is
-// for the manifest to follow.
+// gives it its name, the source going; otherwise the copy goes, and a file left under the name
+// the manifest does not give then takes the manifest's name.
 Status settle_unfinished_switch(const fs::path& mods, const fs::path& staging,
                                 const std::set<std::string, std::less<>>& named) {
   const std::vector<RecordedMove> moves = recorded_moves(staging);
@@ -104,9 +104,24 @@ Status settle_unfinished_switch(const fs::path& mods, const fs::path& staging,
   return unlink_file(to);
 }
 
+// Moves a mod file from one of its names to the other as an enabling or disabling does where
+// there are no hard links: recorded first in a staging folder of its own, so that a move by copy
+// stopped half way is settled by settle_unfinished_switch.
+Status recorded_switch_move(const fs::path& game_dir, const fs::path& from, const fs::path& to) {
+  const fs::path staging = game_dir / (std::string(kModsSwitchPrefix) + Uuid::random_v4().to_string());
+  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(file_error(errno, staging));
+  ModMoveJournal journal(staging);
+  if (auto recorded = journal.begin(from, to); !recorded) return recorded;
+  if (auto moved = platform::rename_no_replace(from, to, journal.copy_created()); !moved) {
+    if (journal.failure()) return std::unexpected(*journal.failure());
+    return std::unexpected(rename_error(moved.error(), from, to));
+  }
+  return remove_folder(staging);
+}
+
 }  // namespace
 
-Status recover_interrupted_mod_changes(const fs::path& game_dir, std::vector<InstalledModEntry>& entries) {
+Status recover_interrupted_mod_changes(const fs::path& game_dir, const std::vector<InstalledModEntry>& entries) {
   const fs::path mods = mods_folder(game_dir);
   std::set<std::string, std::less<>> named;
   for (const InstalledModEntry& entry : entries) named.insert(disabled_name(game_dir, entry).filename().string());
@@ -155,8 +170,7 @@ Status recover_interrupted_mod_changes(const fs::path& game_dir, std::vector<Ins
     if (auto removed = remove_folder(staging); !removed) return removed;
   }
 
-  bool renamed = false;
-  for (InstalledModEntry& entry : entries) {
+  for (const InstalledModEntry& entry : entries) {
     const fs::path named_file = disabled_name(game_dir, entry);
     const fs::path other_name = mods / (entry.enabled ? entry.filename + ".disabled" : entry.filename);
     const auto named_id = regular_file_id(named_file);
@@ -167,12 +181,10 @@ Status recover_interrupted_mod_changes(const fs::path& game_dir, std::vector<Ins
     } else if (!named_id && other_id && !fs::exists(fs::symlink_status(named_file)) &&
                verify_mod_hash(other_name, entry.sha512, entry.sha1)) {
       // The mod was moved to its other name and the manifest not yet written: the manifest
-      // follows the file, which is left where it is.
-      entry.enabled = !entry.enabled;
-      renamed = true;
+      // decides, so the file takes that name back, by a move recorded as a switch's is.
+      if (auto renamed = recorded_switch_move(game_dir, other_name, named_file); !renamed) return renamed;
     }
   }
-  if (renamed) return write_mod_manifest(game_dir, entries);
   return {};
 }
 
@@ -191,7 +203,7 @@ Status settle_game_folder_mods(const fs::path& game_dir) {
     if (!refuse_links(path)) return {};
   }
   const auto lock = lock_mod_manifests();
-  auto entries = validate_mod_manifest(game_dir);
+  const auto entries = validate_mod_manifest(game_dir);
   if (!entries) return {};
   return recover_interrupted_mod_changes(game_dir, *entries);
 }

@@ -6,7 +6,7 @@
 // install that the manifest does not name are removed, files of an unfinished removal that the
 // manifest still names are put back, the second name of a mod being enabled or disabled is
 // dropped, and a mod found only under the other of its two names (with and without ".disabled")
-// is entered in the manifest under that name. Only the launcher's own files are removed, as its
+// takes the name the manifest gives. Only the launcher's own files are removed, as its
 // own records prove them: the same file as one in its staging folder (a folder named
 // ".mods-install-", ".mods-remove-" or ".mods-switch-" and a UUID), the same file under both
 // names, or a file or copy that a change's record of its moves names (mods/mod_move_journal.h).
@@ -28,11 +28,9 @@ inline constexpr std::string_view kModsInstallPrefix = ".mods-install-";
 inline constexpr std::string_view kModsRemovePrefix = ".mods-remove-";
 inline constexpr std::string_view kModsSwitchPrefix = ".mods-switch-";
 
-// `entries` is the manifest as validated; the caller holds the manifest lock. Where a mod is
-// found only under the name the manifest does not give it (an enabling or disabling that moved
-// the file and was stopped before the manifest), the manifest is written to give that name, and
-// `entries` hold it too.
-Status recover_interrupted_mod_changes(const std::filesystem::path& game_dir, std::vector<InstalledModEntry>& entries);
+// `entries` is the manifest as validated; the caller holds the manifest lock.
+Status recover_interrupted_mod_changes(const std::filesystem::path& game_dir,
+                                       const std::vector<InstalledModEntry>& entries);
 
 // The manifest read and checked, after settling under the manifest lock what an interrupted
 // change left: what every reader of a profile's mods starts from.

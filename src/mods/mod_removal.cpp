@@ -96,8 +96,7 @@ Status finish_linked_switch(const fs::path& game_dir, const std::vector<Installe
 // a move back after a failure: a launcher stopped inside a move by copy leaves the start of the
 // file under the other name, which recovery knows by that record and drops; one stopped between
 // the move and the manifest leaves the file under the name the manifest does not give, which
-// recovery, finding the manifest's name free and the content matching its digest, enters in the
-// manifest.
+// recovery, finding the manifest's name free and the content matching its digest, renames back.
 Status switch_by_rename(const fs::path& game_dir, const std::vector<InstalledModEntry>& manifest,
                         const fs::path& old_name, const fs::path& new_name) {
   const fs::path staging = game_dir / (std::string(kModsSwitchPrefix) + Uuid::random_v4().to_string());

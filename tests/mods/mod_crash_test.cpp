@@ -82,7 +82,7 @@ class ModCrashTest : public testing::ModsFixture {
   }
 
   Settled settle() {
-    auto entries = validate_mod_manifest(game_dir()).value();
+    const auto entries = validate_mod_manifest(game_dir()).value();
     {
       const auto lock = lock_mod_manifests();
       EXPECT_TRUE(recover_interrupted_mod_changes(game_dir(), entries));

@@ -290,8 +290,7 @@ TEST_F(ModInstallWithoutHardLinks, RecoveryRemovesOnlyTheFilesItsRecordShowsItMo
 
   {
     const auto lock = lock_mod_manifests();
-    std::vector<InstalledModEntry> entries{named};
-    const Status recovered = recover_interrupted_mod_changes(game_dir(), entries);
+    const Status recovered = recover_interrupted_mod_changes(game_dir(), {named});
     ASSERT_TRUE(recovered) << recovered.error().text();
   }
   EXPECT_EQ(folder_names(mods_dir()), (std::vector<std::string>{"begun.jar", "named.jar", "waiting.jar"}));

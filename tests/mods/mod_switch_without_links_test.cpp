@@ -170,15 +170,15 @@ TEST_F(ModSwitchWithoutHardLinks, AMoveByCopyStoppedHalfWaySettlesToTheManifest)
       ModMoveJournal switching(staging_folder(game_, kModsSwitchPrefix));
       copy_stopped_half_way(switching, mods / named, mods / other, copy);
       EXPECT_EQ(settled(state + bytes + " at the other name"), enabled);
-      // Its undoing, after the manifest could not be written, stopped on its way back: the file
-      // stays under the other name, which the manifest then gives it, unless all of it was
-      // copied back: that move is finished.
+      // Its undoing, after the manifest could not be written, stopped on its way back: the copy
+      // goes and the file takes the manifest's name again, or, all of it copied back, the move
+      // is finished.
       start_with(enabled);
       ModMoveJournal undoing(staging_folder(game_, kModsSwitchPrefix));
       ASSERT_TRUE(undoing.begin(mods / named, mods / other));
       fs::rename(mods / named, mods / other);
       copy_stopped_half_way(undoing, mods / other, mods / named, copy);
-      EXPECT_EQ(settled(state + bytes + " at the manifest's name"), copy == kJar ? enabled : !enabled);
+      EXPECT_EQ(settled(state + bytes + " at the manifest's name"), enabled);
       // A removal's move back stopped half way.
       start_with(enabled);
       const fs::path removal = staging_folder(game_, kModsRemovePrefix);
