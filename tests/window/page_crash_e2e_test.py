@@ -1,7 +1,8 @@
 """The launcher's window when its page's web-content process dies: the page is loaded again in a
 new process and calls the program again (it asks the core for its state, as at start), the end is
 written to the launcher's log, and a page that keeps dying gets a native dialog that names the log
-instead of being reloaded for ever.
+instead of being reloaded for ever. A web process that dies as soon as it is started makes WebKit
+itself end the launcher; the launcher's ending still runs then.
 
 WebKit's driver ends its session when the page it drives crashes, so after the first crash the
 test watches the launcher from outside: its processes, its log and the display's windows."""
