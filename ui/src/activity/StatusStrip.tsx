@@ -1,4 +1,4 @@
-import { percentText } from "../controls/formatPercent";
+import { runningPercentText } from "../controls/formatPercent";
 import { Icon } from "../controls/Icon";
 import type { JobGame } from "../shell/shell_rules";
 import type { AppState } from "../shell/types";
@@ -26,7 +26,7 @@ export function installStatusText(state: AppState, progress: number | null, work
     "·",
     translate(state.status.startsWith("Microsoft") ? "Giriş bekleniyor" : "Hazırlanıyor / kuruluyor"),
   ];
-  if (progress !== null) parts.push(percentText(progress));
+  if (progress !== null) parts.push(runningPercentText(progress));
   return parts.join(" ");
 }
 
