@@ -7,12 +7,13 @@ smallest window), the folded one cuts no text, and focusing or scrolling a contr
 shifts the page inside a frame that hides its overflow.
 
 Small windows and long texts, in English and German, with a chosen profile whose name is one long
-word: at 800 × 600 no page of either interface scrolls sideways and no box is pushed wider than
-itself, also with a loader's address-long error on Versions (the mirror's release has no Quilt,
+word: at 800 × 600 (and, for the launcher's pages, at 600 × 500) no page of either interface
+scrolls sideways and no box is pushed wider than itself, no loader's mark is squeezed out of its
+square, and Home's server list shows at least one whole server, also with a loader's address-long error on Versions (the mirror's release has no Quilt,
 whose service answers 404); every text cut short ends in an ellipsis with its whole text in a
 title; the installed badge stays inside its card. At 800 × 600 and at the smallest size every
-button of the first start's language dialog (whose button to go on is in sight without
-scrolling), the profile wizard (whose picture fields are buttons in the player's language), the
+button of the first start's language dialog (whose button to go on, and every language above
+its bar, are in sight without scrolling), the profile wizard (whose picture fields are buttons in the player's language), the
 details dialog and the client mode's start question can be reached; a placeholder cut short ends
 in an ellipsis. At 800 × 600, 600 × 500 and 1280 × 800, Settings keeps every category's tab in sight
 and under the pointer at every scroll position, with no row showing through its navigation, and a
@@ -256,14 +257,14 @@ const box = document.querySelector(`.settings-tab[data-category="${arguments[0]}
 document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2)?.click();
 """
 
-# The server browser's list, scrolled into view: its rows that lie whole inside the list's box and
-# the window, each the element a click at its middle reaches.
+# A list of servers (the browser's, or Home's), scrolled into view: its rows that lie whole inside
+# the list's box and the window, each the element a click at its middle reaches.
 LIST_ROWS_CHECK = """
-const list = document.querySelector('.server-browser [role="listbox"]');
+const list = document.querySelector(arguments[0]);
 list.scrollIntoView({block: 'nearest'});
 const area = list.getBoundingClientRect();
 const top = Math.max(area.top, 0), bottom = Math.min(area.bottom, innerHeight);
-const rows = [...list.querySelectorAll('[role="option"]')];
+const rows = [...list.querySelectorAll(arguments[1])];
 const shown = rows.filter(row => {
   const box = row.getBoundingClientRect();
   if (box.height < 20 || box.top < top - 0.5 || box.bottom > bottom + 0.5) return false;
@@ -271,6 +272,44 @@ const shown = rows.filter(row => {
   return hit !== null && row.contains(hit);
 });
 return {shown: shown.map(row => row.dataset.server), rows: rows.length, height: Math.round(area.height)};
+"""
+
+BROWSER_LIST = ['.server-browser [role="listbox"]', '[role="option"]']
+HOME_LIST = [".server-panel .server-list", ".server-row"]
+
+# Every language of the first start's card lies whole in the window, above the bar of its button
+# that goes on, where a click at its middle reaches it, as the card stands at its top.
+LANGUAGES_CHECK = """
+const dialog = document.querySelector('.language-choice');
+dialog.scrollTop = 0;
+const bar = document.querySelector('.language-choice .full-window-footer').getBoundingClientRect();
+const problems = [];
+for (const choice of document.querySelectorAll('.language-choice .language-option')) {
+  const box = choice.getBoundingClientRect();
+  const where = `${choice.dataset.language} at ${Math.round(box.top)}-${Math.round(box.bottom)}`;
+  if (box.top < -0.5 || box.left < -0.5 || box.right > innerWidth + 0.5) problems.push(`out of the window: ${where}`);
+  else if (box.bottom > bar.top + 0.5) problems.push(`under the bar at ${Math.round(bar.top)}: ${where}`);
+  else {
+    const hit = document.elementFromPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    if (!hit || !choice.contains(hit)) problems.push(`covered: ${where}`);
+  }
+}
+return problems;
+"""
+
+# Every loader's mark is drawn at its own size, as wide as high: a row short of room never
+# squeezes it.
+MARKS_CHECK = """
+const problems = [];
+for (const mark of document.querySelectorAll('svg.loader-logo')) {
+  if (!window.__layout.visible(mark)) continue;
+  const box = mark.getBoundingClientRect();
+  const size = Number(mark.getAttribute('width'));
+  if (Math.abs(box.width - size) > 0.5 || Math.abs(box.height - size) > 0.5) {
+    problems.push(`${mark.closest('button')?.textContent.trim()} drawn ${box.width.toFixed(1)} × ${box.height.toFixed(1)}, not ${size} × ${size}`);
+  }
+}
+return problems;
 """
 
 # The element lies inside the window as the page stands, and a click at its middle reaches it.
@@ -474,6 +513,7 @@ class SmallWindow:
             self.settle()
             self.picture(f"{name}-{width}x{height}")
             self.assertEqual(self.session.execute(DIALOG_CHECK, selector), [], f"{name} at {width}x{height}")
+            self.assertEqual(self.session.execute(MARKS_CHECK), [], f"{name} at {width}x{height}")
             self.assertEqual(self.session.execute(WIDE_CHECK), [], f"{name} at {width}x{height}")
             self.assertEqual(self.session.execute(CUT_CHECK), [], f"{name} at {width}x{height}")
         self.resize(800, 600)
@@ -489,6 +529,8 @@ class SmallWindow:
             self.resize(width, height)
             self.settle()
             self.assertEqual(self.session.execute(IN_SIGHT_CHECK, ".language-continue"), [], f"{width}x{height}")
+            with self.subTest(size=f"{width}x{height}", languages="above the bar"):
+                self.assertEqual(self.session.execute(LANGUAGES_CHECK), [], f"{width}x{height}")
         self.check_dialog(".full-window-dialog", "first-start")
         self.click(".language-continue")
         self.wait_for("document.querySelector('.language-choice') === null && document.getElementById('pg') !== null")
@@ -518,15 +560,17 @@ class SmallWindow:
 
     def check_page(self, name):
         self.picture(name)
+        self.assertEqual(self.session.execute(MARKS_CHECK), [], f"{name} squeezes a loader's mark")
         self.assertEqual(self.session.execute(WIDE_CHECK), [], f"{name} is wider than the window")
         self.assertEqual(self.session.execute(CUT_CHECK), [], f"{name} cuts a text")
 
     def walk_pages(self):
-        self.resize(800, 600)
-        for page in ["home", "versions", "mods", "profiles", "account", "folder", "activity", "settings"]:
-            with self.subTest(page=page):
-                self.open_page(page)
-                self.check_page(f"800x600-{page}")
+        for width, height in [(600, 500), (800, 600)]:
+            self.resize(width, height)
+            for page in ["home", "versions", "mods", "profiles", "account", "folder", "activity", "settings"]:
+                with self.subTest(size=f"{width}x{height}", page=page):
+                    self.open_page(page)
+                    self.check_page(f"{width}x{height}-{page}")
         # Versions: the installed badge inside its card, and Quilt's error with its address.
         self.open_page("versions")
         self.wait_for("document.querySelector('.v-installed') !== null")
@@ -542,6 +586,22 @@ class SmallWindow:
         self.session.execute("document.getElementById('fabric-unavailable').scrollIntoView({block: 'center'})")
         self.check_page("800x600-versions-quilt-error")
         self.session.execute("document.querySelector('main#main').scrollTo(0, 0)")
+
+    def walk_home_servers(self):
+        """Home's server list shows a whole server in the small windows."""
+        self.open_page("home")
+        # Every server of the list, whatever the language's home countries have.
+        self.click('.server-panel .region-chip[data-scope="all"]')
+        self.wait_for("document.querySelectorAll('.server-panel .server-row').length > 2")
+        for width, height in [(800, 600), (600, 500)]:
+            self.resize(width, height)
+            self.settle()
+            rows = self.session.execute(LIST_ROWS_CHECK, *HOME_LIST)
+            self.picture(f"{width}x{height}-home-servers")
+            with self.subTest(size=f"{width}x{height}", home="servers"):
+                self.assertGreaterEqual(len(rows["shown"]), 1, f"Home's servers at {width}x{height}: {rows}")
+        self.session.execute("document.querySelector('main#main').scrollTo(0, 0)")
+        self.resize(800, 600)
 
     def walk_wizard(self):
         self.open_page("profiles")
@@ -627,14 +687,14 @@ class SmallWindow:
         for width, height in [(800, 600), (600, 500), (1280, 800), (1280, 500)]:
             self.resize(width, height)
             self.settle()
-            rows = self.session.execute(LIST_ROWS_CHECK)
+            rows = self.session.execute(LIST_ROWS_CHECK, *BROWSER_LIST)
             self.picture(f"server-browser-{width}x{height}-list")
             self.assertGreaterEqual(len(rows["shown"]), 2, f"server browser at {width}x{height}: {rows}")
         self.check_dialog(".server-browser", "server-browser")
         # In one column the detail lies below the list: choosing a server brings it into sight.
         self.resize(600, 500)
         self.settle()
-        chosen = self.session.execute(LIST_ROWS_CHECK)["shown"][1]
+        chosen = self.session.execute(LIST_ROWS_CHECK, *BROWSER_LIST)["shown"][1]
         self.session.execute("document.querySelector(`.server-browser [role=option][data-server=\"${arguments[0]}\"]`).click()", chosen)
         self.wait_for("document.querySelector('.server-browser-detail')?.dataset.server === arguments[0]", chosen)
         self.assertEqual(self.session.execute(IN_SIGHT_CHECK, ".server-browser-detail .sbd-copy"), [])
@@ -672,6 +732,7 @@ class SmallWindow:
         self.first_start()
         self.install_vanilla()
         self.walk_pages()
+        self.walk_home_servers()
         self.walk_wizard()
         self.walk_details()
         self.walk_settings()

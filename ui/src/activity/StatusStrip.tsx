@@ -1,4 +1,4 @@
-import { percentText } from "../controls/formatPercent";
+import { runningPercentText } from "../controls/formatPercent";
 import { Icon } from "../controls/Icon";
 import type { JobGame } from "../shell/shell_rules";
 import type { AppState } from "../shell/types";
@@ -30,7 +30,7 @@ export function installStatusText(state: AppState, progress: number | null, work
     "·",
     translate(state.status.startsWith(MICROSOFT_STATUS) ? "Giriş bekleniyor" : "Hazırlanıyor / kuruluyor"),
   ];
-  if (progress !== null) parts.push(percentText(progress));
+  if (progress !== null) parts.push(runningPercentText(progress));
   return parts.join(" ");
 }
 

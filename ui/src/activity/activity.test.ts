@@ -121,6 +121,20 @@ describe("the install status", () => {
     expect(installStatusText({ ...idle, quick_profile: quick, status: "Kütüphaneler: 1 / 3" }, 33.3)).toBe("Fabric 1.21.4 · Hazırlanıyor / kuruluyor %33");
   });
 
+  it("never reads 100 % while the job runs", () => {
+    // A download a fraction short of its end, and a step that counted all its files with the job
+    // still going on.
+    const cases: [number, string][] = [
+      [0, "%0"],
+      [66.7, "%66"],
+      [99.6, "%99"],
+      [100, "%99"],
+    ];
+    for (const [progress, shown] of cases) {
+      expect([progress, installStatusText({ ...idle, status: "Varlıklar" }, progress).split(" ").at(-1)]).toEqual([progress, shown]);
+    }
+  });
+
   it("writes the percentage in each language's own way", async () => {
     const cases: [Parameters<typeof setCurrentLanguage>[0], string][] = [
       ["tr", "%100"],

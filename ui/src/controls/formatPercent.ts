@@ -5,3 +5,10 @@ import { formatLocale } from "../texts/translate";
 export function percentText(percent: number): string {
   return new Intl.NumberFormat(formatLocale(), { style: "percent", maximumFractionDigits: 0 }).format(percent / 100);
 }
+
+// The share done of a job that is still running. It is counted down to the whole number and
+// stops at 99: a job whose last step has counted all its files, or is a fraction short of it,
+// still has work left, and "100 %" would tell the player it was over.
+export function runningPercentText(percent: number): string {
+  return percentText(Math.min(99, Math.max(0, Math.floor(percent))));
+}

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 
 import { isCancellation } from "../activity/notices";
 import { errorText, invoke, listen, type PerformancePlanPreview, type InstalledVersion, type Unlisten } from "../bridge";
-import { percentText } from "../controls/formatPercent";
+import { runningPercentText } from "../controls/formatPercent";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
@@ -335,7 +335,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
           {installing && (
             <>
               <progress aria-label={translate("Sürüm indirme ilerlemesi")} max={1} value={progress ?? undefined} />
-              {progress !== null && <span class="v-install-percent">{percentText(progress * 100)}</span>}
+              {progress !== null && <span class="v-install-percent">{runningPercentText(progress * 100)}</span>}
               <button type="button" class="btn" onClick={() => run("cancel_operation", {})}>
                 {translate("Kurulumu iptal et")}
               </button>
