@@ -15,7 +15,11 @@ the template instantiations it defers to the end of a file, most of a file's cos
 only those would find (a type that a source alone leaves incomplete, yet only a template
 instantiated at the end of the file needs complete) is left to a build without batches.
 
-Usage: check_sources_alone.py <build folder> [--jobs N] [--under FOLDER]...
+The check costs about what the compile of the batches costs: CTest runs it in parts, each part a
+test of its own (--part K/N: every N-th of the sources in the order of their paths, from the K-th
+on), so that the parts fill the processors beside the other tests and none runs long.
+
+Usage: check_sources_alone.py <build folder> [--jobs N] [--under FOLDER]... [--part K/N]
 """
 
 import argparse
@@ -84,9 +88,13 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument("--under", action="append", help="only the sources below this folder (repeatable)")
+    parser.add_argument("--part", help="K/N: only every N-th source from the K-th on, in the order of their paths")
     options = parser.parse_args()
     under = [os.path.join(os.path.abspath(folder), "") for folder in options.under] if options.under else None
-    every = list(checks(options.build, under))
+    every = sorted(checks(options.build, under))
+    if options.part:
+        part, parts = (int(number) for number in options.part.split("/"))
+        every = every[part - 1::parts]
     if not every:
         print("no batched sources in " + options.build + ": nothing to check")
         return 0

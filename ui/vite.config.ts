@@ -1,5 +1,7 @@
+import { env } from "node:process";
+
 import type { Plugin } from "vite";
-import { defineConfig } from "vitest/config";
+import { configDefaults, defineConfig } from "vitest/config";
 
 import { catalogFileProblems } from "./catalog_checks";
 
@@ -29,6 +31,28 @@ const developmentPolicy = [
   "base-uri 'self'",
 ].join("; ");
 
+// The test suite in parts, which CTest runs as tests of their own, each within a time limit of its
+// own (ui/CMakeLists.txt), the part named by ZENVARLAUNCHER_VITEST_PART: a test file belongs to
+// the first part that takes it, and the last part to every file no other part takes. Without a
+// part named, the whole suite runs.
+const TEST_FILES = ["src/**/*.test.ts", "src/**/*.test.tsx"];
+const TEST_PARTS: readonly (readonly [string, readonly string[]])[] = [
+  ["nesting", ["src/texts/native_nesting.test.ts"]],
+  ["texts", ["src/texts/**/*.test.ts"]],
+  ["shell", ["src/shell/**/*.test.{ts,tsx}", "src/*.test.{ts,tsx}"]],
+  ["pages", ["src/{discover,bridge,client}/**/*.test.{ts,tsx}"]],
+  ["panels", ["src/{servers,versions,home,music}/**/*.test.{ts,tsx}"]],
+  ["rest", TEST_FILES],
+];
+
+function testFiles(part: string | undefined): { include: string[]; exclude: string[] } {
+  if (part === undefined) return { include: TEST_FILES, exclude: configDefaults.exclude };
+  const at = TEST_PARTS.findIndex(([name]) => name === part);
+  if (at < 0) throw new Error(`The test suite has no part "${part}", only: ${TEST_PARTS.map(([name]) => name).join(", ")}`);
+  const taken = TEST_PARTS.slice(0, at).flatMap(([, files]) => files);
+  return { include: [...TEST_PARTS[at][1]], exclude: [...configDefaults.exclude, ...taken] };
+}
+
 export default defineConfig({
   plugins: [translationCatalogs()],
   esbuild: { jsx: "automatic", jsxImportSource: "preact" },
@@ -52,7 +76,7 @@ export default defineConfig({
   },
   test: {
     environment: "node",
-    include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    ...testFiles(env.ZENVARLAUNCHER_VITEST_PART),
     setupFiles: ["src/test_setup.ts"],
     // The suite runs beside the window tests, which can starve its workers for seconds; no test
     // here is about time, so the limits only catch a test that hangs.

@@ -12,6 +12,7 @@
 #include "commands/core_reply.h"
 #include "commands/profile_creation_commands.h"
 #include "foundation/data_dir.h"
+#include "foundation/error.h"
 #include "mods/mod_apply.h"
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_plan_store.h"
@@ -22,11 +23,10 @@ namespace {
 // The answer when the profile exists but its first plan could not be made, naming the profile as
 // the player named it. The reason's own closing full stop gives way to the one of the sentence it
 // is set in.
-std::unexpected<std::string> plan_failed_for(const Profile& profile, std::string_view reason) {
-  if (reason.ends_with('.')) reason.remove_suffix(1);
+std::unexpected<std::string> plan_failed_for(const Profile& profile, std::string reason) {
   return answer_failure(fmt::format(
       "Fabric profili oluşturuldu ({}), ancak mod planı hazırlanamadı: {}. Hiçbir mod indirilmedi; aynı profil için tekrar plan oluşturabilirsiniz.",
-      profile.name, reason));
+      profile.name, without_full_stop(std::move(reason))));
 }
 
 }  // namespace

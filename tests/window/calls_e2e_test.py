@@ -20,6 +20,10 @@ from webdriver import ANSWER_OF, WAIT_UNTIL, ChecksPageErrors, WebDriverError  #
 MAX_ARGUMENT_BYTES = 8 * 1024 * 1024
 HELD_ARGUMENT_BYTES = 2 * MAX_ARGUMENT_BYTES
 
+# The longest hold the test executable allows, far beyond the test's own waits: a call held so
+# answers when the holds are released.
+UNTIL_RELEASED = 120_000
+
 # Holds one call for `milliseconds`; its answer lands in window.__held.
 HOLD = ANSWER_OF + """
 const [milliseconds] = arguments;
@@ -29,25 +33,27 @@ window.webkit.messageHandlers.zenvar.postMessage({cmd: 'test_hold_answer', args:
 """
 
 # `count` ordinary calls at once (a synchronous command, asynchronous ones, one that asks the core
-# and a window operation); then, once the held call has its answer, `count` more. Answers the held
-# call's answer and the first few ordinary answers that were neither successes nor the core's
+# and a window operation) with the release of the held call among them; then, once the held call
+# has its answer, `count` more. Answers the release's answer (how many calls it found held), the
+# held call's answer and the first few ordinary answers that were neither successes nor the core's
 # refusal of a full queue (which holds 32 requests).
 OVERLAP = ANSWER_OF + """
 const [count, done] = arguments;
 const names = ['get_state', 'system_memory', 'read_appearance', 'is_fullscreen'];
-const call = index => window.webkit.messageHandlers.zenvar.postMessage({cmd: names[index % names.length], args: '{}'})
+const post = (cmd, args) => window.webkit.messageHandlers.zenvar.postMessage({cmd, args})
   .then(settled => ['unanswered', String(settled)], answerOf);
-const calls = () => Promise.all(Array.from({length: count}, (_, index) => call(index)));
+const calls = () => Promise.all(Array.from({length: count}, (_, index) => post(names[index % names.length], '{}')));
 const held = () => new Promise(resolve => {
   const poll = () => window.__held ? resolve(window.__held) : setTimeout(poll, 5);
   poll();
 });
 (async () => {
   const first = calls();
+  const released = post('test_held_answers', JSON.stringify({release: true}));
   const answer = await held();
   const answers = [...await first, ...await calls()];
   const failed = answers.filter(([succeeded, value]) => succeeded !== true && value !== 'Komut kuyruğu dolu.');
-  done({held: answer, calls: answers.length, failed: failed.slice(0, 3)});
+  done({released: await released, held: answer, calls: answers.length, failed: failed.slice(0, 3)});
 })();
 """
 
@@ -173,11 +179,19 @@ class CallsUnderLoad(WindowCase, ChecksPageErrors):
 
     def test_1_a_call_answered_after_a_long_wait_while_others_overlap_it(self):
         # The view's engine lets go of the context in which it read the call after ten idle
-        # seconds, and reads the next call in a new one; the held call is answered after that,
-        # within the first of the overlapping calls.
-        self.session.execute(HOLD, 12_300)
+        # seconds, and reads the next call in a new one; the call stays held past that, until its
+        # release, sent among the overlapping calls, lets it answer while they are answered. The
+        # page stays idle for longer than the view's idle time; the outcome hangs on the release.
+        self.session.execute(HOLD, UNTIL_RELEASED)
+        for _ in range(1200):
+            if self.held_answers() == 1:
+                break
+            time.sleep(0.05)
+        else:
+            self.fail("the call was never held")
         time.sleep(12)
         result = self.session.execute_async(OVERLAP, 300)
+        self.assertEqual(result["released"], [True, 1], "the held call had ended before its release")
         self.assertEqual(result["held"], [True, "h" * 64])
         self.assertEqual(result["calls"], 600)
         self.assertEqual(result["failed"], [])

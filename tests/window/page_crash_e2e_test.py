@@ -30,6 +30,11 @@ def window_tree():
     return subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10).stdout
 
 
+def dialog_viewable():
+    shown = subprocess.run(["xwininfo", "-name", DIALOG_TITLE], capture_output=True, text=True, timeout=10).stdout
+    return "Map State: IsViewable" in shown
+
+
 class PageCrash(WindowCase):
     @classmethod
     def setUpClass(cls):
@@ -82,8 +87,11 @@ class PageCrash(WindowCase):
         old = self.crash_the_page()
         self.wait_until(lambda: DIALOG_TITLE in window_tree(), "no dialog after the third crash", limit=30)
         self.assertEqual(self.count_in_log(GAVE_UP), 1, self.log_lines())
-        # Not loaded again while the dialog waits for the player.
-        time.sleep(2)
+        # Not loaded again while the dialog waits for the player. The window's loop shows the
+        # dialog in the same turn as it handles the crash, and starts a reload's web process
+        # there too; the display maps the dialog only once that turn has flushed its requests:
+        # with the dialog on the screen, a reload would have its process.
+        self.wait_until(dialog_viewable, "the dialog was never shown on the display", limit=30)
         self.assertFalse(self.web_processes() - old)
         self.assertEqual(self.count_in_log(RELOADED), 2, self.log_lines())
 
