@@ -264,13 +264,12 @@ def check_window(root: str, work: str, suppressions: str, wm_class: str, problem
     problems.check(window is not None, f"no window of class {wm_class!r} titled ZenvarLauncher appeared")
     if window is not None:
         print(f"window {window[0]}, WM_CLASS {window[1]!r}, {window[2]!r}", flush=True)
-        # GTK gives the window its properties right after making it: until they are there.
-        sizes = []
-        while not sizes and launcher.poll() is None:
-            icons = run(["xprop", "-id", window[0], "-notype", "_NET_WM_ICON"]).stdout
-            sizes = re.findall(r"Icon \((\d+) x (\d+)\)", icons)
-            if not sizes:
-                time.sleep(0.2)
+        # GTK sets a window's icon when it makes the window, before it maps it: once it shows,
+        # the icon is there or never will be.
+        while launcher.poll() is None and "IsViewable" not in run(["xwininfo", "-id", window[0]]).stdout:
+            time.sleep(0.2)
+        icons = run(["xprop", "-id", window[0], "-notype", "_NET_WM_ICON"]).stdout
+        sizes = re.findall(r"Icon \((\d+) x (\d+)\)", icons)
         print(f"window icons: {sizes}", flush=True)
         for size in ("16", "32", "48", "64", "128"):
             problems.check((size, size) in sizes, f"the window carries no {size}×{size} icon: {sizes}")
