@@ -19,7 +19,7 @@ constexpr const char* kLinkRefused = "Harici bağlantı onaylı bir HTTPS alan a
 // Stands in for the desktop: records every target it is handed.
 struct RecordingOpener {
   std::vector<std::string> targets;
-  platform::Opener opener() {
+  DesktopOpener opener() {
     return [this](const std::string& target) -> Status {
       targets.push_back(target);
       return {};
