@@ -15,9 +15,10 @@ the template instantiations it defers to the end of a file, most of a file's cos
 only those would find (a type that a source alone leaves incomplete, yet only a template
 instantiated at the end of the file needs complete) is left to a build without batches.
 
-The check costs about what the compile of the batches costs: CTest runs it in parts, each part a
-test of its own (--part K/N: every N-th of the sources in the order of their paths, from the K-th
-on), so that the parts fill the processors beside the other tests and none runs long.
+Parsed so, a source costs about half a processor-second, the whole check about four minutes of one
+processor (its output says what it took). CTest runs it in parts, each part a test of its own
+(--part K/N: every N-th of the sources in the order of their paths, from the K-th on), so that the
+parts fill the processors beside the other tests and none runs long.
 
 Usage: check_sources_alone.py <build folder> [--jobs N] [--under FOLDER]... [--part K/N]
 """
@@ -26,6 +27,7 @@ import argparse
 import json
 import os
 import re
+import resource
 import shlex
 import subprocess
 import sys
@@ -109,7 +111,8 @@ def main():
         for source in sorted(failed):
             print("  " + source)
         return 1
-    print(f"{len(every)} sources parse on their own")
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    print(f"{len(every)} sources parse on their own ({used.ru_utime + used.ru_stime:.0f} processor-seconds)")
     return 0
 
 

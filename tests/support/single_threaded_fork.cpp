@@ -51,7 +51,8 @@ pid_t fork_single_threaded(std::chrono::milliseconds patience) {
   }
   if (!others.empty()) {
     ADD_FAILURE() << "no fork: " << others.size() << " other threads run (" << ::testing::PrintToString(others)
-                  << "); a child forked beside one may wait for ever on a lock it held";
+                  << "); a child forked beside one may wait for ever on a lock it held (a suite that forks runs in a "
+                     "process of its own: OWN_PROCESS in its CMakeLists.txt)";
     return -1;
   }
   const pid_t child = ::fork();
