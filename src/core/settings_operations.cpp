@@ -147,7 +147,7 @@ bool apply_java_status(App& app, std::expected<JavaStatus, std::string> result, 
                                 ready->path.string()));
   } else {
     const auto& missing = std::get<JavaMissing>(*result);
-    set_status(app, fmt::format("{} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.", missing.reason));
+    set_status(app, fmt::format("{} Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz.", missing.reason));
   }
   app.java_status = std::move(*result);
   return true;

@@ -341,7 +341,7 @@ TEST_F(TickTest, EveryJobEndsInOneEventSayingHowItEnded) {
       {"a launch without a Java that runs", true, event::JavaChecked{missing},
        event::JobEnded{event::JobOutcome::NeedsJava, unusable}},
       {"a Java check that found none", false, event::JavaChecked{missing},
-       event::JobEnded{event::JobOutcome::Done, unusable + " Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz."}},
+       event::JobEnded{event::JobOutcome::Done, unusable + " Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz."}},
       {"a Java check that failed", false, event::JavaChecked{std::unexpected(std::string("Java sürümü belirlenemedi"))},
        event::JobEnded{event::JobOutcome::Failed, "Java sürümü belirlenemedi"}},
       {"a Java download cancelled", false, event::JavaInstalled{std::unexpected(std::string("Java kurulumu iptal edildi."))},

@@ -73,7 +73,7 @@ describe("the activity log", () => {
           status("Oyun hazırlanıyor… İlk indirme biraz zaman alabilir."),
           state(true),
           state(false),
-          status("Seçilen Java çalıştırılamıyor. Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz."),
+          status("Seçilen Java çalıştırılamıyor. Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz."),
           ended("needs_java", "Seçilen Java çalıştırılamıyor."),
           state(false),
         ],
