@@ -44,8 +44,9 @@ void start_microsoft_login(App& app) {
   }
   app.busy = true;
   app.cancel_flag = make_cancel_flag();
+  const std::uint64_t number = begin_job(app);
   set_status(app, "Microsoft giriş sayfası açılıyor…");
-  start_core_job(app, job::DeviceLogin{
+  start_core_job(app, number, job::DeviceLogin{
                           .events = app.event_sender,
                           .microsoft_client_id_text = app.microsoft_client_id_text,
                           .cancel = app.cancel_flag,

@@ -11,6 +11,7 @@
 #include "core/actions.h"
 #include "core/command_lookups.h"
 #include "core/handle_command.h"
+#include "core/job_start.h"
 #include "foundation/text.h"
 #include "records/settings_store.h"
 
@@ -117,8 +118,11 @@ CoreResult carry_out(App& app, command::MicrosoftLogin) {
 }
 
 CoreResult carry_out(App& app, command::AddMicrosoftAccount command) {
-  // The account enters the records when the tick applies this event, after this answer.
-  if (!app.event_sender.send(event::AccountResult{std::move(command.account)})) {
+  // The account enters the records when the tick applies this event, after this answer: a job of
+  // its own, whose text and end carry its number even while a launch's job still runs.
+  const std::uint64_t number = begin_job(app);
+  app.speaking_job.reset();  // it says nothing before the tick applies the account
+  if (!app.event_sender.for_job(number).send(event::AccountResult{std::move(command.account)})) {
     return refusal("Çekirdeğin olay kanalı kapalı; hesap eklenemedi.");
   }
   return snapshot_reply(app);

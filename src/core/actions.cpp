@@ -49,7 +49,10 @@ void cancel_current_job(App& app) {
   app.cancel_flag->store(true);
   // While the records failed to load, the status text holds the reason; it must stay readable.
   if (records_failed(app)) return;
+  // The request is a text of the job it stops.
+  app.speaking_job = app.busy_job;
   show_cancel_request(app);
+  app.speaking_job.reset();
 }
 
 void fetch_news_action(App& app) {
@@ -70,7 +73,7 @@ void start_settings_backup_job(App& app, bool restore) {
   if (restore && !app.restore_confirmed) return;
   app.restore_confirmed = false;
   app.busy = true;
-  start_core_job(app, job::SettingsBackup{
+  start_core_job(app, begin_job(app), job::SettingsBackup{
                           .events = app.event_sender,
                           .data_dir = app.data_dir,
                           .profile = std::move(*profile),
@@ -115,8 +118,9 @@ void run_action(App& app, T&& action) {
   } else if constexpr (std::is_same_v<T, action::SaveSettings>) {
     if (apply_settings_inputs(app)) set_status(app, "Ayarlar kaydedildi.");
   } else if constexpr (std::is_same_v<T, action::RefreshVersions>) {
+    const std::uint64_t number = begin_job(app);
     set_status(app, "Sürüm listesi yenileniyor…");
-    start_version_list_job(app);
+    start_version_list_job(app, number);
   } else if constexpr (std::is_same_v<T, action::LaunchGame>) {
     launch_game(app);
   } else if constexpr (std::is_same_v<T, action::StartZClient>) {

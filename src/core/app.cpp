@@ -133,7 +133,7 @@ bool save_records(App& app, State new_records) {
 }
 
 void set_status(App& app, std::string text) {
-  app.pending_events.emplace_back(event::Status{text});
+  app.pending_events.emplace_back(event::Status{text, app.speaking_job});
   app.status = std::move(text);
   app.status_is_cancel_request = false;
 }

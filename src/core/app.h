@@ -97,6 +97,13 @@ struct App {
   bool restore_confirmed = false;
 
   std::vector<Event> pending_events;
+  // The number the latest job began with; the next job takes the one after it.
+  std::uint64_t last_job = 0;
+  // The job whose texts set_status now writes: the one a command is starting, or the one whose
+  // event the tick applies. None for a text that belongs to no job.
+  std::optional<std::uint64_t> speaking_job;
+  // The number of the job that holds busy; meaningful only while busy is set.
+  std::uint64_t busy_job = 0;
   EventSender event_sender;
   EventReceiver event_receiver;
   CancelFlag cancel_flag = make_cancel_flag();
@@ -124,7 +131,7 @@ bool save_records(App& app, State new_records);
 inline constexpr std::string_view kCancelRequestedText = "İptal isteniyor; devam eden indirme tamamlanınca duracak.";
 
 // The only ways the status text changes after start. set_status and show_cancel_request also
-// queue a status event; a cancel request's text that outlived its job is cleared without one
+// queue a status event, marked with the speaking job's number; a cancel request's text that outlived its job is cleared without one
 // (the end of the job brings the snapshot). Whether the status is a cancel request's is known
 // by how it was set, never by its words: a job's own text that reads alike stays.
 void set_status(App& app, std::string text);

@@ -5,6 +5,7 @@
 // single-instance lock.
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,10 +24,17 @@ inline CancelFlag make_cancel_flag() { return std::make_shared<std::atomic<bool>
 // launcher.lock stays locked while any share of it lives.
 using LockShare = std::shared_ptr<const platform::FileLock>;
 
+// An event as the core receives it: with the number of the job that sent it, none when its sender
+// belongs to no job.
+struct JobEvent {
+  Event event;
+  std::optional<std::uint64_t> job;
+};
+
 namespace event_channel_detail {
 struct Queue {
   std::mutex mutex;
-  std::deque<Event> events;
+  std::deque<JobEvent> events;
   bool receiver_gone = false;
   std::function<void()> wake;  // called after every event sent, when set
 };
@@ -36,17 +44,25 @@ class EventSender {
  public:
   explicit EventSender(std::shared_ptr<event_channel_detail::Queue> queue) : queue_(std::move(queue)) {}
 
+  // The same channel, every event sent through it marked as the given job's.
+  EventSender for_job(std::uint64_t number) const {
+    EventSender sender(queue_);
+    sender.job_ = number;
+    return sender;
+  }
+
   // Never blocks; false once the receiving side is gone (the core has ended).
   bool send(Event event) const {
     std::lock_guard lock(queue_->mutex);
     if (queue_->receiver_gone) return false;
-    queue_->events.push_back(std::move(event));
+    queue_->events.push_back(JobEvent{std::move(event), job_});
     if (queue_->wake) queue_->wake();
     return true;
   }
 
  private:
   std::shared_ptr<event_channel_detail::Queue> queue_;
+  std::optional<std::uint64_t> job_;
 };
 
 class EventReceiver {
@@ -70,13 +86,20 @@ class EventReceiver {
     queue_->wake = std::move(wake);
   }
 
-  // The oldest waiting event, without waiting.
-  std::optional<Event> try_receive() {
+  // The oldest waiting event with the number of its job, without waiting.
+  std::optional<JobEvent> try_receive_with_job() {
     std::lock_guard lock(queue_->mutex);
     if (queue_->events.empty()) return std::nullopt;
-    Event event = std::move(queue_->events.front());
+    JobEvent event = std::move(queue_->events.front());
     queue_->events.pop_front();
     return event;
+  }
+
+  // The oldest waiting event, without waiting.
+  std::optional<Event> try_receive() {
+    auto received = try_receive_with_job();
+    if (!received) return std::nullopt;
+    return std::move(received->event);
   }
 
  private:

@@ -127,12 +127,13 @@ CommandJobShares begin_command_job(App& app) {
   app.busy = true;
   // A job still holding the former flag keeps it; a cancel now reaches only the new job.
   app.cancel_flag = make_cancel_flag();
-  return CommandJobShares{app.event_sender, app.data_dir, app.cancel_flag, app.instance_lock};
+  const std::uint64_t number = begin_job(app);
+  return CommandJobShares{app.event_sender, app.data_dir, app.cancel_flag, app.instance_lock, number};
 }
 
-CoreResult finish_command_job(App& app, std::string_view start_message, Job job) {
+CoreResult finish_command_job(App& app, std::uint64_t number, std::string_view start_message, Job job) {
   set_status(app, std::string(start_message));
-  if (!start_core_job(app, std::move(job))) return status_error(app);
+  if (!start_core_job(app, number, std::move(job))) return status_error(app);
   return snapshot_reply(app);
 }
 

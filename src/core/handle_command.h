@@ -43,12 +43,15 @@ struct CommandJobShares {
   std::filesystem::path data_dir;
   CancelFlag cancel;
   LockShare lock;
+  std::uint64_t job = 0;  // the number the job begins with
 };
 
-// The first steps of a command's job start: busy set, a fresh cancel flag; gives the shares.
+// The first steps of a command's job start: busy set, a fresh cancel flag, the job's number;
+// gives the shares.
 CommandJobShares begin_command_job(App& app);
-// The last steps: the start message as the status text, the job started detached, the snapshot.
-// When the system refuses the thread, the status text (which says so) is the error.
-CoreResult finish_command_job(App& app, std::string_view start_message, Job job);
+// The last steps: the start message as the status text, the job started detached under its
+// number, the snapshot. When the system refuses the thread, the status text (which says so) is
+// the error.
+CoreResult finish_command_job(App& app, std::uint64_t number, std::string_view start_message, Job job);
 
 }  // namespace zenvar

@@ -116,12 +116,12 @@ void find_unlisted_profiles(App& app) {
     app.selected_version = profile ? find_listed_version(app, profile->version) : std::nullopt;
   }
   set_status(app, std::move(recovery.status));
-  if (adopted && app.versions.empty()) start_version_list_job(app);
+  if (adopted && app.versions.empty()) start_version_list_job(app, begin_job(app));
 }
 
-void start_version_list_job(App& app) {
+void start_version_list_job(App& app, std::uint64_t number) {
   app.busy = true;
-  start_core_job(app, job::VersionList{
+  start_core_job(app, number, job::VersionList{
                           .events = app.event_sender,
                           .data_dir = app.data_dir,
                           .profiles = app.records.profiles,

@@ -3,6 +3,7 @@
 // The profile actions: selecting a profile or a version, creating and removing a profile,
 // bringing back profiles found on disk, and the version-list job they lean on.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +26,6 @@ void remove_selected_profile(App& app);
 void find_unlisted_profiles(App& app);
 
 // Starts the version-list job (which also makes sure every profile's game folder exists).
-void start_version_list_job(App& app);
+void start_version_list_job(App& app, std::uint64_t number);
 
 }  // namespace zenvar

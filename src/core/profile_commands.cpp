@@ -136,7 +136,7 @@ CoreResult carry_out(App& app, command::CreateConfiguredProfile command) {
   job::ConfiguredProfile job{std::move(shares.events), std::move(profile),      std::move(shares.data_dir),
                              std::move(shares.cancel), std::move(shares.lock),  std::move(command.plan),
                              std::move(listed)};
-  CoreResult reply = finish_command_job(app, "Profil ve yükleyici hazırlanıyor…", std::move(job));
+  CoreResult reply = finish_command_job(app, shares.job, "Profil ve yükleyici hazırlanıyor…", std::move(job));
   if (!reply && app.completion_reply) {
     // No job will end, so nothing else would ever answer the waiter.
     std::move(*app.completion_reply).send(std::unexpected(reply.error()));
@@ -165,7 +165,7 @@ CoreResult carry_out(App& app, command::CopyProfile command) {
   CommandJobShares shares = begin_command_job(app);
   job::CopyProfile job{std::move(shares.events), std::move(shares.data_dir), std::move(*source),
                        std::move(command.name), std::move(shares.cancel), std::move(shares.lock)};
-  return finish_command_job(app, "Profil dosyaları kopyalanıyor…", std::move(job));
+  return finish_command_job(app, shares.job, "Profil dosyaları kopyalanıyor…", std::move(job));
 }
 
 CoreResult carry_out(App& app, command::RemoveProfile command) {
@@ -186,7 +186,7 @@ CoreResult carry_out(App& app, command::InstallProfile command) {
   CommandJobShares shares = begin_command_job(app);
   job::InstallProfile job{std::move(shares.events), std::move(shares.data_dir), std::move(records),
                           std::move(*version),      std::move(shares.cancel),   std::move(shares.lock)};
-  return finish_command_job(app, "Profil indiriliyor ve doğrulanıyor…", std::move(job));
+  return finish_command_job(app, shares.job, "Profil indiriliyor ve doğrulanıyor…", std::move(job));
 }
 
 CoreResult carry_out(App& app, command::SetProfileLoader command) {

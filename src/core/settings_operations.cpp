@@ -90,11 +90,12 @@ void start_launch(App& app, State records, ManifestVersion version, std::optiona
   app.launching = true;
   app.game_ready = false;
   app.cancel_flag = make_cancel_flag();
+  const std::uint64_t number = begin_job(app);
   set_status(app, "Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.");
 
   std::optional<JoinTarget> join;
   if (target) join = JoinTarget{.host = std::move(target->address), .port = target->port};
-  const bool started = start_core_job(app, job::Launch{
+  const bool started = start_core_job(app, number, job::Launch{
                           .events = app.event_sender,
                           .data_dir = app.data_dir,
                           .records = std::move(records),
@@ -117,8 +118,9 @@ void start_java_job(App& app, bool install) {
   ManifestVersion version = *app.selected_version;
   app.busy = true;
   app.cancel_flag = make_cancel_flag();
+  const std::uint64_t number = begin_job(app);
   set_status(app, install ? "Seçilen sürüm için Java kurulumu hazırlanıyor…" : "Java uyumluluğu kontrol ediliyor…");
-  start_core_job(app, job::Java{
+  start_core_job(app, number, job::Java{
                           .events = app.event_sender,
                           .data_dir = app.data_dir,
                           // The path as saved a moment ago: trimmed and checked.
@@ -147,7 +149,7 @@ bool apply_java_status(App& app, std::expected<JavaStatus, std::string> result, 
                                 ready->path.string()));
   } else {
     const auto& missing = std::get<JavaMissing>(*result);
-    set_status(app, fmt::format("{} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.", missing.reason));
+    set_status(app, fmt::format("{} Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz.", missing.reason));
   }
   app.java_status = std::move(*result);
   return true;

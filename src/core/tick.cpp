@@ -219,6 +219,8 @@ bool apply_job_event(App& app, Event event) {
       [&app](auto&& payload) {
         using T = std::decay_t<decltype(payload)>;
         if constexpr (std::is_same_v<T, event::SuggestStart>) {
+          // The suggestion comes after the version list ended its job: a text of no job.
+          app.speaking_job.reset();
           if (!app.busy && !app.running) set_status(app, std::move(payload.text));
         } else if constexpr (std::is_same_v<T, event::QuickInstalled>) {
           apply_quick_installed(app, std::move(payload));
@@ -317,14 +319,18 @@ void tell_as_failed(Event& forwarded, const std::string& why) {
 }  // namespace
 
 void run_tick(App& app) {
-  while (auto event = app.event_receiver.try_receive()) {
+  const std::optional<std::uint64_t> speaking = app.speaking_job;
+  while (auto received = app.event_receiver.try_receive_with_job()) {
+    Event& event = received->event;
+    // What the core says while applying a job's event is that job's text.
+    app.speaking_job = received->job;
     const std::size_t first = app.pending_events.size();
     std::optional<std::size_t> forwarded;
-    if (forwarded_as_is(*event)) {
+    if (forwarded_as_is(event)) {
       forwarded = app.pending_events.size();
-      app.pending_events.push_back(*event);
+      app.pending_events.push_back(event);
     }
-    if (!apply_job_event(app, std::move(*event)) && forwarded) tell_as_failed(app.pending_events[*forwarded], app.status);
+    if (!apply_job_event(app, std::move(event)) && forwarded) tell_as_failed(app.pending_events[*forwarded], app.status);
     // Every job that held busy ends in an event of its result (the install jobs' results become a
     // finished event here): its end follows everything that event queued.
     std::optional<event::JobEnded> end;
@@ -333,10 +339,12 @@ void run_tick(App& app) {
     }
     if (end) {
       app.launching = false;
+      end->job = received->job;
       app.pending_events.emplace_back(std::move(*end));
     }
     clear_stale_cancel_text(app);
   }
+  app.speaking_job = speaking;
 }
 
 void start_server_presence_job(App& app, std::string server) {

@@ -102,7 +102,7 @@ CoreResult carry_out(App& app, command::InstallVersion command) {
   job::InstallVersion job{std::move(shares.events), std::move(shares.data_dir), std::move(entry),
                           std::move(records),       std::move(*version),        std::move(shares.cancel),
                           std::move(shares.lock),   std::move(command.plan)};
-  return finish_command_job(app, "Sürüm ortak depoya indiriliyor…", std::move(job));
+  return finish_command_job(app, shares.job, "Sürüm ortak depoya indiriliyor…", std::move(job));
 }
 
 CoreResult carry_out(App& app, command::RemoveVersion command) {
@@ -137,7 +137,7 @@ CoreResult carry_out(App& app, command::ModJob command) {
   CommandJobShares shares = begin_command_job(app);
   job::ModJob job{std::move(shares.events),  std::move(shares.data_dir), std::move(*profile),
                   std::move(command.job),    std::move(shares.cancel),   std::move(shares.lock)};
-  return finish_command_job(app, "Mod işlemi başlatıldı…", std::move(job));
+  return finish_command_job(app, shares.job, "Mod işlemi başlatıldı…", std::move(job));
 }
 
 CoreResult carry_out(App& app, command::OpenFolder command) {

@@ -112,6 +112,12 @@ json::ShapeRef describe_json(json::Describer& describer, json::Tag<Progress>) {
   return json::describe_record<Progress>(describer);
 }
 
+std::optional<std::uint64_t> job_of(const Event& event) {
+  if (const auto* status = std::get_if<event::Status>(&event)) return status->job;
+  if (const auto* end = std::get_if<event::JobEnded>(&event)) return end->job;
+  return std::nullopt;
+}
+
 Result<json::Value> write_event(const Event& event) { return std::visit(EventWriter{}, event); }
 
 Result<std::string> serialize_core_event(const CoreEventMessage& message) {
@@ -121,6 +127,7 @@ Result<std::string> serialize_core_event(const CoreEventMessage& message) {
   object["sequence"] = message.sequence;
   object["event"] = std::move(*event);
   object["progress"] = json::write_json(message.progress);
+  object["job"] = json::write_json(job_of(message.event));
   return json::dump_checked(object, json::Form::Compact);
 }
 
@@ -131,7 +138,8 @@ json::ShapeRef describe_json(json::Describer& describer, json::Tag<CoreEventMess
         library.named("CoreEvent", describer.direction(), typeid(Event), [&] { return describe_event(describer); });
     return json::object_of({{"sequence", json::describe<std::uint64_t>(describer)},
                             {"event", std::move(event)},
-                            {"progress", json::describe<std::optional<Progress>>(describer)}});
+                            {"progress", json::describe<std::optional<Progress>>(describer)},
+                            {"job", json::describe<std::optional<std::uint64_t>>(describer)}});
   });
 }
 

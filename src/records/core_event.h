@@ -32,6 +32,8 @@ struct ProfileInstalled {
 };
 struct Status {
   std::string text;
+  // The number of the job whose text this is; none for a text of no job.
+  std::optional<std::uint64_t> job;
 };
 struct Game {
   GameNews news;
@@ -69,6 +71,8 @@ struct JobEnded {
   JobOutcome outcome = JobOutcome::Done;
   // The last status for a job done; the failure, the cancellation or what is missing otherwise.
   std::string text;
+  // The number the job began with, which its texts carried.
+  std::optional<std::uint64_t> job;
 };
 }  // namespace event
 
@@ -85,13 +89,16 @@ struct Progress {
   friend bool operator==(const Progress&, const Progress&) = default;
 };
 
-// The payload of zenvarlauncher://core-event.
+// The payload of zenvarlauncher://core-event. Its JSON also names the job the event belongs to
+// ("job": the number of a status text's or a job end's job, null for every other event).
 struct CoreEventMessage {
   std::uint64_t sequence = 0;
   Event event;
   std::optional<Progress> progress;
 };
 
+// The number of the job a status text or a job end belongs to; none for any other event.
+std::optional<std::uint64_t> job_of(const Event& event);
 // {"kind": <variant name>, "result": <payload>}; fails for the internal variants.
 Result<json::Value> write_event(const Event& event);
 // Compact; fails for an internal event or a Java path that is not valid UTF-8.

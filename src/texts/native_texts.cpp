@@ -151,8 +151,8 @@ std::size_t NativeTexts::message_end(std::string_view text) const {
 // The template that takes the text, with the values it took; a fixed native text is itself. Of
 // the templates that take a text, the one that knows most of it wins: its own fixed text and that
 // of the text in its {error}. An outer message is thus never lost to its cause when a value of
-// the cause's template could swallow the message's fixed text ("Kütüphaneler: 12 / 340 Aşağıdaki
-// Java yönetimi…" is the Java advice around a progress text, not a progress text with a strange
+// the cause's template could swallow the message's fixed text ("Kütüphaneler: 12 / 340 Ayarlar ›
+// Oyun › Java…" is the Java advice around a progress text, not a progress text with a strange
 // total). Between equals the earlier in the order of trial wins, which puts the longer fixed
 // opening first, then more fixed text, then the source text's order.
 std::optional<NativeTexts::Match> NativeTexts::match_native_text(std::string_view text) const {

@@ -384,6 +384,7 @@ TEST_P(JobStartTest, SetsBusyMakesAFreshFlagSaysSoAndHandsOverTheShares) {
   Profile profile = add_profile(make_profile("Fabric", ProfileKind::Custom, "1.21.4", Loader::Fabric, "0.16.9"), true);
   CancelFlag former = app.cancel_flag;
   former->store(true);  // an older job's raised flag must not leak into the new job
+  app.pending_events.clear();
 
   CoreResult reply = handle_command(app, GetParam().command(profile));
 
@@ -404,6 +405,20 @@ TEST_P(JobStartTest, SetsBusyMakesAFreshFlagSaysSoAndHandsOverTheShares) {
         }
       },
       neighbours.jobs[0]);
+  // The start text and everything the job's thread sends carry the number the job began with.
+  const std::uint64_t number = app.last_job;
+  ASSERT_FALSE(app.pending_events.empty());
+  for (const Event& queued : app.pending_events) EXPECT_EQ(job_of(queued), number);
+  std::visit(
+      [&](auto& job) {
+        if constexpr (requires { job.events; }) {
+          ASSERT_TRUE(job.events.send(event::Status{"Modlar: 1 / 2"}));
+          auto received = app.event_receiver.try_receive_with_job();
+          ASSERT_TRUE(received.has_value());
+          EXPECT_EQ(received->job, number);
+        }
+      },
+      neighbours.jobs[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, JobStartTest, ::testing::ValuesIn(job_start_cases()),
@@ -412,11 +427,20 @@ INSTANTIATE_TEST_SUITE_P(Commands, JobStartTest, ::testing::ValuesIn(job_start_c
 TEST_F(CommandGateTest, AJobTheSystemRefusesLeavesTheCoreFreeAndSaysWhy) {
   Profile profile = add_profile(make_profile("Ana", ProfileKind::Custom, "1.21.4"), true);
   neighbours.refuse_jobs = true;
+  app.pending_events.clear();
 
   CoreResult reply = handle_command(app, command::CopyProfile{profile.id, "Kopya"});
 
   EXPECT_EQ(error_of(reply), kJobNotStartedText);
   EXPECT_FALSE(app.busy);
+  // The job still ends, failed, under the number its start text carried.
+  ASSERT_FALSE(app.pending_events.empty());
+  const auto* end = std::get_if<event::JobEnded>(&app.pending_events.back());
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->outcome, event::JobOutcome::Failed);
+  EXPECT_EQ(end->text, kJobNotStartedText);
+  EXPECT_EQ(end->job, app.last_job);
+  EXPECT_EQ(job_of(app.pending_events.front()), app.last_job);
 }
 
 TEST_F(CommandGateTest, ACreationJobTheSystemRefusesAnswersItsWaiter) {

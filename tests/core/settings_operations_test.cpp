@@ -251,7 +251,7 @@ TEST_F(SettingsOperationsTest, JavaResults) {
 
   const JavaStatus missing = JavaMissing{.major = 17, .reason = "Java 17 bulunamadı."};
   tick({event::JavaChecked{missing}});
-  EXPECT_EQ(app.status, "Java 17 bulunamadı. Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.");
+  EXPECT_EQ(app.status, "Java 17 bulunamadı. Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz.");
   EXPECT_EQ(app.java_status, missing);
 
   tick({event::JavaChecked{std::unexpected(std::string("Java aranamadı: izin yok"))}});

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/action_fixture.h"
+#include "core/handle_command.h"
+#include "core/job_start.h"
 #include "core/one_shot.h"
 #include "profiles/profile_folders.h"
 
@@ -37,6 +43,36 @@ class TickTest : public CoreActionTest {
     app.server_target = std::move(target);
     act(action::LaunchGame{});
     ASSERT_NE(last_job<job::Launch>(), nullptr);
+  }
+  // The sender the last job started with, through which its thread reports.
+  EventSender last_sender() const {
+    return std::visit(
+        [](const auto& job) -> EventSender {
+          if constexpr (requires { job.events; }) {
+            return job.events;
+          } else {
+            throw std::logic_error("a job without events");
+          }
+        },
+        neighbours.jobs.back());
+  }
+  // The status texts and job ends queued, each with the job it names, as the interface gets them.
+  struct Told {
+    std::string text;
+    std::optional<std::uint64_t> job;
+    bool end = false;
+    friend bool operator==(const Told&, const Told&) = default;
+    friend void PrintTo(const Told& told, std::ostream* out) {
+      *out << (told.end ? "end " : "text ") << told.text << " #" << (told.job ? std::to_string(*told.job) : "-");
+    }
+  };
+  std::vector<Told> told() const {
+    std::vector<Told> all;
+    for (const Event& event : app.pending_events) {
+      if (const auto* status = std::get_if<event::Status>(&event)) all.push_back({status->text, status->job});
+      if (const auto* end = std::get_if<event::JobEnded>(&event)) all.push_back({end->text, end->job, true});
+    }
+    return all;
   }
 };
 
@@ -341,7 +377,7 @@ TEST_F(TickTest, EveryJobEndsInOneEventSayingHowItEnded) {
       {"a launch without a Java that runs", true, event::JavaChecked{missing},
        event::JobEnded{event::JobOutcome::NeedsJava, unusable}},
       {"a Java check that found none", false, event::JavaChecked{missing},
-       event::JobEnded{event::JobOutcome::Done, unusable + " Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz."}},
+       event::JobEnded{event::JobOutcome::Done, unusable + " Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz."}},
       {"a Java check that failed", false, event::JavaChecked{std::unexpected(std::string("Java sürümü belirlenemedi"))},
        event::JobEnded{event::JobOutcome::Failed, "Java sürümü belirlenemedi"}},
       {"a Java download cancelled", false, event::JavaInstalled{std::unexpected(std::string("Java kurulumu iptal edildi."))},
@@ -385,6 +421,112 @@ TEST_F(TickTest, EveryJobEndsInOneEventSayingHowItEnded) {
     EXPECT_EQ(ends[0].text, c.end->text);
     EXPECT_FALSE(app.launching);
   }
+}
+
+// While the game runs, the client mod hands the launcher a signed-in account: a job of its own
+// beside the launch, whose text and end name it and leave the launch's line running.
+TEST_F(TickTest, OverlappingJobsEachEndWithTheirOwnNumber) {
+  launch(std::nullopt);
+  const EventSender game = last_sender();
+  const std::uint64_t launch_job = app.last_job;
+  ASSERT_TRUE(game.send(event::Game{{GameNewsKind::Running, ""}}));
+  act(action::Tick{});
+  // A sign-in of the launcher itself waits for the game.
+  EXPECT_EQ(handle_command(app, command::MicrosoftLogin{}).error(), kBusyText);
+  app.pending_events.clear();
+
+  const Account handed{.id = Uuid::random_v4(), .name = "Steve", .uuid = std::string(32, 'b'),
+                       .kind = AccountKind::Microsoft};
+  ASSERT_TRUE(handle_command(app, command::AddMicrosoftAccount{handed}));
+  const std::uint64_t sign_in_job = app.last_job;
+  ASSERT_NE(sign_in_job, launch_job);
+  ASSERT_TRUE(game.send(event::Status{"Minecraft açıldı. İyi oyunlar!"}));
+  act(action::Tick{});
+  EXPECT_TRUE(app.busy);
+  ASSERT_TRUE(game.send(event::Finished{std::unexpected(std::string("Oyun çöktü"))}));
+  act(action::Tick{});
+
+  EXPECT_EQ(told(), (std::vector<Told>{
+                        {"Microsoft hesabı eklendi.", sign_in_job},
+                        {"Microsoft hesabı eklendi.", sign_in_job, true},
+                        {"Minecraft açıldı. İyi oyunlar!", launch_job},
+                        {"Oyun çöktü", launch_job},
+                        {"Oyun çöktü", launch_job, true},
+                    }));
+}
+
+// Each way a job starts: the texts the core says from its start, those its thread sends, the
+// result texts the core writes for it and its end all carry the number it began with, while a
+// text of no job carries none.
+TEST_F(TickTest, EveryJobsTextsCarryItsOwnNumberFromItsStart) {
+  listed_account("Steve", AccountKind::Local);
+  listed_profile("Ana", "1.21.4");
+  list_versions({"1.21.4"});
+  app.selected_version = version("1.21.4");
+  app.microsoft_client_id_text = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  struct Case {
+    const char* name;
+    CoreAction start;
+    std::vector<std::string> start_texts;
+    Event result;
+    std::string result_text;
+  };
+  const std::vector<Case> cases = {
+      {"a launch", action::LaunchGame{}, {"Oyun hazırlanıyor… İlk indirme biraz zaman alabilir."},
+       event::Finished{std::unexpected(std::string("Kaynak indirilemedi"))}, "Kaynak indirilemedi"},
+      {"a Java check", action::CheckJava{}, {"Java uyumluluğu kontrol ediliyor…"},
+       event::JavaChecked{std::unexpected(std::string("Java sürümü belirlenemedi"))}, "Java sürümü belirlenemedi"},
+      {"a Java download", action::InstallJava{}, {"Seçilen sürüm için Java kurulumu hazırlanıyor…"},
+       event::JavaInstalled{std::unexpected(std::string("Java kurulumu iptal edildi."))}, "Java kurulumu iptal edildi."},
+      {"a sign-in", action::MicrosoftLogin{}, {"Microsoft giriş sayfası açılıyor…"},
+       event::AccountResult{std::unexpected(std::string("Giriş iptal edildi."))}, "Giriş iptal edildi."},
+      {"a version-list refresh", action::RefreshVersions{}, {"Sürüm listesi yenileniyor…"},
+       event::Versions{versions({"1.21.4"})}, kListReady},
+      {"a settings backup", action::BackupProfile{}, {}, event::Finished{std::unexpected(std::string("Disk dolu"))},
+       "Disk dolu"},
+  };
+  std::uint64_t previous = app.last_job;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.pending_events.clear();
+    act(c.start);
+    ASSERT_TRUE(app.busy);
+    const std::uint64_t number = app.last_job;
+    EXPECT_GT(number, previous);
+    previous = number;
+    const EventSender job = last_sender();
+    ASSERT_TRUE(job.send(event::Status{"Kütüphaneler: 1 / 3"}));
+    act(action::Cancel{});
+    act(action::Tick{});
+    ASSERT_TRUE(job.send(c.result));
+    act(action::Tick{});
+    // After the job: a text of no job.
+    act(action::SaveSettings{});
+
+    std::vector<Told> expected;
+    for (const std::string& text : c.start_texts) expected.push_back({text, number});
+    expected.push_back({std::string(kCancelRequestedText), number});
+    expected.push_back({"Kütüphaneler: 1 / 3", number});
+    expected.push_back({c.result_text, number});
+    expected.push_back({c.result_text, number, true});
+    expected.push_back({"Ayarlar kaydedildi.", std::nullopt});
+    EXPECT_EQ(told(), expected);
+    EXPECT_FALSE(app.busy);
+  }
+}
+
+// A job whose thread the system refuses ends at once, failed, under the number its first texts
+// carried: its line in the interface does not wait for an end that would never come.
+TEST_F(TickTest, AJobWhoseThreadIsRefusedEndsFailedUnderItsNumber) {
+  neighbours.refuse_jobs = true;
+  act(action::RefreshVersions{});
+  const std::uint64_t number = app.last_job;
+  EXPECT_EQ(told(), (std::vector<Told>{
+                        {"Sürüm listesi yenileniyor…", number},
+                        {std::string(kJobNotStartedText), number},
+                        {std::string(kJobNotStartedText), number, true},
+                    }));
+  EXPECT_FALSE(app.busy);
 }
 
 class ProfileInstalledTest : public TickTest {

@@ -308,13 +308,13 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
         self.assertEqual(self.text_of("#java-panel .java-state"), unusable)
         self.picture("java-panel-800x600")
         # The launch's line ends as stopped for want of Java, with the reason; no line is done,
-        # and none points to a section below.
+        # and the Java advice is no line of its own.
         preparing = self.t("Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.")
         lines = self.lines()
         launch = [line for line in lines if line[0] == preparing]
         self.assertEqual(launch, [[preparing, unusable, self.t("Java gerekli")]], lines)
-        below = self.t("{error} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.", error="")
-        self.assertFalse([line for line in lines if below.strip() in line[0]], lines)
+        advice = self.t("{error} Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz.", error="")
+        self.assertFalse([line for line in lines if advice.strip() in line[0]], lines)
         self.assertIsNone(TURKISH_LETTERS.search(str(lines)), lines)
         self.shown_at_both_sizes("java-stop-log", ".activity-entry:last-child")
         self.go("home")

@@ -4,7 +4,7 @@ import { FIRST_START_STATE } from "../shell/test_state";
 import type { AppState } from "../shell/types";
 import { setCurrentLanguage, loadLanguage } from "../texts/translate";
 import type { JobEnd } from "../shell/shell_rules";
-import { EMPTY_LOG, LOG_LIMIT, logActivity, type ActivityLog, type LogInput } from "./activity_log";
+import { EMPTY_LOG, LOG_LIMIT, logActivity, type ActivityLog, type LogInput, type Outcome } from "./activity_log";
 import { belongsInLogOnly } from "./notices";
 import { percentText } from "../controls/formatPercent";
 import { installStatusText } from "./StatusStrip";
@@ -14,78 +14,79 @@ const shown = (inputs: LogInput[], from: ActivityLog = EMPTY_LOG) => {
   const log = inputs.reduce(logActivity, from);
   return log.lines.map((line) => [line.text, line.latest, line.outcome]);
 };
-const status = (text: string, at = 1): LogInput => ({ kind: "status", text, at });
-const state = (busy: boolean): LogInput => ({ kind: "state", busy });
-const ended = (outcome: JobEnd["outcome"] = "done", text = "Hazır"): LogInput => ({ kind: "ended", end: { outcome, text }, at: 9 });
+// A text of job `job` (null: of no job), and the end of a job.
+const status = (text: string, job: number | null = 1, at = 1): LogInput => ({ kind: "status", text, job, at });
+const ended = (job: number | null, outcome: JobEnd["outcome"] = "done", text = "Hazır"): LogInput => ({ kind: "ended", end: { outcome, text }, job, at: 9 });
+const note = (text: string, outcome: Outcome | null = null): LogInput => ({ kind: "note", text, at: 2, outcome });
+
+const PREPARING = "Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.";
 
 describe("the activity log", () => {
-  it("keeps one line per job, its steps folded in, with how it ended", () => {
+  it("keeps one line per job number, its texts folded in, closed by its own end", () => {
     const cases: [string, LogInput[], unknown[]][] = [
       [
-        "a launch with its progress steps, the reply's state coming first",
-        [
-          state(true),
-          status("Oyun hazırlanıyor… İlk indirme biraz zaman alabilir."),
-          state(true),
-          status("Oyun kaynakları: 25 / 300"),
-          status("Oyun kaynakları: 300 / 300"),
-          state(true),
-          status("Oyun kapandı. Yeniden oynamaya hazır."),
-          ended(),
-          state(false),
-        ],
-        [["Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.", "Oyun kapandı. Yeniden oynamaya hazır.", "done"]],
+        "a launch with its progress steps",
+        [status(PREPARING), status("Oyun kaynakları: 25 / 300"), status("Oyun kaynakları: 300 / 300"), status("Oyun kapandı. Yeniden oynamaya hazır."), ended(1)],
+        [[PREPARING, "Oyun kapandı. Yeniden oynamaya hazır.", "done"]],
       ],
       [
-        "a job started and failed within one batch: its failure, said as a status before its end, is said once",
-        [status("Ayar yedeği geri yükleniyor…"), status("Bu profil için ayar yedeği yok."), ended("failed", "Bu profil için ayar yedeği yok."), state(false)],
+        "a job still running",
+        [status("Sürüm indiriliyor…", 4), status("Kütüphaneler: 2 / 3", 4)],
+        [["Sürüm indiriliyor…", "Kütüphaneler: 2 / 3", "running"]],
+      ],
+      [
+        "a failure said as a text before its end is said once",
+        [status("Ayar yedeği geri yükleniyor…", 2), status("Bu profil için ayar yedeği yok.", 2), ended(2, "failed", "Bu profil için ayar yedeği yok.")],
         [["Ayar yedeği geri yükleniyor…", "Bu profil için ayar yedeği yok.", "failed"]],
       ],
       [
-        "a job done within one batch, with no busy state between its texts",
-        [status("Sürüm listesi yenileniyor…"), status("Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu."), ended(), state(false)],
-        [["Sürüm listesi yenileniyor…", "Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu.", "done"]],
+        "a cancelled job, and one stopped for want of Java, keep why they ended",
+        [status("Sürüm indiriliyor…", 3), status("Kütüphaneler: 1 / 3", 3), ended(3, "cancelled", "Kurulum: İşlem iptal edildi."), status(PREPARING, 4), ended(4, "needs_java", "Seçilen Java çalıştırılamıyor.")],
+        [
+          ["Sürüm indiriliyor…", "Kurulum: İşlem iptal edildi.", "cancelled"],
+          [PREPARING, "Seçilen Java çalıştırılamıyor.", "needs_java"],
+        ],
       ],
       [
-        "a notice of the page while a job runs",
-        [status("Sürüm indiriliyor…"), state(true), { kind: "note", text: "Adres kopyalandı", at: 2, outcome: null }, status("Kütüphaneler: 2 / 3"), state(true), ended()],
+        "a sign-in handed over while the game runs ends its own line; the launch's stays running",
+        [status(PREPARING, 5), status("Minecraft çalışıyor", 5), status("Microsoft hesabı eklendi.", 6), ended(6, "done", "Microsoft hesabı eklendi."), status("Minecraft açıldı. İyi oyunlar!", 5)],
+        [
+          [PREPARING, "Minecraft açıldı. İyi oyunlar!", "running"],
+          ["Microsoft hesabı eklendi.", "Microsoft hesabı eklendi.", "done"],
+        ],
+      ],
+      [
+        "the launch ending after an overlapping job closes the launch's line, not the newer one",
+        [status(PREPARING, 5), status("Hesap ekleniyor", 6), ended(5, "failed", "Oyun çöktü"), ended(6)],
+        [
+          [PREPARING, "Oyun çöktü", "failed"],
+          ["Hesap ekleniyor", "Hesap ekleniyor", "done"],
+        ],
+      ],
+      [
+        "texts of no job, and a notice of the page while a job runs, are lines of their own",
+        [status("Sürüm indiriliyor…", 7), status("Ayarlar kaydedildi.", null), note("Adres kopyalandı"), status("Kütüphaneler: 2 / 3", 7), ended(7)],
         [
           ["Sürüm indiriliyor…", "Kütüphaneler: 2 / 3", "done"],
+          ["Ayarlar kaydedildi.", "Ayarlar kaydedildi.", null],
           ["Adres kopyalandı", "Adres kopyalandı", null],
         ],
       ],
       [
-        "a cancelled job",
-        [status("Sürüm indiriliyor…"), state(true), status("Kütüphaneler: 1 / 3"), status("Kurulum: İşlem iptal edildi."), ended("cancelled", "Kurulum: İşlem iptal edildi.")],
-        [["Sürüm indiriliyor…", "Kurulum: İşlem iptal edildi.", "cancelled"]],
-      ],
-      [
-        "texts of commands that start no job stay lines of their own",
-        [status("Profil yeniden adlandırıldı."), state(false), status("Ayarlar kaydedildi."), state(false)],
+        "a job whose texts the page did not see is a line at its end, done or not",
+        [ended(8, "done", "Sürüm listesi ve profil klasörleri hazır."), ended(9, "failed", "Java bulunamadı."), note("Bu yerel hesap zaten var.", "failed")],
         [
-          ["Profil yeniden adlandırıldı.", "Profil yeniden adlandırıldı.", null],
-          ["Ayarlar kaydedildi.", "Ayarlar kaydedildi.", null],
-        ],
-      ],
-      [
-        "an idle state closes no line: a launch stopped for want of Java ends as such, never as done",
-        [
-          status("Oyun hazırlanıyor… İlk indirme biraz zaman alabilir."),
-          state(true),
-          state(false),
-          status("Seçilen Java çalıştırılamıyor. Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz."),
-          ended("needs_java", "Seçilen Java çalıştırılamıyor."),
-          state(false),
-        ],
-        [["Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.", "Seçilen Java çalıştırılamıyor.", "needs_java"]],
-      ],
-      [
-        "a failure with no job line, and the page's own texts",
-        [status("Java bulunamadı."), ended("failed", "Java bulunamadı."), { kind: "note", text: "Bu yerel hesap zaten var.", at: 3, outcome: "failed" }, { kind: "note", text: "Adres kopyalandı", at: 4, outcome: null }],
-        [
+          ["Sürüm listesi ve profil klasörleri hazır.", "Sürüm listesi ve profil klasörleri hazır.", "done"],
           ["Java bulunamadı.", "Java bulunamadı.", "failed"],
           ["Bu yerel hesap zaten var.", "Bu yerel hesap zaten var.", "failed"],
-          ["Adres kopyalandı", "Adres kopyalandı", null],
+        ],
+      ],
+      [
+        "a text of a job that already ended does not reopen or change its line",
+        [status("Sürüm listesi yenileniyor…", 10), ended(10), status("Hazır başlangıç", 10)],
+        [
+          ["Sürüm listesi yenileniyor…", "Sürüm listesi yenileniyor…", "done"],
+          ["Hazır başlangıç", "Hazır başlangıç", null],
         ],
       ],
     ];
@@ -93,7 +94,7 @@ describe("the activity log", () => {
   });
 
   it("keeps the time a line began and the last 60 lines", () => {
-    const log = [status("Sürüm indiriliyor…", 1000), state(true), status("Kütüphaneler: 1 / 3", 2000), ended()].reduce(logActivity, EMPTY_LOG);
+    const log = [status("Sürüm indiriliyor…", 1, 1000), status("Kütüphaneler: 1 / 3", 1, 2000), ended(1)].reduce(logActivity, EMPTY_LOG);
     expect(log.lines.map((line) => line.at)).toEqual([1000]);
     let many = EMPTY_LOG;
     for (let index = 1; index <= LOG_LIMIT + 1; index += 1) many = logActivity(many, { kind: "note", text: `durum ${index}`, at: index, outcome: null });

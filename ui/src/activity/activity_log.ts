@@ -3,12 +3,11 @@ import type { JobEnd } from "../shell/shell_rules";
 // The activity log: one line per job of the core, with the time it began and how it ended, the
 // job's progress steps folded into it, and one line for each other text of the session.
 //
-// The core sends a job's texts as status events and, last of all, the job's end, which names how
-// it ended; after each batch of events it sends the state, whose busy flag says whether a job
-// runs. A status text that comes while no job line is open starts a line that a following busy
-// state turns into the job's line; a job started and ended within one batch is closed by its end
-// all the same. A line is closed by its job's end and by nothing else: an idle state says only
-// that no job runs, not how the last one ended.
+// The core numbers every job it starts and sends the job's texts as status events carrying that
+// number and, last of all, the job's end under the same number. A job's line opens at its first
+// text (or at its end when the page saw no text of it), takes every later text of that number,
+// and is closed by its own end and by nothing else: jobs that overlap (a sign-in the client mod
+// hands over while the game runs) each keep their own line. A text of no job is a line of its own.
 
 export type Outcome = "running" | "done" | "failed" | "cancelled" | "needs_java";
 
@@ -22,62 +21,57 @@ export interface LogLine {
   latest: string;
   // How the job ended, or that it still runs; null for a line that is no job.
   outcome: Outcome | null;
+  // The number of the core's job the line follows; null for a line that is no job.
+  job: number | null;
 }
 
 export interface ActivityLog {
   lines: readonly LogLine[];
-  // The id of the line that began since the last state, which a busy state makes a job's line.
-  pending: number | null;
   next: number;
 }
 
 export type LogInput =
-  | { kind: "status"; text: string; at: number }
-  | { kind: "ended"; end: JobEnd; at: number }
-  | { kind: "state"; busy: boolean }
+  // A text of the core, with the number of its job (null for a text of no job).
+  | { kind: "status"; text: string; job: number | null; at: number }
+  | { kind: "ended"; end: JobEnd; job: number | null; at: number }
   // A text of the page itself: a refused or cancelled command, or a notice (no outcome).
   | { kind: "note"; text: string; at: number; outcome: Outcome | null };
 
 // The log keeps the last 60 lines of the session, oldest first.
 export const LOG_LIMIT = 60;
 
-export const EMPTY_LOG: ActivityLog = { lines: [], pending: null, next: 1 };
+export const EMPTY_LOG: ActivityLog = { lines: [], next: 1 };
 
-// The job line still running; a notice of the page may have come after it.
-const openJob = (log: ActivityLog) => [...log.lines].reverse().find((line) => line.outcome === "running") ?? null;
+// The running line of the job with that number, if the log still holds it.
+const openLine = (log: ActivityLog, job: number | null) =>
+  job === null ? null : (log.lines.find((line) => line.job === job && line.outcome === "running") ?? null);
 
 const replaced = (log: ActivityLog, line: LogLine, change: Partial<LogLine>): readonly LogLine[] =>
   log.lines.map((entry) => (entry.id === line.id ? { ...entry, ...change } : entry));
 
-function appended(log: ActivityLog, text: string, at: number, outcome: Outcome | null): ActivityLog {
-  const lines = [...log.lines, { id: log.next, at, text, latest: text, outcome }];
-  return { ...log, lines: lines.length > LOG_LIMIT ? lines.slice(lines.length - LOG_LIMIT) : lines, next: log.next + 1 };
+function appended(log: ActivityLog, text: string, at: number, outcome: Outcome | null, job: number | null = null): ActivityLog {
+  const lines = [...log.lines, { id: log.next, at, text, latest: text, outcome, job }];
+  return { lines: lines.length > LOG_LIMIT ? lines.slice(lines.length - LOG_LIMIT) : lines, next: log.next + 1 };
 }
 
 export function logActivity(log: ActivityLog, input: LogInput): ActivityLog {
   switch (input.kind) {
     case "status": {
-      const job = openJob(log);
-      if (job) return { ...log, lines: replaced(log, job, { latest: input.text }) };
-      const pending = log.lines.find((line) => line.id === log.pending);
-      if (pending) return { ...log, lines: replaced(log, pending, { latest: input.text }) };
-      const next = appended(log, input.text, input.at, null);
-      return { ...next, pending: next.lines[next.lines.length - 1].id };
-    }
-    case "state": {
-      const pending = log.lines.find((line) => line.id === log.pending);
-      if (input.busy && pending && !openJob(log)) return { ...log, lines: replaced(log, pending, { outcome: "running" }), pending: null };
-      return { ...log, pending: null };
+      const line = openLine(log, input.job);
+      if (line) return { ...log, lines: replaced(log, line, { latest: input.text }) };
+      // A job's first text opens its line; a text of no job, or one that came after its job
+      // ended, stands alone.
+      const opens = input.job !== null && !log.lines.some((entry) => entry.job === input.job);
+      return opens ? appended(log, input.text, input.at, "running", input.job) : appended(log, input.text, input.at, null);
     }
     case "ended": {
-      const job = openJob(log) ?? log.lines.find((line) => line.id === log.pending);
+      const line = openLine(log, input.job);
       const { outcome, text } = input.end;
       // A job done keeps its last step; any other end says why.
       const change = outcome === "done" ? { outcome } : { outcome, latest: text };
-      if (job) return { ...log, lines: replaced(log, job, change), pending: null };
-      // The end of a job whose beginning the page did not see: only an end to act on is told.
-      if (outcome === "done") return log;
-      return { ...appended(log, text, input.at, outcome), pending: null };
+      if (line) return { ...log, lines: replaced(log, line, change) };
+      // The end of a job whose texts the page did not see is its line.
+      return appended(log, text, input.at, outcome, input.job);
     }
     case "note":
       return appended(log, input.text, input.at, input.outcome);

@@ -152,9 +152,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   }, []);
 
   // Takes a state answered to a command sent at the mark; one that a job end heard since has
-  // outdated is read again. The activity log follows only the state events: they come on the
-  // road of the core events, after the batch they close, while an answer may overtake a job's
-  // end still on its way and make a failed job look done.
+  // outdated is read again: an answer may overtake a job's end still on its way and make a failed
+  // job look done.
   const adopt = useCallback((next: AppState, mark?: number) => {
     if (!mounted.current) return;
     if (mark !== undefined && outdatedBusy(next, mark)) {
@@ -222,7 +221,6 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       if (firstStateEvent) performance.mark("zenvar:first-state-event");
       firstStateEvent = false;
       setState(next);
-      logInput({ kind: "state", busy: next.busy });
     };
     const onCatalog = (payload: CatalogUpdate) => {
       storeCatalog(payload.versions);
@@ -230,11 +228,12 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     };
     const onCoreEvent = (message: CoreEventMessage) => {
       const effect = coreEventEffect(message);
-      if (effect.log !== undefined) logInput({ kind: "status", text: effect.log, at: Date.now() });
+      const job = message.job ?? null;
+      if (effect.log !== undefined) logInput({ kind: "status", text: effect.log, job, at: Date.now() });
       if (effect.ended !== undefined) {
         noteJobEnd();
         setWorkingOn(null);
-        logInput({ kind: "ended", end: effect.ended, at: Date.now() });
+        logInput({ kind: "ended", end: effect.ended, job, at: Date.now() });
         // A job ends after its command was answered: its failure is told as the command's is.
         const byItself = checkingByItself.current;
         checkingByItself.current = false;

@@ -328,8 +328,9 @@ describe("a job that the page started", () => {
 
 
 describe("a job that ends in failure after its command was answered", () => {
-  const event = (sequence: number, kind: string, result: unknown) =>
-    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence, event: { kind, result }, progress: null });
+  // The core numbers a job's texts and its end; these tests follow one job, numbered 1.
+  const event = (sequence: number, kind: string, result: unknown, job: number | null = kind === "status" || kind === "job_ended" ? 1 : null) =>
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence, event: { kind, result }, progress: null, job });
   const alert = () => root.querySelector(".compact-status-error");
   const inLanguage = (language: "en" | "ru") => {
     const chosen = { ...DEFAULT_PREFERENCES, language };
@@ -392,7 +393,7 @@ describe("a job that ends in failure after its command was answered", () => {
       ["a Java check the player asked for", "Java uyumluluğu kontrol ediliyor…", [["java_checked", { Err: "Java sürümü belirlenemedi" }]], { outcome: "failed", text: "Java sürümü belirlenemedi" }, "alert"],
       ["a version list", "Sürüm listesi yenileniyor…", [["versions", { Err: "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)" }]], { outcome: "failed", text: "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)" }, "alert"],
       ["a cancelled sign-in", "Microsoft giriş sayfası açılıyor…", [["account", { Err: "Giriş iptal edildi." }]], { outcome: "cancelled", text: "Giriş iptal edildi." }, "notice"],
-      ["a launch without a Java that runs", "Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.", [["java_checked", { Ok: { kind: "missing", major: 21, reason: java } }], ["status", `${java} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.`]], { outcome: "needs_java", text: java }, "java"],
+      ["a launch without a Java that runs", "Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.", [["java_checked", { Ok: { kind: "missing", major: 21, reason: java } }], ["status", `${java} Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz.`]], { outcome: "needs_java", text: java }, "java"],
       ["a version list refreshed", "Sürüm listesi yenileniyor…", [["versions", { Ok: [] }], ["status", "Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu."]], { outcome: "done", text: "Sürüm listesi ve profil klasörleri hazır. Seçimleriniz korundu." }, "quiet"],
     ];
     const outcomes: Record<string, string> = { failed: "Başarısız", cancelled: "İptal edildi", needs_java: "Java gerekli", done: "Tamamlandı" };
@@ -432,6 +433,36 @@ describe("a job that ends in failure after its command was answered", () => {
       expect([name, root.querySelectorAll(".activity-entry").length]).toEqual([name, 1]);
       render(null, root);
     }
+  });
+
+  // While the game runs, the client mod hands the launcher an account: a sign-in job beside the
+  // launch. Its end closes its own line; the launch's line keeps running until the game ends.
+  it("closes the line of the job that ended when two jobs overlap", async () => {
+    const running = { ...baseState, busy: true, running: true, status: "Minecraft çalışıyor" };
+    const answer = (): Answer => [true, { state: running, news: null }];
+    start({ ...inLanguage("en"), get_state: answer, list_versions: answer, get_news: () => [true, { state: running, news: [] }] });
+    await vi.waitFor(() => expect(native.commands()).toContain("get_news"));
+    // The game's start has taken the page home; the log is opened after that.
+    await vi.waitFor(() => expect(document.documentElement.getAttribute("data-running")).toBe("true"));
+    const preparing = "Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.";
+    event(1, "status", preparing, 7);
+    event(2, "status", "Minecraft çalışıyor", 7);
+    event(3, "account", { Ok: { id: "6fa459ea-ee8a-3ca4-894e-db77e160355e", name: "Steve", uuid: "b".repeat(32), kind: "Microsoft" } }, 8);
+    event(4, "status", "Microsoft hesabı eklendi.", 8);
+    event(5, "job_ended", { outcome: "done", text: "Microsoft hesabı eklendi." }, 8);
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...running, status: "Microsoft hesabı eklendi." });
+    root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+    const lines = () =>
+      [...root.querySelectorAll(".activity-entry")].map((entry) => [entry.querySelector(".activity-text")!.textContent, entry.querySelector(".activity-outcome")?.textContent ?? null]);
+    const launching = [english(preparing), english("Sürüyor")];
+    await vi.waitFor(() => expect(lines()).toEqual([launching, [english("Microsoft hesabı eklendi."), english("Tamamlandı")]]));
+    expect(alert()).toBeNull();
+
+    // The game ends badly: the launch's own line is closed, the sign-in's stays done.
+    const crashed = "Minecraft hata koduyla kapandı: exit code: 1. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin.";
+    event(6, "finished", { Err: crashed });
+    event(7, "job_ended", { outcome: "failed", text: crashed }, 7);
+    await vi.waitFor(() => expect(lines()).toEqual([[english(preparing), english("Başarısız")], [english("Microsoft hesabı eklendi."), english("Tamamlandı")]]));
   });
 
   // A job that ends while the page is still subscribing (the state's subscription not yet

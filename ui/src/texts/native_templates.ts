@@ -283,7 +283,7 @@ function knownLength(text: string): number {
 // Of the templates that take a text, the one that knows most of it wins: its own fixed text and
 // that of the text in its {error}. An outer message is thus never lost to its cause when a
 // value of the cause's template could swallow the message's fixed text ("Kütüphaneler: 12 / 340
-// Aşağıdaki Java yönetimi…" is the Java advice around a progress text, not a progress text with
+// Ayarlar › Oyun › Java…" is the Java advice around a progress text, not a progress text with
 // a strange total; "Giriş yanıtında Fabric alanı eksik." is the sign-in's own text, not "{name}
 // alanı eksik."). Between equals the more specific comes first.
 export function matchNativeText(text: string): { source: string; values: TextValues } | null {

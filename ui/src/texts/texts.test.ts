@@ -131,8 +131,8 @@ describe("the native templates", () => {
   it("take a message around its cause, not the cause with the message in a value", () => {
     const cases: [string, string, string][] = [
       [
-        "Kütüphaneler: 12 / 340 Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.",
-        "{error} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.",
+        "Kütüphaneler: 12 / 340 Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz.",
+        "{error} Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz.",
         "Kütüphaneler: 12 / 340",
       ],
       [

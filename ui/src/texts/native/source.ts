@@ -17,7 +17,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "ZClient köprüsü başlatılamadı: {error}",
   "Sürüm değiştirilmedi; önce ayar yedeği sorunu çözülmeli: {error}",
   "Ayar yedeği {name} geri yüklenemedi",
-  "{error} Aşağıdaki Java yönetimi bölümünden seçim yapabilirsiniz.",
+  "{error} Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz.",
   "{error} Java yönetimi bölümünü kullanın; izniniz olmadan Java indirilmez.",
   "Minecraft {version} indiriliyor ve doğrulanıyor…",
   "Seçtiğiniz Java {version}; bu Minecraft sürümü Java {major} gerektiriyor.",
