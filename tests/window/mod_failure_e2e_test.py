@@ -6,6 +6,7 @@ heading, and its own Details open over the wizard with the server's answer. No T
 on the screen at any of these. Leaves a picture of each, at both sizes."""
 
 import os
+import signal
 import sys
 import time
 
@@ -17,6 +18,7 @@ PROFILE_ID = "7c1e5a2b-3d4f-4a6b-8c9d-0e1f2a3b4c5d"
 PROFILE = "Dorf"
 PROJECT = "LntrnLb1"  # Lantern Lib: one file for 1.20.1 on Fabric, no dependency
 FILE = "lantern-lib-1.0.0.jar"
+RELEASE = "1.21.4"  # the mirror's one release
 WIZARD = ".mod-wizard"
 DETAILS = "dialog:has(.technical-details)"
 
@@ -62,8 +64,8 @@ class RefusedModFiles(JobFailureWalk):
         self.go("activity")
         return self.session.execute(LOG_LINES)
 
-    def wait_until_idle(self):
-        deadline = time.monotonic() + 90
+    def wait_until_idle(self, seconds=90):
+        deadline = time.monotonic() + seconds
         while self.state()["busy"] and time.monotonic() < deadline:
             time.sleep(0.1)
         self.assertFalse(self.state()["busy"], self.state()["status"])
@@ -153,6 +155,37 @@ class RefusedModFiles(JobFailureWalk):
         self.resize(800, 600)
         if self.session.execute("return document.querySelector(arguments[0]) !== null", ALERT):
             self.dismiss_alert()
+
+    def test_b_the_strip_tells_a_running_download_in_small_windows(self):
+        # The mirror held still: the release's install waits on its first download, busy, for as
+        # long as the pictures take (well within the client's connect time limit).
+        self.wait_until_idle()
+        self.go("versions")
+        self.click('[data-loader="Vanilla"]')
+        self.wait_for("document.querySelector('#version-patch')?.textContent.includes(arguments[0])", RELEASE)
+        mirror = self.harness.mirror.process.pid
+        os.kill(mirror, signal.SIGSTOP)
+        try:
+            self.click("#version-install")
+            self.wait_for("document.querySelector('.compact-status-install') !== null")
+            self.go("home")
+            # The release being installed, not the chosen profile's game.
+            self.assertEqual(self.text_of(".compact-status-text"), f"Vanilla {RELEASE} · {self.t('Hazırlanıyor / kuruluyor')}")
+            self.assertEqual(self.text_of(".compact-status-cancel"), self.t("İptal"))
+            for width, height in SIZES:
+                self.resize(width, height)
+                box = self.session.execute(
+                    "const r = document.querySelector('.compact-status-install').getBoundingClientRect();"
+                    "const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);"
+                    "return [r.top >= 0 && r.bottom <= innerHeight && r.right <= innerWidth,"
+                    " hit !== null && hit.closest('.compact-status-install') !== null]")
+                self.assertEqual(box, [True, True], f"the strip at {width}x{height}")
+                self.picture(f"download-strip-{width}x{height}")
+        finally:
+            os.kill(mirror, signal.SIGCONT)
+        self.resize(800, 600)
+        self.wait_until_idle(seconds=240)
+        self.wait_for("document.querySelector('.compact-status-install') === null")
 
 
 if __name__ == "__main__":
