@@ -57,6 +57,11 @@ class JobFailureWalk(Walk):
         self.wait_for("document.querySelector('.technical-details') === null")
         return details
 
+    def close_toast(self):
+        """Closes the toast, if one is shown: it lies over the lowest lines of a small window."""
+        self.session.execute("document.querySelector('#toast .toast-close')?.click()")
+        self.wait_for("document.querySelector('#toast.show') === null")
+
     def dismiss_alert(self):
         self.click(".compact-status-close")
         self.wait_for("document.querySelector(arguments[0]) === null", ALERT)
@@ -275,6 +280,7 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
     def lines(self):
         """The activity log's lines: the text each began with, its latest step and how it ended."""
         self.go("activity")
+        self.close_toast()
         return self.session.execute(
             "return [...document.querySelectorAll('.activity-entry')].map(e => ["
             "e.querySelector('.activity-text').textContent, e.querySelector('.activity-step')?.textContent ?? null, "

@@ -145,8 +145,7 @@ class RefusedModFiles(JobFailureWalk):
         self.assertEqual([line[2] for line in told], [self.t("Başarısız")], after)
         self.assertIsNone(TURKISH_LETTERS.search(str(after)), after)
         # The toast that told the failure lies over the log's lower lines: closed, for the pictures.
-        self.session.execute("document.querySelector('#toast .toast-close')?.click()")
-        self.wait_for("document.querySelector('#toast.show') === null")
+        self.close_toast()
         for width, height in SIZES:
             self.resize(width, height)
             self.session.execute("[...document.querySelectorAll('.activity-entry')]"
@@ -163,6 +162,12 @@ class RefusedModFiles(JobFailureWalk):
         self.go("versions")
         self.click('[data-loader="Vanilla"]')
         self.wait_for("document.querySelector('#version-patch')?.textContent.includes(arguments[0])", RELEASE)
+        # The loader choice with its marks, for the walk of the small windows.
+        for width, height in SIZES:
+            self.resize(width, height)
+            self.session.execute("document.querySelector('[data-loader=\"Vanilla\"]').scrollIntoView({block: 'center'})")
+            self.picture(f"loader-choice-{width}x{height}")
+        self.resize(800, 600)
         mirror = self.harness.mirror.process.pid
         os.kill(mirror, signal.SIGSTOP)
         try:
