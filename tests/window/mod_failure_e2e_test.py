@@ -2,8 +2,10 @@
 500), driven through Discover's install wizard in German at 800 × 600 and 600 × 500: the job ends
 in one line of the activity log, marked as failed; the wizard's last step says the install could
 not be finished, with nothing left of the running job ("Preparing…" or its progress) under that
-heading, and its own Details open over the wizard with the server's answer. No Turkish letter is
-on the screen at any of these. Leaves a picture of each, at both sizes."""
+heading, and its own Details open over the wizard with the server's answer. Then, with the mirror
+held still, a release's download running: the strip names that release and stays in sight. No
+Turkish letter is on the screen at any of these. Leaves a picture of each (and of the Versions
+page's loader choice), at both sizes."""
 
 import os
 import signal
@@ -11,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import OPTIONS, fabric_profile_settings, window_test_main, write_appearance, write_record  # noqa: E402
+from harness import fabric_profile_settings, window_test_main, write_appearance, write_record  # noqa: E402
 from job_failures_e2e_test import ALERT, TURKISH_LETTERS, JobFailureWalk  # noqa: E402
 
 PROFILE_ID = "7c1e5a2b-3d4f-4a6b-8c9d-0e1f2a3b4c5d"
@@ -65,10 +67,14 @@ class RefusedModFiles(JobFailureWalk):
         return self.session.execute(LOG_LINES)
 
     def wait_until_idle(self, seconds=90):
+        """Until a state says the core is idle (the page may start a check of its own right after)."""
         deadline = time.monotonic() + seconds
-        while self.state()["busy"] and time.monotonic() < deadline:
+        while True:
+            state = self.state()
+            if not state["busy"] or time.monotonic() > deadline:
+                break
             time.sleep(0.1)
-        self.assertFalse(self.state()["busy"], self.state()["status"])
+        self.assertFalse(state["busy"], state["status"])
 
     def mods_folder_files(self):
         for folder, _, files in os.walk(self.data):
@@ -140,9 +146,12 @@ class RefusedModFiles(JobFailureWalk):
         self.wait_for("document.querySelector(arguments[0]) === null", WIZARD)
         self.resize(800, 600)
         after = self.log_lines()
-        self.assertEqual(len(after), len(before) + 1, (before, after))
-        told = [line for line in after if details in (line[1] or line[0])]
-        self.assertEqual([line[2] for line in told], [self.t("Başarısız")], after)
+        # The mod job's one line, and no other line telling its failure (other work of the core may
+        # have logged lines of its own meanwhile).
+        started = self.t("Mod işlemi başlatıldı…")
+        self.assertEqual([line for line in before if line[0] == started], [], before)
+        self.assertEqual([line for line in after if line[0] == started], [[started, details, self.t("Başarısız")]], after)
+        self.assertEqual(len([line for line in after if details in (line[1] or line[0])]), 1, after)
         self.assertIsNone(TURKISH_LETTERS.search(str(after)), after)
         # The toast that told the failure lies over the log's lower lines: closed, for the pictures.
         self.close_toast()
