@@ -13,6 +13,9 @@
 #include "community/spotify_player.h"
 #include "community/status_ping.h"
 #include "fake_services/community_services.h"
+#include "fake_services/discover_services.h"
+#include "fake_services/mod_sets.h"
+#include "fake_services/platform_services.h"
 #include "foundation/http_client.h"
 #include "foundation/http_test_hooks.h"
 #include "game/java_detection.h"
@@ -190,6 +193,49 @@ TEST_F(FakeServicesTest, ServesTheNewsTheBuiltInServersStatusesAndTheMusicServic
   ASSERT_TRUE(control_spotify_player(session, "volume", 35));
   EXPECT_EQ((*fetch_spotify_playback(session))->title, "Lantern Steps");
   EXPECT_EQ((*fetch_spotify_playback(session))->volume, 35);
+}
+
+// The status each address answers with.
+std::vector<int> statuses_of(const std::vector<std::string>& addresses) {
+  auto client = HttpClient::create(HttpClientConfig{});
+  std::vector<int> statuses;
+  for (const std::string& address : addresses) {
+    auto answer = client.value().receive(HttpRequest{.url = *Url::parse(address)}, 64u << 20);
+    statuses.push_back(answer ? answer->response.status : -1);
+  }
+  return statuses;
+}
+
+TEST_F(FakeServicesTest, RefusedModFilesAnswerAServerErrorWhileTheRestOfThePlatformsAnswers) {
+  // A mod file of each place that serves one: a Modrinth project, a CurseForge file on each of
+  // its two file servers, a project of the mod sets, and Discover's own project.
+  const std::vector<std::string> files{
+      testing::fake_platform_file("lantern-lib-1.0.0.jar")->url,
+      testing::fake_platform_file("lantern-lib-cf-1.0.0.jar")->url,
+      testing::fake_platform_file("lantern-lib-cf-1.1.0.jar")->url,
+      testing::fake_mod_set_file("sodium-fabric-0.6.1.jar")->url,
+      "https://cdn.modrinth.com/data/ThrnBlm1/versions/ThB120F1/thorn-bloom-1.0.0.jar",
+  };
+  ASSERT_EQ(Url::parse(files[1])->host(), "edge.forgecdn.net");
+  ASSERT_EQ(Url::parse(files[2])->host(), "mediafilez.forgecdn.net");
+  // What a refusal of the files leaves answering: the API and the pictures.
+  const std::vector<std::string> others{
+      "https://api.modrinth.com/v2/project/LntrnLb1/version",
+      "https://api.modrinth.com/v2/version/GlH120F1",
+      std::string(testing::kThornBloomIcon),
+      "https://media.forgecdn.net/avatars/thumbnails/238001/logo.png",
+  };
+  EXPECT_EQ(statuses_of(files), std::vector<int>(files.size(), 200));
+  EXPECT_EQ(statuses_of(others), std::vector<int>(others.size(), 200));
+
+  auto refusing = FakeServices::start(dir_ / "refusing", {.refuse_mod_files = true});
+  ASSERT_TRUE(refusing) << refusing.error().text();
+  const ScopedEnv connect("ZENVARLAUNCHER_TEST_CONNECT_TO", refusing->connect_to());
+  const ScopedEnv ca("ZENVARLAUNCHER_TEST_CA_FILE", refusing->ca_file().string());
+  load_http_test_hooks_from_environment();
+  EXPECT_EQ(statuses_of(files), std::vector<int>(files.size(), 500));
+  EXPECT_EQ(statuses_of(others), std::vector<int>(others.size(), 200));
+  EXPECT_EQ(refusing->requests_served(), files.size() + others.size());
 }
 
 TEST(FakeServicesProgram, PrintsTheEnvironmentAndStopsWhenItsInputCloses) {

@@ -57,6 +57,11 @@ class JobFailureWalk(Walk):
         self.wait_for("document.querySelector('.technical-details') === null")
         return details
 
+    def close_toast(self):
+        """Closes the toast, if one is shown: it lies over the lowest lines of a small window."""
+        self.session.execute("document.querySelector('#toast .toast-close')?.click()")
+        self.wait_for("document.querySelector('#toast.show') === null")
+
     def dismiss_alert(self):
         self.click(".compact-status-close")
         self.wait_for("document.querySelector(arguments[0]) === null", ALERT)
@@ -275,6 +280,7 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
     def lines(self):
         """The activity log's lines: the text each began with, its latest step and how it ended."""
         self.go("activity")
+        self.close_toast()
         return self.session.execute(
             "return [...document.querySelectorAll('.activity-entry')].map(e => ["
             "e.querySelector('.activity-text').textContent, e.querySelector('.activity-step')?.textContent ?? null, "
@@ -286,13 +292,16 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
         self.go("home")
         self.click("#play")
         self.wait_for("document.querySelector(arguments[0]) !== null", ALERT, seconds=60)
-        # The strip says why, in the player's language, where the player looks at 800 × 600.
+        # The strip says why, in the player's language, in sight at 800 × 600 and at 600 × 500.
         self.assertEqual(self.text_of(f"{ALERT} > span"), self.t("Oyun başlatılmadı: çalışan bir Java gerekiyor."))
         self.assertEqual(self.text_of(".compact-status-java"), self.t("Java yönetimine git"))
-        box = self.session.execute("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
-                                   "return [r.top, r.bottom, innerHeight]", ALERT)
-        self.assertTrue(0 <= box[0] and box[1] <= box[2], box)
-        self.picture("java-stop-800x600")
+        for width, height in ((800, 600), (600, 500)):
+            self.resize(width, height)
+            box = self.session.execute("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                                       "return [r.top, r.bottom, innerHeight]", ALERT)
+            self.assertTrue(0 <= box[0] and box[1] <= box[2], (width, height, box))
+            self.picture(f"java-stop-{width}x{height}")
+        self.resize(800, 600)
         unusable = self.t("Seçilen Java çalıştırılamıyor. Java yolunu kontrol edin veya ZenvarLauncher ile kurun.")
         self.click(".compact-status-details")
         self.wait_for("document.querySelector('.technical-details') !== null")
@@ -306,7 +315,8 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
         self.wait_for("(() => { const r = document.getElementById('java-panel').getBoundingClientRect();"
                       " return r.top >= 0 && r.top < innerHeight; })()")
         self.assertEqual(self.text_of("#java-panel .java-state"), unusable)
-        self.picture("java-panel-800x600")
+        self.shown_at_both_sizes("java-panel", "#java-panel")
+        self.resize(800, 600)
         # The launch's line ends as stopped for want of Java, with the reason; no line is done,
         # and the Java advice is no line of its own.
         preparing = self.t("Oyun hazırlanıyor… İlk indirme biraz zaman alabilir.")

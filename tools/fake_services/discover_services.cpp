@@ -128,7 +128,7 @@ Answer search_with_hostile_project(const RecordedRequest& request) {
 
 std::string_view thorn_bloom_description() { return kDescription; }
 
-void serve_discover_services(FakeHttpsServer& server) {
+void serve_discover_services(FakeHttpsServer& server, bool refuse_files) {
   const std::string base = "/v2/project/";
   for (const std::string_view name : {kHostileProjectId, kHostileProjectSlug}) {
     server.on("api.modrinth.com", base + std::string(name), thorn_json(thorn_project()));
@@ -138,7 +138,9 @@ void serve_discover_services(FakeHttpsServer& server) {
   }
   server.on("api.modrinth.com", "/v2/version/" + std::string(kThornVersionId), thorn_json(thorn_version()));
   server.on("cdn.modrinth.com", thorn_file_url().substr(std::string_view("https://cdn.modrinth.com").size()),
-            Answer{.headers = {{"Content-Type", "application/octet-stream"}}, .body = Body::pattern(kThornFileSize, kThornFileSeed)});
+            refuse_files ? refused_mod_file()
+                         : Answer{.headers = {{"Content-Type", "application/octet-stream"}},
+                                  .body = Body::pattern(kThornFileSize, kThornFileSeed)});
   server.on("cdn.modrinth.com", "/data/ThrnBlm1/icon.png", thorn_png(encode_png(64, 64, PngPixels::Rgb8)));
   server.on("cdn.modrinth.com", "/data/ThrnBlm1/images/vines.png", thorn_png(encode_png(320, 180, PngPixels::Rgb8)));
   server.on("api.modrinth.com", "/v2/search", search_with_hostile_project);

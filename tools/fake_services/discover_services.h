@@ -30,7 +30,8 @@ inline constexpr std::string_view kThornBloomGallery = "https://cdn.modrinth.com
 std::string_view thorn_bloom_description();
 
 // Adds the project's routes and puts it first among the mod search's hits; call it after
-// serve_mod_platforms.
-void serve_discover_services(FakeHttpsServer& server);
+// serve_mod_platforms. With `refuse_files`, its file answers refused_mod_file() (its pictures
+// still come).
+void serve_discover_services(FakeHttpsServer& server, bool refuse_files = false);
 
 }  // namespace zenvar::testing

@@ -204,9 +204,9 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
         serve_java(state->server, major, chosen.real_java, arch);
       }
     }
-    serve_mod_platforms(state->server);
-    serve_mod_sets(state->server);
-    serve_discover_services(state->server);
+    serve_mod_platforms(state->server, chosen.refuse_mod_files);
+    serve_mod_sets(state->server, chosen.refuse_mod_files);
+    serve_discover_services(state->server, chosen.refuse_mod_files);
     if (chosen.version_id == kFakeLoaderMinecraft) {
       if (auto served = serve_loader_services(state->server); !served) return std::unexpected(served.error());
     } else if (auto served = serve_fabric_for(state->server, chosen.version_id, chosen.fabric_loader); !served) {

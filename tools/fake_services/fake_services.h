@@ -58,6 +58,9 @@ struct FakeServicesOptions {
   // does: the version list, and the Java runtime API for each of the majors.
   bool refuse_version_list = false;
   bool refuse_java = false;
+  // The file servers of both mod platforms answer every mod file with 500, as a failing server
+  // does (platform_services.h); the platforms' APIs and the projects' pictures still answer.
+  bool refuse_mod_files = false;
 };
 
 class FakeServices {

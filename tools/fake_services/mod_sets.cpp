@@ -116,7 +116,7 @@ std::vector<FakePlatformFile> default_pack_files() {
           files().at("sodium-fabric-0.6.1.jar")};
 }
 
-void serve_mod_sets(FakeHttpsServer& server) {
+void serve_mod_sets(FakeHttpsServer& server, bool refuse_files) {
   for (const SetProject& project : projects()) {
     json versions = json::array();
     for (const SetVersion& version : project.versions) {
@@ -125,7 +125,9 @@ void serve_mod_sets(FakeHttpsServer& server) {
       server.on("api.modrinth.com", "/v2/version/" + version.id, json_of(one));
       const FakePlatformFile& file = files().at(version.file);
       server.on("cdn.modrinth.com", Url::parse(file.url)->path(),
-                Answer{.headers = {{"Content-Type", "application/octet-stream"}}, .body = Body::pattern(file.size, file.seed)});
+                refuse_files ? refused_mod_file()
+                             : Answer{.headers = {{"Content-Type", "application/octet-stream"}},
+                                      .body = Body::pattern(file.size, file.seed)});
     }
     const json page = {{"id", project.id},           {"slug", project.slug},        {"title", project.title},
                        {"project_type", "mod"},      {"client_side", "required"},   {"server_side", "optional"}};

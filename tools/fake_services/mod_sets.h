@@ -30,7 +30,7 @@ std::optional<FakePlatformFile> fake_mod_set_file(std::string_view name);
 // Every jar that the pack's default selection (sodium, lithium, ferritecore) brings.
 std::vector<FakePlatformFile> default_pack_files();
 
-// Adds the routes of these projects.
-void serve_mod_sets(FakeHttpsServer& server);
+// Adds the routes of these projects; with `refuse_files`, their files answer refused_mod_file().
+void serve_mod_sets(FakeHttpsServer& server, bool refuse_files = false);
 
 }  // namespace zenvar::testing

@@ -351,7 +351,7 @@ Answer modrinth_search(const RecordedRequest& request) {
 
 namespace {
 
-void serve_modrinth(FakeHttpsServer& server) {
+void serve_modrinth(FakeHttpsServer& server, bool refuse_files) {
   server.on(kModrinthApi, "/v2/search", modrinth_search);
   std::array<std::string, 4> hostile;
   for (std::size_t i = 0; i < hostile.size(); ++i) hostile[i] = "/v2/project/" + std::string(kModrinthHostileProjects[i]);
@@ -364,7 +364,7 @@ void serve_modrinth(FakeHttpsServer& server) {
       server.on(kModrinthApi, "/v2/version/" + version.id, json_answer(version_json));
       for (const ModrinthFileEntry& entry : version.files) {
         const FakePlatformFile& file = all_files().at(entry.name);
-        server.on(kModrinthCdn, Url::parse(file.url)->path(), file_answer(file, entry.fault));
+        server.on(kModrinthCdn, Url::parse(file.url)->path(), refuse_files ? refused_mod_file() : file_answer(file, entry.fault));
       }
     }
     const json members = json::array(
@@ -496,7 +496,7 @@ void serve_curseforge_answer(FakeHttpsServer& server, std::string path, json ans
   serve_curseforge_api(server, std::move(path), [answer = std::move(answer)](const RecordedRequest&) { return json_answer(answer); });
 }
 
-void serve_curseforge(FakeHttpsServer& server) {
+void serve_curseforge(FakeHttpsServer& server, bool refuse_files) {
   serve_curseforge_answer(server, "games/432", {{"data", {{"id", 432}, {"name", "Minecraft"}, {"slug", "minecraft"}}}});
   serve_curseforge_api(server, "mods/search", curseforge_search);
   serve_curseforge_api(server, "categories", curseforge_categories);
@@ -515,7 +515,7 @@ void serve_curseforge(FakeHttpsServer& server) {
       serve_curseforge_answer(server, base + "/files/" + std::to_string(entry.id), {{"data", curseforge_file_json(project, entry)}});
       const FakePlatformFile& file = all_files().at(entry.name);
       const auto url = Url::parse(file.url);
-      server.on(url->host(), url->path(), file_answer(file, entry.fault));
+      server.on(url->host(), url->path(), refuse_files ? refused_mod_file() : file_answer(file, entry.fault));
     }
   }
 }
@@ -528,9 +528,13 @@ std::optional<FakePlatformFile> fake_platform_file(std::string_view name) {
   return found->second;
 }
 
-void serve_mod_platforms(FakeHttpsServer& server) {
-  serve_modrinth(server);
-  serve_curseforge(server);
+Answer refused_mod_file() {
+  return Answer{.status = 500, .headers = {{"Content-Type", "text/plain"}}, .body = "internal error"};
+}
+
+void serve_mod_platforms(FakeHttpsServer& server, bool refuse_files) {
+  serve_modrinth(server, refuse_files);
+  serve_curseforge(server, refuse_files);
 }
 
 }  // namespace zenvar::testing

@@ -77,7 +77,12 @@ std::optional<FakePlatformFile> fake_platform_file(std::string_view name);
 // Modrinth's answer to a search of the projects above (their hits, as Modrinth pages them).
 Answer modrinth_search(const RecordedRequest& request);
 
-// Adds the routes of both platforms to the server.
-void serve_mod_platforms(FakeHttpsServer& server);
+// What a file server answers for a mod file while the mirror refuses mod files: 500, as a
+// failing server does, whatever the file.
+Answer refused_mod_file();
+
+// Adds the routes of both platforms to the server. With `refuse_files`, every file of both
+// platforms answers refused_mod_file(); their APIs and the projects' pictures still answer.
+void serve_mod_platforms(FakeHttpsServer& server, bool refuse_files = false);
 
 }  // namespace zenvar::testing
