@@ -50,6 +50,9 @@ class JobFailureWalk(Walk):
         show; the details are closed again."""
         self.wait_for("document.querySelector(arguments[0]) !== null", ALERT)
         self.assertEqual(self.text_of(f"{ALERT} > span"), self.t("İşlem tamamlanamadı."))
+        # The page scrolls under the strip: text showing through it reads as the strip's own.
+        band = self.session.execute("return getComputedStyle(document.querySelector('.compact-status')).backgroundColor")
+        self.assertRegex(band, r"^rgb\(", "the strip's band lets the page through: " + band)
         self.click(".compact-status-details")
         self.wait_for("document.querySelector('.technical-details') !== null")
         details = self.text_of(".technical-details")
