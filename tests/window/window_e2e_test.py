@@ -62,8 +62,9 @@ class LauncherWindow(WindowCase, ChecksPageErrors):
         return value
 
     def wait_until_idle(self):
-        """Until the core runs no job (the start-up's version list, say)."""
-        deadline = time.monotonic() + 20
+        """Until the core runs no job (the start-up's version list, say); a bound only for a core
+        that never ends its job, far beyond what a slow machine takes."""
+        deadline = time.monotonic() + 120
         while self.call("get_state")[1]["state"]["busy"]:
             self.assertLess(time.monotonic(), deadline, "the core stayed busy")
             time.sleep(0.1)
@@ -138,7 +139,9 @@ class LauncherWindow(WindowCase, ChecksPageErrors):
                 self.assertEqual(self.call(name, args), [False, text])
 
     def test_4_a_core_event_reaches_the_listener(self):
-        # A cancel with nothing running changes nothing: no cancel text is left in the status.
+        # A cancel with nothing running changes nothing: no cancel text is left in the status. The
+        # start-up's own jobs may still run on a busy machine: they end first.
+        self.wait_until_idle()
         succeeded, reply = self.call("cancel_operation")
         self.assertIs(succeeded, True)
         self.assertNotIn("İptal isteniyor", reply["state"]["status"])
