@@ -318,6 +318,11 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
         self.wait_for("(() => { const r = document.getElementById('java-panel').getBoundingClientRect();"
                       " return r.top >= 0 && r.top < innerHeight; })()")
         self.assertEqual(self.text_of("#java-panel .java-state"), unusable)
+        inset = self.session.execute(
+            "const panel = document.getElementById('java-panel').getBoundingClientRect();"
+            "const title = document.querySelector('#java-panel h2').getBoundingClientRect();"
+            "return [title.left - panel.left, title.top - panel.top]")
+        self.assertTrue(min(inset) >= 8, f"the Java panel's words touch its border: {inset}")
         self.shown_at_both_sizes("java-panel", "#java-panel")
         self.resize(800, 600)
         # The launch's line ends as stopped for want of Java, with the reason; no line is done,
