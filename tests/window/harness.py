@@ -147,6 +147,7 @@ class Mirror:
         if self.process.poll() is None:
             self.process.stdin.close()
             self.process.wait(timeout=30)
+        self.process.stdout.close()
 
 
 class WindowManager:
