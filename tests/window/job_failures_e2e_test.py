@@ -343,6 +343,12 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
     def test_2_a_failed_restore_names_the_backup_in_the_players_language(self):
         self.resize(800, 600)
         self.go("folder")
+        gap = self.session.execute(
+            "const label = document.querySelector('.storage-overview > .lbl');"
+            "const words = [...label.childNodes].find(n => n.nodeType === Node.TEXT_NODE && n.textContent.trim());"
+            "const range = document.createRange(); range.selectNodeContents(words);"
+            "return range.getBoundingClientRect().left - label.querySelector('svg').getBoundingClientRect().right")
+        self.assertGreaterEqual(gap, 4, "the overview's label touches its icon")
         self.click(".restore-profile")
         self.click(".confirm-restore")
         self.wait_for("document.querySelector('.protection-outcome[role=alert]') !== null", seconds=60)
