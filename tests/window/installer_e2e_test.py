@@ -103,8 +103,12 @@ class Installer(Walk):
                 self.assertTrue(self.installed("Vanilla"))
                 self.assertFalse(self.installed(loader))
                 self.choose(loader)
+                # The installed release may start the page's own Java check, which holds the
+                # button disabled while it runs: a click then would send nothing.
+                self.wait_for("document.getElementById('version-install')?.disabled === false", seconds=120)
                 self.session.execute(HOLD_INSTALL_ANSWER)
                 self.click("#version-install")
+                self.wait_for("window.__held.includes('install_version')", seconds=10)
                 self.wait_for("window.__held.includes('answered')", seconds=120)
                 # Heard: the installer is idle and says nothing is running, and so is the shell.
                 self.wait_for("document.querySelector('.v-install-status') === null && "
