@@ -234,7 +234,7 @@ class RefusedVersionList(JobFailureWalk):
 
 class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
     """A chosen profile whose Java path, set in the settings, names a `java` that exits at once,
-    and whose newest settings backup is no zip: in German, at 800 × 600 and 600 × 500."""
+    and whose newest settings backup is no zip: in German, at 1280 × 800, 800 × 600 and 600 × 500."""
 
     language = "de"
     PROFILE = "4d2b8f1e-6a3c-4e5d-9b7a-1c0f2e3d4a5b"
@@ -274,8 +274,8 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
             broken.write("no zip at all")
         write_appearance(cls.data, cls.language)
 
-    def shown_at_both_sizes(self, name, selector):
-        for width, height in ((800, 600), (600, 500)):
+    def shown_at_every_size(self, name, selector):
+        for width, height in ((1280, 800), (800, 600), (600, 500)):
             self.resize(width, height)
             self.session.execute("document.querySelector(arguments[0])?.scrollIntoView({block: 'center'})", selector)
             self.picture(f"{name}-{width}x{height}")
@@ -323,7 +323,7 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
             "const title = document.querySelector('#java-panel h2').getBoundingClientRect();"
             "return [title.left - panel.left, title.top - panel.top]")
         self.assertTrue(min(inset) >= 8, f"the Java panel's words touch its border: {inset}")
-        self.shown_at_both_sizes("java-panel", "#java-panel")
+        self.shown_at_every_size("java-panel", "#java-panel")
         self.resize(800, 600)
         # The launch's line ends as stopped for want of Java, with the reason; no line is done,
         # and the Java advice is no line of its own.
@@ -334,9 +334,9 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
         advice = self.t("{error} Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz.", error="")
         self.assertFalse([line for line in lines if advice.strip() in line[0]], lines)
         self.assertIsNone(TURKISH_LETTERS.search(str(lines)), lines)
-        self.shown_at_both_sizes("java-stop-log", ".activity-entry:last-child")
+        self.shown_at_every_size("java-stop-log", ".activity-entry:last-child")
         self.go("home")
-        self.shown_at_both_sizes("java-stop-home", ALERT)
+        self.shown_at_every_size("java-stop-home", ALERT)
         self.resize(800, 600)
         self.dismiss_alert()
 
@@ -359,13 +359,13 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
         self.assertGreater(len(said), len(sentence) + 2, said)
         self.assertIsNone(TURKISH_LETTERS.search(said), said)
         self.assertEqual(self.alert_details(), said)
-        self.shown_at_both_sizes("restore", ".protection-outcome")
+        self.shown_at_every_size("restore", ".protection-outcome")
         self.resize(800, 600)
         lines = self.lines()
         # One line, ended as failed, says it: the job's step, or its text when the failure began it.
         self.assertEqual([line[1] or line[0] for line in lines if said in line], [said], lines)
         self.assertEqual([line[2] for line in lines if said in line], [self.t("Başarısız")], lines)
-        self.shown_at_both_sizes("restore-log", ".activity-entry:last-child")
+        self.shown_at_every_size("restore-log", ".activity-entry:last-child")
         self.resize(800, 600)
 
 
