@@ -15,15 +15,7 @@ function(zenvar_target_defaults target)
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
                                              -Wno-restrict -Wno-maybe-uninitialized)
   endif()
-  if(ZENVARLAUNCHER_SANITIZERS)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                             -fno-sanitize-recover=all)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
-  endif()
-  # Test code: the tests, their support and the fakes of the outside services. In the sanitizer
-  # build it is not optimised: the tests exercise the launcher's code, which keeps its
-  # optimisation, and optimising the tests' own large functions under the sanitizers took most of
-  # that build's compile time.
+  # Test code: the tests, their support and the fakes of the outside services.
   get_target_property(source_dir ${target} SOURCE_DIR)
   string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
   string(FIND "${source_dir}/" "${PROJECT_SOURCE_DIR}/tools/fake_services/" in_fakes)
@@ -32,8 +24,19 @@ function(zenvar_target_defaults target)
   else()
     set(test_code OFF)
   endif()
-  if(test_code AND ZENVARLAUNCHER_SANITIZERS)
-    target_compile_options(${target} PRIVATE -O0)
+  # The sanitizers check the launcher's code, which the tests exercise. Test code is compiled
+  # without optimisation (optimising the tests' large functions under the sanitizers took most of
+  # the build's compile time) and with AddressSanitizer only: a test that reads memory the launcher
+  # freed or handed out too short still fails, while the undefined-behaviour checks, unoptimised,
+  # made a third of its compile time. Everything links both runtimes, which the launcher's code needs.
+  if(ZENVARLAUNCHER_SANITIZERS)
+    if(test_code)
+      target_compile_options(${target} PRIVATE -fsanitize=address -O0)
+    else()
+      target_compile_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    target_compile_options(${target} PRIVATE -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(test_code)
     # GoogleTest's own options (its definitions) for all test code, those that do not link it
