@@ -176,8 +176,9 @@ class WindowHarness:
     launcher with --automation. Use as a context manager."""
 
     def __init__(self, launcher, mirror_program, window_manager=True, home=None, server_ports=None,
-                 mirror_arguments=()):
+                 mirror_arguments=(), reduced_motion=False):
         self.launcher = launcher
+        self.reduced_motion = reduced_motion  # the desktop asks for reduced motion (see __enter__)
         self.server_ports = server_ports  # {server id: loopback port} for the status pings
         self.mirror_program = mirror_program
         self.mirror_arguments = mirror_arguments  # passed to the mirror after its folder
@@ -206,6 +207,15 @@ class WindowHarness:
             "XDG_CONFIG_HOME": os.path.join(home, "config"),
             "ZENVARLAUNCHER_DATA_DIR": data,
         })
+        if self.reduced_motion:
+            # GTK's setting, which the web view reports to the page as prefers-reduced-motion: the
+            # page then draws no endless animation and no particles. Without it, every frame of the
+            # drifting background is painted and composited in software, by both processes, all
+            # through each test (a third of the window tests' processor time).
+            settings = os.path.join(environment["XDG_CONFIG_HOME"], "gtk-3.0")
+            os.makedirs(settings, exist_ok=True)
+            with open(os.path.join(settings, "settings.ini"), "w", encoding="utf-8") as file:
+                file.write("[Settings]\ngtk-enable-animations=false\n")
         self.environment = environment
         self.driver = Driver(environment)
         return self
@@ -243,6 +253,8 @@ class WindowCase(unittest.TestCase):
     harness = None
     session = None
     session_at_start = True
+    # The desktop asks for reduced motion, as a player may: a test of the page's motion says False.
+    reduced_motion = True
 
     @classmethod
     def harness_arguments(cls):
@@ -260,7 +272,8 @@ class WindowCase(unittest.TestCase):
     @classmethod
     def start_harness(cls):
         os.makedirs(OPTIONS.artifacts, exist_ok=True)
-        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, **cls.harness_arguments()).__enter__()
+        arguments = {"reduced_motion": cls.reduced_motion, **cls.harness_arguments()}
+        cls.harness = WindowHarness(OPTIONS.launcher, OPTIONS.mirror, **arguments).__enter__()
         try:
             cls.data = cls.harness.environment["ZENVARLAUNCHER_DATA_DIR"]
             cls.prepare()

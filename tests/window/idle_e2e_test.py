@@ -30,6 +30,8 @@ requestAnimationFrame(frame);
 
 
 class IdleWindow(Walk):
+    reduced_motion = False  # the animations and particles under test run
+
     def move_pointer(self, x):
         self.session.command("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "actions": [
             {"type": "pointerMove", "x": x, "y": 400, "duration": 0}]}]})
