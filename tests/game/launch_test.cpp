@@ -32,6 +32,24 @@ const std::expected<std::string, std::string>& fake_game_jar() {
   return jar;
 }
 
+// What a launch heard, shared with the game's output followers, which may outlive the launch (a
+// launch that leaves the game running, or a follower still reading when the drain time ends) and
+// the test with it: its sinks hold this, never the test.
+struct Heard {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  std::vector<GameNews> news;
+
+  void add(const std::string& text) {
+    std::lock_guard lock(mutex);
+    texts.push_back(text);
+  }
+  bool has(std::string_view text) {
+    std::lock_guard lock(mutex);
+    return std::ranges::find(texts, text) != texts.end();
+  }
+};
+
 class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,28 +79,20 @@ class LaunchTest : public ::testing::Test {
                          .report = std::move(report),
                          .install_only = install_only,
                          .join = std::nullopt,
-                         .news = [this](const GameNews& news) {
-                           std::lock_guard lock(mutex_);
-                           news_.push_back(news);
+                         .news = [heard = heard_](const GameNews& news) {
+                           std::lock_guard lock(heard->mutex);
+                           heard->news.push_back(news);
                          }};
   }
   Status launch(bool install_only = false) {
-    return launch_profile(request(
-                              [this](const std::string& text) {
-                                std::lock_guard lock(mutex_);
-                                reports_.push_back(text);
-                              },
-                              install_only),
+    return launch_profile(request([heard = heard_](const std::string& text) { heard->add(text); }, install_only),
                           LaunchLoaders{loaders_, loaders_});
   }
   std::filesystem::path game_dir() const { return dir_ / "instances" / profile_.id.to_string(); }
-  bool reported(std::string_view text) {
-    std::lock_guard lock(mutex_);
-    return std::ranges::find(reports_, text) != reports_.end();
-  }
+  bool reported(std::string_view text) { return heard_->has(text); }
   std::vector<GameNews> news() {
-    std::lock_guard lock(mutex_);
-    return news_;
+    std::lock_guard lock(heard_->mutex);
+    return heard_->news;
   }
 
   TempDir dir_;
@@ -94,9 +104,7 @@ class LaunchTest : public ::testing::Test {
   State settings_;
   std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
   LoaderDispatch loaders_;
-  std::mutex mutex_;
-  std::vector<std::string> reports_;
-  std::vector<GameNews> news_;
+  std::shared_ptr<Heard> heard_ = std::make_shared<Heard>();
 };
 
 TEST_F(LaunchTest, InstallsAndPlaysTheGameThenPlaysAgainWithoutDownloading) {
@@ -163,10 +171,9 @@ TEST_F(LaunchTest, AGameThatFailsEndsWithItsExitCode) {
 TEST_F(LaunchTest, ACancelBeforeTheGameStartsKeepsItFromStarting) {
   testing::write_file(game_dir() / "options.txt", "fov:70");
   testing::write_file(game_dir() / "zenvarlauncher-game.log", "the last launch\n");
-  auto launched = launch_profile(request([this](const std::string& text) {
-                                   std::lock_guard lock(mutex_);
-                                   reports_.push_back(text);
-                                   if (text == "Profil ayarları yedeklendi.") cancel_->store(true);
+  auto launched = launch_profile(request([heard = heard_, cancel = cancel_](const std::string& text) {
+                                   heard->add(text);
+                                   if (text == "Profil ayarları yedeklendi.") cancel->store(true);
                                  }),
                                  LaunchLoaders{loaders_, loaders_});
   ASSERT_FALSE(launched);
@@ -175,17 +182,6 @@ TEST_F(LaunchTest, ACancelBeforeTheGameStartsKeepsItFromStarting) {
   EXPECT_FALSE(std::filesystem::exists(game_dir() / "arguments.txt"));
   EXPECT_EQ(read_file_text(game_dir() / "zenvarlauncher-game.log"), "the last launch\n");
 }
-
-// What a launch heard, shared with the game's output followers, which may outlive the launch.
-struct Heard {
-  std::mutex mutex;
-  std::vector<std::string> texts;
-
-  bool has(std::string_view text) {
-    std::lock_guard lock(mutex);
-    return std::ranges::find(texts, text) != texts.end();
-  }
-};
 
 constexpr std::string_view kRunning = "Minecraft çalışıyor · işlem ";
 
@@ -199,8 +195,7 @@ TEST_F(LaunchTest, ACancelWhileTheGameRunsEndsTheLaunchOnlyWhenItMayLeaveTheGame
     auto heard = std::make_shared<Heard>();
     auto game = std::make_shared<std::atomic<pid_t>>(0);
     LaunchRequest cancelled_in_game = request([heard, game, cancel = cancel_](const std::string& text) {
-      std::lock_guard lock(heard->mutex);
-      heard->texts.push_back(text);
+      heard->add(text);
       if (text.starts_with(kRunning)) {
         game->store(std::stoi(text.substr(kRunning.size())));
         cancel->store(true);
