@@ -211,7 +211,7 @@ class WindowHarness:
             # GTK's setting, which the web view reports to the page as prefers-reduced-motion: the
             # page then draws no endless animation and no particles. Without it, every frame of the
             # drifting background is painted and composited in software, by both processes, all
-            # through each test (a third of the window tests' processor time).
+            # through each test (about a tenth of the window tests' processor time).
             settings = os.path.join(environment["XDG_CONFIG_HOME"], "gtk-3.0")
             os.makedirs(settings, exist_ok=True)
             with open(os.path.join(settings, "settings.ini"), "w", encoding="utf-8") as file:
