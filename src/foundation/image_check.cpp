@@ -15,7 +15,7 @@
 namespace zenvar {
 namespace {
 
-constexpr std::string_view kTooLarge = "Görsel 8 MB sınırını aşıyor.";
+constexpr std::string_view kPictureTooLarge = "Görsel 8 MB sınırını aşıyor.";
 constexpr std::string_view kUnrecognised = "Görsel dosyası tanınmadı";
 constexpr std::string_view kFormatUnsupported = "Görsel biçimi desteklenmiyor.";
 constexpr std::string_view kResolutionExceeded = "Görsel çözünürlüğü sınırı aşıldı.";
@@ -254,7 +254,7 @@ Result<ImageSize> read_image_size(ImageFormat format, std::string_view bytes) {
 }
 
 Result<std::string> check_image(std::string_view content_type, std::string_view body) {
-  if (body.size() > kMaxImageBytes) return fail(std::string(kTooLarge));
+  if (body.size() > kMaxImageBytes) return fail(std::string(kPictureTooLarge));
   auto format = detect_image_format(body);
   if (!format) return fail(std::string(kUnrecognised), std::move(format.error()));
   const auto media_type = image_media_type(*format);

@@ -15,6 +15,7 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::folder_tree;
 using testing::read_file_text;
 using testing::TempDir;
 using testing::write_file;
@@ -43,16 +44,6 @@ void make_zip(const fs::path& path, const std::vector<ZipEntry>& entries) {
                                      entry.unix_mode << 16);
   }
   if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
-}
-
-// Every path below the folder, relative, sorted, links listed but not entered.
-std::vector<std::string> tree(const fs::path& folder) {
-  std::vector<std::string> paths;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-    paths.push_back(fs::relative(it->path(), folder).generic_string());
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
 }
 
 using Names = std::vector<std::string>;
@@ -107,8 +98,8 @@ TEST(ExtractArchive, WritesFoldersAndFilesInsideTheTarget) {
 
   auto status = extract_archive(dir / "a.zip", target, {}, kNeverCancelled);
   ASSERT_TRUE(status) << status.error().text();
-  EXPECT_EQ(tree(target), (Names{"b.txt", "c.txt", "empty", "existing.txt", "lib", "lib/native.so", "nested",
-                                 "nested/deeper", "win", "win/path", "win/path/file.dll"}));
+  EXPECT_EQ(folder_tree(target), (Names{"b.txt", "c.txt", "empty", "existing.txt", "lib", "lib/native.so", "nested",
+                                        "nested/deeper", "win", "win/path", "win/path/file.dll"}));
   EXPECT_EQ(read_file_text(target / "lib" / "native.so"), std::string("binary\0data", 11));
   EXPECT_EQ(read_file_text(target / "win" / "path" / "file.dll"), "dll");
   EXPECT_EQ(read_file_text(target / "b.txt"), "b");
@@ -124,8 +115,8 @@ TEST(ExtractArchive, AnEntryLeavingTheTargetStopsTheExtraction) {
     auto status = extract_archive(dir / "a.zip", target, {}, kNeverCancelled);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().text(), kInvalidPath);
-    EXPECT_EQ(tree(target), Names{"first.txt"});
-    EXPECT_EQ(tree(dir.path()), (Names{"a.zip", "out", "out/first.txt"}));
+    EXPECT_EQ(folder_tree(target), Names{"first.txt"});
+    EXPECT_EQ(folder_tree(dir.path()), (Names{"a.zip", "out", "out/first.txt"}));
   }
 }
 
@@ -142,7 +133,8 @@ TEST(ExtractArchive, SkipPrefixesLeaveOutMatchingEntriesBeforeTheirNamesAreCheck
   const std::vector<std::string> skip{"META-INF/"};
   auto status = extract_archive(dir / "a.zip", dir / "out", skip, kNeverCancelled);
   ASSERT_TRUE(status) << status.error().text();
-  EXPECT_EQ(tree(dir / "out"), (Names{"META-INF-extra", "META-INF-extra/x", "lib.so", "meta-inf", "meta-inf/y"}));
+  EXPECT_EQ(folder_tree(dir / "out"),
+            (Names{"META-INF-extra", "META-INF-extra/x", "lib.so", "meta-inf", "meta-inf/y"}));
 }
 
 // A link entry is neither made as a link nor written as a file holding its target's text.
@@ -157,7 +149,7 @@ TEST(ExtractArchive, SymbolicLinkEntriesAreNotCreated) {
   const fs::path target = dir / "out";
   auto status = extract_archive(dir / "a.zip", target, {}, kNeverCancelled);
   ASSERT_TRUE(status) << status.error().text();
-  EXPECT_EQ(tree(target), (Names{"escape", "escape/evil.txt", "libfoo.so.1"}));
+  EXPECT_EQ(folder_tree(target), (Names{"escape", "escape/evil.txt", "libfoo.so.1"}));
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(target / "escape")));
   EXPECT_EQ(read_file_text(target / "escape" / "evil.txt"), "evil");
 }
@@ -171,7 +163,7 @@ TEST(ExtractArchive, ABadChecksumStopsAndKeepsWhatWasWritten) {
 
   auto status = extract_archive(dir / "a.zip", dir / "out", {}, kNeverCancelled);
   ASSERT_FALSE(status);
-  EXPECT_EQ(tree(dir / "out"), (Names{"first.txt", "second.txt"}));
+  EXPECT_EQ(folder_tree(dir / "out"), (Names{"first.txt", "second.txt"}));
   EXPECT_EQ(read_file_text(dir / "out" / "first.txt"), "first");
   EXPECT_EQ(read_file_text(dir / "out" / "second.txt"), "Second content");
 }
@@ -208,7 +200,7 @@ TEST(ExtractArchive, NeverWritesThroughLinksAlreadyInTheTarget) {
     auto refused = extract_archive(dir / "b.zip", target, {}, kNeverCancelled);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().text(), not_a_folder + named.string());
-    EXPECT_EQ(tree(outside), (Names{"hard.txt", "victim.txt"}));
+    EXPECT_EQ(folder_tree(outside), (Names{"hard.txt", "victim.txt"}));
   }
 }
 
@@ -253,7 +245,7 @@ TEST(ExtractArchive, ACancelStopsItBeforeTheNextEntryOrPiece) {
     auto status = extract_archive(dir / "a.zip", dir / "out", {}, cancel);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().text(), "İşlem iptal edildi.");
-    EXPECT_EQ(tree(dir / "out"), c.written);
+    EXPECT_EQ(folder_tree(dir / "out"), c.written);
     if (fs::exists(dir / "out" / "large.bin")) {
       EXPECT_LT(fs::file_size(dir / "out" / "large.bin"), large.size());
     }

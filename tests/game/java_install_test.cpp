@@ -31,9 +31,11 @@ namespace zenvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ascii_upper;
 using testing::folder_names;
 using testing::Answer;
 using testing::FakeHttpsServer;
+using testing::folder_tree;
 using testing::ScopedHttpTestHooks;
 using testing::TempDir;
 
@@ -115,11 +117,6 @@ class JavaInstallTest : public ::testing::Test {
     std::vector<std::string> hosts;
     for (const auto& request : server_.requests()) hosts.push_back(request.host);
     return hosts;
-  }
-
-  static std::string ascii_upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
   }
 
   TempDir dir_;
@@ -449,16 +446,6 @@ TEST_F(ExtractJavaRuntimeTest, LinksThatStayInsideAreKeptAndTheStagingFolderMove
   EXPECT_EQ(testing::read_file_text(installed_top / "lib" / "modules-again"), "modules");
 }
 
-// Every path below the folder, relative, sorted.
-std::vector<std::string> tree(const fs::path& folder) {
-  std::vector<std::string> paths;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-    paths.push_back(fs::relative(it->path(), folder).generic_string());
-  }
-  std::ranges::sort(paths);
-  return paths;
-}
-
 // The cancel flag is looked at before each entry and between the pieces of a file: the
 // unpacking stops right there, writes nothing more, and the Java it holds is never run.
 TEST_F(ExtractJavaRuntimeTest, ACancelIsHeardBeforeEachEntryAndBetweenThePiecesOfAFile) {
@@ -487,7 +474,7 @@ TEST_F(ExtractJavaRuntimeTest, ACancelIsHeardBeforeEachEntryAndBetweenThePiecesO
     ASSERT_FALSE(extracted);
     EXPECT_EQ(extracted.error().text(), "Java kurulumu iptal edildi.");
     EXPECT_EQ(extracted.error().kind(), ErrorKind::Cancelled);
-    EXPECT_EQ(tree(staging()), c.written);
+    EXPECT_EQ(folder_tree(staging()), c.written);
     if (fs::exists(staging() / top / "lib" / "large")) {
       EXPECT_LT(fs::file_size(staging() / top / "lib" / "large"), 4u * 1024 * 1024);
     }

@@ -22,8 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::Answer;
+using testing::ascii_upper;
 using testing::Body;
 using testing::FakeHttpsServer;
+using testing::folder_tree;
 using testing::pattern_bytes;
 using testing::pattern_digest;
 using testing::read_file_text;
@@ -36,11 +38,6 @@ const GameSystem kLinux{"linux", {"x86_64", "amd64"}, "6.1.0-13-amd64"};
 bool allows(std::string_view rules_text, const GameSystem& system = kLinux) {
   const json rules = json::parse(rules_text);
   return rules_allow(&rules, system);
-}
-
-std::string upper(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
 }
 
 json read_json_file(const fs::path& path) { return json::parse(read_file_text(path)); }
@@ -215,15 +212,6 @@ std::string make_jar(const fs::path& path, const std::vector<ZipEntry>& entries)
   return read_file_text(path);
 }
 
-std::vector<std::string> tree(const fs::path& folder) {
-  std::vector<std::string> paths;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    paths.push_back(fs::relative(entry.path(), folder).generic_string());
-  }
-  std::ranges::sort(paths);
-  return paths;
-}
-
 constexpr std::uint64_t kSize = 5000;
 
 json artifact(std::string_view path, std::string_view url, std::string_view sha1) {
@@ -279,7 +267,7 @@ TEST_F(LibraryStepTest, AnArtifactIsFetchedWithTheGameClientAndGoesOnTheClassPat
       {"downloads",
        {{"artifact", artifact("com/mojang/brigadier/1.0.18/brigadier-1.0.18.jar",
                               "https://libraries.minecraft.net/com/mojang/brigadier/1.0.18/brigadier-1.0.18.jar",
-                              upper(pattern_digest("sha1", kSize)))}}}};
+                              ascii_upper(pattern_digest("sha1", kSize)))}}}};
   const auto entry = install(library);
   ASSERT_TRUE(entry) << entry.error().text();
   const fs::path jar = libraries() / "com/mojang/brigadier/1.0.18/brigadier-1.0.18.jar";
@@ -321,8 +309,8 @@ TEST_F(LibraryStepTest, NativesAreUnpackedWithoutTheExcludedEntriesAndStayOffThe
   const auto entry = install(library);
   ASSERT_TRUE(entry) << entry.error().text();
   EXPECT_EQ(*entry, libraries() / "org/lwjgl/lwjgl/3.2.2/lwjgl-3.2.2.jar");
-  EXPECT_EQ(tree(natives()), (std::vector<std::string>{"META-INFO.txt", "liblwjgl.so", "linux", "linux/x64",
-                                                       "linux/x64/libglfw.so"}));
+  EXPECT_EQ(folder_tree(natives()), (std::vector<std::string>{"META-INFO.txt", "liblwjgl.so", "linux", "linux/x64",
+                                                              "linux/x64/libglfw.so"}));
   EXPECT_EQ(read_file_text(natives() / "liblwjgl.so"), "elf");
   EXPECT_TRUE(fs::exists(libraries() / "org/lwjgl/lwjgl/3.2.2/lwjgl-3.2.2-natives-linux.jar"));
   EXPECT_EQ(server_.requests().size(), 2U);
@@ -465,7 +453,7 @@ TEST_F(LibraryStepTest, LoaderLibrariesComeFromLoaderHostsWithTheLoaderClient) {
   };
 
   auto entry = install(loader_library(artifact("net/forge.jar", "https://maven.minecraftforge.net" + forge_path,
-                                               upper(pattern_digest("sha1", kSize, 3)))));
+                                               ascii_upper(pattern_digest("sha1", kSize, 3)))));
   ASSERT_TRUE(entry) << entry.error().text();
   EXPECT_EQ(*entry, libraries() / "net/forge.jar");
   EXPECT_EQ(read_file_text(**entry), pattern_bytes(0, kSize, 3));
@@ -517,7 +505,7 @@ TEST_F(LibraryStepTest, LoaderFilesWithoutAnAddressMustAlreadyBeInPlace) {
   EXPECT_TRUE(verified_.recorded.empty());
 
   // A digest in capitals matches, and is remembered in lower case.
-  entry = install(local_library(upper(sha1)));
+  entry = install(local_library(ascii_upper(sha1)));
   ASSERT_TRUE(entry) << entry.error().text();
   EXPECT_EQ(*entry, file);
   EXPECT_EQ(verified_.recorded.at(file), sha1);

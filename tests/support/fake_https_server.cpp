@@ -174,6 +174,11 @@ std::string pattern_bytes(std::uint64_t offset, std::size_t length, std::uint64_
   return bytes;
 }
 
+std::string ascii_upper(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
 std::string pattern_digest(std::string_view algorithm, std::uint64_t size, std::uint64_t seed) {
   const EVP_MD* md = EVP_get_digestbyname(std::string(algorithm).c_str());
   if (md == nullptr) throw std::invalid_argument("unknown digest " + std::string(algorithm));

@@ -55,6 +55,8 @@ std::string pattern_bytes(std::uint64_t offset, std::size_t length, std::uint64_
 // The lower-case hexadecimal digest ("sha1", "sha256", "sha512" or "md5") of the first `size`
 // bytes of the pattern, computed independently of the launcher's digest code.
 std::string pattern_digest(std::string_view algorithm, std::uint64_t size, std::uint64_t seed = 0);
+// A text with its ASCII letters in upper case: a digest as some servers write it.
+std::string ascii_upper(std::string text);
 
 // The body of an answer: a text, or `size` bytes of the pattern, made piece by piece as they
 // are sent (so hundreds of MiB are served without being held in memory). Copies share the text.

@@ -66,4 +66,13 @@ std::vector<std::string> folder_names(const std::filesystem::path& folder) {
   return names;
 }
 
+std::vector<std::string> folder_tree(const std::filesystem::path& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    paths.push_back(entry.path().lexically_relative(folder).generic_string());
+  }
+  std::ranges::sort(paths);
+  return paths;
+}
+
 }  // namespace zenvar::testing

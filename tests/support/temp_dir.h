@@ -42,5 +42,7 @@ std::string read_file_text(const std::filesystem::path& path);
 // The names in a folder, sorted, links and folders among them and nothing followed; none for a
 // folder that is not there. A folder that cannot be listed throws, naming it.
 std::vector<std::string> folder_names(const std::filesystem::path& folder);
+// Every path below a folder, relative to it and sorted; links are listed, not entered.
+std::vector<std::string> folder_tree(const std::filesystem::path& folder);
 
 }  // namespace zenvar::testing
