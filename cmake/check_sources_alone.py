@@ -15,10 +15,11 @@ the template instantiations it defers to the end of a file, most of a file's cos
 only those would find (a type that a source alone leaves incomplete, yet only a template
 instantiated at the end of the file needs complete) is left to a build without batches.
 
-Parsed so, a source costs about half a processor-second, the whole check about four minutes of one
-processor (its output says what it took). CTest runs it in parts, each part a test of its own
-(--part K/N: every N-th of the sources in the order of their paths, from the K-th on), so that the
-parts fill the processors beside the other tests and none runs long.
+Parsed so, a source costs about a processor-second and a half, most of it the launcher's own
+headers, and the whole check about eleven minutes of one processor (its output says what it took).
+CTest runs it in parts, each part a test of its own (--part K/N: every N-th of the sources in the
+order of their paths, from the K-th on), so that the parts fill the processors beside the other
+tests and none runs long.
 
 Usage: check_sources_alone.py <build folder> [--jobs N] [--under FOLDER]... [--part K/N]
 """
