@@ -15,13 +15,18 @@ the template instantiations it defers to the end of a file, most of a file's cos
 only those would find (a type that a source alone leaves incomplete, yet only a template
 instantiated at the end of the file needs complete) is left to a build without batches.
 
-Parsed so, a source costs about a processor-second and a half, most of it the launcher's own
-headers, and the whole check about eleven minutes of one processor (its output says what it took).
-CTest runs it in parts, each part a test of its own (--part K/N: every N-th of the sources in the
+Parsed so, a source costs from half a second to two seconds of a processor, most of it the
+launcher's own headers. On two otherwise quiet processors the whole check takes about five minutes
+of processor time with --preload and six without; on a machine whose other processors are busy,
+sharing its caches and memory, up to twice that (its output says what it took). CTest runs it in parts, each part a test of its own (--part K/N: every N-th of the sources in the
 order of their paths, from the K-th on), so that the parts fill the processors beside the other
 tests and none runs long.
 
-Usage: check_sources_alone.py <build folder> [--jobs N] [--under FOLDER]... [--part K/N]
+With --preload, the compiler runs with that library preloaded: the build's huge_pages.so, which
+asks the kernel for huge pages for the compiler's memory and so saves a fifth of the processor
+time (cmake/huge_pages.cpp).
+
+Usage: check_sources_alone.py <build folder> [--jobs N] [--under FOLDER]... [--part K/N] [--preload LIBRARY]
 """
 
 import argparse
@@ -75,12 +80,20 @@ def checks(build, under=None):
                 yield source, entry["directory"], alone_command(arguments, batch)
 
 
-def run(check):
+def compiler_environment(preload):
+    """The compiler's environment: this one, with the library to preload, if any, first."""
+    environment = dict(os.environ)
+    if preload:
+        environment["LD_PRELOAD"] = ":".join(filter(None, [preload, environment.get("LD_PRELOAD")]))
+    return environment
+
+
+def run(check, environment=None):
     source, directory, command = check
     # Included as the batch includes it, so that its own includes resolve from its folder.
     text = f'#include "{source}"\nstatic_assert(false, "{END_REACHED}");\n'
     done = subprocess.run(command, cwd=directory, input=text, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True)
+                          text=True, env=environment)
     errors = [line for line in done.stdout.splitlines() if " error: " in line]
     parsed = len(errors) == 1 and END_REACHED in errors[0]
     return source, parsed, done.stdout
@@ -92,7 +105,13 @@ def main():
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument("--under", action="append", help="only the sources below this folder (repeatable)")
     parser.add_argument("--part", help="K/N: only every N-th source from the K-th on, in the order of their paths")
+    parser.add_argument("--preload", help="a library for the compiler to preload (huge_pages.so of the build)")
     options = parser.parse_args()
+    if options.preload and not os.path.isfile(options.preload):
+        print("the library to preload is not there: " + options.preload)
+        return 2
+    # Absolute: the compiler runs in its target's folder.
+    environment = compiler_environment(options.preload and os.path.abspath(options.preload))
     under = [os.path.join(os.path.abspath(folder), "") for folder in options.under] if options.under else None
     every = sorted(checks(options.build, under))
     if options.part:
@@ -103,7 +122,7 @@ def main():
         return 0
     failed = []
     with ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        for source, parsed, output in pool.map(run, every):
+        for source, parsed, output in pool.map(lambda check: run(check, environment), every):
             if not parsed:
                 failed.append(source)
                 print(output, end="")
