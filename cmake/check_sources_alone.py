@@ -18,9 +18,10 @@ instantiated at the end of the file needs complete) is left to a build without b
 Parsed so, a source costs from half a second to two seconds of a processor, most of it the
 launcher's own headers. On two otherwise quiet processors the whole check takes about five minutes
 of processor time with --preload and six without; on a machine whose other processors are busy,
-sharing its caches and memory, up to twice that (its output says what it took). CTest runs it in parts, each part a test of its own (--part K/N: every N-th of the sources in the
-order of their paths, from the K-th on), so that the parts fill the processors beside the other
-tests and none runs long.
+sharing its caches and memory, up to twice that (its output says what it took). CTest runs it in
+parts, each part a test of its own (--part K/N: every N-th of the sources in the order of their
+paths, from the K-th on), so that the parts fill the processors beside the other tests and none
+runs long.
 
 With --preload, the compiler runs with that library preloaded: the build's huge_pages.so, which
 asks the kernel for huge pages for the compiler's memory and so saves a fifth of the processor
