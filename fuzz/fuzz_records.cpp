@@ -16,7 +16,7 @@
 #include "records/json/document.h"
 #include "records/migration_records.h"
 #include "records/mod_manifest.h"
-#include "records/mod_move_record.h"
+#include "records/mod_change_record.h"
 #include "records/preferences.h"
 #include "records/profile.h"
 #include "records/server_records.h"
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static_cast<void>(zenvar::parse_migration_receipt(text));
   static_cast<void>(zenvar::parse_backup_manifest(text));
   static_cast<void>(zenvar::parse_manifest(text));
-  static_cast<void>(zenvar::parse_move_record(text));
+  static_cast<void>(zenvar::parse_mod_change_record(text));
   static_cast<void>(zenvar::parse_server_document(text));
   static_cast<void>(zenvar::parse_server_votes(text));
   static_cast<void>(zenvar::parse_fabric_meta(text));

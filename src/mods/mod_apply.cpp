@@ -16,7 +16,7 @@
 #include "mods/duplicate_mods.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
-#include "mods/mod_move_journal.h"
+#include "mods/mod_change.h"
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_recovery.h"
 #include "mods/name_clash.h"
@@ -49,12 +49,14 @@ Status apply_plan(const fs::path& game_dir, const Profile& profile, ModPlan plan
                   const PlanDownloader& download) {
   if (auto matches = check_plan_matches(profile, plan); !matches) return matches;
   const auto lock = lock_mod_manifests();
+  // An interrupted change is settled first: one that it finishes moves the manifest on, and the
+  // plan, made before, is then refused.
+  if (auto recovered = recover_interrupted_mod_changes(game_dir); !recovered) return recovered;
   auto bytes = read_mod_manifest(game_dir);
   if (!bytes) return std::unexpected(bytes.error());
   if (*bytes != plan.manifest_snapshot) return fail("Mod listesi değişti; planı yeniden oluşturun.");
   auto entries = validate_mod_manifest(game_dir);
   if (!entries) return std::unexpected(entries.error());
-  if (auto recovered = recover_interrupted_mod_changes(game_dir, *entries); !recovered) return recovered;
   for (const InstalledModEntry& entry : *entries) {
     if (auto verified = verify_mod_hash(disabled_name(game_dir, entry), entry.sha512, entry.sha1); !verified) {
       return verified;
@@ -72,22 +74,48 @@ Status apply_plan(const fs::path& game_dir, const Profile& profile, ModPlan plan
   if (!present) return std::unexpected(present.error());
   for (const InstalledModEntry& entry : plan.entries) {
     if (auto checked = check_manifest_entry(entry); !checked) return checked;
-    if (name_taken(*present, disabled_name(game_dir, entry).filename().string()) ||
-        name_taken(*present, entry.filename + ".disabled")) {
-      return fail("Dosya zaten var; harici modun üzerine yazılmaz.");
+    for (const std::string& name : {disabled_name(game_dir, entry).filename().string(), entry.filename + ".disabled"}) {
+      if (name_taken(*present, name)) return std::unexpected(name_taken_error(mods / name));
     }
   }
   const fs::path staging = game_dir / (std::string(kModsInstallPrefix) + Uuid::random_v4().to_string());
   if (auto made = make_folder(staging); !made) return made;
-  std::vector<fs::path> created;
-  Status outcome = download(plan, staging);
-  if (outcome) {
+  Status downloaded = download(plan, staging);
+  if (downloaded) {
     std::vector<fs::path> staged;
     for (const InstalledModEntry& entry : plan.entries) staged.push_back(staging / entry.filename);
-    outcome = refuse_duplicate_mods(mods, staged);
+    downloaded = refuse_duplicate_mods(mods, staged);
   }
-  if (outcome) outcome = commit_staged_mods(game_dir, staging, plan.entries, cancel, created, *entries);
-  return finish_staged_mods(staging, created, std::move(outcome));
+  if (!downloaded) return abandon_staged_mods(staging, downloaded.error());
+  return commit_staged_mods(game_dir, staging, plan.entries, cancel, std::move(*entries));
+}
+
+// The record of an install about to give the staged files their names: the manifest it began
+// from, the one it makes, and each file with its size and digests.
+Result<ModChangeRecord> install_record(const fs::path& game_dir, const fs::path& staging,
+                                       const std::vector<InstalledModEntry>& staged,
+                                       std::vector<InstalledModEntry> after) {
+  auto before = read_mod_manifest(game_dir);
+  if (!before) return std::unexpected(before.error());
+  ModChangeRecord record{.change = ModChangeKind::Install,
+                         .manifest_before = manifest_digest(*before),
+                         .manifest_after = {},
+                         .files = {},
+                         .moves = {},
+                         .abandoned = false};
+  for (const InstalledModEntry& entry : staged) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(staging / entry.filename, error);
+    if (error) return std::unexpected(file_error(error, staging / entry.filename));
+    record.files.push_back(ModChangeFile{.from = entry.filename,
+                                         .to = disabled_name(game_dir, entry).filename().string(),
+                                         .size = size,
+                                         .sha512 = entry.sha512,
+                                         .sha1 = entry.sha1});
+    after.push_back(entry);
+  }
+  record.manifest_after = std::move(after);
+  return record;
 }
 
 }  // namespace
@@ -102,46 +130,38 @@ Result<fs::path> profile_mods_dir(const fs::path& data_dir, const Profile& profi
 
 Status commit_staged_mods(const fs::path& game_dir, const fs::path& staging,
                           const std::vector<InstalledModEntry>& staged, const std::atomic<bool>& cancel,
-                          std::vector<fs::path>& created, std::vector<InstalledModEntry>& entries) {
-  std::optional<ModMoveJournal> journal;
-  for (const InstalledModEntry& entry : staged) {
-    if (cancel.load()) return std::unexpected(cancelled_error("Mod kurulumu iptal edildi."));
-    const fs::path target = disabled_name(game_dir, entry);
-    const fs::path staged_file = staging / entry.filename;
-    if (::link(staged_file.c_str(), target.c_str()) != 0) {
-      const int refused = errno;
-      if (!platform::refuses_hard_links(refused)) {
-        return std::unexpected(rename_error(std::error_code(refused, std::system_category()), staged_file, target));
-      }
-      // Without hard links the file itself moves in, never over an existing name; the record
-      // written before each move lets recovery know the file, or its copy, after a launcher that
-      // ended before the manifest, and tell it from a player's file under the same name.
-      if (!journal) journal.emplace(staging);
-      if (auto recorded = journal->begin(staged_file, target); !recorded) return recorded;
-      if (auto moved = platform::rename_no_replace(staged_file, target, journal->copy_created()); !moved) {
-        if (journal->failure()) return std::unexpected(*journal->failure());
-        return std::unexpected(rename_error(moved.error(), staged_file, target));
-      }
+                          std::vector<InstalledModEntry> entries) {
+  auto record = install_record(game_dir, staging, staged, std::move(entries));
+  if (!record) return abandon_staged_mods(staging, record.error());
+  auto change = ModChange::begin(game_dir, staging, std::move(*record));
+  if (!change) return abandon_staged_mods(staging, change.error());
+  std::size_t placed = 0;
+  Status outcome;
+  for (; placed < change->file_count(); ++placed) {
+    if (cancel.load()) {
+      outcome = std::unexpected(cancelled_error("Mod kurulumu iptal edildi."));
+      break;
     }
-    created.push_back(target);
-    entries.push_back(entry);
+    outcome = change->place(placed);
+    if (!outcome) break;
   }
-  return write_mod_manifest(game_dir, entries);
+  if (outcome) outcome = change->write_manifest_after();
+  if (outcome) {
+    if (auto removed = remove_change_folder(staging); !removed) return fail("Geçici mod dosyaları temizlenemedi", removed.error());
+    return {};
+  }
+  // From here the change is undone, also by a launcher stopped on the way.
+  static_cast<void>(change->abandon());
+  while (placed-- > 0) {
+    const fs::path target = change->path(placed, ModFileSide::To);
+    if (::unlink(target.c_str()) != 0) return fail("Kurulum geri alınamadı", file_error(errno, target));
+  }
+  return abandon_staged_mods(staging, outcome.error());
 }
 
-Status finish_staged_mods(const fs::path& staging, const std::vector<fs::path>& created, Status outcome) {
-  if (!outcome) {
-    for (auto link = created.rbegin(); link != created.rend(); ++link) {
-      if (::unlink(link->c_str()) != 0) return fail("Kurulum geri alınamadı", file_error(errno, *link));
-    }
-  }
-  std::error_code error;
-  fs::remove_all(staging, error);
-  if (error) return fail("Geçici mod dosyaları temizlenemedi", file_error(error, staging));
-  if (!outcome) {
-    return fail("Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.", outcome.error());
-  }
-  return {};
+Status abandon_staged_mods(const fs::path& staging, const Error& failure) {
+  if (auto removed = remove_change_folder(staging); !removed) return fail("Geçici mod dosyaları temizlenemedi", removed.error());
+  return fail("Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı.", failure);
 }
 
 Status apply_mod_plan(const fs::path& data_dir, const Profile& profile, ModPlan plan, const std::atomic<bool>& cancel,

@@ -31,19 +31,21 @@ Status apply_mod_plan(const std::filesystem::path& data_dir, const Profile& prof
 Status apply_curseforge_plan(const std::filesystem::path& game_dir, const Profile& profile, ModPlan plan,
                              const std::atomic<bool>& cancel, ModProgressContext& context);
 
-// The last step of both and of adding the performance pack to a profile: links the file of each
-// staged entry under its name in the mods folder (an existing name fails), recording each link in
-// `created` and each entry in `entries`, then writes the manifest of `entries`. Where the file
-// system makes no hard links, the staged file is moved there instead, each move recorded first
-// in the staging folder (ModMoveJournal), again never over an existing name.
+// The last step of both and of adding the performance pack to a profile, once every staged file
+// is whole: records the change in the staging folder (mods/mod_change.h), gives the file of each
+// staged entry its name in the mods folder (a hard link, or where the drive makes none a recorded
+// move, never over an existing name), then writes the manifest of `entries` with the staged
+// entries added, and removes the staging folder. A failure records the change as abandoned, takes
+// out again the files placed (newest first) and becomes "Mod kurulumu başarısız; bu işlemde
+// eklenen dosyalar geri alındı." with the failure as cause; "Kurulum geri alınamadı" when a placed
+// file cannot be taken out (the staging folder then stays), "Geçici mod dosyaları temizlenemedi"
+// when the staging folder cannot be removed.
 Status commit_staged_mods(const std::filesystem::path& game_dir, const std::filesystem::path& staging,
                           const std::vector<InstalledModEntry>& staged, const std::atomic<bool>& cancel,
-                          std::vector<std::filesystem::path>& created, std::vector<InstalledModEntry>& entries);
+                          std::vector<InstalledModEntry> entries);
 
-// After a commit (or a failure on the way to it): a failure removes the files placed, newest first,
-// and becomes "Mod kurulumu başarısız; bu işlemde eklenen dosyalar geri alındı." with the failure as
-// cause; then the staging folder goes ("Geçici mod dosyaları temizlenemedi" when it cannot).
-Status finish_staged_mods(const std::filesystem::path& staging, const std::vector<std::filesystem::path>& created,
-                          Status outcome);
+// Ends an install that failed before its commit: the staging folder goes, the failure is wrapped
+// as a failed install.
+Status abandon_staged_mods(const std::filesystem::path& staging, const Error& failure);
 
 }  // namespace zenvar

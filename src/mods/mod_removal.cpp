@@ -14,7 +14,7 @@
 #include "foundation/uuid.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
-#include "mods/mod_move_journal.h"
+#include "mods/mod_change.h"
 #include "mods/mod_recovery.h"
 #include "mods/name_clash.h"
 #include "platform/file_ops.h"
@@ -61,21 +61,6 @@ Result<std::vector<InstalledModEntry>> removal_of(const std::vector<InstalledMod
   return removed;
 }
 
-Result<std::vector<InstalledModEntry>> checked_manifest(const fs::path& game_dir, const std::string& project) {
-  if (auto checked = check_modrinth_id(project); !checked) return std::unexpected(checked.error());
-  return validate_mod_manifest(game_dir);
-}
-
-// Moves the files back, the last one moved first.
-Status move_back(const std::vector<std::pair<fs::path, fs::path>>& moved) {
-  for (auto item = moved.rbegin(); item != moved.rend(); ++item) {
-    if (auto back = platform::rename_no_replace(item->second, item->first); !back) {
-      return fail("Mod kaldırma geri alınamadı", rename_error(back.error(), item->second, item->first));
-    }
-  }
-  return {};
-}
-
 std::error_code system_code(int error_number) { return std::error_code(error_number, std::system_category()); }
 
 // With both names on the file, the manifest is written to name the new one, and only then does
@@ -91,37 +76,67 @@ Status finish_linked_switch(const fs::path& game_dir, const std::vector<Installe
   return {};
 }
 
-// Without hard links the file takes its new name in one move, then the manifest is written to
-// name it. The move is recorded first in a staging folder of its own (ModMoveJournal), and so is
-// a move back after a failure: a launcher stopped inside a move by copy leaves the start of the
-// file under the other name, which recovery knows by that record and drops; one stopped between
-// the move and the manifest leaves the file under the name the manifest does not give, which
-// recovery, finding the manifest's name free and the content matching its digest, renames back.
-Status switch_by_rename(const fs::path& game_dir, const std::vector<InstalledModEntry>& manifest,
-                        const fs::path& old_name, const fs::path& new_name) {
-  const fs::path staging = game_dir / (std::string(kModsSwitchPrefix) + Uuid::random_v4().to_string());
-  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(file_error(errno, staging));
-  ModMoveJournal journal(staging);
-  const auto move = [&](const fs::path& from, const fs::path& to) -> Status {
-    if (auto recorded = journal.begin(from, to); !recorded) return recorded;
-    if (auto moved = platform::rename_no_replace(from, to, journal.copy_created()); !moved) {
-      if (journal.failure()) return std::unexpected(*journal.failure());
-      if (moved.error() == std::errc::file_exists) return fail(std::string(kTargetTaken));
-      return std::unexpected(rename_error(moved.error(), from, to));
-    }
-    return {};
-  };
-  Status outcome = move(old_name, new_name);
-  if (outcome) {
-    if (auto written = write_mod_manifest(game_dir, manifest); !written) {
-      if (auto back = move(new_name, old_name); !back) return back;
-      outcome = std::move(written);
-    }
+// The record of a change that takes the files of these entries from `names` in the mods folder to
+// their names in the staging folder or in the mods folder (`targets`), and makes `after` the
+// manifest.
+Result<ModChangeRecord> change_record(ModChangeKind kind, const fs::path& game_dir, const std::vector<fs::path>& names,
+                                      const std::vector<std::string>& targets,
+                                      const std::vector<InstalledModEntry>& entries,
+                                      std::vector<InstalledModEntry> after) {
+  auto before = read_mod_manifest(game_dir);
+  if (!before) return std::unexpected(before.error());
+  ModChangeRecord record{.change = kind,
+                         .manifest_before = manifest_digest(*before),
+                         .manifest_after = std::move(after),
+                         .files = {},
+                         .moves = {},
+                         .abandoned = false};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(names[i], error);
+    if (error) return std::unexpected(file_error(error, names[i]));
+    record.files.push_back(ModChangeFile{.from = names[i].filename().string(),
+                                         .to = targets[i],
+                                         .size = size,
+                                         .sha512 = entries[i].sha512,
+                                         .sha1 = entries[i].sha1});
   }
-  std::error_code error;
-  fs::remove_all(staging, error);
-  if (error && outcome) return std::unexpected(file_error(error, staging));
+  return record;
+}
+
+Status make_staging(const fs::path& staging) {
+  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(file_error(errno, staging));
+  return {};
+}
+
+Status remove_staging(const fs::path& staging, Status outcome) {
+  if (auto removed = remove_change_folder(staging); !removed && outcome) return removed;
   return outcome;
+}
+
+// Without hard links the file takes its new name in one recorded move, then the manifest is
+// written to name it; a failure of the write moves it back, recorded too. A launcher stopped on
+// the way leaves the record, by which the next start finishes the switch, or finishes undoing it.
+Status switch_by_move(const fs::path& game_dir, const InstalledModEntry& entry, std::vector<InstalledModEntry> manifest,
+                      const fs::path& old_name, const fs::path& new_name) {
+  const fs::path staging = game_dir / (std::string(kModsSwitchPrefix) + Uuid::random_v4().to_string());
+  if (auto made = make_staging(staging); !made) return made;
+  auto record = change_record(ModChangeKind::Switch, game_dir, {old_name}, {new_name.filename().string()}, {entry},
+                              std::move(manifest));
+  if (!record) return remove_staging(staging, std::unexpected(record.error()));
+  auto change = ModChange::begin(game_dir, staging, std::move(*record));
+  if (!change) return remove_staging(staging, std::unexpected(change.error()));
+  if (auto moved = change->move(0, ModFileSide::To); !moved) {
+    // A failed move leaves nothing of its own at the new name: whatever is there took it meanwhile.
+    const bool taken = fs::exists(fs::symlink_status(new_name));
+    return remove_staging(staging, taken ? fail(std::string(kTargetTaken)) : std::move(moved));
+  }
+  Status outcome = change->write_manifest_after();
+  if (!outcome) {
+    if (auto abandoned = change->abandon(); !abandoned) return abandoned;
+    if (auto back = change->move(0, ModFileSide::From); !back) return back;
+  }
+  return remove_staging(staging, std::move(outcome));
 }
 
 }  // namespace
@@ -135,9 +150,10 @@ Result<std::vector<InstalledModEntry>> plan_mod_removal(const fs::path& game_dir
 
 Status remove_mods(const fs::path& game_dir, const std::string& project, bool remove_dependencies) {
   const auto lock = lock_mod_manifests();
-  auto manifest = checked_manifest(game_dir, project);
+  if (auto checked = check_modrinth_id(project); !checked) return std::unexpected(checked.error());
+  if (auto recovered = recover_interrupted_mod_changes(game_dir); !recovered) return recovered;
+  auto manifest = validate_mod_manifest(game_dir);
   if (!manifest) return std::unexpected(manifest.error());
-  if (auto recovered = recover_interrupted_mod_changes(game_dir, *manifest); !recovered) return recovered;
   auto removed = removal_of(*manifest, project);
   if (!removed) return std::unexpected(removed.error());
   if (!remove_dependencies) std::erase_if(*removed, [&](const auto& entry) { return entry.project_id != project; });
@@ -149,40 +165,49 @@ Status remove_mods(const fs::path& game_dir, const std::string& project, bool re
       return fail("Kalan modlar kaldırılacak bir bağımlılığı kullanıyor.");
     }
   }
-  const fs::path staging = game_dir / (std::string(kModsRemovePrefix) + Uuid::random_v4().to_string());
-  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(file_error(errno, staging));
-
-  std::vector<std::pair<fs::path, fs::path>> moved;
-  Status outcome;
+  std::vector<fs::path> current;
+  std::vector<std::string> staged_names;
   for (const InstalledModEntry& entry : *removed) {
-    const fs::path current = disabled_name(game_dir, entry);
-    outcome = verify_mod_hash(current, entry.sha512, entry.sha1);
+    current.push_back(disabled_name(game_dir, entry));
+    if (auto verified = verify_mod_hash(current.back(), entry.sha512, entry.sha1); !verified) return verified;
+    staged_names.push_back(current.back().filename().string());
+  }
+  std::vector<InstalledModEntry> remaining = *manifest;
+  std::erase_if(remaining, [&](const auto& entry) { return contains(removed_ids, entry.project_id); });
+
+  const fs::path staging = game_dir / (std::string(kModsRemovePrefix) + Uuid::random_v4().to_string());
+  if (auto made = make_staging(staging); !made) return made;
+  auto record = change_record(ModChangeKind::Removal, game_dir, current, staged_names, *removed, std::move(remaining));
+  if (!record) return remove_staging(staging, std::unexpected(record.error()));
+  auto change = ModChange::begin(game_dir, staging, std::move(*record));
+  if (!change) return remove_staging(staging, std::unexpected(change.error()));
+
+  // The files move out, the manifest is written, and only then do they go with the staging
+  // folder; a failure on the way moves back what moved, recorded as the moves out were.
+  std::size_t moved = 0;
+  Status outcome;
+  for (; moved < change->file_count(); ++moved) {
+    outcome = change->move(moved, ModFileSide::To);
     if (!outcome) break;
-    const fs::path staged = staging / current.filename();
-    if (auto taken_out = platform::rename_no_replace(current, staged); !taken_out) {
-      outcome = std::unexpected(rename_error(taken_out.error(), current, staged));
-      break;
-    }
-    moved.emplace_back(current, staged);
   }
-  if (outcome) {
-    std::erase_if(*manifest, [&](const auto& entry) { return contains(removed_ids, entry.project_id); });
-    outcome = write_mod_manifest(game_dir, *manifest);
-  }
+  if (outcome) outcome = change->write_manifest_after();
   if (!outcome) {
-    if (auto back = move_back(moved); !back) return back;
+    if (auto abandoned = change->abandon(); !abandoned) return abandoned;
+    while (moved-- > 0) {
+      if (auto back = change->move(moved, ModFileSide::From); !back) {
+        return fail("Mod kaldırma geri alınamadı", back.error());
+      }
+    }
   }
-  std::error_code error;
-  fs::remove_all(staging, error);
-  if (error) return std::unexpected(file_error(error, staging));
-  return outcome;
+  return remove_staging(staging, std::move(outcome));
 }
 
 Status set_mod_enabled(const fs::path& game_dir, const std::string& project, bool enabled) {
   const auto lock = lock_mod_manifests();
-  auto manifest = checked_manifest(game_dir, project);
+  if (auto checked = check_modrinth_id(project); !checked) return std::unexpected(checked.error());
+  if (auto recovered = recover_interrupted_mod_changes(game_dir); !recovered) return recovered;
+  auto manifest = validate_mod_manifest(game_dir);
   if (!manifest) return std::unexpected(manifest.error());
-  if (auto recovered = recover_interrupted_mod_changes(game_dir, *manifest); !recovered) return recovered;
   if (!enabled) {
     for (const InstalledModEntry& entry : *manifest) {
       if (entry.enabled && entry.project_id != project && contains(entry.requires_, project)) {
@@ -207,7 +232,7 @@ Status set_mod_enabled(const fs::path& game_dir, const std::string& project, boo
   if (!platform::refuses_hard_links(refused)) {
     return std::unexpected(rename_error(system_code(refused), old_name, new_name));
   }
-  return switch_by_rename(game_dir, *manifest, old_name, new_name);
+  return switch_by_move(game_dir, *entry, *manifest, old_name, new_name);
 }
 
 }  // namespace zenvar

@@ -23,4 +23,8 @@ bool name_taken(const std::set<std::string, std::less<>>& names, std::string_vie
   return names.contains(ascii_lower(name));
 }
 
+Error name_taken_error(const std::filesystem::path& taken) {
+  return Error("Dosya zaten var; harici modun üzerine yazılmaz.", Error(decode_lossy(taken.filename().native())));
+}
+
 }  // namespace zenvar

@@ -19,4 +19,8 @@ Result<std::set<std::string, std::less<>>> lower_case_names(const std::filesyste
 // True when the name, lower-cased in ASCII, is among them.
 bool name_taken(const std::set<std::string, std::less<>>& names, std::string_view name);
 
+// "Dosya zaten var; harici modun üzerine yazılmaz." with the taken name as its cause, so that the
+// player knows which file stands in the way.
+Error name_taken_error(const std::filesystem::path& taken);
+
 }  // namespace zenvar

@@ -100,8 +100,33 @@ void discard_staging(const fs::path& data_dir, const fs::path& staging, const Uu
   fs::remove_all(real, error);
 }
 
+// The record a pack install writes into its folder before anything else: the folder's own name,
+// the profile id. A folder is a pack install's leftover only when it carries this record with
+// these bytes; a player's folder under a profile id never does.
+constexpr std::string_view kPackRecordName = ".zenvarlauncher-pack-install";
+
+bool carries_pack_record(const fs::path& folder) {
+  auto text = read_file(folder / kPackRecordName, 64, FollowLinks::No);
+  return text && *text == folder.filename().string();
+}
+
+// A staging folder of an install stopped while its record was being written: it holds nothing
+// but the record's temporary file (or nothing at all).
+bool holds_only_record_temporaries(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(folder, error))) return false;
+  const std::string stem = std::string(kPackRecordName) + ".";
+  fs::directory_iterator items(folder, error);
+  for (; !error && items != fs::directory_iterator(); items.increment(error)) {
+    const std::string name = items->path().filename().string();
+    if (!name.starts_with(stem) || !is_atomic_write_temporary(name)) return false;
+  }
+  return !error;
+}
+
 Status stage_after_folder(const fs::path& data_dir, const Profile& profile, const std::optional<PerformancePlan>& plan,
                           const fs::path& staging, const std::atomic<bool>& cancel, const ModStatusCallback& status) {
+  if (auto recorded = write_atomic(staging / kPackRecordName, profile.id.to_string()); !recorded) return recorded;
   if (auto cancelled = check_cancel(cancel); !cancelled) return cancelled;
   auto mods = ensure_in_data_dir(data_dir, staging / "mods");
   if (!mods) return std::unexpected(mods.error());
@@ -126,6 +151,8 @@ Status stage_pack(const fs::path& data_dir, const Profile& profile, const std::o
     return fail("Onaylı paket profil seçimiyle eşleşmiyor.");
   }
   const PathClaim held = claim_path(data_dir / ".install-staging" / profile.id.to_string());
+  // The staging area is the launcher's own folder: a link there is refused, never followed.
+  if (auto refused = refuse_links(data_dir / ".install-staging"); !refused) return refused;
   auto staging = ensure_in_data_dir(data_dir, data_dir / ".install-staging" / profile.id.to_string());
   if (!staging) return std::unexpected(staging.error());
   auto staged = stage_after_folder(data_dir, profile, plan, *staging, cancel, status);
@@ -166,9 +193,9 @@ Status merge_pack(const fs::path& data_dir, const Profile& profile, const Profil
   const fs::path mods = mods_folder(*game_dir);
   const fs::path source = profile_game_dir(data_dir, temporary) / "mods";
   const auto lock = lock_mod_manifests();
+  if (auto recovered = recover_interrupted_mod_changes(*game_dir); !recovered) return recovered;
   auto manifest = validate_mod_manifest(*game_dir);
   if (!manifest) return std::unexpected(manifest.error());
-  if (auto recovered = recover_interrupted_mod_changes(*game_dir, *manifest); !recovered) return recovered;
   auto present = names_by_lower_case(mods);
   if (!present) return std::unexpected(present.error());
 
@@ -201,9 +228,7 @@ Status merge_pack(const fs::path& data_dir, const Profile& profile, const Profil
   if (auto moved = platform::rename_no_replace(source, staging); !moved) {
     return std::unexpected(rename_error(moved.error(), source, staging));
   }
-  std::vector<fs::path> created;
-  Status outcome = commit_staged_mods(*game_dir, staging, added, cancel, created, *manifest);
-  return finish_staged_mods(staging, created, std::move(outcome));
+  return commit_staged_mods(*game_dir, staging, added, cancel, std::move(*manifest));
 }
 
 // A folder holding nothing at all.
@@ -234,7 +259,9 @@ bool only_pack_output(const fs::path& folder) {
     std::error_code kind_error;
     const bool file = fs::is_regular_file(items->symlink_status(kind_error));
     if (name == "mods" ? folder_of_files(item)
-                       : (file && (name == ".zenvarlauncher-mods.json" || name == "mods.lock.json")) || empty_folder(item)) {
+                       : (file && (name == ".zenvarlauncher-mods.json" || name == "mods.lock.json" ||
+                                   name == kPackRecordName)) ||
+                             empty_folder(item)) {
       continue;
     }
     return false;
@@ -251,27 +278,34 @@ bool carries_profile_marker(const fs::path& folder) {
 }  // namespace
 
 void remove_pack_leftovers(const fs::path& data_dir, const std::vector<Uuid>& listed_profiles) {
-  for (const fs::directory_entry& staged : folder_entries(data_dir / ".install-staging")) {
-    if (path_claimed(staged.path())) continue;
-    std::error_code ignored;
-    // A link goes itself; what it points to is not the launcher's.
-    if (fs::is_symlink(staged.symlink_status(ignored))) {
-      fs::remove(staged.path(), ignored);
-    } else {
-      fs::remove_all(staged.path(), ignored);
+  // A link at the staging area's name is not the launcher's: nothing it leads to is touched.
+  if (!platform::is_link(data_dir / ".install-staging")) {
+    for (const fs::directory_entry& staged : folder_entries(data_dir / ".install-staging")) {
+      std::error_code error;
+      if (path_claimed(staged.path()) || !fs::is_directory(staged.symlink_status(error))) continue;
+      // A folder without its record yet is one whose install was stopped before the record was
+      // in place: it holds nothing else.
+      if (carries_pack_record(staged.path()) || holds_only_record_temporaries(staged.path())) {
+        fs::remove_all(staged.path(), error);
+      }
     }
   }
+  if (platform::is_link(data_dir / "instances")) return;
   for (const fs::directory_entry& instance : folder_entries(data_dir / "instances")) {
     const fs::path& folder = instance.path();
     const auto id = Uuid::parse(folder.filename().string());
     std::error_code kind_error;
-    if (!id || id->to_string() != folder.filename().string() ||
-        std::ranges::find(listed_profiles, *id) != listed_profiles.end() || path_claimed(folder) ||
-        !fs::is_directory(instance.symlink_status(kind_error)) || carries_profile_marker(folder) ||
-        !only_pack_output(folder)) {
+    if (!id || id->to_string() != folder.filename().string() || path_claimed(folder) ||
+        !fs::is_directory(instance.symlink_status(kind_error)) || !carries_pack_record(folder)) {
       continue;
     }
-    discard_profile_dir(data_dir, *id);
+    if (std::ranges::find(listed_profiles, *id) != listed_profiles.end() || carries_profile_marker(folder)) {
+      // A profile now: the folder is the player's, and the record of its making goes.
+      std::error_code ignored;
+      fs::remove(folder / kPackRecordName, ignored);
+      continue;
+    }
+    if (only_pack_output(folder)) discard_profile_dir(data_dir, *id);
   }
 }
 

@@ -33,12 +33,14 @@ Status install_performance_pack(const std::filesystem::path& data_dir, const Pro
 Status add_performance_pack(const std::filesystem::path& data_dir, const Profile& profile, const PerformancePlan& plan,
                             const std::atomic<bool>& cancel, const ModStatusCallback& status);
 
-// What killed pack installs left in the data folder, removed at the start of the next one: every
-// staging folder under .install-staging that no running install holds, and every folder under
-// instances that only a pack install can have made: named by a profile id that no listed profile
-// has, held by no running install, without a profile marker, and holding nothing but the pack's
-// mods folder (plain files only), its marker, a manifest and empty folders. What cannot be read
-// or removed is passed over.
+// What killed pack installs left in the data folder, removed at the start of the next one. A pack
+// install writes a record into its folder before anything else; only a folder carrying it is a
+// leftover: under .install-staging one that no running install holds (or an empty one, stopped
+// before its record), under instances one named by a profile id that no listed profile has, held
+// by no running install, without a profile marker, and holding nothing but the pack's mods folder
+// (plain files only), its marker, a manifest, the record and empty folders. A folder that has
+// become a profile (listed, or marked) only loses the record. A link at .install-staging or
+// instances is not followed; what cannot be read or removed is passed over.
 void remove_pack_leftovers(const std::filesystem::path& data_dir, const std::vector<Uuid>& listed_profiles);
 
 }  // namespace zenvar

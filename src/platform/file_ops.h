@@ -67,6 +67,10 @@ bool is_copy_left_by_move(const std::filesystem::path& from, const std::filesyst
 // that such a move was under way.
 FileStatus undo_interrupted_move(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Makes a folder's entries (names made, moved or removed in it) durable. A file system that keeps
+// no folder state to sync, and a folder that may be written but not read, pass.
+FileStatus sync_folder(const std::filesystem::path& folder);
+
 // Makes everything written to the file system that holds `path` durable (syncfs); where that
 // call is refused, the whole system's writes are flushed (sync). Fails only when the path
 // cannot be opened or the file system reports a write error.

@@ -29,6 +29,7 @@
 #include "foundation/path_claims.h"
 #include "profiles/profile_folders.h"
 #include "mods_fixture.h"
+#include "support/call_watch.h"
 #include "support/single_threaded_fork.h"
 #include "support/syscall_refusal.h"
 
@@ -82,11 +83,7 @@ class ModCrashTest : public testing::ModsFixture {
   }
 
   Settled settle() {
-    const auto entries = validate_mod_manifest(game_dir()).value();
-    {
-      const auto lock = lock_mod_manifests();
-      EXPECT_TRUE(recover_interrupted_mod_changes(game_dir(), entries));
-    }
+    const auto entries = settled_mod_manifest(game_dir()).value();
     Settled settled;
     for (const InstalledModEntry& entry : entries) {
       settled.ids.insert(entry.project_id);
@@ -290,27 +287,34 @@ class PackCrashTest : public testing::ModsFixture {
                                              "sodium-fabric-0.6.1.jar"};
 };
 
-// A pack install killed part way, or one whose new profile was never recorded, leaves staging
-// and a profile folder that nothing lists; the next pack install starts by removing them.
+// A pack install killed at any of its steps, or one whose new profile was never recorded, leaves
+// staging or a profile folder that nothing lists, each carrying the install's record; the next
+// pack install starts by removing them, and installs again.
 TEST_F(PackCrashTest, WhatAKilledPackInstallLeftGoesAtTheNextOne) {
   const Profile fresh = fabric_profile(version_);
-  const KillMoment moments[] = {
-      {"before a download takes its name", SYS_rename},
-      {"before the staging folder becomes the profile", SYS_renameat2},
-      {"after the install, before the profile was recorded", std::nullopt},
-  };
-  for (const auto& moment : moments) {
-    const int ended =
-        change_killed_at(server_, moment.call, [&] { return install_performance_pack(data_, fresh, plan_, cancel_, {}); });
-    EXPECT_EQ(ended, moment.call ? SIGSYS : 100) << moment.moment;
-    EXPECT_FALSE(staging_names().empty() && folder_names(data_ / "instances").empty()) << moment.moment;
+  const auto install = [&] { return install_performance_pack(data_, fresh, plan_, cancel_, {}); };
+  const testing::WatchedRun whole = testing::run_watched(&server_, {}, {}, install);
+  ASSERT_EQ(whole.ended, 100) << whole.failure;
+  ASSERT_FALSE(whole.calls.empty());
+  ASSERT_TRUE(staging_names().empty());
+  for (std::size_t at = 0; at <= whole.calls.size(); ++at) {
+    // Each run starts from the same folders, so that its calls come in the same order.
+    fs::remove_all(data_ / "instances");
+    fs::remove_all(data_ / ".install-staging");
+    const bool killed = at < whole.calls.size();
+    const std::string moment = killed ? "killed at call " + std::to_string(at) + ": " + testing::describe(whole.calls[at])
+                                      : std::string("the profile never recorded");
+    const testing::WatchedRun run =
+        testing::run_watched(&server_, {}, killed ? std::vector<testing::CallAction>{{at, testing::kKillAtCall}}
+                                                  : std::vector<testing::CallAction>{},
+                             install);
+    EXPECT_EQ(run.ended, killed ? SIGKILL : 100) << moment;
     remove_pack_leftovers(data_, {});
-    EXPECT_TRUE(staging_names().empty()) << moment.moment;
-    EXPECT_TRUE(folder_names(data_ / "instances").empty()) << moment.moment;
-    const Status again = install_performance_pack(data_, fresh, plan_, cancel_, {});
-    EXPECT_TRUE(again) << moment.moment << ": " << again.error().text();
-    EXPECT_EQ(folder_names(instance(fresh) / "mods"), pack_files_) << moment.moment;
-    fs::remove_all(instance(fresh));
+    EXPECT_TRUE(staging_names().empty()) << moment;
+    EXPECT_TRUE(folder_names(data_ / "instances").empty()) << moment;
+    const Status again = install();
+    EXPECT_TRUE(again) << moment << ": " << again.error().text();
+    EXPECT_EQ(folder_names(instance(fresh) / "mods"), pack_files_) << moment;
   }
 }
 
@@ -345,29 +349,68 @@ TEST_F(PackCrashTest, AKilledAdditionToAProfileLeavesItsOldOrNewModsAndNothingEl
   }
 }
 
+// Only a folder that carries a pack install's record goes: a player's old profile folder that left
+// the list stays with its mods, whatever it holds, and so does one that became a profile, which
+// loses only the record; a link at the staging area's name is not followed.
 TEST_F(PackCrashTest, TheLeftoverCleanUpKeepsWhatIsNotAPackInstallsOwn) {
   const auto folder = [&](const std::string& name) { return data_ / "instances" / name; };
+  const auto record = [&](const fs::path& at) {
+    testing::write_file(at / ".zenvarlauncher-pack-install", at.filename().string());
+  };
   const std::string listed = Uuid::random_v4().to_string();
   const std::string played = Uuid::random_v4().to_string();
   const std::string marked = Uuid::random_v4().to_string();
-  const std::string orphan = Uuid::random_v4().to_string();
-  for (const std::string& name : {listed, played, marked, orphan, std::string("not-a-profile")}) {
+  const std::string left = Uuid::random_v4().to_string();
+  const std::string leftover = Uuid::random_v4().to_string();
+  const std::string forged = Uuid::random_v4().to_string();
+  for (const std::string& name : {listed, played, marked, left, leftover, forged, std::string("not-a-profile")}) {
     testing::write_file(folder(name) / "mods" / "sodium.jar", "jar");
   }
+  for (const std::string& name : {listed, played, marked, leftover}) record(folder(name));
   testing::write_file(folder(played) / "saves" / "World" / "level.dat", "a world");
   testing::write_file(folder(marked) / kProfileMarkerName, "{}");
-  fs::create_directories(folder(orphan) / "config");
-  testing::write_file(folder(orphan) / ".zenvarlauncher-mods.json", "[]");
-  testing::write_file(data_ / ".install-staging" / "running" / "mods" / "x.part", "x");
-  testing::write_file(data_ / ".install-staging" / "stopped" / "mods" / "x.part", "x");
+  // A player's old profile folder: only mods, no marker, no record.
+  fs::create_directories(folder(left) / "config");
+  testing::write_file(folder(left) / ".zenvarlauncher-mods.json", "[]");
+  // A record whose bytes are not the launcher's.
+  testing::write_file(folder(forged) / ".zenvarlauncher-pack-install", "some other text");
+  const std::string running = Uuid::random_v4().to_string();
+  const std::string stopped = Uuid::random_v4().to_string();
+  for (const std::string& name : {running, stopped, std::string("players")}) {
+    testing::write_file(data_ / ".install-staging" / name / "mods" / "x.part", "x");
+  }
+  record(data_ / ".install-staging" / running);
+  record(data_ / ".install-staging" / stopped);
   {
-    const PathClaim running = claim_path(data_ / ".install-staging" / "running");
+    const PathClaim held = claim_path(data_ / ".install-staging" / running);
     remove_pack_leftovers(data_, {Uuid::parse(listed).value()});
   }
-  EXPECT_EQ(staging_names(), std::vector<std::string>{"running"});
-  std::vector<std::string> kept{listed, played, marked, "not-a-profile"};
+  std::vector<std::string> staged{running, "players"};
+  std::ranges::sort(staged);
+  EXPECT_EQ(staging_names(), staged);
+  std::vector<std::string> kept{listed, played, marked, left, forged, "not-a-profile"};
   std::ranges::sort(kept);
   EXPECT_EQ(folder_names(data_ / "instances"), kept);
+  for (const std::string& name : {listed, played, marked, left, forged}) {
+    EXPECT_EQ(testing::read_file_text(folder(name) / "mods" / "sodium.jar"), "jar") << name;
+  }
+  EXPECT_FALSE(fs::exists(folder(listed) / ".zenvarlauncher-pack-install"));
+  EXPECT_FALSE(fs::exists(folder(marked) / ".zenvarlauncher-pack-install"));
+  EXPECT_EQ(testing::read_file_text(folder(played) / "saves" / "World" / "level.dat"), "a world");
+
+  // The staging area as a link to a folder of the player's: nothing there is touched, and a pack
+  // install refuses it.
+  fs::remove_all(data_ / ".install-staging");
+  const fs::path elsewhere = dir_ / "elsewhere";
+  testing::write_file(elsewhere / stopped / "mods" / "x.part", "x");
+  record(elsewhere / stopped);
+  fs::create_directory_symlink(elsewhere, data_ / ".install-staging");
+  remove_pack_leftovers(data_, {});
+  EXPECT_EQ(testing::read_file_text(elsewhere / stopped / "mods" / "x.part"), "x");
+  const Status refused = install_performance_pack(data_, fabric_profile(version_), plan_, cancel_, {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "Bağlantı dosyası veya klasörü reddedildi.");
+  EXPECT_EQ(folder_names(elsewhere), std::vector<std::string>{stopped});
 }
 
 }  // namespace

@@ -160,10 +160,10 @@ TEST_F(ModInstallTest, BadInstallsLeaveTheModsFolderAndManifestAsTheyWere) {
     std::function<void()> arrange;  // after planning firefly-paths' sibling glowworm-hud
     std::function<void()> restore;
   } cases[] = {
-      {"Dosya zaten var; harici modun üzerine yazılmaz.",
+      {"Dosya zaten var; harici modun üzerine yazılmaz: glowworm-hud-1.0.0.jar",
        [&] { write_file(mods_dir() / "GLOWWORM-HUD-1.0.0.JAR", "mine"); },
        [&] { fs::remove(mods_dir() / "GLOWWORM-HUD-1.0.0.JAR"); }},
-      {"Dosya zaten var; harici modun üzerine yazılmaz.",
+      {"Dosya zaten var; harici modun üzerine yazılmaz: firefly-paths-2.0.0.jar.disabled",
        [&] { write_file(mods_dir() / "firefly-paths-2.0.0.jar.disabled", "mine"); },
        [&] { fs::remove(mods_dir() / "firefly-paths-2.0.0.jar.disabled"); }},
       {"Mod hash uyuşmazlığı; dosya korundu.",

@@ -22,7 +22,6 @@
 #include "mods/mod_apply.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
-#include "mods/mod_move_journal.h"
 #include "mods/mod_plan_resolution.h"
 #include "mods/mod_recovery.h"
 #include "mods/mod_removal.h"
@@ -32,6 +31,7 @@
 #include "mods_fixture.h"
 #include "support/call_watch.h"
 #include "support/no_hard_links.h"
+#include "support/renumbered_files.h"
 
 namespace zenvar {
 namespace {
@@ -172,6 +172,8 @@ class ModInstallWithoutHardLinks : public testing::ModsFixture {
       if (failing) actions.push_back(*failing);
       const WatchedRun killed = run(change, refusals, actions);
       EXPECT_EQ(killed.ended, SIGKILL) << moment << ": " << killed.failure;
+      // The drive is mounted again before the next start: every file has a new number.
+      testing::renumber_files(data_);
       const Settled settled = settle(game_dir_of(change), moment);
       EXPECT_TRUE(settled == change.before || settled == change.after) << moment << ": " << settled;
       if (settled == change.before) {
@@ -255,48 +257,6 @@ TEST_F(ModInstallWithoutHardLinks, OtherLinkFailuresEndTheInstallNamingTheFile) 
       << refused.failure;
   EXPECT_TRUE(refused.failure.ends_with("/firefly-paths-2.0.0.jar")) << refused.failure;
   EXPECT_EQ(settle(game_dir(), "refused"), install.before);
-}
-
-// What an install killed after some of its moves leaves, as the next start finds it: the record of
-// the moves it began, and files under their names in the mods folder. A file the record shows was
-// moved in (the staged file itself, or the copy a move by copy recorded) goes; a player's file
-// under a planned name stays, even a copy of the very mod, whether its move was begun or not, and
-// so does one that the manifest names.
-TEST_F(ModInstallWithoutHardLinks, RecoveryRemovesOnlyTheFilesItsRecordShowsItMovedIn) {
-  const fs::path staging = game_dir() / ".mods-install-0f8fad5b-d9cb-469f-a165-70867728950e";
-  fs::create_directories(staging);
-  fs::create_directories(mods_dir());
-  ModMoveJournal journal(staging);
-  const auto staged = [&](const std::string& name) {
-    testing::write_file(staging / name, "the mod " + name);
-    return staging / name;
-  };
-  // Moved by a rename, and by a copy whose source then went.
-  ASSERT_TRUE(journal.begin(staged("renamed.jar"), mods_dir() / "renamed.jar"));
-  fs::rename(staging / "renamed.jar", mods_dir() / "renamed.jar");
-  ASSERT_TRUE(journal.begin(staged("copied.jar"), mods_dir() / "copied.jar"));
-  testing::write_file(mods_dir() / "copied.jar", "the mod copied.jar");
-  ASSERT_TRUE(journal.copy_created()(platform::regular_file_identity(mods_dir() / "copied.jar").value()));
-  fs::remove(staging / "copied.jar");
-  // The player's copies of mods the install was placing: one whose move was begun, one not yet.
-  ASSERT_TRUE(journal.begin(staged("begun.jar"), mods_dir() / "begun.jar"));
-  testing::write_file(mods_dir() / "begun.jar", "the mod begun.jar");
-  testing::write_file(mods_dir() / "waiting.jar", testing::read_file_text(staged("waiting.jar")));
-  // Moved in, and named by the manifest written after it.
-  const InstalledModEntry named = testing::write_managed_mod(game_dir(), "Named001", "named.jar", "the mod named.jar");
-  fs::remove(mods_dir() / "named.jar");
-  ASSERT_TRUE(journal.begin(staged("named.jar"), mods_dir() / "named.jar"));
-  fs::rename(staging / "named.jar", mods_dir() / "named.jar");
-
-  {
-    const auto lock = lock_mod_manifests();
-    const Status recovered = recover_interrupted_mod_changes(game_dir(), {named});
-    ASSERT_TRUE(recovered) << recovered.error().text();
-  }
-  EXPECT_EQ(folder_names(mods_dir()), (std::vector<std::string>{"begun.jar", "named.jar", "waiting.jar"}));
-  EXPECT_EQ(testing::read_file_text(mods_dir() / "begun.jar"), "the mod begun.jar");
-  EXPECT_EQ(testing::read_file_text(mods_dir() / "waiting.jar"), "the mod waiting.jar");
-  EXPECT_FALSE(fs::exists(staging));
 }
 
 // A player who copies a mod of the plan into the mods folder after the launcher was killed, under

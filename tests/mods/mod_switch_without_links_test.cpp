@@ -18,13 +18,13 @@
 #include "foundation/uuid.h"
 #include "mods/mod_file_checks.h"
 #include "mods/mod_manifest_file.h"
-#include "mods/mod_move_journal.h"
 #include "mods/mod_recovery.h"
 #include "mods/mod_removal.h"
 #include "platform/file_ops.h"
 #include "mods_fixture.h"
 #include "support/call_watch.h"
 #include "support/no_hard_links.h"
+#include "support/renumbered_files.h"
 #include "support/temp_dir.h"
 
 namespace zenvar {
@@ -90,6 +90,8 @@ TEST_F(ModSwitchWithoutHardLinks, SwitchesAndAKillAtAnyCallLeavesTheOldOrTheNewS
       start_with(!enable);
       const testing::WatchedRun killed = switch_in_child(file_system.refusals(), enable, {{at, testing::kKillAtCall}});
       EXPECT_EQ(killed.ended, SIGKILL) << moment;
+      // The drive is mounted again before the next start: every file has a new number.
+      testing::renumber_files(game_);
       const std::optional<bool> state = settled(moment);
       ASSERT_TRUE(state) << moment;
       // The profile goes on: the mod switches back and forth on the same file system.
@@ -128,90 +130,41 @@ TEST_F(ModSwitchWithoutHardLinks, OtherLinkFailuresNameTheFileAndChangeNothing) 
   EXPECT_EQ(folder_names(game_ / "mods"), std::vector<std::string>{std::string(kFileName)});
 }
 
-// The state a move by copy stopped half way leaves, made as the move makes it: the record of the
-// move begun in the change's staging folder, then the copy created under the name the file was
-// going to (its identity recorded, unless `recorded` is false: stopped just before that) and
-// `copy` written into it.
-void copy_stopped_half_way(ModMoveJournal& journal, const fs::path& from, const fs::path& to, const std::string& copy,
-                           bool recorded = true) {
-  ASSERT_TRUE(journal.begin(from, to));
-  testing::write_file(to, "");
-  if (recorded) {
-    ASSERT_TRUE(journal.copy_created()(platform::regular_file_identity(to).value()));
-  }
-  testing::write_file(to, copy);
-}
-
-// A new staging folder of the kind the prefix names.
-fs::path staging_folder(const fs::path& game, std::string_view prefix) {
-  const fs::path folder = game / (std::string(prefix) + Uuid::random_v4().to_string());
-  fs::create_directories(folder);
-  return folder;
-}
-
-// Where the file system makes neither no-replace renames nor hard links, a file moves by copy:
-// a launcher killed inside such a move leaves the whole file beside the start of its copy (empty,
-// cut or whole) under the name it was going to. Recovery knows that copy by the change's record
-// and drops it, and the manifest names the whole file, whichever change was moving it: a switch
-// or its undoing, the move back of an unfinished removal, the move in of an unfinished install.
-TEST_F(ModSwitchWithoutHardLinks, AMoveByCopyStoppedHalfWaySettlesToTheManifest) {
-  const std::string enabled_name(kFileName);
-  const std::string disabled_name = enabled_name + ".disabled";
-  const std::vector<std::string> copies{"", kJar.substr(0, kJar.size() / 2), kJar};
+// A start that finds a managed mod only under its other name (a player renamed it, say) gives it
+// the manifest's name again by a move recorded like a switch's: killed at any step of that move,
+// and the drive mounted again, the next start finishes it, and no empty or cut jar stays.
+TEST_F(ModSwitchWithoutHardLinks, TheStartsOwnMoveBackIsRecordedAndFinished) {
+  const NoHardLinks file_system(game_, dir_ / "fat.img");
+  SCOPED_TRACE(file_system.where());
+  const auto settle_in_child = [&](const std::vector<testing::CallAction>& actions) {
+    return testing::run_watched(nullptr, file_system.refusals(), actions, [&] { return settle_game_folder_mods(game_); });
+  };
   for (const bool enabled : {true, false}) {
-    const std::string& named = enabled ? enabled_name : disabled_name;
-    const std::string& other = enabled ? disabled_name : enabled_name;
-    const fs::path mods = game_ / "mods";
-    for (const std::string& copy : copies) {
-      const std::string bytes = ", copy of " + std::to_string(copy.size()) + " bytes";
-      const std::string state = enabled ? "enabled" : "disabled";
-      // A switch stopped on its way to the other name.
+    const std::string named = enabled ? std::string(kFileName) : std::string(kFileName) + ".disabled";
+    const std::string other = enabled ? std::string(kFileName) + ".disabled" : std::string(kFileName);
+    const auto arrange = [&] {
       start_with(enabled);
-      ModMoveJournal switching(staging_folder(game_, kModsSwitchPrefix));
-      copy_stopped_half_way(switching, mods / named, mods / other, copy);
-      EXPECT_EQ(settled(state + bytes + " at the other name"), enabled);
-      // Its undoing, after the manifest could not be written, stopped on its way back: the copy
-      // goes and the file takes the manifest's name again, or, all of it copied back, the move
-      // is finished.
-      start_with(enabled);
-      ModMoveJournal undoing(staging_folder(game_, kModsSwitchPrefix));
-      ASSERT_TRUE(undoing.begin(mods / named, mods / other));
-      fs::rename(mods / named, mods / other);
-      copy_stopped_half_way(undoing, mods / other, mods / named, copy);
-      EXPECT_EQ(settled(state + bytes + " at the manifest's name"), enabled);
-      // A removal's move back stopped half way.
-      start_with(enabled);
-      const fs::path removal = staging_folder(game_, kModsRemovePrefix);
-      testing::write_file(removal / named, kJar);
-      testing::write_file(mods / named, copy);
-      EXPECT_EQ(settled("a removal's move back" + bytes), enabled);
-      EXPECT_FALSE(fs::exists(removal));
-    }
-  }
-
-  // An install's move in stopped half way, before and after its copy was recorded.
-  const std::string other_jar = "glowworm hud, version 1.0.0";
-  for (const std::string& copy : {std::string(), other_jar.substr(0, 5), other_jar}) {
-    for (const bool recorded : {true, false}) {
-      if (!recorded && !copy.empty()) continue;  // the copy is recorded before anything is written to it
-      start_with(true);
-      const fs::path install = staging_folder(game_, kModsInstallPrefix);
-      testing::write_file(install / "glowworm-hud-1.0.0.jar", other_jar);
-      ModMoveJournal installing(install);
-      copy_stopped_half_way(installing, install / "glowworm-hud-1.0.0.jar", game_ / "mods" / "glowworm-hud-1.0.0.jar",
-                            copy, recorded);
-      EXPECT_EQ(settled("an install's move in, copy of " + std::to_string(copy.size()) + " bytes"), true);
-      EXPECT_FALSE(fs::exists(install));
+      fs::rename(game_ / "mods" / named, game_ / "mods" / other);
+    };
+    arrange();
+    const testing::WatchedRun whole = settle_in_child({});
+    ASSERT_EQ(whole.ended, 100) << whole.failure;
+    EXPECT_EQ(settled("to the end"), enabled);
+    for (std::size_t at = 0; at < whole.calls.size(); ++at) {
+      const std::string moment = std::string(enabled ? "enabled" : "disabled") + ", killed at call " +
+                                 std::to_string(at) + ": " + testing::describe(whole.calls[at]);
+      arrange();
+      const testing::WatchedRun killed = settle_in_child({{at, testing::kKillAtCall}});
+      EXPECT_EQ(killed.ended, SIGKILL) << moment;
+      testing::renumber_files(game_);
+      EXPECT_EQ(settled(moment), enabled) << moment;
     }
   }
 }
 
 // The files a player puts under the names the launcher also uses stay through any number of
-// starts: a file under a mod's other name beside it (empty, the start of the mod, or a copy of
-// it, as a player who disabled a mod and copied the jar back in leaves it); a copy of the mod
-// there even beside a record of a switch of that mod begun (an empty file or the start of one
-// there is the copy that the stopped switch had begun); and folders whose names only start like
-// the launcher's staging folders.
+// starts: a file under a mod's other name beside it (empty, the start of the mod, or a copy of it,
+// as a player who disabled a mod and copied the jar back in leaves it).
 TEST_F(ModSwitchWithoutHardLinks, ThePlayersFilesUnderTheLaunchersNamesStay) {
   const std::string enabled_name(kFileName);
   const std::string disabled_name = enabled_name + ".disabled";
@@ -219,33 +172,17 @@ TEST_F(ModSwitchWithoutHardLinks, ThePlayersFilesUnderTheLaunchersNamesStay) {
     const std::string& named = enabled ? enabled_name : disabled_name;
     const std::string& other = enabled ? disabled_name : enabled_name;
     for (const std::string& players : {std::string(), kJar.substr(0, 7), kJar}) {
-      for (const bool switch_begun : {false, true}) {
-        if (switch_begun && players != kJar) continue;
-        const std::string moment = std::string(enabled ? "enabled" : "disabled") + ", the player's " +
-                                   std::to_string(players.size()) + " bytes" + (switch_begun ? ", a switch begun" : "");
-        start_with(enabled);
-        const std::string manifest = testing::read_file_text(manifest_path(game_));
-        if (switch_begun) {
-          ModMoveJournal switching(staging_folder(game_, kModsSwitchPrefix));
-          ASSERT_TRUE(switching.begin(game_ / "mods" / named, game_ / "mods" / other));
-        }
-        testing::write_file(game_ / "mods" / other, players);
-        for (int start = 0; start < 10; ++start) ASSERT_TRUE(settle_game_folder_mods(game_)) << moment;
-        EXPECT_EQ(folder_names(game_ / "mods"), (std::vector<std::string>{enabled_name, disabled_name})) << moment;
-        EXPECT_EQ(testing::read_file_text(game_ / "mods" / other), players) << moment;
-        EXPECT_EQ(testing::read_file_text(game_ / "mods" / named), kJar) << moment;
-        EXPECT_EQ(testing::read_file_text(manifest_path(game_)), manifest) << moment;
-      }
+      const std::string moment =
+          std::string(enabled ? "enabled" : "disabled") + ", the player's " + std::to_string(players.size()) + " bytes";
+      start_with(enabled);
+      const std::string manifest = testing::read_file_text(manifest_path(game_));
+      testing::write_file(game_ / "mods" / other, players);
+      for (int start = 0; start < 10; ++start) ASSERT_TRUE(settle_game_folder_mods(game_)) << moment;
+      EXPECT_EQ(folder_names(game_ / "mods"), (std::vector<std::string>{enabled_name, disabled_name})) << moment;
+      EXPECT_EQ(testing::read_file_text(game_ / "mods" / other), players) << moment;
+      EXPECT_EQ(testing::read_file_text(game_ / "mods" / named), kJar) << moment;
+      EXPECT_EQ(testing::read_file_text(manifest_path(game_)), manifest) << moment;
     }
-  }
-
-  start_with(true);
-  const std::vector<std::string> players_folders{".mods-install-my-notes", ".mods-install-notes", ".mods-remove-old",
-                                                 ".mods-switch-0f8fad5b-d9cb-469f-a165", ".mods-install-"};
-  for (const std::string& folder : players_folders) testing::write_file(game_ / folder / "notes.txt", "mine");
-  ASSERT_TRUE(settle_game_folder_mods(game_));
-  for (const std::string& folder : players_folders) {
-    EXPECT_EQ(testing::read_file_text(game_ / folder / "notes.txt"), "mine") << folder;
   }
 }
 

@@ -92,7 +92,9 @@ TEST_F(PerformancePackTest, InstallsIntoAFreshFabricProfile) {
   Profile empty = fresh_;
   empty.id = Uuid::random_v4();
   ASSERT_TRUE(install_performance_pack(data_, empty, std::nullopt, cancel_, status_));
-  EXPECT_EQ(folder_names(instance(empty)), std::vector<std::string>{"mods"});
+  // The install's record stays until the profile is listed, so that a launcher stopped before that
+  // knows the folder for its own.
+  EXPECT_EQ(folder_names(instance(empty)), (std::vector<std::string>{".zenvarlauncher-pack-install", "mods"}));
   EXPECT_TRUE(folder_names(instance(empty) / "mods").empty());
 
   EXPECT_EQ(install_performance_pack(data_, fresh_, chosen, cancel_, status_).error().text(),

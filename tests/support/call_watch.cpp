@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "support/single_threaded_fork.h"
@@ -82,6 +83,14 @@ std::string child_text(pid_t child, std::uint64_t address) {
   return text;
 }
 
+// The path a descriptor of the child was opened with.
+std::string descriptor_path(pid_t child, std::uint64_t descriptor) {
+  std::error_code error;
+  const auto path = std::filesystem::read_symlink(
+      "/proc/" + std::to_string(child) + "/fd/" + std::to_string(descriptor), error);
+  return error ? std::string() : path.string();
+}
+
 // Which arguments of the call are paths: the first, and a second for a move or a link.
 std::pair<int, int> path_arguments(long number) {
   switch (number) {
@@ -119,8 +128,13 @@ std::vector<SyscallRefusal> file_changing_calls() {
   return calls;
 }
 
+std::vector<SyscallRefusal> durability_calls() {
+  return {{SYS_fsync, kWatchCall, {}}, {SYS_fdatasync, kWatchCall, {}}};
+}
+
 std::string call_name(long number) {
   static const std::map<long, std::string> names{
+      {SYS_fsync, "fsync"},     {SYS_fdatasync, "fdatasync"},
       {SYS_link, "link"},       {SYS_linkat, "linkat"},     {SYS_rename, "rename"}, {SYS_renameat, "renameat"},
       {SYS_renameat2, "renameat2"}, {SYS_unlink, "unlink"}, {SYS_unlinkat, "unlinkat"}, {SYS_mkdir, "mkdir"},
       {SYS_mkdirat, "mkdirat"}, {SYS_rmdir, "rmdir"},       {SYS_open, "open"},     {SYS_openat, "openat"}};
@@ -183,8 +197,10 @@ std::vector<WatchedCall> CallWatch::follow(pid_t child, const std::vector<CallAc
     if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, request) != 0) continue;  // the caller died meanwhile
     const auto [first, second] = path_arguments(request->data.nr);
     const pid_t caller = static_cast<pid_t>(request->pid);
+    const bool by_descriptor = request->data.nr == SYS_fsync || request->data.nr == SYS_fdatasync;
     seen.push_back(WatchedCall{.number = request->data.nr,
-                               .path = child_text(caller, request->data.args[first]),
+                               .path = by_descriptor ? descriptor_path(caller, request->data.args[0])
+                                                     : child_text(caller, request->data.args[first]),
                                .to = second < 0 ? std::string() : child_text(caller, request->data.args[second])});
     const auto action = std::ranges::find(actions, seen.size() - 1, &CallAction::index);
     if (action != actions.end() && action->first) action->first();
@@ -206,14 +222,15 @@ std::vector<WatchedCall> CallWatch::follow(pid_t child, const std::vector<CallAc
 }
 
 WatchedRun run_watched(FakeHttpsServer* server, const std::vector<SyscallRefusal>& refusals,
-                       const std::vector<CallAction>& actions, const std::function<Status()>& change) {
+                       const std::vector<CallAction>& actions, const std::function<Status()>& change,
+                       const std::vector<SyscallRefusal>& watched) {
   WatchedRun run;
   int failure_pipe[2] = {-1, -1};
   if (::pipe2(failure_pipe, O_CLOEXEC) != 0) return run;
   CallWatch watch;
   const auto child = [&] {
     ::close(failure_pipe[0]);
-    if (!watch.start_in_child(refusals, file_changing_calls())) ::_exit(2);
+    if (!watch.start_in_child(refusals, watched)) ::_exit(2);
     const Status changed = change();
     if (!changed) {
       const std::string text = changed.error().text();

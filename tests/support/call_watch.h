@@ -35,6 +35,10 @@ struct CallAction {
 // make or remove a name, or move one.
 std::vector<SyscallRefusal> file_changing_calls();
 
+// The calls that make what was written durable (fsync, fdatasync), to watch beside those: their
+// path is the one their descriptor was opened with.
+std::vector<SyscallRefusal> durability_calls();
+
 // One watched call as the child made it: its number and the paths it names (a move's or a
 // link's second path in `to`), relative paths as the child gave them.
 struct WatchedCall {
@@ -79,8 +83,9 @@ struct WatchedRun {
 // Runs `change` in a forked child with the refusals and its file-changing calls watched, acting
 // at the places given; the child is served by `server` when one is given (its threads started
 // before the filter, so they are not bound by it). The child exits with 0 when the change
-// succeeds and 1 when it fails.
+// succeeds and 1 when it fails. `watched` names the calls followed.
 WatchedRun run_watched(FakeHttpsServer* server, const std::vector<SyscallRefusal>& refusals,
-                       const std::vector<CallAction>& actions, const std::function<Status()>& change);
+                       const std::vector<CallAction>& actions, const std::function<Status()>& change,
+                       const std::vector<SyscallRefusal>& watched = file_changing_calls());
 
 }  // namespace zenvar::testing

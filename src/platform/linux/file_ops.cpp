@@ -56,7 +56,7 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
 
 // Makes a folder's entries durable. File systems that keep no folder state to sync refuse it,
 // and a folder that may be written but not read cannot be opened for it: neither costs the move.
-int sync_folder(const std::filesystem::path& folder) {
+int sync_folder_entries(const std::filesystem::path& folder) {
   UniqueFd opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (opened.get() < 0) return errno == EACCES ? 0 : errno;
   if (::fsync(opened.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
@@ -118,13 +118,13 @@ FileStatus move_file_by_copy(const std::filesystem::path& from, const std::files
   const timespec times[2] = {source_info.st_atim, source_info.st_mtim};
   static_cast<void>(::futimens(target.get(), times));
   if (const std::error_code closed = target.close()) return undo(closed.value());
-  if (const int error = sync_folder(folder_of(to)); error != 0) return undo(error);
+  if (const int error = sync_folder_entries(folder_of(to)); error != 0) return undo(error);
   // A file that another program has put at the name since is its own: the source stays.
   if (regular_file_identity(to) != made) return system_error(EEXIST);
   if (::unlink(from.c_str()) != 0) return undo(errno);
   // The move is made: a source folder that cannot be synced only leaves the source to come back
   // after a power cut beside its whole copy, which the caller's recovery finishes.
-  static_cast<void>(sync_folder(folder_of(from)));
+  static_cast<void>(sync_folder_entries(folder_of(from)));
   return {};
 }
 
@@ -218,6 +218,11 @@ bool is_copy_left_by_move(const std::filesystem::path& from, const std::filesyst
 FileStatus undo_interrupted_move(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!is_copy_left_by_move(from, to)) return {};
   if (::unlink(to.c_str()) != 0 && errno != ENOENT) return system_error(errno);
+  return {};
+}
+
+FileStatus sync_folder(const std::filesystem::path& folder) {
+  if (const int error = sync_folder_entries(folder); error != 0) return system_error(error);
   return {};
 }
 
