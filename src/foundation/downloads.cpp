@@ -16,6 +16,7 @@
 #include "foundation/files.h"
 #include "foundation/json_errors.h"
 #include "foundation/text.h"
+#include "foundation/uuid.h"
 
 namespace zenvar {
 namespace {
@@ -277,6 +278,26 @@ std::filesystem::path partial_download_path(const std::filesystem::path& target)
   std::filesystem::path partial = target;
   partial += ".part";
   return partial;
+}
+
+std::filesystem::path drawn_partial_download_path(const std::filesystem::path& target) {
+  std::filesystem::path partial = target;
+  partial += "." + Uuid::random_v4().to_string() + ".part";
+  return partial;
+}
+
+bool is_drawn_partial_download_name(std::string_view name, std::string_view target_name) {
+  constexpr std::string_view kPart = ".part";
+  constexpr std::size_t kUuidLength = 36;
+  if (name.size() != target_name.size() + 1 + kUuidLength + kPart.size() || !name.starts_with(target_name) ||
+      name[target_name.size()] != '.' || !name.ends_with(kPart)) {
+    return false;
+  }
+  const std::string_view uuid = name.substr(target_name.size() + 1, kUuidLength);
+  // The version digit and the variant's first digit of a random (version 4) UUID.
+  constexpr std::size_t kVersionAt = 14;
+  constexpr std::size_t kVariantAt = 19;
+  return is_written_uuid(uuid) && uuid[kVersionAt] == '4' && std::string_view("89ab").contains(uuid[kVariantAt]);
 }
 
 Status download_verified(HttpClient& client, const Url& url, const std::filesystem::path& target,

@@ -78,6 +78,16 @@ Error download_not_completed(std::string_view name, Error cause);
 // The partial file of a download target: the whole target name plus ".part".
 std::filesystem::path partial_download_path(const std::filesystem::path& target);
 
+// A partial file name drawn for one download of `target`: the whole target name, ".", a fresh
+// random version-4 UUID in lower case, and ".part". Only the launcher makes such a name, and
+// never twice, so a file under it is the launcher's own partial download of that target: none of
+// a browser's or another program's, which write "<target>.part" and the like.
+std::filesystem::path drawn_partial_download_path(const std::filesystem::path& target);
+
+// Whether `name` is exactly of the form drawn_partial_download_path draws for a target whose
+// file name is `target_name`.
+bool is_drawn_partial_download_name(std::string_view name, std::string_view target_name);
+
 // The most a service's answer may hold, and how deeply its JSON values may nest, unless the
 // reader of that answer names its own bounds.
 inline constexpr std::size_t kMaxServiceAnswerBytes = 16 * 1024 * 1024;

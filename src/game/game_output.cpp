@@ -1,6 +1,7 @@
 #include "game/game_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "foundation/files.h"
 #include "foundation/text.h"
@@ -186,8 +189,27 @@ std::string_view without_line_end(std::string_view line) {
 }  // namespace
 
 Result<std::shared_ptr<GameLog>> GameLog::create(const std::filesystem::path& path) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0) return std::unexpected(file_error(errno, path));
+  // The log is emptied only as a regular file under its own name: through a link, the emptying
+  // would reach whatever file the link points to, and a FIFO or a device is no log. The name is
+  // never followed, and a FIFO does not hold the open waiting for a reader.
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  const int open_error = errno;
+  const auto refused = [descriptor](std::unexpected<Error> failure) {
+    if (descriptor >= 0) ::close(descriptor);
+    return failure;
+  };
+  struct stat info {};
+  const bool seen = descriptor >= 0 ? ::fstat(descriptor, &info) == 0 : ::lstat(path.c_str(), &info) == 0;
+  if (seen && S_ISLNK(info.st_mode)) {
+    return refused(fail(fmt::format("Oyun günlüğü bir bağlantı olduğu için yazılmadı: {}", decode_lossy(path.native()))));
+  }
+  // A folder keeps the system's own text for a folder where a file belongs.
+  if (seen && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return refused(
+        fail(fmt::format("Oyun günlüğü normal bir dosya olmadığı için yazılmadı: {}", decode_lossy(path.native()))));
+  }
+  if (descriptor < 0) return std::unexpected(file_error(open_error, path));
+  if (::ftruncate(descriptor, 0) != 0) return refused(std::unexpected(file_error(errno, path)));
   return std::shared_ptr<GameLog>(new GameLog(descriptor));
 }
 

@@ -30,7 +30,10 @@ inline constexpr std::string_view kGameReadyNotice = "Minecraft açıldı. İyi 
 // written under one lock, so lines of the two streams never mix.
 class GameLog {
  public:
-  // Creates the log, emptying an existing one; fails with the system's text.
+  // Creates the log, emptying an existing regular file of that name; fails with the system's
+  // text. The name is never followed: a link there fails with "Oyun günlüğü bir bağlantı olduğu
+  // için yazılmadı: <path>", anything else but a regular file or a folder (a FIFO, a device) with
+  // "Oyun günlüğü normal bir dosya olmadığı için yazılmadı: <path>", and neither is changed.
   static Result<std::shared_ptr<GameLog>> create(const std::filesystem::path& path);
 
   ~GameLog();

@@ -17,11 +17,12 @@ PartFileRules approved_mod_file_rules(const ModrinthFile& file) {
 }
 
 Status download_approved_mod(HttpClient& client, const ModrinthFile& file, const std::filesystem::path& destination,
-                             const std::atomic<bool>& cancel, std::span<const std::string_view> endings) {
+                             const std::atomic<bool>& cancel, std::span<const std::string_view> endings,
+                             PartFilePublish publish) {
   if (auto checked = check_modrinth_file(file, endings); !checked) return checked;
   auto url = Url::parse(file.url);
   if (!url) return std::unexpected(url.error());
-  return download_to_verified_file(client, *url, destination, approved_mod_file_rules(file), cancel);
+  return download_to_verified_file(client, *url, destination, approved_mod_file_rules(file), cancel, {}, publish);
 }
 
 }  // namespace zenvar

@@ -1,8 +1,9 @@
 #pragma once
 
 // The download of one approved Modrinth file: the record is checked again, and the file grows in
-// "<destination>.part" with its size bounded and its SHA-1 and SHA-512 computed as it streams,
-// taking its destination's name only when its length and every digest of the record match.
+// a partial file beside its destination with its size bounded and its SHA-1 and SHA-512 computed
+// as it streams, taking its destination's name only when its length and every digest of the
+// record match.
 
 #include <atomic>
 #include <filesystem>
@@ -25,8 +26,10 @@ PartFileRules approved_mod_file_rules(const ModrinthFile& file);
 // transport failure, a refused redirect or a status from 400 to 599, "Mod boyutu beklenen değeri
 // aşıyor." (more than the record's size), "Mod dosyası eksik indirildi." (less) or "Mod sağlama
 // toplamı doğrulanamadı." (a digest differs) as the cause of "<file> indirilemedi (<address>)",
-// "İşlem iptal edildi." or the system's error text.
+// "İşlem iptal edildi." or the system's error text. `publish` says how the file takes its
+// destination's name (download_to_verified_file).
 Status download_approved_mod(HttpClient& client, const ModrinthFile& file, const std::filesystem::path& destination,
-                             const std::atomic<bool>& cancel, std::span<const std::string_view> endings);
+                             const std::atomic<bool>& cancel, std::span<const std::string_view> endings,
+                             PartFilePublish publish = PartFilePublish::Replace);
 
 }  // namespace zenvar

@@ -12,6 +12,7 @@
 #include "foundation/files.h"
 #include "foundation/path_claims.h"
 #include "foundation/text.h"
+#include "platform/file_ops.h"
 #include "platforms/approved_download.h"
 #include "platforms/modrinth_api.h"
 #include "platforms/modrinth_file_check.h"
@@ -67,6 +68,37 @@ const ModrinthFile* chosen_file(const ModrinthVersion& version) {
 bool matches_record(const fs::path& existing, const ModrinthFile& file) {
   if (file.hashes.sha1) return same_file_content(existing, *file.hashes.sha1, DigestAlgorithm::Sha1);
   return file.hashes.sha512 && same_file_content(existing, *file.hashes.sha512, DigestAlgorithm::Sha512);
+}
+
+bool something_at(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+// Removes the partial files that stopped downloads of this destination left: no running install
+// holds it, and the launcher writes a download only under a name it drew for it, which only it
+// makes. Every other name stays, a browser's "<name>.part" among them, and so does a link or a
+// folder under a drawn name. Where the file system makes neither no-replace renames nor hard
+// links, a partial file is published by copy (platform::rename_no_replace), and only once it is
+// the file sought: a publication stopped half way leaves such a partial file and the start of its
+// content under the destination's name, which goes with it (the drawn name beside it records that
+// move), while a whole copy is the file sought.
+void remove_stopped_downloads(const fs::path& destination, const std::function<bool(const fs::path&)>& wanted) {
+  const std::string target_name = destination.filename().native();
+  std::error_code error;
+  for (fs::directory_iterator entry(destination.parent_path(), error); !error && entry != fs::directory_iterator();
+       entry.increment(error)) {
+    std::error_code kind_error;
+    if (!is_drawn_partial_download_name(entry->path().filename().native(), target_name) ||
+        entry->symlink_status(kind_error).type() != fs::file_type::regular) {
+      continue;
+    }
+    if (platform::copy_left_by_move(entry->path(), destination) == platform::CopyLeft::Start && wanted(entry->path())) {
+      static_cast<void>(platform::undo_interrupted_move(entry->path(), destination));
+    }
+    std::error_code ignored;
+    fs::remove(entry->path(), ignored);
+  }
 }
 
 }  // namespace
@@ -134,7 +166,9 @@ Result<std::string> install_modrinth_content(const fs::path& data_dir, const Pro
     auto client = modrinth_client(true);
     if (!client) return std::unexpected(client.error());
     const std::atomic<bool> never_cancelled{false};
-    return download_approved_mod(*client, *file, destination, never_cancelled, kContentFileEndings);
+    // The pack's folder is the player's too: a file another program puts at its name meanwhile stays.
+    return download_approved_mod(*client, *file, destination, never_cancelled, kContentFileEndings,
+                                 PartFilePublish::NoReplace);
   };
   if (auto installed = install_pack_file(destination, wanted, download); !installed) {
     return std::unexpected(installed.error());
@@ -145,15 +179,16 @@ Result<std::string> install_modrinth_content(const fs::path& data_dir, const Pro
 Status install_pack_file(const fs::path& destination, const std::function<bool(const fs::path&)>& wanted,
                          const std::function<Status()>& download) {
   const PathClaim held = claim_path(destination);
-  std::error_code error;
-  if (fs::exists(fs::symlink_status(destination, error))) {
+  const auto taken = [&]() -> Status {
     if (wanted(destination)) return {};
     return fail(fmt::format("Aynı adlı farklı bir dosya zaten var: {}", destination.filename().string()));
-  }
-  // No running install holds this destination, so its partial file is a stopped launcher's.
-  const fs::path partial = partial_download_path(destination);
-  if (fs::is_regular_file(fs::symlink_status(partial, error))) fs::remove(partial, error);
-  return download();
+  };
+  remove_stopped_downloads(destination, wanted);
+  if (something_at(destination)) return taken();
+  auto downloaded = download();
+  // A download that failed while a file appeared at the name: that file decides, as above.
+  if (!downloaded && something_at(destination)) return taken();
+  return downloaded;
 }
 
 }  // namespace zenvar

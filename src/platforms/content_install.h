@@ -50,8 +50,14 @@ Result<std::vector<ContentVersionEntry>> list_content_versions(ContentKind kind,
 // Brings one pack file to `destination` unless it is there already. Installs of one destination
 // wait for each other, so of several at once the first downloads and the others find its file.
 // A file that is there counts as installed when `wanted` says it is the file sought; any other
-// fails with "Aynı adlı farklı bir dosya zaten var: <name>". The partial download that a stopped
-// launcher left beside the destination is removed before a new download.
+// fails with "Aynı adlı farklı bir dosya zaten var: <name>". A file that appears there during a
+// download which then fails is judged the same way: a download that publishes only to a free name
+// (PartFilePublish::NoReplace) fails on it and leaves it. First of all, the partial files that a
+// stopped launcher left for this destination under the names it drew
+// (is_drawn_partial_download_name) are removed, and with one that `wanted` takes for the file
+// sought, the start of its content under the destination's name, which its publication by copy
+// left when it was stopped (platform::copy_left_by_move). No other file is touched, "<name>.part"
+// included.
 Status install_pack_file(const std::filesystem::path& destination,
                          const std::function<bool(const std::filesystem::path&)>& wanted,
                          const std::function<Status()>& download);
@@ -59,7 +65,8 @@ Status install_pack_file(const std::filesystem::path& destination,
 // Installs the version's primary file (else its first) into the kind's folder of the profile and
 // answers its file name. A file of that name that is already there counts as installed when its
 // digest equals the version's (SHA-1, or SHA-512 for a file that offers only that); any other
-// fails with "Aynı adlı farklı bir dosya zaten var: <name>". A failure leaves no file behind.
+// fails with "Aynı adlı farklı bir dosya zaten var: <name>" and stays, one that another program
+// put there during the download included. A failure leaves no file of the launcher's behind.
 Result<std::string> install_modrinth_content(const std::filesystem::path& data_dir, const Profile& profile,
                                              ContentKind kind, std::string_view project, std::string_view version,
                                              const std::optional<std::string>& world);

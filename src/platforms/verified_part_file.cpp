@@ -12,6 +12,7 @@
 #include "foundation/downloads.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "platform/file_ops.h"
 
 namespace zenvar {
 namespace {
@@ -106,14 +107,25 @@ class PartFileSink final : public ResponseHandler {
 
 Status download_to_verified_file(HttpClient& client, const Url& url, const std::filesystem::path& destination,
                                  const PartFileRules& rules, const std::atomic<bool>& cancel,
-                                 const std::function<void(std::uint64_t received)>& on_piece) {
-  const std::filesystem::path partial = partial_download_path(destination);
+                                 const std::function<void(std::uint64_t received)>& on_piece,
+                                 PartFilePublish publish) {
+  const bool replacing = publish == PartFilePublish::Replace;
+  const std::filesystem::path partial =
+      replacing ? partial_download_path(destination) : drawn_partial_download_path(destination);
   PartFileSink sink(partial, decode_lossy(destination.filename().string()), url.without_secrets(), rules, cancel,
                     on_piece);
   if (auto sent = client.send(HttpRequest{.url = url, .cancel = &cancel}, sink); !sent) return sent;
   if (auto finished = sink.finish(); !finished) return finished;
+  if (replacing) {
+    sink.keep();
+    if (std::rename(partial.c_str(), destination.c_str()) != 0) return std::unexpected(file_error(errno, destination));
+    return {};
+  }
+  // A refused move leaves the partial file whole under its drawn name, which the sink removes.
+  if (auto moved = platform::rename_no_replace(partial, destination); !moved) {
+    return std::unexpected(file_error(moved.error(), destination));
+  }
   sink.keep();
-  if (std::rename(partial.c_str(), destination.c_str()) != 0) return std::unexpected(file_error(errno, destination));
   return {};
 }
 

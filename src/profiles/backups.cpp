@@ -310,8 +310,12 @@ Status write_backup_zip(std::string_view fingerprint, const std::filesystem::pat
   if (!game_folder) return folder_unreadable(game_dir.native(), game_folder.error());
   if (auto written = write_backup_archive(temporary, kBackupManifestEntry, *manifest, game_folder->get(), paths);
       !written) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
     return written;
   }
+  // From here on the archive is whole: it stays under its temporary name until it has the
+  // backup's, so a move that fails leaves it for the next start to publish.
   if (auto published = platform::rename_no_replace(temporary, final_path); !published) {
     return std::unexpected(rename_error(published.error(), temporary, final_path));
   }
@@ -364,8 +368,6 @@ Result<std::optional<std::filesystem::path>> backup_profile_settings(const std::
   std::filesystem::path temporary = final_path;
   temporary.replace_extension(".tmp");
   if (auto written = write_backup_zip(*fingerprint, temporary, profile, paths, game_dir, final_path); !written) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
     return std::unexpected(written.error());
   }
 

@@ -129,8 +129,10 @@ Result<BackupManifest> read_backup_manifest(const std::filesystem::path& backup)
 bool manifest_matches(const Result<BackupManifest>& manifest, const Uuid& profile_id, std::string_view fingerprint);
 
 // Writes the backup zip of the settings paths to the temporary path, flushes it to disk and
-// moves it to the final path, which must not exist yet. The caller removes the temporary file
-// when this fails.
+// moves it to the final path, which must not exist yet. A write that fails removes the temporary
+// file; a finished archive keeps it until the move has given the archive the final name, so a
+// move that fails leaves the whole archive under the temporary name, which the next start
+// publishes (remove_interrupted_writes).
 Status write_backup_zip(std::string_view fingerprint, const std::filesystem::path& temporary, const Profile& profile,
                         const std::vector<std::string>& paths, const std::filesystem::path& game_dir,
                         const std::filesystem::path& final_path);

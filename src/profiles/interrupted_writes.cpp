@@ -1,9 +1,11 @@
 #include "profiles/interrupted_writes.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <string_view>
 #include <system_error>
@@ -70,33 +72,54 @@ void for_each_folder(const fs::path& parent, const std::function<void(const fs::
   }
 }
 
-// A backup's temporary files. Beside the backup it was being published as (its name, with the
-// UUID the launcher drew, is the launcher's own record of that move), a finished archive is a
-// publication by copy stopped before it ended (platform::rename_no_replace), or one whose
-// removal of the source a power cut undid: the move is finished rather than undone. A copy that
-// holds all of the archive keeps it, and the archive goes; one that holds only its start gives
-// way to the archive, which then takes the backup's name.
-void finish_interrupted_publications(const fs::path& folder) {
-  for (const fs::directory_entry& entry : folder_entries(folder)) {
-    const fs::path& temporary = entry.path();
-    if (temporary.extension() != ".tmp" || !is_partial_backup_name(temporary.filename().native())) continue;
-    fs::path published = temporary;
-    published.replace_extension(".zip");
-    switch (platform::copy_left_by_move(temporary, published)) {
-      case platform::CopyLeft::Whole:
-        break;  // the temporary name goes below with the other leftovers
-      case platform::CopyLeft::Start:
-        if (::unlink(published.c_str()) == 0) static_cast<void>(platform::rename_no_replace(temporary, published));
-        break;
-      case platform::CopyLeft::None:
-        break;
+// Whether a temporary backup's move to its backup name is done with, so that its temporary name
+// may go; where not, it is tried now. The temporary file holds a finished archive: the zip
+// library writes under a name of its own and gives the archive this one only once it is whole.
+// Its backup's name (with the UUID the launcher drew) is the launcher's own record of the move,
+// and what it holds tells how far the move came: a publication by copy stopped before it ended
+// (platform::rename_no_replace), one whose removal of the source a power cut undid, or a move that
+// failed or was stopped before it began. The move is finished rather than undone: a backup that
+// holds all of the archive (a copy or a second name of it) keeps it; a copy that holds only its
+// start gives way to the archive, which then takes the backup's name, as an archive with no
+// backup beside it does when it reads as a backup. The temporary file stays until its backup is
+// whole, so a move that fails again leaves it for the next start.
+bool publication_done(const fs::path& temporary) {
+  fs::path published = temporary;
+  published.replace_extension(".zip");
+  switch (platform::copy_left_by_move(temporary, published)) {
+    case platform::CopyLeft::Whole:
+      return true;
+    case platform::CopyLeft::Start:
+      if (::unlink(published.c_str()) != 0) return false;
+      break;
+    case platform::CopyLeft::None: {
+      const auto archive = platform::regular_file_identity(temporary);
+      if (archive && archive == platform::regular_file_identity(published)) return true;
+      // Another file under the backup's name is no part of this move, and is never replaced.
+      struct stat info {};
+      if (::lstat(published.c_str(), &info) == 0 || errno != ENOENT) return false;
+      // An archive that does not read as a backup (a power cut lost its content before it reached
+      // the disk) holds nothing to keep.
+      if (!read_backup_manifest(temporary)) return true;
+      break;
     }
   }
+  return static_cast<bool>(platform::rename_no_replace(temporary, published));
 }
 
+// A backup's temporary files: the zip library's own go, and a finished archive goes once its
+// backup is whole (publication_done).
 void remove_partial_backups(const fs::path& folder) {
-  finish_interrupted_publications(folder);
-  remove_matching(folder, is_partial_backup_name);
+  for (const fs::directory_entry& entry : folder_entries(folder)) {
+    const fs::path& temporary = entry.path();
+    const std::string name = temporary.filename().native();
+    if (!is_partial_backup_name(name)) continue;
+    std::error_code kind_error;
+    if (entry.symlink_status(kind_error).type() == fs::file_type::directory) continue;
+    if (temporary.extension() == ".tmp" && !publication_done(temporary)) continue;
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+  }
 }
 
 }  // namespace

@@ -21,9 +21,12 @@ inline constexpr std::string_view kJavaStagingPrefix = ".staging-";
 //   install record, mod manifests; for the client mod's game folder also its bridge file and
 //   server list), those of the client mod's own jars in its mods folder ("ZClient.jar" and the
 //   "ZenvarPerf-" performance jars), and nothing else of the player's game folders;
-// - partial settings backups in each profile's backup folder, the zip library's temporary files
-//   of a backup write included, and the start of a backup that its publication by copy (where
-//   the file system makes neither no-replace renames nor hard links) left under its final name;
+// - the zip library's temporary files of a backup write in each profile's backup folder, and
+//   the start of a backup that its publication by copy (where the file system makes neither
+//   no-replace renames nor hard links) left under its final name. A finished backup archive
+//   still under its temporary name is published under its backup's name first, and its
+//   temporary name goes only once the backup is whole there: where that move fails, the archive
+//   stays for the next start;
 // - the staging folders of Java runtime installations (remove_interrupted_java_installs).
 void remove_interrupted_writes(const std::filesystem::path& data_dir);
 

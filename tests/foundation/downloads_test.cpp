@@ -383,6 +383,22 @@ TEST_F(DownloadTest, AStalledDownloadSaysWhichFileItWaitsForAndKeepsWhatArrived)
   }
 }
 
+// Each download draws a name of its own beside its target, which tells the target it was drawn
+// for and no other.
+TEST(DownloadPaths, ADrawnPartialNameIsNewEachTimeAndNamesItsTarget) {
+  const std::filesystem::path target = "/d/resourcepacks/moss.zip";
+  const std::filesystem::path first = drawn_partial_download_path(target);
+  const std::filesystem::path second = drawn_partial_download_path(target);
+  EXPECT_NE(first, second);
+  for (const std::filesystem::path& drawn : {first, second}) {
+    EXPECT_EQ(drawn.parent_path(), target.parent_path());
+    EXPECT_TRUE(is_drawn_partial_download_name(drawn.filename().native(), "moss.zip")) << drawn;
+    EXPECT_FALSE(is_drawn_partial_download_name(drawn.filename().native(), "moss")) << drawn;
+    EXPECT_FALSE(is_drawn_partial_download_name(drawn.filename().native(), "oss.zip")) << drawn;
+  }
+  EXPECT_FALSE(is_drawn_partial_download_name("moss.zip.part", "moss.zip"));
+}
+
 TEST(DownloadPaths, ThePartialFileKeepsTheWholeTargetName) {
   EXPECT_EQ(partial_download_path("/d/versions/1.21/1.21.jar"), "/d/versions/1.21/1.21.jar.part");
   EXPECT_EQ(partial_download_path("/d/versions/1.21/1.21.json"), "/d/versions/1.21/1.21.json.part");

@@ -1,5 +1,8 @@
 #include "game/launch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +10,7 @@
 #include <mutex>
 
 #include "auth/offline_accounts.h"
+#include "foundation/safe_open.h"
 #include "fake_game.h"
 #include "game/java_detection.h"
 #include "loaders/loader_dispatch.h"
@@ -181,6 +185,51 @@ TEST_F(LaunchTest, ACancelBeforeTheGameStartsKeepsItFromStarting) {
   EXPECT_FALSE(reported("Minecraft başlatılıyor…"));
   EXPECT_FALSE(std::filesystem::exists(game_dir() / "arguments.txt"));
   EXPECT_EQ(read_file_text(game_dir() / "zenvarlauncher-game.log"), "the last launch\n");
+}
+
+// The game log is written only as a regular file of its own name: a link there (to a file of the
+// player's elsewhere) or a FIFO stops the launch before the game starts, saying why, and what
+// the name leads to is left as it was.
+TEST_F(LaunchTest, AGameLogThatIsNoRegularFileStopsTheLaunchAndIsLeftAsItWas) {
+  const std::filesystem::path log = game_dir() / "zenvarlauncher-game.log";
+  const std::filesystem::path notes = dir_ / "notes.txt";
+  std::optional<UniqueFd> reader;
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a link to a file outside", [&] { std::filesystem::create_symlink(notes, log); },
+       "Oyun günlüğü bir bağlantı olduğu için yazılmadı: " + log.string()},
+      {"a link to nothing", [&] { std::filesystem::create_symlink(dir_ / "gone.txt", log); },
+       "Oyun günlüğü bir bağlantı olduğu için yazılmadı: " + log.string()},
+      // With a reader, so that nothing waits on it.
+      {"a FIFO",
+       [&] {
+         ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+         reader.emplace(::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+       },
+       "Oyun günlüğü normal bir dosya olmadığı için yazılmadı: " + log.string()},
+  };
+  testing::write_file(notes, "the player's notes\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(game_dir());
+    std::filesystem::remove(log);
+    c.make();
+    auto launched = launch();
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().text(), c.error);
+    EXPECT_FALSE(reported("Minecraft başlatılıyor…"));
+    EXPECT_FALSE(std::filesystem::exists(game_dir() / "arguments.txt"));
+    EXPECT_EQ(read_file_text(notes), "the player's notes\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "gone.txt"));
+    reader.reset();
+  }
+  std::filesystem::remove(log);
+  ASSERT_TRUE(launch());
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
 }
 
 constexpr std::string_view kRunning = "Minecraft çalışıyor · işlem ";

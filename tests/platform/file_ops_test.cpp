@@ -389,6 +389,65 @@ TEST(RenameNoReplace, AMoveByCopyTellsItsCopyBeforeWritingIt) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A file system can give the copy's number to a file that another program puts under the
+// target's name (a FUSE file system, or one mounted again): the undo of a failed move then finds
+// the copy's identity there, but other bytes than the copy wrote, and leaves that file. Here the
+// other program writes into the copy itself, which keeps its number on any file system.
+TEST(RenameNoReplace, TheUndoOfAFailedMoveByCopyLeavesOtherBytesUnderTheCopysIdentity) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<SyscallRefusal> copying = move_ways().back().refusals;
+  // Before anything is written into the copy: the caller's record of it is refused.
+  EXPECT_EXIT(
+      {
+        TempDir dir;
+        const fs::path from = dir / "sodium.tmp";
+        const fs::path to = dir / "sodium.jar";
+        write_file(from, "staged jar");
+        if (!testing::refuse_syscalls(copying)) std::_Exit(2);
+        const auto moved = rename_no_replace(from, to, [&](const FileIdentity&) -> FileStatus {
+          write_file(to, "the player's own");
+          return std::unexpected(std::make_error_code(std::errc::no_space_on_device));
+        });
+        std::_Exit(!moved && read_file_text(to) == "the player's own" && read_file_text(from) == "staged jar" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+
+  // Once the whole copy is written: its flush to the disk is refused.
+  TempDir dir;
+  const fs::path from = dir / "sodium.tmp";
+  const fs::path to = dir / "sodium.jar";
+  const std::string content = "staged jar";
+  std::vector<SyscallRefusal> refusals{{SYS_fsync, testing::kWatchCall, {}}};
+  refusals.insert(refusals.end(), copying.begin(), copying.end());
+  write_file(from, content);
+  const WatchedRun whole = testing::run_watched(nullptr, refusals, {}, [&] { return move(from, to); });
+  ASSERT_EQ(whole.ended, 100) << whole.failure;
+  const auto flushing = std::ranges::find(whole.calls, static_cast<long>(SYS_fsync), &WatchedCall::number);
+  ASSERT_NE(flushing, whole.calls.end());
+  struct Other {
+    std::string name;
+    std::function<void()> put;
+    std::string left;
+  };
+  const Other others[] = {
+      {"other bytes of the copy's length", [&] { write_file(to, "the player"); }, "the player"},
+      {"the copy emptied", [&] { fs::resize_file(to, 0); }, ""},
+  };
+  for (const Other& other : others) {
+    SCOPED_TRACE(other.name);
+    fs::remove(to);
+    write_file(from, content);
+    const CallAction put_there{
+        .index = static_cast<std::size_t>(flushing - whole.calls.begin()), .error = EIO, .first = other.put};
+    const WatchedRun failed = testing::run_watched(nullptr, refusals, {put_there}, [&] { return move(from, to); });
+    EXPECT_EQ(failed.ended, 101) << failed.failure;
+    EXPECT_EQ(failed.failure, std::make_error_code(std::errc::io_error).message());
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(to)));
+    EXPECT_EQ(read_file_text(to), other.left);
+    EXPECT_EQ(read_file_text(from), content);
+  }
+}
+
 // Another program that replaces the copy after it was made durable, just before the source is
 // removed, keeps its file, and the source stays: the move checks that the target is still its
 // own copy before the source goes.

@@ -1,15 +1,23 @@
 #include "platforms/content_install.h"
 
+#include <signal.h>
+#include <stdio.h>
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/digest.h"
+#include "foundation/uuid.h"
 #include "records/json/document.h"
 #include "platform_fixture.h"
 #include "profiles/profile_folders.h"
+#include "support/call_watch.h"
+#include "support/syscall_refusal.h"
 #include "support/fixtures.h"
 
 namespace zenvar {
@@ -158,11 +166,88 @@ TEST_F(ContentInstallTest, InstallsOfOneFileAtOnceAllSucceedAndAStoppedDownloadB
   EXPECT_EQ(count_to(testing::kModrinthCdnHost), 1u);
 
   fs::remove(folder / "moss-tones-1.0.zip");
-  write_file(folder / "moss-tones-1.0.zip.part", "the start of a download that was stopped");
+  const std::string stopped = "moss-tones-1.0.zip." + Uuid::random_v4().to_string() + ".part";
+  write_file(folder / stopped, "the start of a download that was stopped");
   const auto again = install_modrinth_content(data_, profile_, ContentKind::ResourcePack, "MossTns1", "MsT120v1", {});
   EXPECT_EQ(again ? *again : again.error().text(), "moss-tones-1.0.zip");
   EXPECT_EQ(read_file_text(folder / "moss-tones-1.0.zip"), pack.bytes());
   EXPECT_EQ(folder_names(folder), std::vector<std::string>{"moss-tones-1.0.zip"});
+}
+
+// Of the files beside a pack's name, an install removes only the partial file that a stopped
+// launcher left for that pack, under the exact name it drew: the pack's name, a lower-case random
+// UUID and ".part". A browser's "<name>.part" (a download of the player's in progress), names
+// that only look alike, another pack's partial file, and a link or a folder under a drawn name
+// are someone else's and stay.
+TEST_F(ContentInstallTest, OnlyThePartialFileALauncherDrewForThePackGoes) {
+  const fs::path folder = game_dir(profile_) / "resourcepacks";
+  const std::string uuid = Uuid::random_v4().to_string();
+  std::string version_one = uuid;
+  version_one[14] = '1';
+  const std::string drawn = "moss-tones-1.0.zip." + uuid + ".part";
+  const std::vector<std::string> kept_files = {
+      "moss-tones-1.0.zip.part",
+      "moss-tones-1.0.zip." + testing::ascii_upper(uuid) + ".part",
+      "moss-tones-1.0.zip." + version_one + ".part",
+      "moss-tones-1.0.zip." + Uuid::parse(uuid)->to_simple() + ".part",
+      "moss-tones-1.0.zip." + uuid + ".part.crdownload",
+      "moss-tones-1.0.zip" + uuid + ".part",
+      "moss-tones-1.1.zip." + uuid + ".part",
+  };
+  for (const std::string& name : kept_files) write_file(folder / name, "the player's " + name);
+  write_file(folder / drawn, "the start of a download that was stopped");
+
+  ASSERT_TRUE(install_modrinth_content(data_, profile_, ContentKind::ResourcePack, "MossTns1", "MsT120v1", {}));
+  std::vector<std::string> kept = kept_files;
+  kept.push_back("moss-tones-1.0.zip");
+  std::ranges::sort(kept);
+  EXPECT_EQ(folder_names(folder), kept);
+  for (const std::string& name : kept_files) EXPECT_EQ(read_file_text(folder / name), "the player's " + name);
+
+  // A link and a folder under the drawn name itself.
+  const fs::path elsewhere = dir_.path() / "elsewhere.zip";
+  write_file(elsewhere, "the player's pack elsewhere");
+  fs::remove(folder / "moss-tones-1.0.zip");
+  fs::create_symlink(elsewhere, folder / drawn);
+  ASSERT_TRUE(install_modrinth_content(data_, profile_, ContentKind::ResourcePack, "MossTns1", "MsT120v1", {}));
+  EXPECT_TRUE(fs::is_symlink(folder / drawn));
+  fs::remove(folder / drawn);
+  fs::remove(folder / "moss-tones-1.0.zip");
+  fs::create_directory(folder / drawn);
+  write_file(folder / drawn / "inside", "x");
+  ASSERT_TRUE(install_modrinth_content(data_, profile_, ContentKind::ResourcePack, "MossTns1", "MsT120v1", {}));
+  EXPECT_EQ(read_file_text(folder / drawn / "inside"), "x");
+  EXPECT_EQ(read_file_text(elsewhere), "the player's pack elsewhere");
+}
+
+// A file that another program (a browser, a file manager) puts at the pack's name while the
+// pack downloads stays: the install fails saying the name is taken, unless the file is the pack
+// itself, and leaves no partial file.
+TEST_F(ContentInstallTest, AFileThatAppearsAtThePacksNameDuringItsDownloadStays) {
+  const auto pack = fake_platform_file("moss-tones-1.0.zip").value();
+  const fs::path folder = game_dir(profile_) / "resourcepacks";
+  const fs::path destination = folder / "moss-tones-1.0.zip";
+  const struct {
+    std::string name;
+    std::string appears;
+    std::string outcome;
+  } cases[] = {
+      {"another file", "the player's own pack", "Aynı adlı farklı bir dosya zaten var: moss-tones-1.0.zip"},
+      {"the pack itself", pack.bytes(), "moss-tones-1.0.zip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    // The request comes once the install has found the name free and begun its download.
+    server_.on(testing::kModrinthCdnHost, Url::parse(pack.url)->path(), [&](const testing::RecordedRequest&) {
+      write_file(destination, c.appears);
+      return Answer{.body = testing::Body::pattern(pack.size, pack.seed)};
+    });
+    const auto installed = install_modrinth_content(data_, profile_, ContentKind::ResourcePack, "MossTns1", "MsT120v1", {});
+    EXPECT_EQ(installed ? *installed : installed.error().text(), c.outcome);
+    EXPECT_TRUE(read_file_text(destination) == c.appears) << "the file at the pack's name was replaced";
+    EXPECT_EQ(folder_names(folder), std::vector<std::string>{"moss-tones-1.0.zip"});
+  }
 }
 
 TEST_F(ContentInstallTest, RefusesVersionsThatDoNotSuitTheProjectKindOrProfile) {
@@ -350,6 +435,81 @@ TEST_F(ContentInstallTest, ListsWorldsInCaseBlindOrder) {
   EXPECT_EQ(content_target_dir(data_, profile_, ContentKind::DataPack, "Folder Level").error().text(),
             "Dünya bulunamadı.");
   EXPECT_TRUE(list_installed_content(data_, profile_, ContentKind::DataPack, std::nullopt).empty());
+}
+
+class ContentInstallKills : public ContentInstallTest {};
+
+// An install killed at each of its steps, whether the pack takes its name by a rename or, where
+// the file system makes neither no-replace renames nor hard links, by a copy, leaves at the
+// pack's name nothing or the whole pack, never touches the player's "<name>.part" beside it, and
+// the next install ends with the pack, what the killed one left gone.
+TEST_F(ContentInstallKills, AnInstallKilledAtAnyStepIsFinishedByTheNext) {
+  const auto pack = fake_platform_file("moss-tones-1.0.zip").value();
+  const fs::path folder = game_dir(profile_) / "resourcepacks";
+  const fs::path destination = folder / "moss-tones-1.0.zip";
+  const fs::path browsers = folder / "moss-tones-1.0.zip.part";
+  const auto install = [&]() -> Status {
+    auto installed = install_modrinth_content(data_, profile_, ContentKind::ResourcePack, "MossTns1", "MsT120v1", {});
+    if (!installed) return std::unexpected(installed.error());
+    return {};
+  };
+  // Each run starts from the same folders, so that its calls come in the same order.
+  const auto prepare = [&] {
+    fs::remove_all(folder);
+    write_file(browsers, "a browser's download in progress");
+  };
+  const std::vector<std::string> installed{"moss-tones-1.0.zip", "moss-tones-1.0.zip.part"};
+  const auto installs_again = [&](const std::string& moment) {
+    EXPECT_EQ(read_file_text(browsers), "a browser's download in progress") << moment;
+    const Status again = install();
+    ASSERT_TRUE(again) << moment << ": " << again.error().text();
+    EXPECT_EQ(folder_names(folder), installed) << moment;
+    EXPECT_TRUE(read_file_text(destination) == pack.bytes()) << moment << ": not the whole pack";
+    EXPECT_EQ(read_file_text(browsers), "a browser's download in progress") << moment;
+  };
+  const std::pair<std::string, std::vector<testing::SyscallRefusal>> ways[] = {
+      {"by rename", {}},
+      {"by copy",
+       {{SYS_renameat2, EINVAL, std::pair{4U, RENAME_NOREPLACE}}, {SYS_link, EPERM, {}}, {SYS_linkat, EPERM, {}}}},
+  };
+  for (const auto& [way, refusals] : ways) {
+    prepare();
+    const testing::WatchedRun whole = testing::run_watched(&server_, refusals, {}, install);
+    ASSERT_EQ(whole.ended, 100) << way << ": " << whole.failure;
+    EXPECT_EQ(folder_names(folder), installed) << way;
+    ASSERT_GE(whole.calls.size(), 2u) << way;
+    for (std::size_t at = 0; at < whole.calls.size(); ++at) {
+      const std::string moment = way + ", killed at " + testing::describe(whole.calls[at]);
+      prepare();
+      const testing::WatchedRun killed = testing::run_watched(&server_, refusals, {{at, testing::kKillAtCall}}, install);
+      EXPECT_EQ(killed.ended, SIGKILL) << moment;
+      if (fs::exists(fs::symlink_status(destination))) {
+        EXPECT_TRUE(read_file_text(destination) == pack.bytes()) << moment << ": not the whole pack";
+      }
+      installs_again(moment);
+    }
+  }
+
+  // What a kill in the middle of the copy leaves: the verified partial file whole, and the start
+  // of its copy under the pack's name.
+  for (const std::size_t copied : {std::size_t{0}, pack.bytes().size() / 2}) {
+    const std::string moment = "killed with " + std::to_string(copied) + " bytes copied";
+    prepare();
+    write_file(folder / ("moss-tones-1.0.zip." + Uuid::random_v4().to_string() + ".part"), pack.bytes());
+    write_file(destination, pack.bytes().substr(0, copied));
+    installs_again(moment);
+  }
+  // A download killed before its partial file was whole published nothing: a file at the pack's
+  // name, even one whose bytes begin the same, is someone else's.
+  prepare();
+  const fs::path unfinished = folder / ("moss-tones-1.0.zip." + Uuid::random_v4().to_string() + ".part");
+  write_file(unfinished, pack.bytes().substr(0, pack.bytes().size() / 2));
+  write_file(destination, pack.bytes().substr(0, 100));
+  const Status refused = install();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "Aynı adlı farklı bir dosya zaten var: moss-tones-1.0.zip");
+  EXPECT_TRUE(read_file_text(destination) == pack.bytes().substr(0, 100));
+  EXPECT_EQ(folder_names(folder), installed);
 }
 
 TEST(ContentNames, WorldNamesAreOnePlainName) {

@@ -347,17 +347,16 @@ TEST_F(SettingsBackup, AFailedZipWriteNamesTheCauseAndPublishesNothing) {
     auto written = write_backup_zip(fingerprint, temporary, profile, c.paths, game, final_path);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().text(), c.error);
-    std::error_code ignored;
-    fs::remove(temporary, ignored);  // the caller's part
     EXPECT_TRUE(folder_names(folder).empty());
   }
 
-  // The final name is never replaced.
+  // The final name is never replaced, and the finished archive stays under its temporary name.
   write_file(final_path, "earlier");
   auto written = write_backup_zip(fingerprint, temporary, profile, {"options.txt"}, game, final_path);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().text(), std::generic_category().message(EEXIST) + ": " + final_path.string());
   EXPECT_EQ(read_file_text(final_path), "earlier");
+  EXPECT_TRUE(read_backup_manifest(temporary));
 }
 
 // A profile's backup folder left as a link to a folder that is gone (a drive that is not

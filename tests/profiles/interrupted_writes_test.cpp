@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -159,9 +160,9 @@ TEST_F(InterruptedWrites, ABackupKilledWhileTheZipIsWrittenIsNeverListedAndGoesA
 
 // Where the file system makes neither no-replace renames nor hard links, the finished zip is
 // copied to its final name before its temporary file goes. A launcher killed at any step of that,
-// or in the middle of the copy, leaves after the next start no new backup or the whole one, and
-// the next backup is made.
-TEST_F(InterruptedWrites, ABackupPublishedByCopyAndKilledAtAnyStepLeavesNoBackupOrAWholeOne) {
+// or in the middle of the copy, leaves after the next start the whole backup, and the next
+// backup is made.
+TEST_F(InterruptedWrites, ABackupPublishedByCopyAndKilledAtAnyStepLeavesTheWholeBackup) {
   Profile profile;
   profile.id = Uuid::random_v4();
   profile.name = "Hayatta Kalma";
@@ -202,7 +203,8 @@ TEST_F(InterruptedWrites, ABackupPublishedByCopyAndKilledAtAnyStepLeavesNoBackup
     fs::remove_all(folder.parent_path());  // each run makes the same calls as the first
     const testing::WatchedRun killed = testing::run_watched(nullptr, copying, {{at, testing::kKillAtCall}}, back_up);
     EXPECT_EQ(killed.ended, SIGKILL) << moment;
-    EXPECT_LE(settled(moment), 1u) << moment;
+    // The archive was whole before its publication began: the next start finishes it.
+    EXPECT_EQ(settled(moment), 1u) << moment;
     fs::remove_all(folder.parent_path());
     ASSERT_TRUE(back_up()) << moment;
     EXPECT_EQ(settled(moment), 1u);
@@ -228,6 +230,105 @@ TEST_F(InterruptedWrites, ABackupPublishedByCopyAndKilledAtAnyStepLeavesNoBackup
     EXPECT_EQ(testing::read_file_text(made), zip) << moment;
     ASSERT_TRUE(back_up());
     EXPECT_EQ(settled(moment), 1u);
+  }
+}
+
+// A backup's profile with one settings file, and the start's result in its backup folder.
+class BackupPublication : public InterruptedWrites {
+ protected:
+  BackupPublication() {
+    profile_.id = Uuid::random_v4();
+    profile_.name = "Hayatta Kalma";
+    profile_.version = "1.20.1";
+    write_file(profile_game_dir(data(), profile_) / "options.txt", "fov:0.5\n");
+  }
+  fs::path folder() const { return backups_dir(data(), profile_); }
+  Status back_up() {
+    auto made = backup_profile_settings(data(), profile_);
+    if (!made) return std::unexpected(made.error());
+    return {};
+  }
+  // A backup whose publication by copy was stopped half way: the archive under its temporary
+  // name, the start of its copy under the backup's. Gives the archive's bytes.
+  std::string stopped_publication() {
+    fs::remove_all(folder().parent_path());
+    const fs::path made = **backup_profile_settings(data(), profile_);
+    temporary_ = made;
+    temporary_.replace_extension(".tmp");
+    fs::rename(made, temporary_);
+    const std::string zip = testing::read_file_text(temporary_);
+    write_file(made, zip.substr(0, zip.size() / 2));
+    return zip;
+  }
+  // After the next start: the one backup, whole (holding `zip` when given), nothing beside it.
+  void start_leaves_one_whole_backup(const std::string& moment, const std::optional<std::string>& zip = std::nullopt) {
+    remove_interrupted_writes(data());
+    const auto listed = list_backups(data(), profile_);
+    ASSERT_TRUE(listed && listed->size() == 1) << moment << ": " << testing::folder_names(folder()).size();
+    EXPECT_TRUE(read_backup_manifest(listed->front())) << moment;
+    if (zip) {
+      EXPECT_EQ(testing::read_file_text(listed->front()), *zip) << moment;
+    }
+    EXPECT_EQ(testing::folder_names(folder()), std::vector<std::string>{listed->front().filename()}) << moment;
+  }
+
+  Profile profile_;
+  fs::path temporary_;
+};
+
+// The final move of a backup's finished archive to its backup name fails (a disk error): in the
+// backup's own write, or in the next start's finishing of a publication by copy that was
+// stopped, after the start of the copy went. The archive stays under its temporary name, never
+// listed, and the start after that publishes it.
+TEST_F(BackupPublication, AFailedMoveKeepsTheArchiveForTheNextStart) {
+  // The no-replace move that publishes a backup; the zip library's and the records' renames pass.
+  const std::vector<testing::SyscallRefusal> moves_fail{{SYS_renameat2, EIO, std::pair{4U, RENAME_NOREPLACE}}};
+  const testing::WatchedRun written = testing::run_watched(nullptr, moves_fail, {}, [&] { return back_up(); });
+  EXPECT_EQ(written.ended, 101);
+  const std::vector<std::string> left = testing::folder_names(folder());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(written.failure, file_error(EIO, folder() / left[0]).text());
+  EXPECT_TRUE(left[0].ends_with(".tmp") && is_partial_backup_name(left[0])) << left[0];
+  EXPECT_TRUE(read_backup_manifest(folder() / left[0]));
+  EXPECT_EQ(list_backups(data(), profile_).value(), std::vector<fs::path>{});
+  start_leaves_one_whole_backup("after the backup's failed move");
+
+  const std::string zip = stopped_publication();
+  const testing::WatchedRun recovered = testing::run_watched(nullptr, moves_fail, {}, [&] {
+    remove_interrupted_writes(data());
+    return Status{};
+  });
+  ASSERT_EQ(recovered.ended, 100);
+  EXPECT_EQ(testing::folder_names(folder()), std::vector<std::string>{temporary_.filename()});
+  EXPECT_EQ(testing::read_file_text(temporary_), zip);
+  start_leaves_one_whole_backup("after the start's failed move", zip);
+}
+
+// The start's finishing of a publication stopped half way, killed at each of its steps, by
+// rename or by copy: the start after it publishes the whole backup.
+TEST_F(BackupPublication, AStartKilledWhileItFinishesAPublicationLosesNoBackup) {
+  const auto start = [&] {
+    remove_interrupted_writes(data());
+    return Status{};
+  };
+  const std::pair<std::string, std::vector<testing::SyscallRefusal>> ways[] = {
+      {"by rename", {}},
+      {"by copy",
+       {{SYS_renameat2, EINVAL, std::pair{4U, RENAME_NOREPLACE}}, {SYS_link, EPERM, {}}, {SYS_linkat, EPERM, {}}}},
+  };
+  for (const auto& [way, refusals] : ways) {
+    std::string zip = stopped_publication();
+    const testing::WatchedRun whole = testing::run_watched(nullptr, refusals, {}, start);
+    ASSERT_EQ(whole.ended, 100) << way;
+    start_leaves_one_whole_backup(way, zip);
+    ASSERT_GE(whole.calls.size(), 2u) << way;
+    for (std::size_t at = 0; at < whole.calls.size(); ++at) {
+      const std::string moment = way + ", killed at " + testing::describe(whole.calls[at]);
+      zip = stopped_publication();
+      const testing::WatchedRun killed = testing::run_watched(nullptr, refusals, {{at, testing::kKillAtCall}}, start);
+      EXPECT_EQ(killed.ended, SIGKILL) << moment;
+      start_leaves_one_whole_backup(moment, zip);
+    }
   }
 }
 

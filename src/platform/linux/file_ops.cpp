@@ -40,16 +40,6 @@ std::expected<std::size_t, int> read_some(int fd, std::span<char> buffer) {
   }
 }
 
-int write_whole(int fd, std::span<const char> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
 std::filesystem::path folder_of(const std::filesystem::path& file) {
   return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
@@ -63,16 +53,55 @@ int sync_folder_entries(const std::filesystem::path& folder) {
   return 0;
 }
 
+// Whether `prefix`'s content is all of `whole`'s or its start.
+bool content_starts(int whole, int prefix) {
+  std::vector<char> expected(kCopyPieceBytes);
+  std::vector<char> found(kCopyPieceBytes);
+  for (;;) {
+    const auto got = read_some(prefix, found);
+    if (!got) return false;
+    if (*got == 0) return true;
+    std::size_t filled = 0;
+    while (filled < *got) {
+      const auto more = read_some(whole, std::span(expected.data() + filled, *got - filled));
+      if (!more || *more == 0) return false;
+      filled += *more;
+    }
+    if (!std::equal(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(*got), expected.begin())) return false;
+  }
+}
+
 // Copies everything `from` holds into `to` and makes it durable; gives the system's error, or 0.
-int copy_content(int from, int to) {
+// `written` counts the bytes that went into `to`, a failure's included.
+int copy_content(int from, int to, std::uint64_t& written) {
   std::vector<char> buffer(kCopyPieceBytes);
   for (;;) {
     const auto got = read_some(from, buffer);
     if (!got) return got.error();
     if (*got == 0) break;
-    if (const int error = write_whole(to, std::span(buffer.data(), *got)); error != 0) return error;
+    for (std::span<const char> rest(buffer.data(), *got); !rest.empty();) {
+      const ssize_t put = ::write(to, rest.data(), rest.size());
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return errno;
+      written += static_cast<std::uint64_t>(put);
+      rest = rest.subspan(static_cast<std::size_t>(put));
+    }
   }
   return ::fsync(to) != 0 ? errno : 0;
+}
+
+// Whether the file under `to` is still the copy that a move made: the file of its identity,
+// holding exactly the `written` bytes that the copy wrote into it, which are the start of the
+// source. Identity alone does not prove it: a FUSE file system, or one mounted again, can give
+// the copy's number to a file that another program put there since.
+bool holds_own_copy(const std::filesystem::path& to, const FileIdentity& made, int source, std::uint64_t written) {
+  UniqueFd found(::open(to.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  if (found.get() < 0 || ::fstat(found.get(), &info) != 0 || !S_ISREG(info.st_mode) || identity_of(info) != made ||
+      static_cast<std::uint64_t>(info.st_size) != written) {
+    return false;
+  }
+  return ::lseek(source, 0, SEEK_SET) == 0 && content_starts(source, found.get());
 }
 
 // A file moved where neither rename flags nor hard links exist. No plain rename is used: it
@@ -97,9 +126,10 @@ FileStatus move_file_by_copy(const std::filesystem::path& from, const std::files
   struct stat target_info {};
   if (::fstat(target.get(), &target_info) != 0) return system_error(errno);
   const FileIdentity made = identity_of(target_info);
+  std::uint64_t written = 0;
   // Our own copy goes on every failure, never a file that has taken its name since.
   const auto undo = [&](int error) {
-    if (regular_file_identity(to) == made) static_cast<void>(::unlink(to.c_str()));
+    if (holds_own_copy(to, made, source.get(), written)) static_cast<void>(::unlink(to.c_str()));
     return system_error(error);
   };
   // The copy is held open to the end: a file system may give a freed number to the next file
@@ -112,7 +142,7 @@ FileStatus move_file_by_copy(const std::filesystem::path& from, const std::files
   if (copy_created) {
     if (auto told = copy_created(made); !told) return undo(told.error().value());
   }
-  if (const int error = copy_content(source.get(), target.get()); error != 0) return undo(error);
+  if (const int error = copy_content(source.get(), target.get(), written); error != 0) return undo(error);
   // The moved file keeps its times, as a rename keeps them; a file system that cannot set them
   // still holds the content.
   const timespec times[2] = {source_info.st_atim, source_info.st_mtim};
@@ -138,24 +168,6 @@ FileStatus rename_folder_after_existence_check(const std::filesystem::path& from
   if (errno != ENOENT) return system_error(errno);
   if (::rename(from.c_str(), to.c_str()) != 0) return system_error(errno == ENOTEMPTY ? EEXIST : errno);
   return {};
-}
-
-// Whether `prefix`'s content is all of `whole`'s or its start.
-bool content_starts(int whole, int prefix) {
-  std::vector<char> expected(kCopyPieceBytes);
-  std::vector<char> found(kCopyPieceBytes);
-  for (;;) {
-    const auto got = read_some(prefix, found);
-    if (!got) return false;
-    if (*got == 0) return true;
-    std::size_t filled = 0;
-    while (filled < *got) {
-      const auto more = read_some(whole, std::span(expected.data() + filled, *got - filled));
-      if (!more || *more == 0) return false;
-      filled += *more;
-    }
-    if (!std::equal(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(*got), expected.begin())) return false;
-  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Uyumlu Java {major} bulunamadı. Nasıl kurmak istediğinizi seçin.",
   "Oyun ayarları profil klasöründe duruyor; ek yedek oluşturulamadı: {error}",
   "Minecraft hata koduyla kapandı: {error}. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin.",
+  "Oyun günlüğü bir bağlantı olduğu için yazılmadı: {path}",
+  "Oyun günlüğü normal bir dosya olmadığı için yazılmadı: {path}",
   "Yükleyici dosyası eksik; sürümü yeniden kurun: {path}",
   "Yükleyici dosyası bozuk; sürümü yeniden kurun: {path}",
   "Minecraft tanımında {name} eksik",
