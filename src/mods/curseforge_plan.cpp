@@ -220,7 +220,7 @@ Result<ModrinthFile> install_curseforge_file(const CurseForgeKeys& keys, const f
   };
   const auto download = [&] {
     const std::atomic<bool> never_cancelled{false};
-    return download_curseforge_file(*record, target, never_cancelled);
+    return download_curseforge_file(*record, target, never_cancelled, nullptr, PartFilePublish::NoReplace);
   };
   if (auto installed = install_pack_file(target, wanted, download); !installed) return std::unexpected(installed.error());
   return record;

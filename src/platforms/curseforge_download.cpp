@@ -43,7 +43,8 @@ Status curseforge_redirect_policy(const Url& next, std::span<const Url> visited)
 }
 
 Status download_curseforge_file(const ModrinthFile& record, const std::filesystem::path& target,
-                                const std::atomic<bool>& cancel, const CurseForgeProgress* progress) {
+                                const std::atomic<bool>& cancel, const CurseForgeProgress* progress,
+                                PartFilePublish publish) {
   const auto url = Url::parse(record.url);
   // An address that does not parse is not shown: nothing says what it holds.
   if (!url) return fail(fmt::format("{} indirilemedi", record.filename), Error(std::string(kNotOnTheCdn)));
@@ -74,7 +75,7 @@ Status download_curseforge_file(const ModrinthFile& record, const std::filesyste
                                     .total_bytes = progress->total});
     };
   }
-  return download_to_verified_file(*client, *url, target, rules, cancel, on_piece);
+  return download_to_verified_file(*client, *url, target, rules, cancel, on_piece, publish);
 }
 
 }  // namespace zenvar

@@ -16,6 +16,7 @@
 #include "foundation/url.h"
 #include "foundation/uuid.h"
 #include "records/mods_progress.h"
+#include "platforms/verified_part_file.h"
 #include "records/services/modrinth.h"
 
 namespace zenvar {
@@ -45,8 +46,11 @@ struct CurseForgeProgress {
 // "Dosya sağlama toplamı doğrulanamadı." for an answer that is not the file. Each refusal of the
 // launcher's own is the cause of "<file name> indirilemedi (<address>)" (download_failure; only
 // the file name when the address does not parse). On failure the target is untouched and the
-// partial file removed (kept only after a failed final rename).
+// partial file removed (kept only after a failed final rename). `publish` says how the verified
+// file takes the target's name (verified_part_file.h): a pack published into a player's folder
+// never replaces a file that appeared there meanwhile.
 Status download_curseforge_file(const ModrinthFile& record, const std::filesystem::path& target,
-                                const std::atomic<bool>& cancel, const CurseForgeProgress* progress = nullptr);
+                                const std::atomic<bool>& cancel, const CurseForgeProgress* progress = nullptr,
+                                PartFilePublish publish = PartFilePublish::Replace);
 
 }  // namespace zenvar

@@ -113,5 +113,28 @@ TEST_F(CurseForgePlanTest, APackFileIsInstalledOnceAndNeverOverwritten) {
             "Proje bu içerik türünde değil.");
 }
 
+// A file that appears at the pack's name while the pack downloads is never replaced: the player's
+// own stays and the install says the name is taken; the very pack counts as installed.
+TEST_F(CurseForgePlanTest, AFileThatAppearsAtThePacksNameDuringItsDownloadStays) {
+  const Profile vanilla = profile("1.20.1");
+  const fs::path folder = data_ / "instances" / vanilla.id.to_string() / "resourcepacks";
+  const fs::path target = folder / "moss-tones-cf-1.0.zip";
+  const auto pack = testing::fake_platform_file("moss-tones-cf-1.0.zip").value();
+  for (const auto& [appears, outcome] : {std::pair{std::string("the player's own pack"),
+                                                   std::string("Aynı adlı farklı bir dosya zaten var: moss-tones-cf-1.0.zip")},
+                                         std::pair{pack.bytes(), std::string("moss-tones-cf-1.0.zip")}}) {
+    fs::remove_all(folder);
+    server_.on("edge.forgecdn.net", Url::parse(pack.url)->path(), [&](const testing::RecordedRequest&) {
+      testing::write_file(target, appears);
+      return testing::Answer{.body = testing::Body::pattern(pack.size, pack.seed)};
+    });
+    const auto installed =
+        install_curseforge_file(keys_, data_, vanilla, ContentKind::ResourcePack, 238010, 4700101, std::nullopt);
+    EXPECT_EQ(installed ? installed->filename : installed.error().text(), outcome);
+    EXPECT_TRUE(testing::read_file_text(target) == appears) << "the file at the pack's name was replaced";
+    EXPECT_EQ(testing::folder_names(folder), std::vector<std::string>{"moss-tones-cf-1.0.zip"});
+  }
+}
+
 }  // namespace
 }  // namespace zenvar
