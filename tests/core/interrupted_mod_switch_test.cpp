@@ -1,7 +1,8 @@
 // A mod switched off by a launcher that was killed between the file's rename and the manifest's
 // write (the file ".disabled" while the manifest says enabled, as a file system without hard
-// links leaves it): the next start settles it with the other interrupted writes, and a launch of
-// the profile plays with the mod, whether a start came first or not.
+// links leaves it): the next start finishes the switch the player asked for with the other
+// interrupted writes, and a launch of the profile plays without the mod, whether a start came
+// first or not.
 
 #include <sys/syscall.h>
 
@@ -105,9 +106,10 @@ TEST_F(InterruptedModSwitch, TheStartSettlesItWithTheOtherInterruptedWrites) {
   testing::FakeNeighbours neighbours;
   const App app = load_app(dir_.path(), neighbours);
   ASSERT_TRUE(app.instance_lock);
-  EXPECT_TRUE(fs::exists(enabled_file()));
-  EXPECT_FALSE(fs::exists(disabled_file()));
-  EXPECT_EQ(testing::read_file_text(enabled_file()), kJar);
+  EXPECT_FALSE(fs::exists(enabled_file()));
+  EXPECT_EQ(testing::read_file_text(disabled_file()), kJar);
+  EXPECT_FALSE(validate_mod_manifest(game_dir()).value().front().enabled);
+  EXPECT_EQ(testing::folder_names(game_dir() / "mods"), std::vector<std::string>{std::string(kFileName) + ".disabled"});
 }
 
 TEST_F(InterruptedModSwitch, ALaunchPlaysWithTheModWithOrWithoutARestartFirst) {
@@ -139,7 +141,8 @@ TEST_F(InterruptedModSwitch, ALaunchPlaysWithTheModWithOrWithoutARestartFirst) {
     const std::vector<Event> events = testing::drain_events(receiver);
     ASSERT_TRUE(std::holds_alternative<event::Finished>(events.back()));
     ASSERT_TRUE(std::get<event::Finished>(events.back()).result) << std::get<event::Finished>(events.back()).result.error();
-    EXPECT_EQ(testing::read_file_text(game_dir() / "mods.txt"), kFileName);
+    EXPECT_EQ(testing::read_file_text(game_dir() / "mods.txt"), std::string(kFileName) + ".disabled");
+    EXPECT_FALSE(validate_mod_manifest(game_dir()).value().front().enabled);
   }
 }
 
