@@ -302,8 +302,11 @@ std::optional<event::JobEnded> job_end_of(const Event& forwarded, const App& app
   }
   if (const auto* checked = std::get_if<event::JavaChecked>(&forwarded)) {
     if (!checked->result) return ended_with(outcome_of(checked->result), app);
-    const auto* missing = std::get_if<JavaMissing>(&*checked->result);
-    if (missing && app.launching) return event::JobEnded{event::JobOutcome::NeedsJava, missing->reason};
+    // A check that finds no Java that runs has not got the player a Java: like a launch that
+    // found none, it ends waiting for the player's choice, never as done.
+    if (const auto* missing = std::get_if<JavaMissing>(&*checked->result)) {
+      return event::JobEnded{event::JobOutcome::NeedsJava, missing->reason};
+    }
     return ended_with({}, app);
   }
   return std::nullopt;

@@ -359,8 +359,8 @@ TEST_F(TickTest, ResultsTheCoreCouldNotKeepAreForwardedAsFailures) {
 }
 
 // Every job that held the core busy ends in one end event, the last of those its result queued,
-// naming how it ended; events that end no job end nothing. A launch that found no Java that runs
-// ends for want of one, where a Java check that finds none has done what it was asked.
+// naming how it ended; events that end no job end nothing. A launch or a Java check that found no
+// Java that runs ends for want of one, never as done.
 TEST_F(TickTest, EveryJobEndsInOneEventSayingHowItEnded) {
   const std::string unusable = "Seçilen Java çalıştırılamıyor. Java yolunu kontrol edin veya ZenvarLauncher ile kurun.";
   const JavaStatus missing = JavaMissing{.major = 21, .reason = unusable};
@@ -377,7 +377,7 @@ TEST_F(TickTest, EveryJobEndsInOneEventSayingHowItEnded) {
       {"a launch without a Java that runs", true, event::JavaChecked{missing},
        event::JobEnded{event::JobOutcome::NeedsJava, unusable}},
       {"a Java check that found none", false, event::JavaChecked{missing},
-       event::JobEnded{event::JobOutcome::Done, unusable + " Ayarlar › Oyun › Java bölümünden seçim yapabilirsiniz."}},
+       event::JobEnded{event::JobOutcome::NeedsJava, unusable}},
       {"a Java check that failed", false, event::JavaChecked{std::unexpected(std::string("Java sürümü belirlenemedi"))},
        event::JobEnded{event::JobOutcome::Failed, "Java sürümü belirlenemedi"}},
       {"a Java download cancelled", false, event::JavaInstalled{std::unexpected(std::string("Java kurulumu iptal edildi."))},
