@@ -118,6 +118,8 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Yükleyici sürümü eksik.",
   "Çekirdeğin olay kanalı kapalı; hesap eklenemedi.",
   "İşlem başlatılamadı: sistem yeni bir iş parçacığı oluşturmadı.",
+  "İşlem beklenmedik bir hatayla durdu",
+  "İşlem tanınmayan bir hatayla durdu.",
   "Onaylanacak mod planı verilmedi.",
   "Beklenmeyen skin adresi.",
   "Geçersiz oyuncu adı.",
