@@ -120,6 +120,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "İşlem başlatılamadı: sistem yeni bir iş parçacığı oluşturmadı.",
   "İşlem beklenmedik bir hatayla durdu",
   "İşlem tanınmayan bir hatayla durdu.",
+  "Oyunun çıktısını izleyecek iş parçacığı başlatılamadı",
   "Onaylanacak mod planı verilmedi.",
   "Beklenmeyen skin adresi.",
   "Geçersiz oyuncu adı.",
