@@ -102,7 +102,9 @@ CommandTask<StateReply> create_configured_profile(Call<CreateConfiguredProfileAr
   const std::optional<CompletionResult> outcome = co_await await_one_shot(std::move(completion.second));
   if (!outcome) co_return answer_failure("Profil oluşturma işlemi kapandı.");
   if (!*outcome) co_return answer_failure(outcome->error());
-  co_return co_await ask_core(**core, command::Snapshot{});
+  CoreResult ended = co_await ask_core(**core, command::Snapshot{});
+  if (ended) ended->job = started->job;
+  co_return std::move(ended);
 }
 
 }  // namespace zenvar

@@ -105,7 +105,13 @@ CoreResult answer_command(App& app, command::AddMicrosoftAccount command) {
 }  // namespace
 
 CoreResult handle_command(App& app, Command command) {
-  return std::visit([&app](auto&& one) { return answer_command(app, std::move(one)); }, std::move(command));
+  const std::uint64_t last_job = app.last_job;
+  CoreResult result =
+      std::visit([&app](auto&& one) { return answer_command(app, std::move(one)); }, std::move(command));
+  // The answer names the job the command started, so the interface knows that job's end by its
+  // number rather than by a busy flag that any job clears.
+  if (result && app.last_job != last_job) result->job = app.last_job;
+  return result;
 }
 
 CoreResult snapshot_reply(const App& app) { return CoreReply{build_snapshot(app), std::nullopt}; }

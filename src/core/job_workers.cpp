@@ -1,5 +1,6 @@
 #include "core/job_workers.h"
 
+#include <exception>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/launch_jobs.h"
 #include "core/profile_jobs.h"
 #include "core/status_reporter.h"
+#include "foundation/text.h"
 #include "game/installed_versions.h"
 #include "game/list_rules.h"
 #include "game/version_catalog.h"
@@ -95,24 +97,90 @@ std::optional<PresenceServer> server_list_worker(const job::ServerPresence& job)
   return presence_server_for(load_servers(job.data_dir).servers, job.address);
 }
 
+namespace {
+
+// The text of the exception being handled.
+std::string thrown_text() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    const std::string what = decode_lossy(error.what());
+    if (!what.empty()) return Error(std::string(kJobThrewText), Error(what)).text();
+  } catch (...) {
+  }
+  return std::string(kJobThrewWithoutTextText);
+}
+
+template <class End>
+Event failed_with(std::string text) {
+  return End{std::unexpected(std::move(text))};
+}
+
+}  // namespace
+
+std::optional<Event> failed_job_end(const Job& job, std::string text) {
+  // One overload per kind of job, so a kind without its failure does not compile.
+  struct FailedEnd {
+    std::string text;
+    std::optional<Event> operator()(const job::VersionList&) { return failed_with<event::Versions>(std::move(text)); }
+    std::optional<Event> operator()(const job::News&) { return failed_with<event::News>(std::move(text)); }
+    std::optional<Event> operator()(const job::ServerPresence&) { return std::nullopt; }
+    std::optional<Event> operator()(const job::DeviceLogin&) { return failed_with<event::AccountResult>(std::move(text)); }
+    std::optional<Event> operator()(const job::SettingsBackup&) { return failed_with<event::Finished>(std::move(text)); }
+    std::optional<Event> operator()(const job::ModJob&) { return failed_with<event::Finished>(std::move(text)); }
+    std::optional<Event> operator()(const job::ConfiguredProfile&) {
+      return failed_with<event::ProfileInstalled>(std::move(text));
+    }
+    std::optional<Event> operator()(const job::CopyProfile&) {
+      return failed_with<event::ProfileInstalled>(std::move(text));
+    }
+    std::optional<Event> operator()(const job::Launch&) { return failed_with<event::Finished>(std::move(text)); }
+    std::optional<Event> operator()(const job::Java& body) {
+      return body.install ? failed_with<event::JavaInstalled>(std::move(text))
+                          : failed_with<event::JavaChecked>(std::move(text));
+    }
+    std::optional<Event> operator()(const job::InstallVersion&) {
+      return failed_with<event::QuickInstalled>(std::move(text));
+    }
+    std::optional<Event> operator()(const job::InstallProfile&) { return failed_with<event::Finished>(std::move(text)); }
+  };
+  return std::visit(FailedEnd{std::move(text)}, job);
+}
+
 void run_job(Job job, const JobServices& services) {
   // One overload per kind of job, so a kind without a body does not compile.
   struct Runner {
     const JobServices& services;
-    void operator()(job::VersionList body) const { quick_start_worker(std::move(body)); }
-    void operator()(job::News body) const { news_worker(std::move(body)); }
+    void operator()(job::VersionList& body) const { quick_start_worker(std::move(body)); }
+    void operator()(job::News& body) const { news_worker(std::move(body)); }
     void operator()(const job::ServerPresence& body) const { set_presence_server(server_list_worker(body)); }
-    void operator()(job::DeviceLogin body) const { device_login_worker(std::move(body), services); }
-    void operator()(job::SettingsBackup body) const { options_backup_worker(std::move(body)); }
-    void operator()(job::ModJob body) const { mod_job_worker(std::move(body)); }
-    void operator()(job::ConfiguredProfile body) const { configured_profile_worker(std::move(body)); }
-    void operator()(job::CopyProfile body) const { copy_profile_worker(std::move(body)); }
-    void operator()(job::Launch body) const { launch_worker(std::move(body), services.credentials); }
-    void operator()(job::Java body) const { java_worker(std::move(body)); }
-    void operator()(job::InstallVersion body) const { install_version_worker(std::move(body)); }
-    void operator()(job::InstallProfile body) const { install_profile_worker(std::move(body)); }
+    void operator()(job::DeviceLogin& body) const { device_login_worker(std::move(body), services); }
+    void operator()(job::SettingsBackup& body) const { options_backup_worker(std::move(body)); }
+    void operator()(job::ModJob& body) const { mod_job_worker(std::move(body)); }
+    void operator()(job::ConfiguredProfile& body) const { configured_profile_worker(std::move(body)); }
+    void operator()(job::CopyProfile& body) const { copy_profile_worker(std::move(body)); }
+    void operator()(job::Launch& body) const { launch_worker(std::move(body), services.credentials); }
+    void operator()(job::Java& body) const { java_worker(std::move(body)); }
+    void operator()(job::InstallVersion& body) const { install_version_worker(std::move(body)); }
+    void operator()(job::InstallProfile& body) const { install_profile_worker(std::move(body)); }
   };
-  std::visit(Runner{services}, std::move(job));
+  // Kept aside, as the body consumes the job it is handed.
+  const std::optional<EventSender> events = std::visit(
+      [](const auto& body) -> std::optional<EventSender> {
+        if constexpr (requires { body.events; }) {
+          return body.events;
+        } else {
+          return std::nullopt;
+        }
+      },
+      job);
+  try {
+    std::visit(Runner{services}, job);
+  } catch (...) {
+    // A job thread has nothing above it to take an exception: it would end the launcher.
+    std::optional<Event> end = failed_job_end(job, thrown_text());
+    if (events && end) events->send(std::move(*end));
+  }
 }
 
 }  // namespace zenvar

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +26,20 @@ struct JobServices {
   platform::Opener opener;
 };
 
-// Runs one job's body to its end on the calling thread.
+// The text of a job whose body stopped on an exception: this sentence, then the exception's own
+// text as its cause; the second sentence alone for an exception that carries no text.
+inline constexpr std::string_view kJobThrewText = "İşlem beklenmedik bir hatayla durdu";
+inline constexpr std::string_view kJobThrewWithoutTextText = "İşlem tanınmayan bir hatayla durdu.";
+
+// Runs one job's body to its end on the calling thread. A body that throws ends its job all the
+// same: the job sends failed_job_end with the exception's text, so the core ends it as any failed
+// job, and the exception goes no further.
 void run_job(Job job, const JobServices& services);
+
+// The event with which a job of this kind ends failed, as its body sends it; none for a job that
+// reports nothing (the server presence). Reads only the job's kind and whether a Java job installs,
+// so it answers for a job its body has consumed too.
+std::optional<Event> failed_job_end(const Job& job, std::string text);
 
 // The version list: every profile's game folder made sure of, the cached list sent at once,
 // the fresh one sent when there was no cache or it differs (`versions_refreshed`), and the

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <future>
 #include <system_error>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -15,6 +14,7 @@
 #include "game/game_output.h"
 #include "game/java_detection.h"
 #include "game/library_rules.h"
+#include "game/output_followers.h"
 #include "game/version_store.h"
 #include "platform/process.h"
 #include "profiles/backups.h"
@@ -23,47 +23,11 @@
 namespace zenvar {
 namespace {
 
-constexpr auto kDrainTime = std::chrono::seconds(1);
-constexpr auto kDrainCheck = std::chrono::milliseconds(20);
 // How often a launch that a cancel may leave looks at the flag while the game runs.
 constexpr auto kCancelCheck = std::chrono::milliseconds(100);
 
 bool uses_mods_folder(Loader loader) {
   return loader == Loader::Fabric || loader == Loader::Quilt || loader == Loader::NeoForge || loader == Loader::Forge;
-}
-
-// A follower thread with a flag that tells whether it has ended.
-struct Follower {
-  std::thread thread;
-  std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
-};
-
-Follower start_follower(platform::PipeReader pipe, std::shared_ptr<GameLog> log, std::string token,
-                        std::optional<GameStatusSink> status) {
-  Follower follower;
-  follower.thread = std::thread([fd = pipe.release(), log = std::move(log), token = std::move(token),
-                                 status = std::move(status), ended = follower.ended]() mutable {
-    pipe_game_output(fd, std::move(log), std::move(token), std::move(status));
-    ended->store(true);
-  });
-  return follower;
-}
-
-// Until both followers have ended, or the drain time since the game's end has passed; then the
-// ended ones are joined and the others left to finish on their own.
-void drain(std::vector<Follower>& followers) {
-  const auto deadline = std::chrono::steady_clock::now() + kDrainTime;
-  auto all_ended = [&] {
-    return std::ranges::all_of(followers, [](const Follower& f) { return f.ended->load(); });
-  };
-  while (!all_ended() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kDrainCheck);
-  for (Follower& follower : followers) {
-    if (follower.ended->load()) {
-      follower.thread.join();
-    } else {
-      follower.thread.detach();
-    }
-  }
 }
 
 // The game's end; nothing when the launch was cancelled while the game runs and may leave it.
@@ -192,6 +156,11 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
   if (!log) return std::unexpected(log.error());
 
   request.report("Minecraft başlatılıyor…");
+  // The followers start first: a thread the system refuses stops the launch before any game runs.
+  auto ready = std::make_shared<std::atomic<bool>>(false);
+  auto followers =
+      OutputFollowers::start(*log, session.access_token, GameStatusSink{request.report, ready, request.news});
+  if (!followers) return fail("Minecraft başlatılamadı", followers.error());
   // The game is the player's: it keeps running when the launcher closes.
   auto child = platform::ChildProcess::start(platform::ChildCommand{.program = *game.java,
                                                                     .arguments = std::move(*arguments),
@@ -201,24 +170,16 @@ Status play(const LaunchRequest& request, const Profile& profile, const Prepared
   if (request.news) request.news(GameNews{GameNewsKind::Running, {}});
   request.report(fmt::format("Minecraft çalışıyor · işlem {}", child->id()));
 
-  auto ready = std::make_shared<std::atomic<bool>>(false);
-  std::vector<Follower> followers;
-  if (child->standard_output().is_open()) {
-    followers.push_back(start_follower(std::move(child->standard_output()), *log, session.access_token,
-                                       GameStatusSink{request.report, ready, request.news}));
-  }
-  if (child->standard_error().is_open()) {
-    followers.push_back(start_follower(std::move(child->standard_error()), *log, session.access_token, std::nullopt));
-  }
+  followers->follow(std::move(child->standard_output()), std::move(child->standard_error()));
   auto exit = follow_to_end(*child, request);
   if (!exit || !*exit) {
     // The followers read on while the game runs and end with the launcher's process.
-    for (Follower& follower : followers) follower.thread.detach();
+    followers->leave();
     if (!exit) return std::unexpected(exit.error());
     request.report(fmt::format("ZenvarLauncher kapanıyor; Minecraft açık kalıyor · işlem {}", child->id()));
     return std::unexpected(cancelled_error());
   }
-  drain(followers);
+  followers->drain();
 
   if (auto backup = backup_profile_settings(request.data_dir, profile, BackupNotice(request.report)); !backup) {
     request.report(fmt::format("Oyun ayarları profil klasöründe duruyor; ek yedek oluşturulamadı: {}", backup.error().text()));

@@ -23,7 +23,8 @@ struct RecordTraits<AppState> : RecordOptions {
 template <>
 struct RecordTraits<StateReply> : RecordOptions {
   static constexpr std::string_view name = "StateReply";
-  static constexpr auto fields = std::make_tuple(field("state", &StateReply::state), field("news", &StateReply::news));
+  static constexpr auto fields = std::make_tuple(field("state", &StateReply::state), field("news", &StateReply::news),
+                                                 field("job", &StateReply::job));
 };
 
 template <>

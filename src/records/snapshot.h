@@ -51,10 +51,12 @@ struct AppState {
 };
 
 // The answer of the commands that drive the interface's state; `news` is a list only in the
-// answer of get_news, and null tells the interface to keep the list it shows.
+// answer of get_news, and null tells the interface to keep the list it shows. `job` is the number
+// of the job the command started, which its texts and its end carry; null when it started none.
 struct StateReply {
   AppState state;
   std::optional<std::vector<NewsArticle>> news;
+  std::optional<std::uint64_t> job;
 
   friend bool operator==(const StateReply&, const StateReply&) = default;
 };

@@ -391,6 +391,8 @@ TEST_P(JobStartTest, SetsBusyMakesAFreshFlagSaysSoAndHandsOverTheShares) {
   ASSERT_TRUE(reply) << error_of(reply);
   EXPECT_TRUE(app.busy);
   EXPECT_TRUE(reply->state.busy);
+  // The answer names the job, whose texts and end carry the same number.
+  EXPECT_EQ(reply->job, app.last_job);
   EXPECT_NE(app.cancel_flag, former);
   EXPECT_FALSE(app.cancel_flag->load());
   EXPECT_EQ(app.status, GetParam().start_message);
@@ -423,6 +425,26 @@ TEST_P(JobStartTest, SetsBusyMakesAFreshFlagSaysSoAndHandsOverTheShares) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, JobStartTest, ::testing::ValuesIn(job_start_cases()),
                          [](const auto& info) { return info.param.name; });
+
+// Only the command that started a job names one: an answer while that job runs names none, so
+// the page that asked never takes another job's end for its own.
+TEST_F(CommandGateTest, AnAnswerNamesOnlyTheJobItsCommandStarted) {
+  Profile profile = add_profile(make_profile("Ana", ProfileKind::Custom, "1.21.4"), true);
+  const CoreResult idle = handle_command(app, command::Snapshot{});
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(idle->job, std::nullopt);
+  const CoreResult started = handle_command(app, command::CopyProfile{profile.id, "Kopya"});
+  ASSERT_TRUE(started) << error_of(started);
+  ASSERT_TRUE(started->job.has_value());
+  const std::function<Command()> later[] = {[] { return Command(command::Snapshot{}); },
+                                            [] { return Command(command::CancelOperation{}); }};
+  for (const auto& command : later) {
+    const CoreResult answer = handle_command(app, command());
+    ASSERT_TRUE(answer) << error_of(answer);
+    EXPECT_TRUE(answer->state.busy);
+    EXPECT_EQ(answer->job, std::nullopt);
+  }
+}
 
 TEST_F(CommandGateTest, AJobTheSystemRefusesLeavesTheCoreFreeAndSaysWhy) {
   Profile profile = add_profile(make_profile("Ana", ProfileKind::Custom, "1.21.4"), true);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "auth/stored_sessions.h"
@@ -27,6 +29,27 @@ TEST(SystemNeighboursTest, AStartedJobRunsOnItsOwnThreadAndReports) {
   }
   ASSERT_TRUE(event);
   EXPECT_TRUE(std::holds_alternative<event::News>(*event));
+}
+
+// A job thread has nothing above it: a body that throws would end the launcher. Its job ends
+// failed instead, with the exception's text, and the process goes on.
+TEST(SystemNeighboursTest, AJobWhoseBodyThrowsEndsFailedAndTheProcessGoesOn) {
+  SystemNeighbours neighbours(platform::make_memory_credential_store());
+  auto [sender, receiver] = make_event_channel();
+  const std::filesystem::filesystem_error thrown("cannot create directory", "/veri/instances",
+                                                 std::make_error_code(std::errc::read_only_file_system));
+  job::ModJob job{.events = sender,
+                  .procedure = [&thrown](const auto&, const auto&, const auto&, auto) -> Status { throw thrown; }};
+  ASSERT_TRUE(neighbours.start_job(std::move(job)));
+  std::optional<Event> event;
+  for (int tries = 0; tries < 500 && !event; ++tries) {
+    event = receiver.try_receive();
+    if (!event) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(event);
+  const auto* finished = std::get_if<event::Finished>(&*event);
+  ASSERT_NE(finished, nullptr);
+  EXPECT_EQ(finished->result, std::unexpected(std::string(kJobThrewText) + ": " + thrown.what()));
 }
 
 TEST(SystemNeighboursTest, RemovesOnlyAMicrosoftAccountsStoredSession) {

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <sched.h>
+#include <sys/syscall.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "auth/offline_accounts.h"
@@ -17,6 +22,7 @@
 #include "support/fake_https_server.h"
 #include "support/process_watch.h"
 #include "support/required_tools.h"
+#include "support/syscall_refusal.h"
 #include "support/temp_dir.h"
 #include "synthetic_version.h"
 
@@ -306,6 +312,47 @@ TEST_F(LaunchTest, AProfileWhoseLoaderCannotBeInstalledStopsWithTheLoadersError)
   EXPECT_TRUE(launched.error().text().starts_with("Fabric profili alınamadı ve önbellek yok: ")) << launched.error().text();
   EXPECT_TRUE(reported("Fabric hazırlanıyor…"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "minecraft/installations"));
+}
+
+// The game's output followers start before the game does: a system that refuses their threads
+// fails the launch with its reason, and no game starts whose output nobody would read. Run in a
+// child whose kernel refuses new threads from the moment the game is about to start; clone3 is
+// refused as missing, so the C library falls back to clone, which still starts processes.
+class LaunchWithoutThreadsTest : public LaunchTest {
+ protected:
+  // What went wrong with a launch whose threads the kernel refuses once the game is about to start.
+  std::string broken_launch_without_threads() {
+    const std::vector<testing::SyscallRefusal> no_threads{{SYS_clone3, ENOSYS, {}},
+                                                          {SYS_clone, EAGAIN, std::pair{0U, CLONE_THREAD}}};
+    auto launched = launch_profile(request([heard = heard_, &no_threads](const std::string& text) {
+                                     heard->add(text);
+                                     if (text == "Minecraft başlatılıyor…" && !testing::refuse_syscalls(no_threads)) {
+                                       std::_Exit(2);
+                                     }
+                                   }),
+                                   LaunchLoaders{loaders_, loaders_});
+    std::string broken;
+    if (launched) {
+      broken += "the launch went on\n";
+    } else if (!launched.error().text().starts_with(
+                   "Minecraft başlatılamadı: Oyunun çıktısını izleyecek iş parçacığı başlatılamadı: ")) {
+      broken += "failed with: " + launched.error().text() + "\n";
+    }
+    if (!news().empty()) broken += "the game was told running\n";
+    if (std::filesystem::exists(game_dir() / "arguments.txt")) broken += "the game started\n";
+    return broken;
+  }
+};
+
+TEST_F(LaunchWithoutThreadsTest, AFollowerThatCannotStartFailsTheLaunchBeforeTheGameStarts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string broken = broken_launch_without_threads();
+        std::fputs(broken.c_str(), stderr);
+        std::exit(broken.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -64,14 +64,16 @@ TEST(AppStateRecord, AJavaPathThatIsNotUtf8FailsTheWrite) {
   EXPECT_FALSE(serialize_state_reply(StateReply{state, std::nullopt}));
 }
 
-TEST(StateReplyRecord, NewsIsNullUnlessAListIsGiven) {
-  EXPECT_EQ(serialize_state_reply(StateReply{}).value(), std::string(R"({"state":)") + kEmptyStateText + R"(,"news":null})");
+TEST(StateReplyRecord, NewsAndTheJobAreNullUnlessGiven) {
+  EXPECT_EQ(serialize_state_reply(StateReply{}).value(),
+            std::string(R"({"state":)") + kEmptyStateText + R"(,"news":null,"job":null})");
   StateReply with_news;
   with_news.news = std::vector<NewsArticle>{};
-  EXPECT_TRUE(serialize_state_reply(with_news).value().ends_with(R"(,"news":[]})"));
+  EXPECT_TRUE(serialize_state_reply(with_news).value().ends_with(R"(,"news":[],"job":null})"));
   with_news.news->push_back(NewsArticle{"Başlık", "2026-12-01", "https://www.minecraft.net/a", std::nullopt});
+  with_news.job = 7;
   EXPECT_TRUE(serialize_state_reply(with_news).value().ends_with(
-      R"(,"news":[{"title":"Başlık","date":"2026-12-01","url":"https://www.minecraft.net/a","image":null}]})"));
+      R"(,"news":[{"title":"Başlık","date":"2026-12-01","url":"https://www.minecraft.net/a","image":null}],"job":7})"));
 }
 
 TEST(CoreEventRecord, EventsAreWrittenWithKindAndResult) {

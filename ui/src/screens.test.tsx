@@ -28,6 +28,8 @@ const profile = (id: string, name: string, kind: Profile["kind"] = "Custom"): Pr
   appearance: { description: "" },
 });
 const texts = (selector: string) => [...root.querySelectorAll(selector)].map((element) => element.textContent);
+const emitCoreEvent = (payload: unknown) =>
+  (globalThis as unknown as { __ZENVAR_EVENTS__: (event: string, payload: unknown) => void }).__ZENVAR_EVENTS__("zenvarlauncher://core-event", payload);
 
 describe("the CurseForge key row", () => {
   it("sends the key once, empties the field and offers to remove a key of the player's own", async () => {
@@ -71,7 +73,9 @@ describe("the game files page", () => {
     expect(root.querySelector('[data-folder="backups"] small')!.textContent).toBe("Klasörü aç");
   });
 
-  it("says in the box how a backup ended, and reads the disk figures again", async () => {
+  // The box says how its own job ended, known by the number the command's answer gave: not when
+  // the core turns idle with a text of its own, nor when another job ends.
+  it("says in the box how its own backup ended, and reads the disk figures again", async () => {
     const made = profile("p", "Orman");
     let backups: number | null = 0;
     nativeAnswers({
@@ -79,7 +83,7 @@ describe("the game files page", () => {
       listen: () => [true, 7],
     });
     const idle: AppState = { ...FIRST_START_STATE, profiles: [made], selected_profile: "p" };
-    const run = vi.fn(async () => ({ state: { ...idle, busy: true }, news: null }));
+    const run = vi.fn(async () => ({ state: { ...idle, busy: true }, news: null, job: 3 }));
     const draw = (state: AppState) => render(<GameFilesScreen s={state} run={run as never} />, root);
     draw(idle);
     await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("0 bayt"));
@@ -89,11 +93,12 @@ describe("the game files page", () => {
     expect(sent.some((message) => message.cmd === "listen")).toBe(true);
     draw({ ...idle, busy: true, status: "Yedekleniyor…" });
     backups = 4096;
-    (globalThis as unknown as { __ZENVAR_EVENTS__: (event: string, payload: unknown) => void }).__ZENVAR_EVENTS__(
-      "zenvarlauncher://core-event",
-      { sequence: 1, event: { kind: "finished", result: { Ok: null } }, progress: null },
-    );
-    draw({ ...idle, status: "Profil ayarları yedeklendi." });
+    draw({ ...idle, status: "Sürüm listesi ve profil klasörleri hazır." });
+    emitCoreEvent({ sequence: 1, job: 2, event: { kind: "job_ended", result: { outcome: "failed", text: "Sürüm listesi indirilemedi" } }, progress: null });
+    await new Promise((resolve) => setTimeout(resolve, 30));
+    expect(root.querySelector(".protection-outcome")).toBeNull();
+    emitCoreEvent({ sequence: 2, job: null, event: { kind: "finished", result: { Ok: null } }, progress: null });
+    emitCoreEvent({ sequence: 3, job: 3, event: { kind: "job_ended", result: { outcome: "done", text: "Profil ayarları yedeklendi." } }, progress: null });
     await vi.waitFor(() => expect(root.querySelector(".profile-protection [role=status]")?.textContent).toBe("Profil ayarları yedeklendi."));
     await vi.waitFor(() => expect(root.querySelector(".storage-total")!.textContent).toContain("4 kB"));
   });
@@ -106,8 +111,6 @@ describe("the game files page", () => {
       listen: () => [true, 8],
     });
     const idle: AppState = { ...FIRST_START_STATE, profiles: [made], selected_profile: "p" };
-    const emit = (payload: unknown) =>
-      (globalThis as unknown as { __ZENVAR_EVENTS__: (event: string, payload: unknown) => void }).__ZENVAR_EVENTS__("zenvarlauncher://core-event", payload);
     let answer: (refused: (text: string) => void) => Promise<unknown> = async () => undefined;
     const run = vi.fn((_command: string, _args: unknown, refused: (text: string) => void) => answer(refused));
     const draw = (state: AppState) => render(<GameFilesScreen s={state} run={run as never} />, root);
@@ -139,9 +142,11 @@ describe("the game files page", () => {
     await vi.waitFor(() => expect(outcome()).toBe("Bu profil için ayar yedeği yok."));
 
     // A job that fails at once: its end comes before the command's answer.
+    const failure = "Yedek bütünlük kontrolü başarısız; mevcut ayarlar değiştirilmedi.";
     answer = async () => {
-      emit({ sequence: 2, event: { kind: "finished", result: { Err: "Yedek bütünlük kontrolü başarısız; mevcut ayarlar değiştirilmedi." } }, progress: null });
-      return { state: { ...idle, busy: true }, news: null };
+      emitCoreEvent({ sequence: 2, job: null, event: { kind: "finished", result: { Err: failure } }, progress: null });
+      emitCoreEvent({ sequence: 3, job: 4, event: { kind: "job_ended", result: { outcome: "failed", text: failure } }, progress: null });
+      return { state: { ...idle, busy: true }, news: null, job: 4 };
     };
     await confirmRestore();
     await vi.waitFor(() => expect(run).toHaveBeenCalledTimes(2));

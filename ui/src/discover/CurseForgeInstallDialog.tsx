@@ -54,7 +54,7 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
     };
   }, [target]);
 
-  useJobEvents(
+  const jobs = useJobEvents(
     {
       progress: (payload) => {
         if (installing && payload.profile_id === target) setCompleted(payload.completed_bytes);
@@ -82,8 +82,11 @@ export function CurseForgeInstallDialog({ s, row, target, setTarget, profiles, o
     setFailure(null);
     try {
       const mark = replyMark();
-      const reply = await invoke("curseforge_install", { id: target, planId: plan.id, confirmed: true });
+      const reply = await jobs.follow(() => invoke("curseforge_install", { id: target, planId: plan.id, confirmed: true }));
+      if (!reply) return;
       onState(reply.state, mark);
+      // An install that started no job has no end to wait for.
+      if (reply.job === null) setInstalling(false);
     } catch (failure) {
       setInstalling(false);
       setError(commandError(failure));

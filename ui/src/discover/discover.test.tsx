@@ -40,6 +40,16 @@ function emit(event: string, payload: unknown) {
   for (const handler of bridge.handlers.get(event) ?? []) handler({ payload });
 }
 
+// The numbers of the jobs the commands in these tests start, and one no dialog here started.
+const INSTALL_JOB = 7;
+const REMOVE_JOB = 8;
+const OTHER_JOB = 3;
+
+// The end of a job as the core tells it.
+function jobEnded(job: number, outcome: string, text: string) {
+  emit("zenvarlauncher://core-event", { sequence: job * 10, job, event: { kind: "job_ended", result: { outcome, text } } });
+}
+
 const sentArgs = (command: string) => bridge.calls.filter((call) => call.command === command).map((call) => call.args);
 
 const profile = (id: string, loader: Profile["loader"], version = "1.21.4", name = id): Profile => ({
@@ -104,10 +114,10 @@ beforeEach(() => {
     mods_project: () => ({ project: { title: "Lithium", description: "", game_versions: ["1.21.4"] }, versions: [], creators: [] }),
     mods_versions: () => ({ recommended: "v1", compatible: [{ id: "v1", version_number: "0.14.0", version_type: "release", game_versions: ["1.21.4"], loaders: ["fabric"] }], incompatible: [] }),
     mods_plan: () => plan,
-    mods_install: () => ({ state: { ...state, busy: true }, news: null }),
+    mods_install: () => ({ state: { ...state, busy: true }, news: null, job: INSTALL_JOB }),
     mods_removal_plan: () => [{ project_id: "lith", filename: "lithium.jar" }],
-    mods_remove: () => ({ state: { ...state, busy: true }, news: null }),
-    cancel_operation: () => ({ state: { ...state, busy: true }, news: null }),
+    mods_remove: () => ({ state: { ...state, busy: true }, news: null, job: REMOVE_JOB }),
+    cancel_operation: () => ({ state: { ...state, busy: true }, news: null, job: null }),
   };
   notices = [];
   root = document.createElement("div");
@@ -229,7 +239,7 @@ describe("the Modrinth view", () => {
     await settle();
     expect(sentArgs("mods_remove")).toEqual([{ id: fabric.id, project: "lith", removeDependencies: false, confirmed: true }]);
     expect(root.querySelector(".mod-job-panel")?.textContent).toContain("Mod işlemi sürüyor…");
-    emit("zenvarlauncher://core-event", { sequence: 1, event: { kind: "job_ended", result: { outcome: "done", text: "Mod kaldırıldı." } } });
+    jobEnded(REMOVE_JOB, "done", "Mod kaldırıldı.");
     await settle();
     expect(notices).toEqual(["Mod kaldırıldı."]);
     expect(root.querySelector(".mod-job-panel")).toBeNull();
@@ -294,7 +304,13 @@ describe("the mod install wizard", () => {
     emit("zenvarlauncher://core-event", { sequence: 2, event: { kind: "finished", result: { Ok: null } } });
     await settle();
     expect(root.querySelector(".mod-wizard")).not.toBeNull();
-    emit("zenvarlauncher://core-event", { sequence: 3, event: { kind: "job_ended", result: { outcome: "done", text: "Modlar kuruldu." } } });
+    // Another job's end, whatever it says, is not the wizard's.
+    jobEnded(OTHER_JOB, "done", "Sürüm listesi ve profil klasörleri hazır.");
+    jobEnded(OTHER_JOB, "failed", "Sürüm listesi indirilemedi");
+    await settle();
+    expect(wizard().querySelector("h3")?.textContent).toBe("Mod kuruluyor…");
+    expect(notices).toEqual([]);
+    jobEnded(INSTALL_JOB, "done", "Modlar kuruldu.");
     await settle();
     expect(root.querySelector(".mod-wizard")).toBeNull();
     expect(notices).toEqual(["Mod kurulumu tamamlandı."]);
@@ -326,7 +342,7 @@ describe("the mod install wizard", () => {
     const wizard = () => root.querySelector(".mod-wizard")!;
     expect(wizard().querySelector(".mod-progress-file")?.textContent).toBe("Hazırlanıyor…");
     buttonByText("İptal").click();
-    emit("zenvarlauncher://core-event", { sequence: 3, event: { kind: "job_ended", result: { outcome, text: ending } } });
+    jobEnded(INSTALL_JOB, outcome, ending);
     await settle();
     expect(sentArgs("cancel_operation")).toHaveLength(1);
     expect(wizard().querySelector("h3")?.textContent).toBe(heading);
@@ -348,7 +364,10 @@ describe("the mod install wizard", () => {
     await settle();
     expect(root.querySelector(".mod-wizard")).toBeNull();
     expect(root.querySelector(".mod-job-panel")).not.toBeNull();
-    emit("zenvarlauncher://core-event", { sequence: 4, event: { kind: "job_ended", result: { outcome: "done", text: "Modlar kuruldu." } } });
+    jobEnded(OTHER_JOB, "done", "Sürüm listesi ve profil klasörleri hazır.");
+    await settle();
+    expect(root.querySelector(".mod-job-panel")).not.toBeNull();
+    jobEnded(INSTALL_JOB, "done", "Modlar kuruldu.");
     await settle();
     expect(root.querySelector(".mod-job-panel")).toBeNull();
 
@@ -462,6 +481,43 @@ describe("the CurseForge install dialog", () => {
     expect(root.querySelector(".cf-plan")?.textContent).toContain("old.jar · Kurulu (yeniden indirilmez)");
     const button = buttonByText("Kurulu ✓");
     expect(button.disabled).toBe(true);
+  });
+
+  // The dialog finishes on its own job's end, whether that end comes before the command's answer
+  // (a job that ends at once) or after it, and on no other job's end.
+  it.each([["after"], ["before"]])("finishes on its own job's end only, heard %s the command's answer", async (when) => {
+    let answer: (reply: unknown) => void = () => undefined;
+    bridge.answers.curseforge_plan = () => plan;
+    bridge.answers.curseforge_install = () => new Promise((resolve) => (answer = resolve));
+    const row = { id: 42, name: "Jade", summary: "", downloadCount: 1, dateModified: "" };
+    const close = vi.fn();
+    const notice = vi.fn();
+    render(
+      <CurseForgeInstallDialog s={state} row={row} target={fabric.id} setTarget={vi.fn()} profiles={[fabric]} onState={vi.fn()} close={close} notice={notice} />,
+      root,
+    );
+    await settle();
+    buttonByText("Onayla ve kur").click();
+    await settle();
+    expect(sentArgs("curseforge_install")).toEqual([{ id: fabric.id, planId: "plan-1", confirmed: true }]);
+    const answered = async () => {
+      answer({ state: { ...state, busy: true }, news: null, job: INSTALL_JOB });
+      await settle();
+    };
+    if (when === "after") await answered();
+    jobEnded(OTHER_JOB, "done", "Sürüm listesi ve profil klasörleri hazır.");
+    jobEnded(OTHER_JOB, "failed", "Mod dosyası doğrulanamadı.");
+    await settle();
+    expect(buttonByText("Kuruluyor…").disabled).toBe(true);
+    expect(root.querySelector('.cf-install-dialog [role="alert"]')).toBeNull();
+    jobEnded(INSTALL_JOB, "done", "Modlar kuruldu.");
+    await settle();
+    if (when === "before") {
+      expect(close).not.toHaveBeenCalled();
+      await answered();
+    }
+    expect(notice).toHaveBeenCalledWith("Jade kuruldu.");
+    expect(close).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -4,7 +4,7 @@ import { isCancellation } from "../activity/notices";
 import { errorText, invoke, type ModPlan, type ModrinthHit, type ModsProgress, type ModVersionChoice } from "../bridge";
 import type { ShellPage } from "../shell/page_types";
 import { replyMark } from "../shell/reply_order";
-import type { AppState } from "../shell/types";
+import type { AppState, StateReply } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import { hasVersionFor } from "./discover_rules";
@@ -80,7 +80,7 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
 
   const locked = working || jobRunning || s.busy || s.running || s.load_failed;
 
-  useJobEvents({
+  const jobs = useJobEvents({
     progress: (payload) => {
       if (job && payload.profile_id === job.profile) setProgress(payload);
     },
@@ -230,6 +230,15 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
       setStep(2);
     });
 
+  // The answer of a command that starts the page's mod job; one that started none leaves nothing
+  // to wait for.
+  const followed = (reply: StateReply, mark: number) => {
+    onState(reply.state, mark);
+    if (reply.job !== null) return;
+    setJob(null);
+    setJobRunning(false);
+  };
+
   const install = () =>
     guard(async () => {
       if (!plan || !project) return;
@@ -239,8 +248,8 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
       setStep(4);
       try {
         const mark = replyMark();
-        const reply = await invoke("mods_install", { id: plan.profile, planId: plan.id, confirmed: true });
-        onState(reply.state, mark);
+        const reply = await jobs.follow(() => invoke("mods_install", { id: plan.profile, planId: plan.id, confirmed: true }));
+        if (reply) followed(reply, mark);
       } catch (failure) {
         setJob(null);
         setJobRunning(false);
@@ -264,8 +273,10 @@ export function useModJobs({ s, onState, notice, target, chooseTarget, retry, mo
       setProgress(NO_PROGRESS);
       try {
         const mark = replyMark();
-        const reply = await invoke("mods_remove", { id: target, project: removal.project, removeDependencies, confirmed: true });
-        onState(reply.state, mark);
+        const reply = await jobs.follow(() =>
+          invoke("mods_remove", { id: target, project: removal.project, removeDependencies, confirmed: true }),
+        );
+        if (reply) followed(reply, mark);
         setRemoval(null);
       } catch (failure) {
         setJob(null);

@@ -6,6 +6,7 @@ import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
 import { formatMemoryMegabytes } from "../controls/units";
 import { usePreferences } from "../preferences/context";
+import { useJobEnds } from "../shell/job_follow";
 import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
@@ -45,27 +46,32 @@ export function LaunchPanel({ shell }: { shell: ShellPage }) {
   if (s.quick_profile) remembered.current.quick = s.quick_profile.id;
   if (s.profiles.some((profile) => profile.id === s.selected_profile)) remembered.current.profile = s.selected_profile;
 
-  // A combination this panel asked to install is chosen when the install's job has ended and the
-  // list read after it holds the combination.
-  useEffect(() => {
+  // A combination this panel asked to install is chosen when the install's own job has ended and
+  // the list read after it holds the combination.
+  const shown = useRef(true);
+  useEffect(() => () => void (shown.current = false), []);
+  const settlePending = () => {
     const wanted = pending.current;
-    if (!wanted || s.busy) return;
-    let current = true;
+    if (!wanted) return;
     const settle = (list: readonly InstalledVersion[]) => {
-      if (!current) return;
+      if (!shown.current) return;
       pending.current = null;
       const made = list.find((entry) => sameCombination(entry, wanted));
       if (made?.quick_id) run("select_quick", { id: made.quick_id });
     };
     readInstalledAgain().then(settle, () => settle([]));
-    return () => void (current = false);
-  }, [s.busy]);
+  };
+  const installs = useJobEnds({ own: settlePending });
 
   const choose = async (entry: Combination & { quick_id?: string | null }) => {
     if (entry.quick_id) return run("select_quick", { id: entry.quick_id });
     pending.current = { mc: entry.mc, loader: entry.loader, loader_version: entry.loader_version };
-    const reply = await run("install_version", { mc: entry.mc, loader: entry.loader, loaderVersion: entry.loader_version });
+    const reply = await installs.follow(() =>
+      run("install_version", { mc: entry.mc, loader: entry.loader, loaderVersion: entry.loader_version }),
+    );
     if (!reply) pending.current = null;
+    // An install that started no job has nothing to wait for.
+    else if (reply.job === null) settlePending();
     return reply;
   };
 

@@ -26,6 +26,7 @@ import { pageContainerKey, pageInMode } from "./navigation";
 import type { HomeMode, PageKey, Run, ShellPage } from "./page_types";
 import { LockRefusal } from "./LockRefusal";
 import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
+import { JobEndFollower } from "./job_follow";
 import { outdatedBusy, noteJobEnd, replyMark } from "./reply_order";
 import { coreEventEffect, javaCheckKey, jobGame, launchTransition, type JavaFailure, type JobEnd, type JobGame } from "./shell_rules";
 import { TitleBar } from "./TitleBar";
@@ -45,6 +46,8 @@ const TOAST_MS = 2600;
 const WINDOW_FAILED = markText("Pencere işlemi tamamlanamadı.");
 const NEEDS_JAVA = markText("Oyun başlatılmadı: çalışan bir Java gerekiyor.");
 const FULLSCREEN_FAILED = markText("Tam ekran değiştirilemedi.");
+// How many of the latest job ends the shell remembers by number.
+const REMEMBERED_ENDS = 16;
 
 function setRootAttribute(name: string, value: string) {
   document.documentElement.setAttribute(name, value);
@@ -67,8 +70,9 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   // the strip says so and leads to Home's Java panel.
   const [javaStop, setJavaStop] = useState("");
   const [progress, setProgress] = useState<number | null>(null);
-  // The game of the job a command of this page started, when it is not the chosen one.
-  const [workingOn, setWorkingOn] = useState<JobGame | null>(null);
+  // The game of the job a command of this page started, when it is not the chosen one, until that
+  // job's end.
+  const [workingOn, setWorkingOn] = useState<{ game: JobGame; job: number } | null>(null);
   const [log, setLog] = useState(EMPTY_LOG);
   const [toast, setToast] = useState<{ message: ToastMessage; visible: boolean }>({ message: { text: "", source: false }, visible: false });
   // The operation-details dialog, with the error it was opened for (empty: none, so it shows what
@@ -80,11 +84,10 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const [javaFailure, setJavaFailure] = useState<JavaFailure | null>(null);
   const mounted = useRef(true);
   const javaKey = useRef("");
-  // The shell's own Java check has started a job whose end has not come yet: that end's failure
-  // is a notice, as is the check's refusal.
-  const checkingByItself = useRef(false);
+  // The jobs whose ends were heard, latest last: an answer that arrives after its job's end
+  // starts nothing that waits for it.
+  const endedJobs = useRef<number[]>([]);
   const lastRunning = useRef<boolean | null>(null);
-  const lastBusy = useRef(false);
   const minimisedByLaunch = useRef(false);
   const toastTimer = useRef<ReturnType<typeof setTimeout>>();
   const main = useRef<HTMLElement>(null);
@@ -137,6 +140,12 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     }
   }, []);
 
+  // Every job's end is told where the player looks; the end of the shell's own Java check, which it
+  // runs by itself, as a notice.
+  const [javaCheck] = useState(
+    () => new JobEndFollower(() => ({ own: (end) => tellJobEnd(end, true), other: (end) => tellJobEnd(end, false) })),
+  );
+
   // Home, with its Java panel in view.
   const goJava = useCallback(() => {
     setSettingsRow(null);
@@ -179,7 +188,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       const reply: StateReply = await invoke(command, ...([args] as ArgumentList<StateCommandName>));
       if (mounted.current) {
         const game = jobGame(command, args, reply.state);
-        if (game && !outdatedBusy(reply.state, mark) && reply.state.busy) setWorkingOn(game);
+        const job = reply.job ?? null;
+        if (game && job !== null && !endedJobs.current.includes(job)) setWorkingOn({ game, job });
         adopt(reply.state, mark);
         if (reply.news !== null) setNews(reply.news);
       }
@@ -232,12 +242,14 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       if (effect.log !== undefined) logInput({ kind: "status", text: effect.log, job, at: Date.now() });
       if (effect.ended !== undefined) {
         noteJobEnd();
-        setWorkingOn(null);
+        if (job !== null) endedJobs.current = [...endedJobs.current.slice(-(REMEMBERED_ENDS - 1)), job];
+        setWorkingOn((current) => (current && current.job === job ? null : current));
+        // A job of the core that ends may have installed or removed game versions.
+        markOutdated("list_installed_versions");
         logInput({ kind: "ended", end: effect.ended, job, at: Date.now() });
-        // A job ends after its command was answered: its failure is told as the command's is.
-        const byItself = checkingByItself.current;
-        checkingByItself.current = false;
-        tellJobEnd(effect.ended, byItself);
+        // A job ends after its command was answered: its failure is told as the command's is,
+        // and the failure of the shell's own Java check as a notice.
+        javaCheck.hear(effect.ended, job);
       }
       if (effect.java !== undefined) setJavaFailure(effect.java);
       if (effect.progress !== undefined) setProgress(effect.progress);
@@ -277,15 +289,15 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     if (key === null || key === javaKey.current) return;
     javaKey.current = key;
     const mark = replyMark();
-    checkingByItself.current = true;
+    javaCheck.expectAnswer();
     invoke("check_java").then(
       (reply) => {
         // A check that started no job has no end to wait for.
-        if (!reply.state.busy) checkingByItself.current = false;
+        javaCheck.answered(reply.job ?? null);
         adopt(reply.state, mark);
       },
       (failure: unknown) => {
-        checkingByItself.current = false;
+        javaCheck.stop();
         if (!mounted.current) return;
         const text = errorText(failure);
         appendLog(text, "failed");
@@ -299,14 +311,6 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     if (state.quick_profile) setHomeMode("quick");
     else if (state.profiles.some((profile) => profile.id === state.selected_profile)) setHomeMode("profile");
   }, [state ? state.selected_profile : undefined]);
-
-  // A job of the core that ends may have installed or removed game versions.
-  useEffect(() => {
-    if (!state) return;
-    if (!state.busy) setWorkingOn(null);
-    if (lastBusy.current && !state.busy) markOutdated("list_installed_versions");
-    lastBusy.current = state.busy;
-  }, [state ? state.busy : undefined]);
 
   // Home when a game starts, and the window minimised and restored around it as chosen.
   useEffect(() => {
@@ -392,7 +396,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const statusStrip = (
     <StatusStrip
       state={state}
-      game={workingOn}
+      game={workingOn?.game ?? null}
       progress={progress}
       lastError={lastError}
       needsJava={lastError !== "" && lastError === javaStop}

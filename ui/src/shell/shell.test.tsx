@@ -90,8 +90,9 @@ describe("the shell's start", () => {
     start({});
     await vi.waitFor(() => expect(native.commands()).toContain("check_java"));
     await vi.waitFor(() => expect(native.commands()).toContain("get_news"));
-    // The core events first, so that no job's end goes by while the page subscribes.
-    expect(native.messages.filter((message) => message.cmd === "listen").map((message) => message.args.event)).toEqual([
+    // The core events first, so that no job's end goes by while the page subscribes; Home's own
+    // subscription follows the shell's.
+    expect(native.messages.filter((message) => message.cmd === "listen").map((message) => message.args.event).slice(0, 3)).toEqual([
       "zenvarlauncher://core-event",
       "zenvarlauncher://state",
       "zenvarlauncher://catalog",
@@ -286,11 +287,11 @@ describe("a job that the page started", () => {
       get_state: () => [true, { state: installed ? { ...chosen, status: "Sürüm ortak depoya kuruldu." } : baseState, news: null }],
       install_version: () => {
         installed = true;
-        host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 1, event: { kind: "status", result: "Sürüm ortak depoya kuruldu." } });
-        host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 2, event: { kind: "finished", result: { Ok: null } } });
-        host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 3, event: { kind: "job_ended", result: { outcome: "done", text: "Sürüm ortak depoya kuruldu." } } });
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 1, job: 1, event: { kind: "status", result: "Sürüm ortak depoya kuruldu." } });
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 2, job: null, event: { kind: "finished", result: { Ok: null } } });
+        host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 3, job: 1, event: { kind: "job_ended", result: { outcome: "done", text: "Sürüm ortak depoya kuruldu." } } });
         host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...chosen, status: "Sürüm ortak depoya kuruldu." });
-        return [true, { state: { ...baseState, busy: true, status: "Sürüm ortak depoya indiriliyor…" }, news: null }];
+        return [true, { state: { ...baseState, busy: true, status: "Sürüm ortak depoya indiriliyor…" }, news: null, job: 1 }];
       },
     });
     await vi.waitFor(() => expect(native.commands()).toContain("install_version"));
@@ -306,7 +307,7 @@ describe("a job that the page started", () => {
       get_state: () => [true, { state: chosen, news: null }],
       get_news: () => [true, { state: chosen, news: [] }],
       check_java: () => [true, { state: chosen, news: null }],
-      install_version: () => [true, { state: { ...chosen, busy: true, status: "Sürüm ortak depoya indiriliyor…" }, news: null }],
+      install_version: () => [true, { state: { ...chosen, busy: true, status: "Sürüm ortak depoya indiriliyor…" }, news: null, job: 1 }],
     });
     const strip = await vi.waitFor(() => {
       const found = root.querySelector(".compact-status-text");
@@ -318,9 +319,22 @@ describe("a job that the page started", () => {
     host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 1, event: { kind: "status", result: "Kütüphaneler: 1 / 4" }, progress: { current: 1, total: 4 } });
     await vi.waitFor(() => expect(strip.textContent).toBe(`Vanilla 1.21.4 · ${EVERY_CATALOG.en["Hazırlanıyor / kuruluyor"]} 25%`));
     expect(native.commands().filter((name) => name === "get_state")).toHaveLength(1);
+    // The job goes on until its own end: the core turning idle for a moment, or another job's end,
+    // is not that end.
+    // The installed versions are read again after a job's end, any job's, and not before.
+    const reads = () => native.commands().filter((name) => name === "list_installed_versions").length;
+    const readsBefore = reads();
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...chosen, status: "Hazır" });
+    await vi.waitFor(() => expect(root.querySelector(".compact-status-install")).toBeNull());
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(reads()).toBe(readsBefore);
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 2, job: 2, event: { kind: "job_ended", result: { outcome: "done", text: "Hazır" } } });
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...chosen, busy: true, status: "Kütüphaneler: 2 / 4" });
+    await vi.waitFor(() => expect(reads()).toBe(readsBefore + 1));
+    expect(root.querySelector(".compact-status-text")!.textContent).toBe(`Vanilla 1.21.4 · ${EVERY_CATALOG.en["Hazırlanıyor / kuruluyor"]}`);
     // Once it has ended, a job of the chosen game is named by the chosen game again.
-    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 2, event: { kind: "finished", result: { Ok: null } } });
-    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 3, event: { kind: "job_ended", result: { outcome: "done", text: "Sürüm ortak depoya kuruldu." } } });
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 3, job: null, event: { kind: "finished", result: { Ok: null } } });
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence: 4, job: 1, event: { kind: "job_ended", result: { outcome: "done", text: "Sürüm ortak depoya kuruldu." } } });
     host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...chosen, busy: true, status: "Minecraft başlatılıyor…" });
     await vi.waitFor(() => expect(root.querySelector(".compact-status-text")!.textContent).toBe(`Fabric 1.21.4 · ${EVERY_CATALOG.en["Hazırlanıyor / kuruluyor"]}`));
   });
@@ -488,12 +502,18 @@ describe("a job that ends in failure after its command was answered", () => {
     expect(lines[0]).toEqual([english("Sürüm listesi yenileniyor…"), english("Başarısız")]);
   });
 
+  // The check's job is known by the number its answer gives: its failure is a notice, another
+  // job's failure meanwhile the alert of a failed command.
   it("leaves the failure of the shell's own Java check to a notice", async () => {
-    start({ ...inLanguage("en"), check_java: () => [true, { state: { ...baseState, busy: true, status: "Java uyumluluğu kontrol ediliyor…" }, news: null }] });
+    start({ ...inLanguage("en"), check_java: () => [true, { state: { ...baseState, busy: true, status: "Java uyumluluğu kontrol ediliyor…" }, news: null, job: 1 }] });
     await vi.waitFor(() => expect(native.commands()).toContain("check_java"));
     await new Promise((resolve) => setTimeout(resolve, 20));
-    event(1, "java_checked", { Err: "Java sürümü belirlenemedi" });
-    event(2, "job_ended", { outcome: "failed", text: "Java sürümü belirlenemedi" });
+    event(1, "job_ended", { outcome: "failed", text: "Sürüm listesi indirilemedi" }, 2);
+    await vi.waitFor(() => expect(alert()).not.toBeNull());
+    root.querySelector<HTMLButtonElement>(".compact-status-close")!.click();
+    await vi.waitFor(() => expect(alert()).toBeNull());
+    event(2, "java_checked", { Err: "Java sürümü belirlenemedi" });
+    event(3, "job_ended", { outcome: "failed", text: "Java sürümü belirlenemedi" });
     await vi.waitFor(() => expect(root.querySelector("#toast")!.textContent).toContain(english("Java sürümü belirlenemedi")));
     expect(alert()).toBeNull();
   });

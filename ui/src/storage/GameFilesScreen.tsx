@@ -1,10 +1,10 @@
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
-import { errorText, invoke, listen, type ArgumentsOf, type StorageUsage } from "../bridge";
+import { errorText, invoke, type ArgumentsOf, type StorageUsage } from "../bridge";
 import { formatBytes } from "../controls/units";
 import { Icon } from "../controls/Icon";
 import type { Run, ShellPage } from "../shell/page_types";
-import { coreEvent, type AppState } from "../shell/types";
+import { useJobEnds } from "../shell/job_follow";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { folderSize, isDiskReport, PROFILE_FOLDERS, REPORT_UNREADABLE, share, STORAGE_CATEGORIES } from "./storage_rules";
@@ -17,41 +17,19 @@ interface Outcome {
 }
 
 // The backup or restore the box started, from the command until the core's job has ended. The
-// box listens before it sends the command, as a job that ends at once sends its end before the
-// command's answer; the end comes as a finished core event, with the failure's text, and the
-// state that follows it carries the text of a success. A refused command is said at once.
-function useBoxJob(s: AppState, run: Run, done: () => void) {
+// command's answer names the job; its end, and no other job's, says how it went: the core's last
+// text for a success, the failure's text otherwise. A refused command is said at once.
+function useBoxJob(run: Run, done: () => void) {
   const [outcome, setOutcome] = useState<Outcome | null>(null);
-  const [waiting, setWaiting] = useState(false);
-  // How the job the box started ended (null: not yet), with the failure's text.
-  const ended = useRef<{ failure: string | null } | null>(null);
-  const unlisten = useRef<(() => void) | null>(null);
-  const stopListening = () => {
-    unlisten.current?.();
-    unlisten.current = null;
-  };
-  useEffect(() => stopListening, []);
-  useEffect(() => {
-    if (!waiting || s.busy || !ended.current) return;
-    const { failure } = ended.current;
-    setOutcome(failure === null ? { text: s.status, failed: false } : { text: failure, failed: true });
-    setWaiting(false);
-    stopListening();
-    done();
-  }, [waiting, s.busy, s.status]);
+  const jobs = useJobEnds({
+    own: (end) => {
+      setOutcome({ text: end.text, failed: end.outcome !== "done" });
+      done();
+    },
+  });
   const start = async (command: "backup_profile" | "restore_profile", args: ArgumentsOf<"backup_profile" | "restore_profile">) => {
     setOutcome(null);
-    ended.current = null;
-    stopListening();
-    unlisten.current = await listen(coreEvent, ({ payload }) => {
-      const event = payload.event;
-      if (event.kind === "finished") ended.current = { failure: "Err" in event.result ? event.result.Err : null };
-    });
-    setWaiting(true);
-    const reply = await run(command, args, (text) => setOutcome({ text, failed: true }));
-    if (reply) return;
-    setWaiting(false);
-    stopListening();
+    await jobs.follow(() => run(command, args, (text) => setOutcome({ text, failed: true })));
   };
   return { outcome, start };
 }
@@ -60,7 +38,7 @@ function useBoxJob(s: AppState, run: Run, done: () => void) {
 // read, counts a settings backup of the profile.
 function ProfileProtection({ s, run, changed, backups }: Pick<ShellPage, "s" | "run"> & { changed: () => void; backups: number | null }) {
   const [confirming, setConfirming] = useState<string | null>(null);
-  const job = useBoxJob(s, run, changed);
+  const job = useBoxJob(run, changed);
   const profile = s.profiles.find((entry) => entry.id === s.selected_profile) ?? null;
   const blocked = s.busy || s.load_failed || !profile;
   const nothingToRestore = backups === 0;

@@ -58,8 +58,10 @@ function installer(run = vi.fn(async () => ({ state, news: null })), setJob = vi
   return run;
 }
 
-const coreEvent = (sequence: number, event: unknown, progress?: { current: number; total: number }) =>
-  host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", progress ? { sequence, event, progress } : { sequence, event });
+const coreEvent = (sequence: number, event: unknown, progress?: { current: number; total: number }, job: number | null = null) =>
+  host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", progress ? { sequence, event, progress, job } : { sequence, event, job });
+const jobEnded = (job: number, outcome: string, text: string) =>
+  coreEvent(job * 10, { kind: "job_ended", result: { outcome, text } }, undefined, job);
 const statusRegion = () => root.querySelector(".v-install-status");
 
 describe("the version installer", () => {
@@ -103,9 +105,10 @@ describe("the version installer", () => {
   it("hears the end of a job that ends before the command's answer", async () => {
     const setJob = vi.fn();
     const run = vi.fn(async () => {
-      coreEvent(1, { kind: "status", result: "Kütüphaneler: 4 / 4" }, { current: 4, total: 4 });
+      coreEvent(1, { kind: "status", result: "Kütüphaneler: 4 / 4" }, { current: 4, total: 4 }, 1);
       coreEvent(2, { kind: "finished", result: { Ok: null } });
-      return { state: { ...state, busy: true }, news: null };
+      jobEnded(1, "done", "Sürüm ortak depoya kuruldu.");
+      return { state: { ...state, busy: true }, news: null, job: 1 };
     });
     installer(run, setJob);
     click("#version-install");
@@ -133,5 +136,21 @@ describe("the version installer", () => {
     expect(bar().hasAttribute("value")).toBe(false);
     expect(statusRegion()!.textContent).toContain("NeoForge hazırlanıyor: adım 1 / 2");
     answer({ state, news: null });
+  });
+
+  // Another job's end (and a result of no job) leaves the install running; its own end, by the
+  // number its answer gave, says how it went.
+  it("ends on its own job's end only", async () => {
+    installer(vi.fn(async () => ({ state: { ...state, busy: true }, news: null, job: 6 })));
+    click("#version-install");
+    await vi.waitFor(() => expect(statusRegion()).not.toBeNull());
+    coreEvent(1, { kind: "finished", result: { Err: "Sürüm listesi indirilemedi" } });
+    jobEnded(5, "failed", "Sürüm listesi indirilemedi");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(statusRegion()).not.toBeNull();
+    expect(root.textContent).not.toContain("Sürüm listesi indirilemedi");
+    jobEnded(6, "failed", "Kütüphane indirilemedi");
+    await vi.waitFor(() => expect(statusRegion()).toBeNull());
+    expect(root.textContent).toContain("Kütüphane indirilemedi");
   });
 });

@@ -7,16 +7,14 @@ import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
 import { formatMegabytes } from "../controls/units";
+import { JobEndFollower } from "../shell/job_follow";
 import type { ShellPage } from "../shell/page_types";
-import { coreEventEffect } from "../shell/shell_rules";
+import { coreEventEffect, type JobEnd } from "../shell/shell_rules";
 import { coreEvent, type CoreEventMessage, type Loader } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { markText, translate } from "../texts/translate";
 import { findInstalled, LOADERS, readInstalledAgain, shownLoaderVersion, useLoaderVersions } from "./installed";
 import { LoaderLogo } from "./LoaderLogo";
-
-// How the core's operation ended.
-type FinishedResult = Extract<CoreEventMessage["event"], { kind: "finished" }>["result"];
 
 export interface InstallJob {
   mc: string;
@@ -65,6 +63,8 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
   const [status, setStatus] = useState("");
   const playAfter = useRef(false);
   const ours = useRef(false);
+  // The end of this installer's install, known by the number of the job its command started.
+  const [installEnd] = useState(() => new JobEndFollower(() => ({ own: (end) => latestFinish.current(end) })));
   const alive = useRef(true);
   // The subscription that follows this installer's install, from before its command is sent
   // until its job has ended.
@@ -97,15 +97,15 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
   const loaderBlocked = loader !== "Vanilla" && (checking || loaderError !== "" || !hasVersions);
   const locked = working || s.busy || s.load_failed || !supported;
 
-  const finishInstall = async (result: FinishedResult) => {
+  const finishInstall = async (end: JobEnd) => {
     stopFollowing();
     ours.current = false;
     setInstalling(false);
     setJob(null);
-    const ok = "Ok" in result;
-    if ("Ok" in result) setAddons([]);
-    else if (isCancellation(result.Err)) setCancelled(result.Err);
-    else setError(result.Err);
+    const ok = end.outcome === "done";
+    if (ok) setAddons([]);
+    else if (end.outcome === "cancelled" || isCancellation(end.text)) setCancelled(end.text);
+    else setError(end.text);
     // A failed read shows on the page that lists the installed versions.
     const reading = readInstalledAgain();
     if (!ok || !playAfter.current) {
@@ -134,10 +134,12 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
       setProgress(share);
       setJob({ mc, progress: share });
     }
-    if (event.kind === "finished") finishInstall(event.result);
+    installEnd.hearEvent(payload);
   };
   const latestFollow = useRef(follow);
   latestFollow.current = follow;
+  const latestFinish = useRef(finishInstall);
+  latestFinish.current = finishInstall;
 
   const endWithoutJob = () => {
     stopFollowing();
@@ -169,6 +171,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
       setError(translate("İlerleme olayları dinlenemedi: ") + errorText(failure));
       return;
     }
+    installEnd.expectAnswer();
     const reply = await run("install_version", {
       mc,
       loader,
@@ -176,7 +179,9 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
       planId: chosenPlan ? chosenPlan.plan_id : null,
       confirmed: chosenPlan !== null,
     });
-    if (!reply && ours.current) endWithoutJob();
+    installEnd.answered(reply?.job ?? null);
+    // A refused install, or one that started no job, has no end to wait for.
+    if (ours.current && (reply?.job ?? null) === null) endWithoutJob();
   };
 
   const onInstall = async () => {
