@@ -31,7 +31,7 @@ void add_local_account(App& app) {
   State updated = clone_state(app.records);
   updated.selected_account = account->id;
   updated.accounts.push_back(std::move(*account));
-  if (!save_records(app, std::move(updated))) return;
+  if (!save_records(app, std::move(updated), kAccountNotAddedText)) return;
   app.account_name.clear();
   set_status(app, "Yerel hesap eklendi.");
 }

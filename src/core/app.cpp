@@ -117,14 +117,14 @@ App load_app(const std::filesystem::path& data_dir, CoreNeighbours& neighbours) 
 
 bool records_failed(const App& app) { return app.load_failed || !app.instance_lock; }
 
-bool save_records(App& app, State new_records) {
+bool save_records(App& app, State new_records, std::string_view failure) {
   if (app.load_failed) {
     set_status(app, app.records_error ? joined_with_cause(std::string(kSaveRefusedText), *app.records_error)
                                       : std::string(kSaveRefusedText));
     return false;
   }
   if (auto written = write_settings_file(new_records, app.data_dir, write_profile_marker); !written) {
-    set_status(app, fmt::format("Kaydedilemedi: {}", written.error().text()));
+    set_status(app, fmt::format(fmt::runtime(failure), written.error().text()));
     return false;
   }
   app.records = std::move(new_records);
@@ -173,6 +173,7 @@ AppState build_snapshot(const App& app) {
   snapshot.java_status = app.java_status;
   snapshot.news_loading = app.news_loading;
   snapshot.news_error = app.news_error;
+  if (app.busy) snapshot.job = BusyJob{.number = app.busy_job, .installing = app.busy_installing};
   return snapshot;
 }
 

@@ -24,6 +24,11 @@
 
 namespace zenvar {
 
+// What a refused save of the records says, its cause in "{}": in general, and for an account that a
+// sign-in or a local name was to add.
+inline constexpr std::string_view kNotSavedText = "Kaydedilemedi: {}";
+inline constexpr std::string_view kAccountNotAddedText = "Hesap eklenemedi: {}";
+
 inline constexpr std::string_view kInstanceLockedText =
     "ZenvarLauncher bu veri klasörüyle zaten açık. Diğer pencereyi kapatın.";
 
@@ -104,6 +109,8 @@ struct App {
   std::optional<std::uint64_t> speaking_job;
   // The number of the job that holds busy; meaningful only while busy is set.
   std::uint64_t busy_job = 0;
+  // The game version that job installs, when it is a version install.
+  std::optional<std::string> busy_installing;
   EventSender event_sender;
   EventReceiver event_receiver;
   CancelFlag cancel_flag = make_cancel_flag();
@@ -125,7 +132,9 @@ std::expected<LockShare, InstanceLockFailure> lock_instance(const std::filesyste
 
 // The only way the records are saved and adopted (apart from profile creation and recovery);
 // false when refused or failed, with the reason as the status text.
-bool save_records(App& app, State new_records);
+// `failure` says what could not be done when the save fails, its cause in "{}" (kNotSavedText
+// unless a change of the player's has a name of its own, such as an account not added).
+bool save_records(App& app, State new_records, std::string_view failure = kNotSavedText);
 
 // The status text of a cancel request, shown while the job it stops is still running.
 inline constexpr std::string_view kCancelRequestedText = "İptal isteniyor; devam eden indirme tamamlanınca duracak.";

@@ -23,6 +23,8 @@ bool start_core_job(App& app, std::uint64_t number, Job job) {
       },
       job);
   app.busy_job = number;
+  app.busy_installing.reset();
+  if (const auto* install = std::get_if<job::InstallVersion>(&job)) app.busy_installing = install->version.id;
   // From here on the job speaks through its own events; what the core says next is no text of it.
   if (app.neighbours->start_job(std::move(job))) {
     app.speaking_job.reset();

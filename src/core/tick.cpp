@@ -179,7 +179,7 @@ bool apply_signed_in_account(App& app, event::AccountResult signed_in) {
   }
   updated.selected_account = account.id;
   updated.accounts.push_back(account);
-  if (!save_records(app, std::move(updated))) {
+  if (!save_records(app, std::move(updated), kAccountNotAddedText)) {
     // Every sign-in gives its account a fresh id, so the new session belongs to no listed account.
     static_cast<void>(app.neighbours->delete_microsoft_session(account));
     return false;

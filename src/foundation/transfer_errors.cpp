@@ -22,6 +22,8 @@ struct TransferFailure {
 constexpr TransferFailure kFailures[] = {
     {CURLE_COULDNT_RESOLVE_HOST, kAnySystemError, "Sunucu adı çözümlenemedi ({})"},
     {CURLE_COULDNT_CONNECT, ECONNREFUSED, "Sunucu bağlantıyı reddetti ({})"},
+    // No route to any network: the machine has no network connection (or none that leads out).
+    {CURLE_COULDNT_CONNECT, ENETUNREACH, "Ağ bağlantısı yok; sunucuya ulaşılamadı ({})"},
     {CURLE_COULDNT_CONNECT, kAnySystemError, "Sunucuya bağlanılamadı ({})"},
     {CURLE_OPERATION_TIMEDOUT, kAnySystemError, "Sunucu zamanında yanıt vermedi ({})"},
     {CURLE_PEER_FAILED_VERIFICATION, kAnySystemError, "Sunucunun sertifikası reddedildi ({})"},

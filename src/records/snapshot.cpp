@@ -6,6 +6,13 @@
 namespace zenvar::json {
 
 template <>
+struct RecordTraits<BusyJob> : RecordOptions {
+  static constexpr std::string_view name = "BusyJob";
+  static constexpr auto fields =
+      std::make_tuple(field("number", &BusyJob::number), field("installing", &BusyJob::installing));
+};
+
+template <>
 struct RecordTraits<AppState> : RecordOptions {
   static constexpr std::string_view name = "AppState";
   static constexpr auto fields = std::make_tuple(
@@ -16,8 +23,8 @@ struct RecordTraits<AppState> : RecordOptions {
       field("status", &AppState::status), field("busy", &AppState::busy), field("running", &AppState::running),
       field("game_ready", &AppState::game_ready), field("load_failed", &AppState::load_failed),
       field("lock_refusal", &AppState::lock_refusal), field("java_status", &AppState::java_status),
-      field("news_loading", &AppState::news_loading),
-      field("news_error", &AppState::news_error));
+      field("news_loading", &AppState::news_loading), field("news_error", &AppState::news_error),
+      field("job", &AppState::job));
 };
 
 template <>
@@ -93,6 +100,10 @@ struct EnumTraits<ProfileOperation> {
 
 namespace zenvar {
 
+json::Value write_json(const BusyJob& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<BusyJob>) {
+  return json::describe_record<BusyJob>(describer);
+}
 json::Value write_json(const AppState& value) { return json::write_record(value); }
 json::Value write_json(const StateReply& value) { return json::write_record(value); }
 json::Value write_json(ProfileStatus value) { return json::write_enum(value); }

@@ -27,6 +27,16 @@ namespace zenvar {
 // another launcher has the folder, or the folder's file system makes no file locks.
 enum class LockRefusal : std::uint8_t { OtherWindow, NoFileLocks };
 
+// The job that holds the core busy: its number, which its texts and its end carry, and for a
+// version install the game version it installs, so that a screen drawn anew while it runs can
+// show it as its own.
+struct BusyJob {
+  std::uint64_t number = 0;
+  std::optional<std::string> installing;
+
+  friend bool operator==(const BusyJob&, const BusyJob&) = default;
+};
+
 struct AppState {
   std::optional<Profile> quick_profile;
   std::vector<Account> accounts;
@@ -46,6 +56,7 @@ struct AppState {
   std::optional<JavaStatus> java_status;
   bool news_loading = false;
   bool news_error = false;
+  std::optional<BusyJob> job;  // while busy
 
   friend bool operator==(const AppState&, const AppState&) = default;
 };
@@ -107,6 +118,8 @@ std::string serialize_votes(const ServerVotes& votes);
 std::string serialize_server_status(const ServerStatus& status);
 std::string serialize_server_list(const ServerListReply& reply);
 
+json::Value write_json(const BusyJob& value);
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<BusyJob>);
 json::Value write_json(const AppState& value);
 json::Value write_json(const StateReply& value);
 json::Value write_json(ProfileStatus value);

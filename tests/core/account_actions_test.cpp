@@ -60,6 +60,15 @@ TEST_F(AccountActionsTest, RemoveAccountDeletesTheSessionOnceTheRecordsNoLongerL
   EXPECT_EQ(app.records.selected_account, std::nullopt);
 }
 
+// A local account that cannot be saved says that the account was not added, then why.
+TEST_F(AccountActionsTest, ALocalAccountWhoseSaveFailsSaysItWasNotAdded) {
+  break_saving();
+  act(action::SetAccountName{"Steve_1"});
+  act(action::AddLocalAccount{});
+  EXPECT_TRUE(app.records.accounts.empty());
+  EXPECT_TRUE(app.status.starts_with("Hesap eklenemedi: ")) << app.status;
+}
+
 TEST_F(AccountActionsTest, RemoveAccountWhoseSaveFailsKeepsTheAccountAndItsSession) {
   const Account account = listed_account("Steve", AccountKind::Microsoft);
   break_saving();

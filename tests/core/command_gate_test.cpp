@@ -391,8 +391,13 @@ TEST_P(JobStartTest, SetsBusyMakesAFreshFlagSaysSoAndHandsOverTheShares) {
   ASSERT_TRUE(reply) << error_of(reply);
   EXPECT_TRUE(app.busy);
   EXPECT_TRUE(reply->state.busy);
-  // The answer names the job, whose texts and end carry the same number.
+  // The answer names the job, whose texts and end carry the same number, and so does the state,
+  // which a screen drawn anew reads: with the version for a version install.
   EXPECT_EQ(reply->job, app.last_job);
+  ASSERT_TRUE(reply->state.job.has_value());
+  EXPECT_EQ(reply->state.job->number, app.last_job);
+  const bool installs_a_version = GetParam().name == "InstallVersion";
+  EXPECT_EQ(reply->state.job->installing, installs_a_version ? std::optional<std::string>("1.20.1") : std::nullopt);
   EXPECT_NE(app.cancel_flag, former);
   EXPECT_FALSE(app.cancel_flag->load());
   EXPECT_EQ(app.status, GetParam().start_message);

@@ -290,7 +290,8 @@ TEST_F(TickTest, SignInWhoseSaveFailsKeepsTheOldAccountAndItsSession) {
   tick({event::AccountResult{renewed}});
   EXPECT_EQ(app.records.accounts, std::vector<Account>{old});
   EXPECT_EQ(neighbours.deleted_sessions, std::vector<Uuid>{renewed.id});
-  EXPECT_TRUE(app.status.starts_with("Kaydedilemedi: ")) << app.status;
+  // The line says what could not be done before why.
+  EXPECT_TRUE(app.status.starts_with("Hesap eklenemedi: ")) << app.status;
 }
 
 TEST_F(TickTest, SignInReportsAnOldSessionThatCouldNotBeDeleted) {

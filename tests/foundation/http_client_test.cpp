@@ -316,7 +316,8 @@ TEST(TransferErrors, EachKindOfFailureHasItsOwnText) {
   const Case cases[] = {
       {CURLE_COULDNT_RESOLVE_HOST, 0, "Sunucu adı çözümlenemedi"},
       {CURLE_COULDNT_CONNECT, ECONNREFUSED, "Sunucu bağlantıyı reddetti"},
-      {CURLE_COULDNT_CONNECT, ENETUNREACH, "Sunucuya bağlanılamadı"},
+      {CURLE_COULDNT_CONNECT, ENETUNREACH, "Ağ bağlantısı yok; sunucuya ulaşılamadı"},
+      {CURLE_COULDNT_CONNECT, ETIMEDOUT, "Sunucuya bağlanılamadı"},
       {CURLE_OPERATION_TIMEDOUT, 0, "Sunucu zamanında yanıt vermedi"},
       {CURLE_PEER_FAILED_VERIFICATION, 0, "Sunucunun sertifikası reddedildi"},
       {CURLE_SSL_ISSUER_ERROR, 0, "Sunucunun sertifikası reddedildi"},

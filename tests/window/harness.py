@@ -176,8 +176,12 @@ class WindowHarness:
     launcher with --automation. Use as a context manager."""
 
     def __init__(self, launcher, mirror_program, window_manager=True, home=None, server_ports=None,
-                 mirror_arguments=(), reduced_motion=False):
+                 mirror_arguments=(), reduced_motion=False, offline=False):
         self.launcher = launcher
+        # Every service's host leads to loopback port 1, where nothing listens (a port only root
+        # may take, and no test does): the launcher reaches no service, as on a machine without
+        # a network.
+        self.offline = offline
         self.reduced_motion = reduced_motion  # the desktop asks for reduced motion (see __enter__)
         self.server_ports = server_ports  # {server id: loopback port} for the status pings
         self.mirror_program = mirror_program
@@ -196,6 +200,10 @@ class WindowHarness:
                              with_sanitizer_options(os.environ, self.reports))
         environment = with_sanitizer_options(os.environ, self.reports, window=True)
         environment.update(self.mirror.environment)
+        if self.offline:
+            environment["ZENVARLAUNCHER_TEST_CONNECT_TO"] = ",".join(
+                ":".join(entry.split(":")[:2] + ["127.0.0.1", "1"])
+                for entry in environment["ZENVARLAUNCHER_TEST_CONNECT_TO"].split(","))
         data = os.path.join(root, "launcher-data")
         os.makedirs(data)
         # The server panel pings the listed servers: all of them on loopback.

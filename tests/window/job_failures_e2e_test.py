@@ -47,9 +47,11 @@ class JobFailureWalk(Walk):
 
     def alert_details(self):
         """The alert of a failed operation, in the display language, and the text its details
-        show; the details are closed again."""
+        show; the details are closed again. The alert says what failed, in the player's words:
+        the start of the details, before any cause in a library's own words."""
         self.wait_for("document.querySelector(arguments[0]) !== null", ALERT)
-        self.assertEqual(self.text_of(f"{ALERT} > span"), self.t("İşlem tamamlanamadı."))
+        headline = self.text_of(f"{ALERT} > span")
+        self.assertNotEqual(headline, self.t("İşlem tamamlanamadı."))
         # The page scrolls under the strip: text showing through it reads as the strip's own.
         band = self.session.execute("return getComputedStyle(document.querySelector('.compact-status')).backgroundColor")
         self.assertRegex(band, r"^rgb\(", "the strip's band lets the page through: " + band)
@@ -58,6 +60,8 @@ class JobFailureWalk(Walk):
         details = self.text_of(".technical-details")
         self.click(".modal-close")
         self.wait_for("document.querySelector('.technical-details') === null")
+        self.assertTrue(details.startswith(headline), (headline, details))
+        self.headline = headline
         return details
 
     def close_toast(self):
@@ -150,7 +154,7 @@ class JavaAndSignInFailures(JobFailureWalk):
         # The refusal in the player's language, the service's answer in it.
         self.assertIn("403", details)
         self.assertIsNone(TURKISH_LETTERS.search(details), details)
-        self.assertEqual(self.text_of(".java-failure"), self.t("Java indirilemedi: {error}", error=details))
+        self.assertEqual(self.text_of(".java-failure"), self.t("Java indirilemedi: {error}", error=self.headline))
         # Beside the Java the version still has, and where it is.
         self.assertEqual((self.text_of(".java-state"), self.text_of(".java-path")), (ready, java))
         for width, height in ((800, 600), (600, 500)):
@@ -230,6 +234,35 @@ class RefusedVersionList(JobFailureWalk):
             "return [...document.querySelectorAll('.activity-entry')].map(e => [...e.querySelectorAll('span')].map(s => s.textContent))")
         self.assertEqual([line[-1] for line in lines if line[0] == refreshing], [self.t("Başarısız")], lines)
         self.picture("version-list-log")
+
+
+class OfflineFirstStart(JobFailureWalk):
+    """A first start on a machine that reaches no service: before anything is pressed, the strip
+    says that the version list could not be downloaded and why, in the player's language; the
+    network library's own sentence is only in the details."""
+
+    language = "ru"
+
+    @classmethod
+    def harness_arguments(cls):
+        return {"offline": True}
+
+    @classmethod
+    def prepare(cls):
+        write_appearance(cls.data, cls.language)
+
+    def test_the_strip_says_what_failed(self):
+        details = self.alert_details()
+        address = "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json"
+        cause = self.t("Sunucu bağlantıyı reddetti ({address})", address=address)
+        self.assertEqual(self.headline, self.t("Sürüm listesi indirilemedi, önbellek yok: {error}", error=cause))
+        # The library's sentence, in English whatever the language, only in the details.
+        self.assertNotRegex(self.headline, "[A-Za-z]{4,} to ")
+        self.assertGreater(len(details), len(self.headline))
+        for width, height in ((600, 500), (1280, 800)):
+            self.resize(width, height)
+            self.picture(f"offline-start-{width}x{height}")
+        self.assertEqual(self.session.page_errors(), [])
 
 
 class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):

@@ -3,6 +3,7 @@ import { Icon } from "../controls/Icon";
 import type { JobGame } from "../shell/shell_rules";
 import type { AppState } from "../shell/types";
 import { MICROSOFT_STATUS } from "../texts/native_literals";
+import { failureHeadline } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 
 interface StatusStripProps {
@@ -51,7 +52,11 @@ export function StatusStrip({ state, game, progress, lastError, needsJava = fals
       )}
       {lastError && (
         <div class="compact-status-error" role="alert">
-          <span>{translate(needsJava ? "Oyun başlatılmadı: çalışan bir Java gerekiyor." : "İşlem tamamlanamadı.")}</span>
+          <span class="compact-status-error-text">
+            {needsJava
+              ? translate("Oyun başlatılmadı: çalışan bir Java gerekiyor.")
+              : failureHeadline(lastError) || translate("İşlem tamamlanamadı.")}
+          </span>
           {needsJava && (
             <button type="button" class="btn compact-status-java" onClick={onJava}>
               {translate("Java yönetimine git")}

@@ -1,14 +1,15 @@
 import type { Run } from "../shell/page_types";
 import type { JavaFailure } from "../shell/shell_rules";
 import type { AppState } from "../shell/types";
-import { translateNative } from "../texts/native_texts";
+import { failureHeadline, translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 
 const TEMURIN_RELEASES = "https://adoptium.net/temurin/releases/";
 
 // Why the last check or download of Java failed, in the display language.
 function failureLine(failure: JavaFailure): string {
-  const error = translateNative(failure.text);
+  // The library's own sentence of a failed request is in the strip's Details, not on the page.
+  const error = failureHeadline(failure.text) || translate("İşlem tamamlanamadı.");
   return failure.download ? translate("Java indirilemedi: {error}", { error }) : translate("Java kontrol edilemedi: {error}", { error });
 }
 

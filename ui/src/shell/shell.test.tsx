@@ -5,6 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_PREFERENCES } from "../preferences/preferences";
 import { PreferencesProvider } from "../preferences/PreferencesProvider";
 import { EVERY_CATALOG } from "../texts/every_catalog";
+import { failureHeadline } from "../texts/native_texts";
+import { setCurrentLanguage } from "../texts/translate";
 import { AppShell } from "./AppShell";
 import { FIRST_START_STATE } from "./test_state";
 import type { AppState } from "./types";
@@ -383,7 +385,8 @@ describe("a job that ends in failure after its command was answered", () => {
       event(2, "status", refused);
       event(3, "job_ended", { outcome: "failed", text: refused });
       host.__ZENVAR_EVENTS__!("zenvarlauncher://state", { ...ready, status: refused });
-      await vi.waitFor(() => expect(alert()?.textContent).toContain(said("İşlem tamamlanamadı.")));
+      // The alert says what failed, in the player's words.
+      await vi.waitFor(() => expect(alert()?.textContent).toContain(said(refused)));
       expect(root.querySelector("#toast")!.textContent).toContain(said("İşlem tamamlanamadı. Ayrıntıları görüntüleyebilirsin."));
       expect(root.querySelector(".java-failure")!.textContent).toBe(said("Java indirilemedi: {error}").replace("{error}", said(refused)));
       // The Java it has stays, with its path.
@@ -424,7 +427,11 @@ describe("a job that ends in failure after its command was answered", () => {
       await new Promise((resolve) => setTimeout(resolve, 0));
       event(9, "job_ended", end);
       if (told === "alert") {
-        await vi.waitFor(() => expect([name, alert()?.textContent ?? ""]).toEqual([name, expect.stringContaining(russian("İşlem tamamlanamadı."))]));
+        // The failure itself, in the player's language, not a word that something failed.
+        setCurrentLanguage("ru");
+        const headline = failureHeadline(end.text);
+        expect([name, headline]).not.toEqual([name, ""]);
+        await vi.waitFor(() => expect([name, alert()?.textContent ?? ""]).toEqual([name, expect.stringContaining(headline)]));
       } else if (told === "notice") {
         await vi.waitFor(() => expect([name, root.querySelector("#toast")!.textContent]).toEqual([name, expect.stringContaining(russian(end.text))]));
         expect([name, alert()]).toEqual([name, null]);

@@ -20,4 +20,5 @@ export const FIRST_START_STATE: AppState = {
   java_status: null,
   news_loading: false,
   news_error: false,
+  job: null,
 };

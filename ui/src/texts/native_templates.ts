@@ -52,6 +52,7 @@ export const NATIVE_TEMPLATES = [
   "Bir sürüm seçin.",
   "Bir oyun profili seçin.",
   "Kaydedilemedi: {error}",
+  "Hesap eklenemedi: {error}",
   "Klasör açılamadı: {error}",
   "Klasör açıldı: {path}",
   "{name} hazırlanıyor: adım {step} / {total}",

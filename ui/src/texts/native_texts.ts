@@ -15,14 +15,28 @@ function isText(text: string, texts: ReadonlySet<string>): boolean {
   return text.length <= longestText && texts.has(text);
 }
 
+// How a text is shown: whole, a part the interface does not know staying as it came; or cut
+// before such a part, for a line on the page whose whole text is in the Details.
+type Shown = "whole" | "cut";
+
 // A text as a whole in the current language: a source text, or a text a template takes,
 // translated with its values shown in the current language too. Null for any other text.
-function wholeText(text: string, depth: number): string | null {
+function wholeText(text: string, depth: number, shown: Shown = "whole"): string | null {
   if (isText(text, sourceTexts)) return translate(text);
   const match = matchNativeText(text);
   if (!match || takesAMessage(match.source, match.values, text)) return null;
-  return translate(match.source, shownValues(match.values, depth));
+  const values = shownValues(match.values, depth, shown);
+  if (shown === "whole" || values.error !== "") return translate(match.source, values);
+  // Cut to nothing, the {error} goes with the colon before it where it ends the sentence, and
+  // stands as an ellipsis where the language puts it elsewhere.
+  const marked = translate(match.source, { ...values, error: CUT_MARK });
+  const at = marked.indexOf(CUT_MARK);
+  if (marked.slice(at + CUT_MARK.length).trim() === "") return marked.slice(0, at).replace(/[\s:：]+$/u, "");
+  return marked.replace(CUT_MARK, "…");
 }
+
+// Where a cut {error} stood, in a translation: a character no text holds.
+const CUT_MARK = "\u241F";
 
 // A template that begins with a value takes any text that ends as it does, a message with its
 // causes too ("Yanıt okunamadı (…): Fabric yanıtı çok büyük." by "{name} çok büyük."). Where a
@@ -50,10 +64,10 @@ export function withoutFullStop(text: string): string {
 // A text set inside a sentence of another, which may have dropped its closing full stop: a text
 // that is a sentence only with it is translated as that sentence, without the translation's own
 // closing mark.
-function sentenceText(text: string, depth: number): string | null {
-  const whole = wholeText(text, depth);
+function sentenceText(text: string, depth: number, shown: Shown = "whole"): string | null {
+  const whole = wholeText(text, depth, shown);
   if (whole !== null || endsASentence(text)) return whole;
-  const sentence = wholeText(`${text}.`, depth);
+  const sentence = wholeText(`${text}.`, depth, shown);
   return sentence === null ? null : withoutFullStop(sentence);
 }
 
@@ -74,19 +88,28 @@ function messageEnd(text: string): number {
 // A text of the native side in the current language: as a whole when it is a source text or a
 // template takes it; otherwise as an error written with its causes, the message and each cause
 // in turn, until a part is known as a whole or none follows; a part the interface does not know
-// stays as it came.
-function shownText(text: string, depth: number, inSentence: boolean): string {
-  let shown = "";
+// stays as it came, or, cut, ends the text there (a part of one word, a name or a path, stays).
+function shownText(text: string, depth: number, inSentence: boolean, shown: Shown = "whole"): string {
+  let told = "";
   let rest = text;
   for (let causes = 0; ; causes++) {
-    const whole = inSentence ? sentenceText(rest, depth) : wholeText(rest, depth);
-    if (whole !== null) return shown + whole;
+    const whole = inSentence ? sentenceText(rest, depth, shown) : wholeText(rest, depth, shown);
+    if (whole !== null) return told + whole;
     const at = causes < MOST_CAUSES ? messageEnd(rest) : -1;
-    if (at < 0) return shown + rest;
+    // Cut, a part not known after a known one is a lower library's word on it, and goes; a value
+    // set into a template's sentence ("exit code: 1") stays as it came, as does a part of one word.
+    const kept = shown === "whole" || (told === "" && depth > 0);
+    if (at < 0) {
+      if (kept || !/\s/u.test(rest)) return told + rest;
+      return told === "" ? "" : told.slice(0, -2);
+    }
     // The native side joins a message to its cause without the message's full stop: it is read
     // as a sentence set into another, its translation without its closing mark too.
     const message = rest.slice(0, at);
-    shown += `${sentenceText(message, depth) ?? message}: `;
+    const known = sentenceText(message, depth, shown);
+    if (known === null && !kept) return told === "" ? "" : told.slice(0, -2);
+    if (known === null && shown === "cut") return rest;
+    told += `${known ?? message}: `;
     rest = rest.slice(at + 2);
   }
 }
@@ -95,9 +118,9 @@ function shownText(text: string, depth: number, inSentence: boolean): string {
 // is shown in the current language too, at any depth, as the native side sets its messages into
 // each other's sentences. Names, paths, versions, addresses and the outside world's own words
 // stay as the native side wrote them.
-function shownValues(values: TextValues, depth: number): TextValues {
+function shownValues(values: TextValues, depth: number, shown: Shown): TextValues {
   if (!("error" in values) || depth >= DEEPEST_VALUE) return values;
-  return { ...values, error: shownText(String(values.error), depth + 1, true) };
+  return { ...values, error: shownText(String(values.error), depth + 1, true, shown) };
 }
 
 // A text of the native side in the current language: a source text is translated as it is;
@@ -107,4 +130,15 @@ function shownValues(values: TextValues, depth: number): TextValues {
 export function translateNative(text: string | null | undefined): string {
   if (!text) return "";
   return shownText(text, 0, false);
+}
+
+// A native failure as one line on the page, in the current language: as translateNative shows it,
+// but ending before a cause that the interface does not know as a whole (in an {error} of a
+// template too), which the Details show with the rest: a network or system library's own sentence
+// is not the player's language. A cause of one word (a file's name, a path) stays, and so does a
+// value the native side set into a template's sentence. Empty when not even the first part is
+// known.
+export function failureHeadline(text: string | null | undefined): string {
+  if (!text) return "";
+  return shownText(text, 0, false, "cut");
 }

@@ -8,7 +8,7 @@ import { ALL_SOURCE_TEXTS, EVERY_CATALOG } from "./every_catalog";
 import { detectLanguage, LANGUAGE_CODES, type LanguageCode } from "./languages";
 import { NATIVE_SOURCE_TEXTS } from "./native/source";
 import { compileTemplate, matchNativeText, NATIVE_TEMPLATES, templateValues, type CompiledTemplate } from "./native_templates";
-import { translateNative, withoutFullStop } from "./native_texts";
+import { failureHeadline, translateNative, withoutFullStop } from "./native_texts";
 import { catalogLayoutProblems, catalogProblems, formatCatalog, placeholderNames } from "./table_check";
 import { fillPlaceholders, formatLocale, loadLanguage, setCurrentLanguage, translate } from "./translate";
 
@@ -198,6 +198,35 @@ describe("translate", () => {
     setCurrentLanguage("en");
     expect(translate("Tekrar hoş geldin, {name}.", { name: "Alex" })).toBe("Welcome back, Alex.");
     expect(translate("Tabloda olmayan metin")).toBe("Tabloda olmayan metin");
+  });
+
+  // A failure's line on the page says what failed and its known causes in the player's language;
+  // a library's own sentence, which only the Details show, is cut off, also inside a template.
+  it("cuts a failure's line before the words the interface does not know", () => {
+    const library = "Failed to connect to 127.0.0.1 port 443 after 0 ms: Couldn't connect to server";
+    const address = "https://piston-meta.mojang.com/mc/game/version_manifest_v2.json";
+    const noList = `Sürüm listesi indirilemedi, önbellek yok: Sunucuya bağlanılamadı (${address}): ${library}`;
+    for (const language of ["en", "ru", "fr"] as const) {
+      setCurrentLanguage(language);
+      const cause = fillPlaceholders(EVERY_CATALOG[language]["Sunucuya bağlanılamadı ({address})"], { address });
+      const line = failureHeadline(noList);
+      expect(line).toBe(fillPlaceholders(EVERY_CATALOG[language]["Sürüm listesi indirilemedi, önbellek yok: {error}"], { error: cause }));
+      expect(line).not.toContain("Failed to connect");
+      // The whole text still carries it, for the Details.
+      expect(translateNative(noList)).toContain(library);
+    }
+    // A value the native side set into its sentence stays.
+    const exited = "Minecraft hata koduyla kapandı: {error}. Profil klasöründeki zenvarlauncher-game.log dosyasını kontrol edin.";
+    expect(failureHeadline(fillPlaceholders(exited, { error: "exit code: 1" }))).toBe(
+      fillPlaceholders(EVERY_CATALOG.fr[exited], { error: "exit code: 1" }),
+    );
+    setCurrentLanguage("en");
+    // A name as the last cause stays; a text not known at all gives nothing.
+    expect(failureHeadline("Dosya zaten var; harici modun üzerine yazılmaz: b.jar")).toBe(
+      `${withoutFullStop(EVERY_CATALOG.en["Dosya zaten var; harici modun üzerine yazılmaz."])}: b.jar`,
+    );
+    expect(failureHeadline(library)).toBe("");
+    expect(failureHeadline("")).toBe("");
   });
 
   it("shows native texts in the current language", () => {

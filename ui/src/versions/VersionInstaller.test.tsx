@@ -50,9 +50,9 @@ const state: AppState = { ...FIRST_START_STATE, versions: [{ id: "1.21.4", url: 
 const click = (selector: string) => root.querySelector<HTMLElement>(selector)!.click();
 const chips = () => [...root.querySelectorAll<HTMLInputElement>(".addon-chip input")];
 
-function installer(run = vi.fn(async () => ({ state, news: null })), setJob = vi.fn()) {
+function installer(run = vi.fn(async () => ({ state, news: null })), setJob = vi.fn(), s: AppState = state, progress: number | null = null) {
   render(
-    <VersionInstaller s={state} run={run} go={vi.fn()} mc="1.21.4" supported installed={[]} working={false} setWorking={vi.fn()} setJob={setJob} />,
+    <VersionInstaller s={s} run={run} go={vi.fn()} progress={progress} mc="1.21.4" supported installed={[]} working={false} setWorking={vi.fn()} setJob={setJob} />,
     root,
   );
   return run;
@@ -152,5 +152,37 @@ describe("the version installer", () => {
     jobEnded(6, "failed", "Kütüphane indirilemedi");
     await vi.waitFor(() => expect(statusRegion()).toBeNull());
     expect(root.textContent).toContain("Kütüphane indirilemedi");
+  });
+
+  // Drawn anew (the player went to Home and came back) while the core installs this version: the
+  // installer shows that install from the state, with its status, its progress and its cancel, as
+  // the strip does, and ends it on its own job's end, not another's.
+  it("takes up the core's running install of its version when drawn anew", async () => {
+    const running: AppState = { ...state, busy: true, status: "Kütüphaneler: 42 / 100", job: { number: 9, installing: "1.21.4" } };
+    const run = vi.fn(async () => ({ state, news: null }));
+    const setJob = vi.fn();
+    installer(run, setJob, running, 42);
+    await vi.waitFor(() => expect(statusRegion()).not.toBeNull());
+    expect(statusRegion()!.textContent).toContain("Kütüphaneler: 42 / 100");
+    expect(root.querySelector(".v-install-percent")?.textContent).toBe("%42");
+    expect(setJob).toHaveBeenLastCalledWith({ mc: "1.21.4", progress: 0.42 });
+    const cancel = [...statusRegion()!.querySelectorAll("button")].find((button) => button.textContent === "Kurulumu iptal et")!;
+    cancel.click();
+    expect(run).toHaveBeenCalledWith("cancel_operation", {});
+    await vi.waitFor(() => expect(sent).toContain("listen"));
+    coreEvent(1, { kind: "status", result: "Varlıklar: 3 / 4" }, { current: 3, total: 4 }, 9);
+    await vi.waitFor(() => expect(root.querySelector(".v-install-percent")?.textContent).toBe("%75"));
+    jobEnded(8, "done", "Başka bir iş bitti.");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(statusRegion()).not.toBeNull();
+    jobEnded(9, "cancelled", "Kurulum: İşlem iptal edildi.");
+    await vi.waitFor(() => expect(statusRegion()).toBeNull());
+    expect(root.querySelector(".v-install-cancelled")?.textContent).toContain("İşlem iptal edildi");
+  });
+
+  it("leaves another version's install to that version's installer", async () => {
+    installer(vi.fn(), vi.fn(), { ...state, busy: true, job: { number: 3, installing: "1.20.1" } }, 10);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(statusRegion()).toBeNull();
   });
 });

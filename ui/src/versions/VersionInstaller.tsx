@@ -36,7 +36,7 @@ export const PERFORMANCE_ADDONS = [
 
 const INSTALLER_RUN_LOADERS: readonly Loader[] = ["NeoForge", "Forge", "OptiFine"];
 
-interface InstallerProps extends Pick<ShellPage, "s" | "run" | "go"> {
+interface InstallerProps extends Pick<ShellPage, "s" | "run" | "go" | "progress"> {
   mc: string;
   supported: boolean;
   installed: readonly InstalledVersion[];
@@ -48,7 +48,7 @@ interface InstallerProps extends Pick<ShellPage, "s" | "run" | "go"> {
 
 // Installs one game version, bare or with a loader (and for Fabric with approved add-ons), and
 // plays it once installed.
-export function VersionInstaller({ s, run, go, mc, supported, installed, working, setWorking, setJob }: InstallerProps) {
+export function VersionInstaller({ s, run, go, progress: shellProgress, mc, supported, installed, working, setWorking, setJob }: InstallerProps) {
   const [loader, setLoader] = useState<Loader>("Vanilla");
   // The loader version the player picked; until then the loader's own default.
   const [pickedLoaderVersion, setLoaderVersion] = useState<string | null>(null);
@@ -100,6 +100,7 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
   const finishInstall = async (end: JobEnd) => {
     stopFollowing();
     ours.current = false;
+    adopted.current = null;
     setInstalling(false);
     setJob(null);
     const ok = end.outcome === "done";
@@ -148,6 +149,55 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     setJob(null);
   };
 
+  // Subscribes this installer to the core's events, before its install's command goes or as it
+  // takes up a running install; false when that failed (said on the page).
+  const startFollowing = async () => {
+    stopFollowing();
+    try {
+      const stop = await listen(coreEvent, ({ payload }) => latestFollow.current(payload));
+      if (!alive.current) {
+        stop();
+        return false;
+      }
+      following.current = stop;
+      return true;
+    } catch (failure) {
+      if (!alive.current) return false;
+      endWithoutJob();
+      setError(translate("İlerleme olayları dinlenemedi: ") + errorText(failure));
+      return false;
+    }
+  };
+
+  // An install of this version that the core runs while the installer is drawn anew (the player
+  // went to another page and came back): taken up from the state as this installer's own, with
+  // its status, its progress and its cancel, and finished by its own end.
+  const runningHere = s.job?.installing === mc ? s.job.number : null;
+  const adopted = useRef<number | null>(null);
+  useEffect(() => {
+    if (runningHere === null || ours.current) return;
+    adopted.current = runningHere;
+    ours.current = true;
+    setInstalling(true);
+    setError("");
+    setCancelled("");
+    const share = shellProgress === null ? null : Math.min(1, Math.max(0, shellProgress / 100));
+    setProgress(share);
+    setStatus(s.status);
+    setJob({ mc, progress: share });
+    startFollowing().then((listening) => {
+      if (listening) installEnd.answered(runningHere);
+    });
+  }, [runningHere]);
+  // A taken-up install whose end went by before this installer heard it: the state no longer
+  // names it, so it is over; the list of installed versions says how.
+  useEffect(() => {
+    if (adopted.current === null || !ours.current || s.job?.number === adopted.current) return;
+    adopted.current = null;
+    endWithoutJob();
+    readInstalledAgain().catch(() => undefined);
+  }, [s.job?.number]);
+
   const install = async (chosenPlan: PerformancePlanPreview | null) => {
     if (working || s.busy || s.load_failed || !supported) return;
     setPlan(null);
@@ -160,17 +210,8 @@ export function VersionInstaller({ s, run, go, mc, supported, installed, working
     setJob({ mc, progress: null });
     // Subscribed before the command goes: a job that ends at once sends its end before the
     // command's answer comes back.
-    stopFollowing();
-    try {
-      const stop = await listen(coreEvent, ({ payload }) => latestFollow.current(payload));
-      if (!alive.current) return stop();
-      following.current = stop;
-    } catch (failure) {
-      if (!alive.current) return;
-      endWithoutJob();
-      setError(translate("İlerleme olayları dinlenemedi: ") + errorText(failure));
-      return;
-    }
+    adopted.current = null;
+    if (!(await startFollowing())) return;
     installEnd.expectAnswer();
     const reply = await run("install_version", {
       mc,

@@ -17,7 +17,7 @@ import { VersionInstaller, type InstallJob } from "./VersionInstaller";
 const SKELETONS = Array.from({ length: 12 }, (_, index) => index);
 
 // The official catalog as family cards, and the installer of the chosen version beside them.
-export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | "run" | "go" | "onWorking">) {
+export function VersionsScreen({ s, run, go, onWorking, progress }: Pick<ShellPage, "s" | "run" | "go" | "onWorking" | "progress">) {
   const [catalog, setCatalog] = useState<CatalogVersion[]>(cachedCatalog);
   const [loading, setLoading] = useState(() => cachedCatalog().length === 0);
   const [error, setError] = useState("");
@@ -64,8 +64,16 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
     () => sortFamilies(filterFamilies(groupFamilies(catalog, { snapshots, old }), { search, installedOnly, showAll }, installedIds), sort),
     [catalog, snapshots, old, search, installedOnly, showAll, installedIds, sort],
   );
-  const family = families.find((candidate) => candidate.id === familyId) ?? families[0] ?? null;
-  const version = family ? (family.versions.find((entry) => entry.id === versionId) ?? family.versions[0]) : null;
+  // A version install of the core that runs while this page is drawn anew is the install shown:
+  // its version is chosen until the player chooses another, and its card carries its progress.
+  const runningInstall = s.job?.installing ?? null;
+  const runningFamily = runningInstall ? families.find((candidate) => candidate.versions.some((entry) => entry.id === runningInstall)) : undefined;
+  const family =
+    families.find((candidate) => candidate.id === (familyId ?? runningFamily?.id)) ?? families[0] ?? null;
+  const shownVersionId = versionId ?? (familyId === null && runningFamily ? runningInstall : null);
+  const version = family ? (family.versions.find((entry) => entry.id === shownVersionId) ?? family.versions[0]) : null;
+  const cardJob: InstallJob | null =
+    job ?? (runningInstall ? { mc: runningInstall, progress: progress === null ? null : progress / 100 } : null);
   const supported = version !== null && s.versions.some((entry) => entry.id === version.id);
   const installedWith = (ids: Set<string>, loader: string) => installed.some((entry) => ids.has(entry.mc) && entry.loader === loader);
 
@@ -134,7 +142,7 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
             {families.map((entry, index) => {
               const ids = new Set(entry.versions.map((candidate) => candidate.id));
               const chosen = entry.id === family?.id;
-              const installing = job !== null && ids.has(job.mc);
+              const installing = cardJob !== null && ids.has(cardJob.mc);
               return (
                 <button
                   type="button"
@@ -167,7 +175,7 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
                       ))}
                   </span>
                   {installing && (
-                    <progress aria-label={translate("Kart kurulum ilerlemesi")} max={1} value={job.progress ?? undefined} />
+                    <progress aria-label={translate("Kart kurulum ilerlemesi")} max={1} value={cardJob.progress ?? undefined} />
                   )}
                   <span class="v-card-foot">
                     <b translate={false}>{entry.id}</b>
@@ -226,6 +234,7 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
               mc={version.id}
               supported={supported}
               installed={installed}
+              progress={progress}
               working={working}
               setWorking={setWorking}
               setJob={setJob}

@@ -42,6 +42,7 @@ export const NATIVE_SOURCE_TEXTS: readonly string[] = [
   "Sunucu adı çözümlenemedi ({address})",
   "Sunucu bağlantıyı reddetti ({address})",
   "Sunucuya bağlanılamadı ({address})",
+  "Ağ bağlantısı yok; sunucuya ulaşılamadı ({address})",
   "Sunucu zamanında yanıt vermedi ({address})",
   "Sunucunun sertifikası reddedildi ({address})",
   "Güvenli bağlantı kurulamadı ({address})",
