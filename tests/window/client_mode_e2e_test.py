@@ -2,8 +2,8 @@
 against the offline mirror of the services (serving the client mod's edition), in a fresh data
 folder: the switch to the client mode, a local player, the edition installed after the
 performance question, the game played with the fake game, the modules, the servers with their
-live status and a join, the same pages in a second language, and the switch back. Leaves a
-picture of every client screen in both languages."""
+live status and a join, every page in two more languages, and the switch back. Leaves a picture
+of every client screen at 1280 × 800 and at the smallest size, in each language."""
 
 import json
 import os
@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from harness import OPTIONS, window_test_main  # noqa: E402
 from texts import translate  # noqa: E402
 from walk import Walk  # noqa: E402
+from webdriver import KEEP_DRAWING  # noqa: E402
 
 EDITION = "26.3"
 PLAYER = "ClientTester"
@@ -21,7 +22,11 @@ SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
 MIRROR_SERVERS = ["hypixel", "cubecraft", "wynncraft", "manacube", "2b2t"]
 LIVE_SERVER = "hypixel"
 OFFLINE_SERVER = "2b2t"
-PAGES = ["home", "servers", "editions", "modules", "account"]
+PAGES = ["home", "servers", "editions", "modules", "account", "activity", "settings"]
+# The pictures' sizes of the page: a wide window's, at which the walk goes, and the smallest the
+# window may be made.
+WIDE = (1280, 800)
+SIZES = [WIDE, (600, 500)]
 
 def write_server_cache(data_dir):
     """Keeps the server list to the mirror's game servers, so that no status ping is aimed at
@@ -53,10 +58,27 @@ class ClientMode(Walk):
     def picture(self, name):
         self.save_picture(os.path.join(OPTIONS.artifacts, f"client-{name}-{type(self).language}.png"))
 
+    def resize(self, size):
+        width, height = size
+        self.session.set_window_rect(width=width, height=height)
+        self.wait_for("innerWidth === arguments[0] && innerHeight === arguments[1]", width, height)
+        # A window drawn without compositing applies the new size's media queries only with a frame
+        # it draws, which a still page does not: until then it keeps the old size's styles.
+        self.session.execute_async(KEEP_DRAWING)
+        self.session.execute("window.__zenvarKeepDrawing?.()")
+
+    def pictures_at_every_size(self, name):
+        """A picture at each size, named by it; the window is left wide."""
+        for size in SIZES:
+            self.resize(size)
+            self.picture(f"{name}-{size[0]}x{size[1]}")
+        self.resize(WIDE)
+
     def t(self, source, **values):
         return translate(source, type(self).language, **values)
 
     def test_0_the_page_is_drawn(self):
+        self.resize(WIDE)
         self.wait_for("document.getElementById('pg') !== null || document.querySelector('.language-choice') !== null")
 
     def test_1_switching_to_the_client_mode(self):
@@ -94,7 +116,7 @@ class ClientMode(Walk):
         self.click(f"{card} .zc-edition-install")
         self.wait_for("document.querySelector('.zc-perf') !== null")
         self.assertIn(f"ZClient {EDITION}", self.text_of(".zc-perf"))
-        self.picture("performance-question")
+        self.pictures_at_every_size("performance-question")
         self.click(".zc-perf-skip")
         self.wait_for("document.querySelector('.zc-launch-overlay[data-kind=\"install\"]') !== null")
         self.picture("installing")
@@ -157,8 +179,8 @@ class ClientMode(Walk):
         join = next(name for name in ("--quickPlayMultiplayer", "--server") if name in arguments)
         self.assertTrue(arguments[arguments.index(join) + 1].startswith("mc.hypixel.net"), arguments)
 
-    def test_7_every_client_page_in_two_languages(self):
-        for language in ["en", "de"]:
+    def test_7_every_client_page_in_three_languages(self):
+        for language in ["en", "de", "tr"]:
             with self.subTest(language=language):
                 if language != type(self).language:
                     self.go("settings")
@@ -166,22 +188,25 @@ class ClientMode(Walk):
                     self.click(f'[data-language="{language}"]')
                     type(self).language = language
                     self.wait_for("document.querySelector('.zc-rail [data-p=\"home\"]')?.title === arguments[0]", self.t("Oyna"))
-                for page in PAGES:
-                    self.go(page)
-                    self.wait_for("document.querySelector('.zc-title h1')?.textContent !== ''")
-                    if page == "servers":
-                        self.wait_for("document.querySelector('.zc-sv-card') !== null")
-                    if page == "editions":
-                        self.wait_for("document.querySelector('.zc-edition') !== null")
-                    self.picture(page)
-                self.click(".zc-support-open")
-                self.wait_for("document.querySelector('.zc-support') !== null")
-                self.picture("support")
-                self.click(".zc-support-close")
-                self.click(".zc-acct-btn")
-                self.wait_for("document.querySelector('.zc-acct-menu') !== null")
-                self.picture("account-menu")
-                self.click(".zc-acct-btn")
+                for width, height in SIZES:
+                    self.resize((width, height))
+                    for page in PAGES:
+                        self.go(page)
+                        self.wait_for("document.querySelector('.zc-title h1')?.textContent !== ''")
+                        if page == "servers":
+                            self.wait_for("document.querySelector('.zc-sv-card') !== null")
+                        if page == "editions":
+                            self.wait_for("document.querySelector('.zc-edition') !== null")
+                        self.picture(f"{page}-{width}x{height}")
+                    self.click(".zc-support-open")
+                    self.wait_for("document.querySelector('.zc-support') !== null")
+                    self.picture(f"support-{width}x{height}")
+                    self.click(".zc-support-close")
+                    self.click(".zc-acct-btn")
+                    self.wait_for("document.querySelector('.zc-acct-menu') !== null")
+                    self.picture(f"account-menu-{width}x{height}")
+                    self.click(".zc-acct-btn")
+                self.resize(WIDE)
 
     def test_8_switching_back_to_the_launcher(self):
         self.go("home")

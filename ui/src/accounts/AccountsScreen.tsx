@@ -1,31 +1,17 @@
-import { useState } from "preact/hooks";
-
 import { Icon } from "../controls/Icon";
 import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
-import { isLocalPlayerName, NAME_RULE, waitsForMicrosoftSignIn } from "./account_rules";
-import { MicrosoftRefusal, useMicrosoftSignIn } from "./MicrosoftSignIn";
+import { useLocalAccountForm } from "./local_account";
+import { MicrosoftRefusal, MicrosoftSignInWait, useMicrosoftSignIn } from "./MicrosoftSignIn";
 
 // The player's accounts: choose one, sign in with Microsoft, create a local player, remove the
 // selected one.
 export function AccountsScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
-  const [name, setName] = useState("");
-  const [error, setError] = useState("");
+  const { name, setName, error, setError, submit } = useLocalAccountForm(s, run);
   const locked = s.busy || s.load_failed;
   const selected = s.accounts.find((account) => account.id === s.selected_account);
   const microsoft = useMicrosoftSignIn(run);
-  const submit = async (event: Event) => {
-    event.preventDefault();
-    if (locked) return;
-    if (!isLocalPlayerName(name)) {
-      setError(NAME_RULE);
-      return;
-    }
-    setError("");
-    // A name the core refuses (one that already exists) is shown on the field.
-    if (await run("add_local_account", { name }, setError)) setName("");
-  };
   return (
     <div class="accounts-page">
       {s.accounts.length === 0 && (
@@ -59,14 +45,7 @@ export function AccountsScreen({ s, run }: Pick<ShellPage, "s" | "run">) {
           </button>
           <MicrosoftRefusal refusal={microsoft.refusal} run={run} />
           <p class="lbl">{translate("Parolan ZenvarLauncher'a girilmez.")}</p>
-          {waitsForMicrosoftSignIn(s) && (
-            <div class="ms-waiting" role="region" aria-label={translate("Microsoft cihaz girişi")}>
-              <p role="status">{translateNative(s.status)}</p>
-              <button type="button" class="btn" onClick={() => run("cancel_operation", {})}>
-                {translate("Microsoft girişini iptal et")}
-              </button>
-            </div>
-          )}
+          <MicrosoftSignInWait s={s} run={run} />
         </section>
         <form class="glass local-account" noValidate onSubmit={submit}>
           <Icon name="account" />

@@ -1,8 +1,10 @@
 import { useState } from "preact/hooks";
 
 import type { Run } from "../shell/page_types";
+import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
+import { waitsForMicrosoftSignIn } from "./account_rules";
 
 // What the core answers when this build has no Microsoft application id and the settings name
 // none.
@@ -39,6 +41,20 @@ export function MicrosoftRefusal({ refusal, run }: { refusal: string; run: Run }
       </p>
       <button type="button" class="btn" onClick={() => run("open_folder", { target: "root" })}>
         {translate("Veri klasörünü aç")}
+      </button>
+    </div>
+  );
+}
+
+// While a Microsoft sign-in waits for the browser: what the core says, and a way to stop it. The
+// class is the look of the place it stands in.
+export function MicrosoftSignInWait({ s, run, class: extra }: { s: AppState; run: Run; class?: string }) {
+  if (!waitsForMicrosoftSignIn(s)) return null;
+  return (
+    <div class={extra ? `ms-waiting ${extra}` : "ms-waiting"} role="region" aria-label={translate("Microsoft cihaz girişi")}>
+      <p role="status">{translateNative(s.status)}</p>
+      <button type="button" class="btn" onClick={() => run("cancel_operation", {})}>
+        {translate("Microsoft girişini iptal et")}
       </button>
     </div>
   );

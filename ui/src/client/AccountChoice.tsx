@@ -1,7 +1,5 @@
-import { waitsForMicrosoftSignIn } from "../accounts/account_rules";
 import type { Run } from "../shell/page_types";
-import type { Account, AppState } from "../shell/types";
-import { translateNative } from "../texts/native_texts";
+import type { Account } from "../shell/types";
 import { translate } from "../texts/translate";
 import { SkinHead } from "./SkinHead";
 
@@ -33,18 +31,5 @@ export function AccountButton({ account, selected, locked, run, class: className
       </span>
       {(selected || offer) && <em>{selected ? translate("SEÇİLİ") : offer}</em>}
     </button>
-  );
-}
-
-// While a Microsoft sign-in waits for the browser: what the core says, and a way to stop it.
-export function MicrosoftSignInWait({ s, run }: { s: AppState; run: Run }) {
-  if (!waitsForMicrosoftSignIn(s)) return null;
-  return (
-    <div class="zc-ms-wait" role="region" aria-label={translate("Microsoft cihaz girişi")}>
-      <p role="status">{translateNative(s.status)}</p>
-      <button type="button" class="btn" onClick={() => run("cancel_operation", {})}>
-        {translate("Microsoft girişini iptal et")}
-      </button>
-    </div>
   );
 }

@@ -1,14 +1,14 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { waitsForMicrosoftSignIn } from "../accounts/account_rules";
-import { MicrosoftRefusal, useMicrosoftSignIn } from "../accounts/MicrosoftSignIn";
+import { useLocalAccountForm } from "../accounts/local_account";
+import { MicrosoftRefusal, MicrosoftSignInWait, useMicrosoftSignIn } from "../accounts/MicrosoftSignIn";
 import type { PageKey, Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
-import { AccountButton, MicrosoftSignInWait } from "./AccountChoice";
+import { AccountButton } from "./AccountChoice";
 import { ClientIcon } from "./ClientIcon";
-import { useLocalAccountForm } from "./local_account";
 import { SkinHead } from "./SkinHead";
 
 // The account button of the client top bar and its menu: choose an account, sign in with
@@ -64,7 +64,7 @@ export function ClientAccountMenu({ s, run, go }: { s: AppState; run: Run; go: (
             {translate("Microsoft ile giriş yap")}
           </button>
           <MicrosoftRefusal refusal={microsoft.refusal} run={run} />
-          <MicrosoftSignInWait s={s} run={run} />
+          <MicrosoftSignInWait s={s} run={run} class="zc-ms-wait" />
           <form class="zc-acct-local" noValidate onSubmit={form.submit}>
             <label>
               <span>{translate("Yerel oyuncu")}</span>

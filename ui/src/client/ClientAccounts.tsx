@@ -1,10 +1,10 @@
-import { MicrosoftRefusal, useMicrosoftSignIn } from "../accounts/MicrosoftSignIn";
+import { useLocalAccountForm } from "../accounts/local_account";
+import { MicrosoftRefusal, MicrosoftSignInWait, useMicrosoftSignIn } from "../accounts/MicrosoftSignIn";
 import { ProductMark } from "../appearance/ProductMark";
 import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
-import { AccountButton, MicrosoftSignInWait } from "./AccountChoice";
-import { useLocalAccountForm } from "./local_account";
+import { AccountButton } from "./AccountChoice";
 
 // The client's account page: the player's accounts to choose from, and the two ways to add one.
 export function ClientAccounts({ s, run }: Pick<ShellPage, "s" | "run">) {
@@ -52,7 +52,7 @@ export function ClientAccounts({ s, run }: Pick<ShellPage, "s" | "run">) {
         </button>
         <MicrosoftRefusal refusal={microsoft.refusal} run={run} />
         <p class="zc-note">{translate("Parolan ZenvarLauncher'a girilmez.")}</p>
-        <MicrosoftSignInWait s={s} run={run} />
+        <MicrosoftSignInWait s={s} run={run} class="zc-ms-wait" />
         <form class="zc-local-form" noValidate onSubmit={form.submit}>
           <h3>{translate("Yerel oyuncu")}</h3>
           <input

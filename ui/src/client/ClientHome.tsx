@@ -41,7 +41,7 @@ function NewsColumn({ news, s, run }: Pick<ShellPage, "news" | "s" | "run">) {
           <ClientIcon name="news" size={18} />
           {translate("Son haberler")}
         </h2>
-        <button type="button" class="zc-tool" title={translate("Yenile")} aria-label={translate("Yenile")} disabled={s.news_loading} onClick={() => run("get_news", { refresh: true })}>
+        <button type="button" class="btn zc-tool" title={translate("Yenile")} aria-label={translate("Yenile")} disabled={s.news_loading} onClick={() => run("get_news", { refresh: true })}>
           ↻
         </button>
       </div>

@@ -1,5 +1,8 @@
-// The client mode's line icons, drawn on a 24 × 24 grid with round caps and joins.
-const CLIENT_ICONS: Record<string, string[]> = {
+import { ICON_PATHS } from "../controls/Icon";
+
+// The client mode's own line icons, drawn on a 24 × 24 grid with round caps and joins; the
+// launcher's icons (controls/Icon.tsx) serve for the rest, some of them under the client's names.
+const CLIENT_ICONS: Readonly<Record<string, readonly string[]>> = {
   modules: ["M4 4h7v7H4z", "M13 4h7v7h-7z", "M4 13h7v7H4z", "M16.5 13v7M13 16.5h7"],
   swap: ["M4 8h14l-3.5-3.5", "M20 16H6l3.5 3.5"],
   gauge: ["M4 17a8 8 0 1 1 16 0", "M12 17l4-6", "M12 17h.01"],
@@ -14,7 +17,6 @@ const CLIENT_ICONS: Record<string, string[]> = {
   list: ["M8 6h12M8 12h12M8 18h12", "M4 6h.01M4 12h.01M4 18h.01"],
   bolt: ["M13 2.5L4.5 13.5H12l-1 8 8.5-11H12z"],
   eyeOff: ["M3 3l18 18", "M10.6 5.1A10 10 0 0 1 12 5c5 0 9 4.5 10 7-.4 1-1.3 2.4-2.6 3.7", "M6.3 6.4C4.2 7.8 2.7 9.9 2 12c1 2.5 5 7 10 7 1.8 0 3.4-.6 4.8-1.4", "M9.9 10a3 3 0 0 0 4.2 4.2"],
-  monitor: ["M3 4.5h18v11.5H3z", "M8 20h8M12 16v4"],
   sun: ["M12 16a4 4 0 1 0 0-8 4 4 0 0 0 0 8z", "M12 2.5v2M12 19.5v2M2.5 12h2M19.5 12h2M5.3 5.3l1.4 1.4M17.3 17.3l1.4 1.4M5.3 18.7l1.4-1.4M17.3 6.7l1.4-1.4"],
   run: ["M14 5.5a1.8 1.8 0 1 0 0-3.6 1.8 1.8 0 0 0 0 3.6z", "M6 12l3-4h5l-2 5 3 3v5", "M12 13l-3 4H5", "M14 8l3 3h3"],
   sword: ["M20 4l-9.5 9.5", "M20 4v4.5L11.5 17", "M20 4h-4.5L7 12.5", "M6 14l4 4", "M8 16l-4 4"],
@@ -37,22 +39,16 @@ const CLIENT_ICONS: Record<string, string[]> = {
   chevron: ["M6 9l6 6 6-6"],
   news: ["M4 5h13v14H6a2 2 0 0 1-2-2z", "M17 9h3v8a2 2 0 0 1-2 2", "M7.5 9h6M7.5 12.5h6M7.5 16h4"],
   server: ["M4 4h16v6H4z", "M4 14h16v6H4z", "M7.5 7h.01M7.5 17h.01", "M11 7h6M11 17h6"],
-  layers: ["M12 3l9 5-9 5-9-5z", "M3 12.5l9 5 9-5", "M3 16.5l9 5 9-5"],
   check: ["M5 12.5l4.5 4.5L19 7.5"],
   download: ["M12 3v12", "M7 10.5l5 5 5-5", "M4 20h16"],
   external: ["M14 4h6v6", "M20 4l-9 9", "M18 14v6H4V6h6"],
-  heart: ["M12 20s-7-4.4-9-9c-1.2-3 1-6 4-6 2 0 3.5 1 5 3 1.5-2 3-3 5-3 3 0 5.2 3 4 6-2 4.6-9 9-9 9z"],
-  star: ["M12 3l2.7 5.6 6.1.9-4.4 4.3 1 6.1L12 17l-5.4 2.9 1-6.1-4.4-4.3 6.1-.9z"],
-  globe: ["M12 21a9 9 0 1 0 0-18 9 9 0 0 0 0 18z", "M3 12h18", "M12 3c3.2 3.2 3.2 14.8 0 18M12 3c-3.2 3.2-3.2 14.8 0 18"],
-  users: ["M9 11a3.5 3.5 0 1 0 0-7 3.5 3.5 0 0 0 0 7z", "M2.5 20c0-3.6 2.9-6.5 6.5-6.5s6.5 2.9 6.5 6.5", "M15.5 4.2a3.2 3.2 0 0 1 0 6.3", "M18 14c2.2.7 3.5 3 3.5 6"],
   copy: ["M9 9h11v11H9z", "M5 15H4V4h11v1"],
-  plus: ["M12 5v14M5 12h14"],
-  user: ["M12 12a4 4 0 1 0 0-8 4 4 0 0 0 0 8z", "M4 21c0-4.4 3.6-8 8-8s8 3.6 8 8"],
-  vote: ["M4 11h4v9H4z", "M8 11l4-7c1.5 0 2.5 1 2.2 2.6L13.5 10H19a2 2 0 0 1 2 2.3l-1.2 6a2 2 0 0 1-2 1.7H8"],
-  search: ["M11 18a7 7 0 1 0 0-14 7 7 0 0 0 0 14z", "M20 20l-4-4"],
 };
 
-export const CLIENT_ICON_NAMES = Object.keys(CLIENT_ICONS);
+const LAUNCHER_NAMES: Readonly<Record<string, string>> = { layers: "versions", users: "profiles", user: "account" };
+
+// The paths of an icon the client names; none for a name that neither interface draws.
+export const clientIconPaths = (name: string): readonly string[] => CLIENT_ICONS[name] ?? ICON_PATHS[LAUNCHER_NAMES[name] ?? name] ?? [];
 
 export function ClientIcon({ name, class: extra = "zc-i", size = 24 }: { name: string; class?: string; size?: number }) {
   return (
@@ -68,7 +64,7 @@ export function ClientIcon({ name, class: extra = "zc-i", size = 24 }: { name: s
       stroke-linejoin="round"
       aria-hidden="true"
     >
-      {(CLIENT_ICONS[name] ?? []).map((d) => (
+      {clientIconPaths(name).map((d) => (
         <path key={d} d={d} />
       ))}
     </svg>

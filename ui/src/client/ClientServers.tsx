@@ -7,29 +7,21 @@ import { Select } from "../controls/Select";
 import { formatMilliseconds } from "../controls/units";
 import { usePreferences } from "../preferences/context";
 import { copyAddress } from "../servers/copy_address";
-import { inScope, latencyClass, serverAddress, sortServers, tagCounts, tagName, voteCooldown } from "../servers/server_rules";
-import type { Server, ServerSort, ServerStatus, Vote } from "../servers/types";
+import { storedScope, storeScope } from "../servers/scope";
+import { ServerIcon, VoteButton } from "../servers/ServerMarks";
+import { StarRating } from "../servers/StarRating";
+import { inScope, latencyClass, onlineTotal, serverAddress, SORTS, sortServers, tagCounts, tagName } from "../servers/server_rules";
+import type { Scope, Server, ServerSort, ServerStatus, Vote } from "../servers/types";
+import { useVoteActions, type VoteActions } from "../servers/vote_actions";
 import type { ShellPage } from "../shell/page_types";
 import { translateNative } from "../texts/native_texts";
 import { formatLocale, translate } from "../texts/translate";
 import { ClientIcon } from "./ClientIcon";
-import {
-  CLIENT_SORTS,
-  countryCounts,
-  describeServer,
-  effectiveScope,
-  filterServers,
-  onlinePlayers,
-  storedScope,
-  storeScope,
-  visibleTags,
-  voteWait,
-  type ClientScope,
-} from "./client_servers";
+import { CLIENT_SCOPE_KEY, countryCounts, describeServer, effectiveScope, filterServers, visibleTags } from "./client_servers";
 import { usePingedServers } from "./pinged_servers";
 import { clientCountryName, languageHomeCountries, loadVotes } from "./server_list";
 import { canJoinServers, useServerJoin } from "./server_join";
-import { ServerIcon } from "./ServerIcon";
+import { ServerListNote } from "./ServerListNote";
 
 const PING_WORKERS = 4;
 const STAGGER_LIMIT = 14;
@@ -41,7 +33,7 @@ function RowPlayers({ status }: { status: ServerStatus | undefined }) {
   if (!status.online) return <span class="zc-sv-players off">{translate("Çevrimdışı")}</span>;
   return (
     <span class="zc-sv-players">
-      <i class="zc-dot" aria-hidden="true" />
+      <i class="online-dot zc-dot" aria-hidden="true" />
       {number(status.players ?? 0)}
       {status.latency_ms !== null && <small class={`latency ${latencyClass(status.latency_ms)}`}>{formatMilliseconds(status.latency_ms)}</small>}
     </span>
@@ -61,60 +53,25 @@ function RegionButton({ on, count, label, mark, onClick, scope }: { on: boolean;
 interface CommunityProps {
   server: Server;
   vote: Vote | undefined;
-  setVote: (id: string, vote: Vote) => void;
-  notice: (text: string) => void;
+  actions: VoteActions;
 }
 
 // The vote, the stars and the favourite of the selected server, kept on this computer.
-function ServerCommunity({ server, vote, setVote, notice }: CommunityProps) {
-  const send = async (request: () => Promise<Vote>, thanks?: string) => {
-    try {
-      setVote(server.id, await request());
-      if (thanks) notice(thanks);
-    } catch (failure) {
-      notice(translateNative(errorText(failure)));
-    }
-  };
-  const cooldown = voteCooldown(vote, Math.floor(Date.now() / 1000));
+function ServerCommunity({ server, vote, actions }: CommunityProps) {
   const rating = vote?.rating ?? 0;
   const favourite = vote?.favorite === true;
   const favouriteText = favourite ? translate("Favorilerde") : translate("Favorilere ekle");
   return (
     <div class="zc-sv-community">
+      <VoteButton class="zc-sv-vote" vote={vote} onVote={() => actions.vote(server)} />
+      <StarRating class="zc-stars" rating={rating} onRate={(stars) => actions.rate(server, stars)} />
       <button
         type="button"
-        class="btn zc-sv-vote"
-        disabled={cooldown > 0}
-        title={cooldown > 0 ? translate("Yeniden oy verebilmen için {h} sa {m} dk kaldı", voteWait(cooldown)) : translate("Bu sunucuya oy ver (günde bir kez)")}
-        onClick={() => send(() => invoke("server_vote", { id: server.id }), translate("{name} için oyun kaydedildi. Teşekkürler!", { name: server.name }))}
-      >
-        <ClientIcon name="vote" size={18} />
-        {cooldown > 0 ? translate("Oy verildi") : translate("Oy ver")}
-        <small>{number(vote?.votes ?? 0)}</small>
-      </button>
-      <div class="zc-stars" role="radiogroup" aria-label={translate("Puanın")}>
-        {[1, 2, 3, 4, 5].map((stars) => (
-          <button
-            key={stars}
-            type="button"
-            role="radio"
-            class={stars <= rating ? "zc-star on" : "zc-star"}
-            aria-checked={stars === rating}
-            aria-label={translate("{count} yıldız", { count: stars })}
-            title={translate("{count} yıldız", { count: stars })}
-            onClick={() => send(() => invoke("server_rate", { id: server.id, stars: stars === rating ? 0 : stars }))}
-          >
-            <ClientIcon name="star" size={18} />
-          </button>
-        ))}
-      </div>
-      <button
-        type="button"
-        class={favourite ? "zc-tool zc-sv-fav on" : "zc-tool zc-sv-fav"}
+        class={favourite ? "btn zc-tool zc-sv-fav on" : "btn zc-tool zc-sv-fav"}
         aria-pressed={favourite}
         title={favouriteText}
         aria-label={favouriteText}
-        onClick={() => send(() => invoke("server_favorite", { id: server.id, favorite: !favourite }))}
+        onClick={() => actions.favourite(server)}
       >
         <ClientIcon name="heart" size={18} />
       </button>
@@ -130,7 +87,7 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
   const { servers, error, statuses } = usePingedServers((list) => list, PING_WORKERS);
   const [votes, setVotes] = useState<Record<string, Vote>>({});
   const [query, setQuery] = useState("");
-  const [scope, setScope] = useState<ClientScope>(storedScope);
+  const [scope, setScope] = useState<Scope>(() => storedScope(CLIENT_SCOPE_KEY));
   const [tags, setTags] = useState<string[]>([]);
   const [sort, setSort] = useState<ServerSort>("featured");
   const [chosen, setChosen] = useState<string | null>(null);
@@ -145,11 +102,11 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
     };
   }, []);
 
-  const chooseScope = (next: ClientScope) => {
+  const chooseScope = (next: Scope) => {
     setScope(next);
-    storeScope(next);
+    storeScope(next, CLIENT_SCOPE_KEY);
   };
-  const setVote = (id: string, vote: Vote) => setVotes((known) => ({ ...known, [id]: vote }));
+  const voteActions = useVoteActions(votes, setVotes, notice);
 
   const list = servers ?? [];
   const home = languageHomeCountries(language);
@@ -159,7 +116,7 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
   const allTags = tagCounts(list.filter((server) => inScope(server, scopeInForce, home, votes)));
   const hiddenTags = allTags.length - visibleTags(allTags, tags, false).length;
   const favourites = list.filter((server) => votes[server.id]?.favorite === true).length;
-  const total = onlinePlayers(statuses);
+  const total = onlineTotal(statuses);
   const hasAccount = s.accounts.some((account) => account.id === s.selected_account);
   const joinable = canJoinServers(s) && joining === null;
   const toggleTag = (tag: string) => setTags((current) => (current.includes(tag) ? current.filter((entry) => entry !== tag) : [...current, tag]));
@@ -222,7 +179,7 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
         </div>
         <h3 id="zc-sv-sort-label">{translate("Sırala")}</h3>
         <Select id="zc-sv-sort" aria-labelledby="zc-sv-sort-label" value={sort} onChange={(event) => setSort(event.currentTarget.value as ServerSort)}>
-          {CLIENT_SORTS.map((entry) => (
+          {SORTS.map((entry) => (
             <option key={entry.value} value={entry.value}>
               {translate(entry.text)}
             </option>
@@ -230,7 +187,7 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
         </Select>
         {total > 0 && (
           <p class="zc-sv-total">
-            <i class="zc-dot" aria-hidden="true" />
+            <i class="online-dot zc-dot" aria-hidden="true" />
             {translate("{count} çevrimiçi", { count: number(total) })}
           </p>
         )}
@@ -238,12 +195,8 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
       <section class="zc-sv-list" aria-label={translate("Sunucular")}>
         <p class="zc-sv-count">{translate("{shown} / {total} sunucu gösteriliyor", { shown: number(shown.length), total: number(list.length) })}</p>
         {!hasAccount && <p class="zc-servers-note">{translate("Sunuculara bağlanmak için önce bir hesap ekle.")}</p>}
-        {error ? (
-          <p class="zc-servers-note" role="alert">
-            {error}
-          </p>
-        ) : servers === null ? (
-          <p class="zc-servers-note">{translate("Sunucular yükleniyor…")}</p>
+        {error || servers === null ? (
+          <ServerListNote error={error} />
         ) : shown.length === 0 ? (
           <p class="zc-servers-note">{translate("Bu filtrelerle sunucu bulunamadı.")}</p>
         ) : (
@@ -266,7 +219,7 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
                   onDblClick={() => joinable && join(server)}
                   onKeyDown={(event) => onRowKey(event, server)}
                 >
-                  <ServerIcon server={server} status={status} />
+                  <ServerIcon server={server} status={status} class="zc-sv-icon" />
                   <span class="zc-sv-row-text">
                     <b>
                       <span class="cut-text" title={server.name}>
@@ -291,7 +244,7 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
             server={selected}
             status={statuses[selected.id]}
             vote={votes[selected.id]}
-            setVote={setVote}
+            actions={voteActions}
             notice={notice}
             joinable={joinable}
             joining={joining === selected.id}
@@ -308,6 +261,7 @@ export function ClientServers({ s, run, notice }: Pick<ShellPage, "s" | "run" | 
 }
 
 interface DetailProps extends CommunityProps {
+  notice: (text: string) => void;
   status: ServerStatus | undefined;
   joinable: boolean;
   joining: boolean;
@@ -316,7 +270,7 @@ interface DetailProps extends CommunityProps {
   selectedTags: readonly string[];
 }
 
-function ServerDetail({ server, status, vote, setVote, notice, joinable, joining, join, toggleTag, selectedTags }: DetailProps) {
+function ServerDetail({ server, status, vote, actions, notice, joinable, joining, join, toggleTag, selectedTags }: DetailProps) {
   const { language } = usePreferences();
   const address = serverAddress(server);
   const copy = () => copyAddress(address, notice);
@@ -332,7 +286,7 @@ function ServerDetail({ server, status, vote, setVote, notice, joinable, joining
   return (
     <div class="zc-sv-card" data-server={server.id}>
       <div class="zc-sv-card-head">
-        <ServerIcon server={server} status={status} class="big" />
+        <ServerIcon server={server} status={status} class="zc-sv-icon big" />
         <div>
           <h2>
             {server.name}
@@ -379,7 +333,7 @@ function ServerDetail({ server, status, vote, setVote, notice, joinable, joining
           </button>
         ))}
       </div>
-      <ServerCommunity server={server} vote={vote} setVote={setVote} notice={notice} />
+      <ServerCommunity server={server} vote={vote} actions={actions} />
       <div class="zc-sv-footer">
         {server.website && (
           <button type="button" class="btn" onClick={() => openLink(false)}>

@@ -4,9 +4,10 @@ import { useState } from "preact/hooks";
 import { ProductMark } from "../appearance/ProductMark";
 import { Icon } from "../controls/Icon";
 import { NavList } from "../layout/NavList";
+import { TopBar } from "../layout/TopBar";
 import { MusicWidget } from "../music/MusicWidget";
 import { usePreferences } from "../preferences/context";
-import { CLIENT_MAIN_PAGES, PAGE_TITLES, UTILITY_PAGES } from "../shell/navigation";
+import { CLIENT_MAIN_PAGES, UTILITY_PAGES } from "../shell/navigation";
 import type { NavEntry, PageKey, Run } from "../shell/page_types";
 import { CLIENT_SCREENS } from "../shell/pages";
 import type { AppState } from "../shell/types";
@@ -38,23 +39,21 @@ const offered = (entries: readonly NavEntry[]) => entries.filter((entry) => entr
 export function ClientNav({ page, go }: { page: PageKey; go: (page: PageKey) => void }) {
   return (
     <>
-      <NavList id="zc-nav" entries={offered(CLIENT_MAIN_PAGES)} page={page} go={go} buttonClass="zc-nav" icon={navIcon} />
+      <NavList id="zc-nav" entries={offered(CLIENT_MAIN_PAGES)} page={page} go={go} buttonClass="nav zc-nav" icon={navIcon} />
       <div class="side-spacer" />
-      <NavList id="zc-nav2" entries={offered(UTILITY_PAGES)} page={page} go={go} buttonClass="zc-nav" icon={navIcon} />
+      <NavList id="zc-nav2" entries={offered(UTILITY_PAGES)} page={page} go={go} buttonClass="nav zc-nav" icon={navIcon} />
     </>
   );
 }
 
-// The client interface's frame: the rail, the top bar with its tools and account menu, the
-// main area, and the launch overlay, the performance question and the support dialog.
+// The client interface's frame: the rail, the launcher's top bar in the client's look with its
+// support button and account menu, the main area, and the launch overlay, the performance
+// question and the support dialog.
 export function ClientShell({ s, run, page, go, mainRef, statusStrip, children }: ClientShellProps) {
-  const { open, switchUi } = usePreferences();
+  const { switchUi } = usePreferences();
   const [support, setSupport] = useState<{ failure: boolean } | null>(null);
   useGameFailureWatch(s?.status ?? "", () => setSupport({ failure: true }));
-  const { title, subtitle } = PAGE_TITLES[page];
   const back = translate("ZenvarLauncher'a dön");
-  const refreshing = s !== null && s.busy && !s.running;
-  const canRefresh = s !== null && !s.busy && !s.load_failed;
   return (
     <div class="zc-shell">
       <div class="zc-bg" aria-hidden="true">
@@ -83,46 +82,34 @@ export function ClientShell({ s, run, page, go, mainRef, statusStrip, children }
         </button>
       </aside>
       <div class="zc-column">
-        <header class="zc-top">
-          <div class="zc-brand" translate={false}>
-            <b>
-              Z<em>CLIENT</em>
-            </b>
-            <small>v1.0.0</small>
-          </div>
-          <div class="zc-title" key={page}>
-            <h1>{translate(title)}</h1>
-            <p>{translate(subtitle)}</p>
-          </div>
-          <div class="zc-tools">
-            <button
-              type="button"
-              class={refreshing ? "zc-tool zc-refresh spinning" : "zc-tool zc-refresh"}
-              title={translate("Yenile")}
-              aria-label={translate("Yenile")}
-              disabled={!canRefresh}
-              onClick={() => run("list_versions", { refresh: true })}
-            >
-              <Icon name="refresh" />
-            </button>
-            <button
-              type="button"
-              class="zc-tool zc-folder"
-              title={translate("ZClient oyun klasörünü aç")}
-              aria-label={translate("ZClient oyun klasörünü aç")}
-              onClick={() => run("open_folder", { target: "zclient" })}
-            >
-              <Icon name="folder" />
-            </button>
-            <button type="button" class="zc-tool zc-support-open" title={translate("Destek")} aria-label={translate("Destek")} onClick={() => setSupport({ failure: false })}>
-              <Icon name="info" />
-            </button>
-            <button type="button" class="zc-tool appearance-open" title={translate("Görünüm")} aria-label={translate("Görünüm")} onClick={open}>
-              <Icon name="palette" />
-            </button>
-            {s && <ClientAccountMenu s={s} run={run} go={go} />}
-          </div>
-        </header>
+        <TopBar
+          page={page}
+          state={s}
+          run={run}
+          go={go}
+          client={{
+            brand: (
+              <div class="zc-brand" translate={false}>
+                <b>
+                  Z<em>CLIENT</em>
+                </b>
+                <small>v1.0.0</small>
+              </div>
+            ),
+            tools: (
+              <button
+                type="button"
+                class="btn zc-tool zc-support-open"
+                title={translate("Destek")}
+                aria-label={translate("Destek")}
+                onClick={() => setSupport({ failure: false })}
+              >
+                <Icon name="info" />
+              </button>
+            ),
+            account: s && <ClientAccountMenu s={s} run={run} go={go} />,
+          }}
+        />
         <MusicWidget />
         <main id="main" ref={mainRef} class={page === "home" ? "zc-main is-home" : "zc-main"}>
           {children}

@@ -1,6 +1,7 @@
 import { CountryFlag } from "../controls/CountryFlag";
 import { formatMilliseconds } from "../controls/units";
 import { usePreferences } from "../preferences/context";
+import { ServerIcon } from "../servers/ServerMarks";
 import { latencyClass, sortServers } from "../servers/server_rules";
 import type { Server, ServerStatus } from "../servers/types";
 import type { PageKey, Run } from "../shell/page_types";
@@ -10,7 +11,7 @@ import { ClientIcon } from "./ClientIcon";
 import { usePingedServers } from "./pinged_servers";
 import { languageHomeCountries } from "./server_list";
 import { canJoinServers, useServerJoin } from "./server_join";
-import { ServerIcon } from "./ServerIcon";
+import { ServerListNote } from "./ServerListNote";
 
 const SHOWN = 8;
 const PING_WORKERS = 3;
@@ -57,18 +58,14 @@ export function ServerPreview({ s, run, go, notice }: { s: AppState; run: Run; g
           {translate("Tümünü gör")} <span aria-hidden="true">→</span>
         </button>
       </div>
-      {error ? (
-        <p class="zc-servers-note" role="alert">
-          {error}
-        </p>
-      ) : servers === null ? (
-        <p class="zc-servers-note">{translate("Sunucular yükleniyor…")}</p>
+      {error || servers === null ? (
+        <ServerListNote error={error} />
       ) : (
         <div class="zc-preview-list">
           {servers.map((server, index) => (
             <div class="zc-preview-card" key={server.id} data-server={server.id} style={{ "--i": index }}>
               <button type="button" class="zc-preview-open" onClick={() => go("servers")}>
-                <ServerIcon server={server} status={statuses[server.id]} />
+                <ServerIcon server={server} status={statuses[server.id]} class="zc-sv-icon" />
                 <span class="zc-preview-text">
                   <b>
                     <span class="cut-text" title={server.name}>

@@ -427,4 +427,28 @@ describe("the client's servers page", () => {
     await until(() => expect(run).toHaveBeenCalledWith("join_server", { id: "a", zclient: true }));
     await until(() => expect(notice).toHaveBeenCalledWith("Server a sunucusuna bağlanılıyor…"));
   });
+
+  it("shows a favourite at once while its command runs, and puts it back with the reason when it is refused", async () => {
+    const { ClientServers } = await client();
+    // Whatever region the test before chose.
+    localStorage.clear();
+    answers.servers_list = () => [true, { servers: [listed("a", "us", ["pvp"])] }];
+    answers.servers_votes = () => [true, {}];
+    answers.server_ping = () => [false, "zaman aşımı"];
+    // The favourite's answer waits until the test gives it.
+    const handler = (host.webkit as { messageHandlers: { zenvar: { postMessage: (message: PostedMessage) => Promise<never> } } }).messageHandlers.zenvar;
+    const answering = handler.postMessage;
+    let refuse = () => undefined as void;
+    handler.postMessage = (message) =>
+      message.cmd === "server_favorite" ? new Promise<never>((_, reject) => (refuse = () => reject(new Error(JSON.stringify([false, "Oy dosyası normal bir dosya değil."]))))) : answering(message);
+    const notice = vi.fn();
+    show(<ClientServers s={state} run={vi.fn<Run>()} notice={notice} />);
+    const favourite = () => root.querySelector<HTMLButtonElement>(".zc-sv-fav")!;
+    await until(() => expect(root.querySelector(".zc-sv-card")).not.toBeNull());
+    await act(async () => favourite().click());
+    expect(favourite().getAttribute("aria-pressed")).toBe("true");
+    await act(async () => refuse());
+    await until(() => expect(favourite().getAttribute("aria-pressed")).toBe("false"));
+    expect(notice).toHaveBeenCalledWith("Oy dosyası normal bir dosya değil.");
+  });
 });

@@ -1,11 +1,14 @@
+import { readdirSync, readFileSync } from "node:fs";
+
 import { describe, expect, it } from "vitest";
 
-import { sortServers, tagCounts, voteCooldown } from "../servers/server_rules";
+import { onlineTotal, sortServers, tagCounts } from "../servers/server_rules";
 import type { Server, ServerStatus } from "../servers/types";
 import type { AppState } from "../shell/types";
-import { countryCounts, effectiveScope, filterServers, onlinePlayers, visibleTags, voteWait } from "./client_servers";
+import { countryCounts, effectiveScope, filterServers, visibleTags } from "./client_servers";
 import { nextStepIn, overlayStep } from "./launch_overlay_rules";
-import { shownModules } from "./modules_catalogue";
+import { clientIconPaths } from "./ClientIcon";
+import { MODULES, shownModules } from "./modules_catalogue";
 import { faceRect, skinParts } from "./skin_avatar";
 
 const server = (id: string, country: string, tags: string[], extra: Partial<Server> = {}): Server => ({
@@ -95,19 +98,10 @@ describe("the client's server filters", () => {
       b: { online: false, players: 99, max_players: null, version: null, motd: null, favicon: null, latency_ms: null },
       c: { online: true, players: 12, max_players: null, version: null, motd: null, favicon: null, latency_ms: 200 },
     };
-    expect(onlinePlayers(statuses)).toBe(17);
+    expect(onlineTotal(statuses)).toBe(17);
     const view = { home: [], votes: {}, statuses, locale: "en" };
     expect(sortServers(list, "players", view).map((entry) => entry.id)).toEqual(["c", "a", "b", "d"]);
     expect(sortServers(list, "featured", view)[0].id).toBe("a");
-  });
-
-  it("words the vote cool-down in whole hours and minutes taken upwards", () => {
-    const now = 1_000_000;
-    const cooldown = voteCooldown({ votes: 1, last_vote: now - 86_400 + 90 }, now);
-    expect(cooldown).toBe(90);
-    expect(voteWait(cooldown)).toEqual({ h: 0, m: 2 });
-    expect(voteWait(3_600 + 61)).toEqual({ h: 1, m: 2 });
-    expect(voteCooldown({ votes: 1, last_vote: now - 90_000 }, now)).toBe(0);
   });
 });
 
@@ -152,5 +146,21 @@ describe("the player figure", () => {
     const old = skinParts(false, true);
     expect(old.find((part) => part.name === "leg-l")).toMatchObject({ base: { x: 0, y: 16 }, overlay: null });
     expect(old.find((part) => part.name === "head")?.overlay).toEqual({ x: 32, y: 0 });
+  });
+});
+
+describe("the client's icons", () => {
+  // Every name the client draws an icon by: its modules', its pages' and those in its markup.
+  const named = [
+    ...MODULES.map((module) => module.icon),
+    ...["modules", "server", "layers", "check", "download"],
+    ...readdirSync(__dirname)
+      .filter((name) => name.endsWith(".tsx"))
+      .flatMap((name) => [...readFileSync(`${__dirname}/${name}`, "utf8").matchAll(/<ClientIcon name="(\w+)"/g)].map((match) => match[1])),
+  ];
+
+  it("draw every icon the client names, its own or the launcher's", () => {
+    expect(named.length).toBeGreaterThan(MODULES.length);
+    expect(named.filter((name) => clientIconPaths(name).length === 0)).toEqual([]);
   });
 });

@@ -1,42 +1,15 @@
 import type { LanguageCode } from "../texts/languages";
-import { markText } from "../texts/translate";
 import { inScope, serverDescription, tagName } from "../servers/server_rules";
-import type { Server, ServerSort, ServerStatus, Vote } from "../servers/types";
+import type { Scope, Server, Vote } from "../servers/types";
 
 // The client Servers page's own rules: its scopes, countries, tags and search.
 
-export type ClientScope = string; // "home", "all", "fav" or a country code
-
-export const SCOPE_KEY = "zclient-server-scope";
+// Kept apart from the launcher's server panel's region (servers/scope.ts).
+export const CLIENT_SCOPE_KEY = "zclient-server-scope";
 export const TAGS_SHOWN = 12;
 
-export const CLIENT_SORTS: readonly { value: ServerSort; text: string }[] = [
-  { value: "featured", text: markText("Önerilen") },
-  { value: "players", text: markText("En kalabalık") },
-  { value: "latency", text: markText("En düşük gecikme") },
-  { value: "votes", text: markText("En çok oyladıklarım") },
-  { value: "rating", text: markText("En yüksek puanım") },
-  { value: "name", text: markText("A–Z") },
-];
-
-export function storedScope(): ClientScope {
-  try {
-    return localStorage.getItem(SCOPE_KEY) || "home";
-  } catch {
-    return "home";
-  }
-}
-
-export function storeScope(scope: ClientScope): void {
-  try {
-    localStorage.setItem(SCOPE_KEY, scope);
-  } catch {
-    // The scope is only a view preference; the page works without it.
-  }
-}
-
 // The scope in force: the home scope of a language none of whose countries has a server is all.
-export function effectiveScope(scope: ClientScope, servers: readonly Server[], home: readonly string[]): ClientScope {
+export function effectiveScope(scope: Scope, servers: readonly Server[], home: readonly string[]): Scope {
   return scope === "home" && !servers.some((server) => home.includes(server.country)) ? "all" : scope;
 }
 
@@ -64,7 +37,7 @@ function searchText(server: Server, language: LanguageCode): string {
 // tags, description or versions hold it.
 export function filterServers(
   servers: readonly Server[],
-  options: { scope: ClientScope; home: readonly string[]; votes: Readonly<Record<string, Vote>>; tags: readonly string[]; query: string; language: LanguageCode; locale: string },
+  options: { scope: Scope; home: readonly string[]; votes: Readonly<Record<string, Vote>>; tags: readonly string[]; query: string; language: LanguageCode; locale: string },
 ): Server[] {
   const query = options.query.trim().toLocaleLowerCase(options.locale);
   return servers.filter(
@@ -73,13 +46,4 @@ export function filterServers(
       options.tags.every((tag) => server.tags.includes(tag)) &&
       (query === "" || searchText(server, options.language).toLocaleLowerCase(options.locale).includes(query)),
   );
-}
-
-// The players on the servers that answered online.
-export const onlinePlayers = (statuses: Readonly<Record<string, ServerStatus>>) =>
-  Object.values(statuses).reduce((sum, status) => sum + (status.online ? (status.players ?? 0) : 0), 0);
-
-// The vote cool-down as whole hours and the rest in minutes, rounded up.
-export function voteWait(seconds: number): { h: number; m: number } {
-  return { h: Math.floor(seconds / 3600), m: Math.ceil((seconds % 3600) / 60) };
 }

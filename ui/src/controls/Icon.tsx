@@ -1,7 +1,8 @@
 import type { JSX } from "preact";
 
-// The interface's line icons on a 24 × 24 grid, drawn with strokes; "mods" alone is filled.
-const ICONS: Record<string, string[]> = {
+// The interface's line icons on a 24 × 24 grid, drawn with strokes; "mods" alone is filled. The
+// client mode draws these too, beside its own (client/ClientIcon.tsx).
+export const ICON_PATHS: Readonly<Record<string, readonly string[]>> = {
   mods: ["M12 2.5l8.5 4.8v9.4L12 21.5l-8.5-4.8V7.3z"],
   home: ["M3 11l9-7 9 7", "M5 9.5V20h14V9.5", "M10 20v-6h4v6"],
   versions: ["M12 3l9 5-9 5-9-5z", "M3 12.5l9 5 9-5", "M3 16.5l9 5 9-5"],
@@ -50,7 +51,7 @@ const ICONS: Record<string, string[]> = {
 };
 
 export function Icon({ name, style }: { name: string; style?: JSX.CSSProperties }) {
-  const paths = ICONS[name] ?? [];
+  const paths = ICON_PATHS[name] ?? [];
   return (
     <svg class={name === "mods" ? "i i-fill" : "i"} viewBox="0 0 24 24" width="24" height="24" aria-hidden="true" style={style}>
       {paths.map((d) => (

@@ -1,3 +1,4 @@
+import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 
 import { AccountSelect } from "../accounts/AccountSelect";
@@ -12,84 +13,69 @@ import { translate } from "../texts/translate";
 
 const initials = (name: string) => name.slice(0, 2).toLocaleUpperCase("tr");
 
-interface TopBarProps {
-  page: PageKey;
-  state: AppState;
-  run: Run;
-  go: (page: PageKey) => void;
+// What the client mode's bar has of its own, in its look: its brand before the title, and in
+// place of the launcher's account controls its own tools, those before the appearance button
+// and the account controls after it. Its folder button opens the client's game folder.
+export interface ClientBarParts {
+  brand: ComponentChildren;
+  tools: ComponentChildren;
+  account: ComponentChildren;
 }
 
-// Above the page: its title and subtitle, the refresh, folder and appearance buttons, and the
-// account controls.
-export function TopBar({ page, state: s, run, go }: TopBarProps) {
-  const { open } = usePreferences();
+interface TopBarProps {
+  page: PageKey;
+  // Null until the core has answered: the tools that need it wait.
+  state: AppState | null;
+  run: Run;
+  go: (page: PageKey) => void;
+  client?: ClientBarParts;
+}
+
+// The launcher's account controls: the Microsoft account's menu or its sign-in, and the choice
+// of the account that plays; a refused sign-in is explained below the bar.
+function useLauncherAccount(s: AppState | null, run: Run, go: (page: PageKey) => void) {
   const [dialog, setDialog] = useState(false);
   const [confirmSignOut, setConfirmSignOut] = useState(false);
   const microsoft = useMicrosoftSignIn(run);
-  const { title, subtitle } = PAGE_TITLES[page];
+  if (!s) return { controls: null, below: null };
   const idle = !s.busy && !s.load_failed;
   const selected = s.accounts.find((account) => account.id === s.selected_account);
-  return (
-    <header class="top">
-      <div class="top-title" key={page}>
-        <h1>{translate(title)}</h1>
-        <p>{translate(subtitle)}</p>
-      </div>
-      <div class="top-actions">
+  const controls = (
+    <>
+      {selected?.kind === "Microsoft" ? (
+        <button type="button" class="btn account-avatar" aria-label={translate("Hesap menüsü")} onClick={() => setDialog(true)}>
+          <b>{initials(selected.name)}</b>
+          {selected.name}
+        </button>
+      ) : (
         <button
           type="button"
-          id="rf"
-          class={s.busy && !s.running ? "btn spin" : "btn"}
-          title={translate("Yenile")}
-          aria-label={translate("Yenile")}
+          class="btn top-ms"
+          aria-label={translate("Microsoft hesabını bağla")}
           disabled={!idle}
-          onClick={() => run("list_versions", { refresh: true })}
+          onClick={() => {
+            go("account");
+            microsoft.signIn();
+          }}
         >
-          <Icon name="refresh" />
+          {translate("Microsoft ile giriş yap")}
         </button>
-        <button
-          type="button"
-          class="btn"
-          title={translate("Oyun klasörünü aç")}
-          aria-label={translate("Oyun klasörünü aç")}
-          disabled={!idle || !s.selected_profile}
-          onClick={() => run("open_folder", { target: "profile" })}
-        >
-          <Icon name="folder" />
-        </button>
-        <button type="button" class="btn appearance-open" aria-label={translate("Görünüm")} title={translate("Görünüm")} onClick={open}>
-          <Icon name="palette" />
-        </button>
-        {selected?.kind === "Microsoft" ? (
-          <button type="button" class="btn account-avatar" aria-label={translate("Hesap menüsü")} onClick={() => setDialog(true)}>
-            <b>{initials(selected.name)}</b>
-            {selected.name}
-          </button>
-        ) : (
-          <button
-            type="button"
-            class="btn top-ms"
-            aria-label={translate("Microsoft hesabını bağla")}
-            disabled={!idle}
-            onClick={() => {
-              go("account");
-              microsoft.signIn();
-            }}
-          >
-            {translate("Microsoft ile giriş yap")}
-          </button>
-        )}
-        <AccountSelect
-          class="account-picker"
-          aria-label={translate("Hesap seç")}
-          icon={selected ? initials(selected.name) : "◇"}
-          s={s}
-          run={run}
-          go={go}
-          disabled={!idle}
-          local={translate("Yerel")}
-        />
-      </div>
+      )}
+      <AccountSelect
+        class="account-picker"
+        aria-label={translate("Hesap seç")}
+        icon={selected ? initials(selected.name) : "◇"}
+        s={s}
+        run={run}
+        go={go}
+        disabled={!idle}
+        local={translate("Yerel")}
+      />
+    </>
+  );
+  // Outside the tools, whose words never wrap.
+  const below = (
+    <>
       {microsoft.refusal && (
         <div class="glass top-ms-note">
           <MicrosoftRefusal refusal={microsoft.refusal} run={run} />
@@ -136,6 +122,60 @@ export function TopBar({ page, state: s, run, go }: TopBarProps) {
           )}
         </Modal>
       )}
+    </>
+  );
+  return { controls, below };
+}
+
+// Above the page, in both interfaces: its title and subtitle, the refresh, folder and appearance
+// buttons, and the account controls. The client mode's bar is drawn in its own look, with its
+// own parts (`client`).
+export function TopBar({ page, state: s, run, go, client }: TopBarProps) {
+  const { open } = usePreferences();
+  const launcherAccount = useLauncherAccount(client ? null : s, run, go);
+  const { title, subtitle } = PAGE_TITLES[page];
+  const idle = s !== null && !s.busy && !s.load_failed;
+  const tool = client ? "btn zc-tool" : "btn";
+  // The client's game folder is there whatever the core does; a profile's needs one chosen.
+  const folder = client
+    ? { target: "zclient" as const, label: translate("ZClient oyun klasörünü aç"), disabled: false }
+    : { target: "profile" as const, label: translate("Oyun klasörünü aç"), disabled: !idle || !s?.selected_profile };
+  return (
+    <header class={client ? "top zc-top" : "top"}>
+      {client?.brand}
+      <div class={client ? "top-title zc-title" : "top-title"} key={page}>
+        <h1>{translate(title)}</h1>
+        <p>{translate(subtitle)}</p>
+      </div>
+      <div class="top-actions">
+        <button
+          type="button"
+          id="rf"
+          class={s?.busy && !s.running ? `${tool} spin` : tool}
+          title={translate("Yenile")}
+          aria-label={translate("Yenile")}
+          disabled={!idle}
+          onClick={() => run("list_versions", { refresh: true })}
+        >
+          <Icon name="refresh" />
+        </button>
+        <button
+          type="button"
+          class={tool}
+          title={folder.label}
+          aria-label={folder.label}
+          disabled={folder.disabled}
+          onClick={() => run("open_folder", { target: folder.target })}
+        >
+          <Icon name="folder" />
+        </button>
+        {client?.tools}
+        <button type="button" class={`${tool} appearance-open`} aria-label={translate("Görünüm")} title={translate("Görünüm")} onClick={open}>
+          <Icon name="palette" />
+        </button>
+        {client ? client.account : launcherAccount.controls}
+      </div>
+      {launcherAccount.below}
     </header>
   );
 }

@@ -8,17 +8,15 @@ import { formatMilliseconds } from "../controls/units";
 import { currentLanguage, formatLocale, translate } from "../texts/translate";
 import type { FilterControls } from "./ServerFilters";
 import { ServerFilters } from "./ServerFilters";
-import { PlayerCount, ServerIcon } from "./ServerMarks";
+import { PlayerCount, ServerIcon, VoteButton } from "./ServerMarks";
 import { ServerSummary } from "./ServerRow";
 import { StarRating } from "./StarRating";
-import { cooldownParts, countryName, latencyClass, serverAddress, serverDescription, tagName, voteCooldown } from "./server_rules";
+import { countryName, latencyClass, serverAddress, serverDescription, tagName } from "./server_rules";
 import type { Server, ServerStatus, Vote } from "./types";
+import type { VoteActions } from "./vote_actions";
 
 // What the browser's detail pane can do with a server.
-export interface ServerActions {
-  vote: (server: Server) => void;
-  rate: (server: Server, stars: number) => void;
-  favourite: (server: Server) => void;
+export interface ServerActions extends VoteActions {
   copy: (server: Server) => void;
   openLink: (server: Server, discord: boolean) => void;
   join: (server: Server) => void;
@@ -57,7 +55,6 @@ function ServerDetail({ pane, server, status, vote, ability, joinDisabled, actio
   selectedTags: readonly string[];
 }) {
   const locale = formatLocale();
-  const cooldown = voteCooldown(vote, Math.floor(Date.now() / 1000));
   const fill = status?.online && status.max_players ? Math.min(100, ((status.players ?? 0) / status.max_players) * 100) : null;
   const description = serverDescription(server, currentLanguage());
   const favourite = vote?.favorite === true;
@@ -123,17 +120,7 @@ function ServerDetail({ pane, server, status, vote, ability, joinDisabled, actio
         ))}
       </div>
       <div class="sbd-community">
-        <button
-          type="button"
-          class="btn sbd-vote"
-          disabled={cooldown > 0}
-          title={cooldown > 0 ? translate("Tekrar oy verebilmek için {hours} sa {minutes} dk bekle.", cooldownParts(cooldown)) : translate("Bu sunucuya oy ver")}
-          onClick={() => actions.vote(server)}
-        >
-          <Icon name="vote" />
-          {cooldown > 0 ? translate("Oy verildi") : translate("Oy ver")}
-          <small>{(vote?.votes ?? 0).toLocaleString(locale)}</small>
-        </button>
+        <VoteButton class="sbd-vote" vote={vote} onVote={() => actions.vote(server)} />
         <StarRating rating={vote?.rating ?? 0} onRate={(stars) => actions.rate(server, stars)} />
         <button type="button" class={favourite ? "btn sbd-favourite on" : "btn sbd-favourite"} aria-pressed={favourite} onClick={() => actions.favourite(server)}>
           <Icon name="heart" />

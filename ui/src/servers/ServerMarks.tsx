@@ -1,15 +1,19 @@
 import { useRef, useState } from "preact/hooks";
 
 import { CountryFlag } from "../controls/CountryFlag";
+import { Icon } from "../controls/Icon";
 import { formatLocale, translate } from "../texts/translate";
-import { countryName, inlineFavicon } from "./server_rules";
-import type { Server, ServerStatus } from "./types";
+import { cooldownParts, countryName, inlineFavicon, voteCooldown } from "./server_rules";
+import type { Server, ServerStatus, Vote } from "./types";
 
-export function ServerIcon({ server, status }: { server: Server; status?: ServerStatus }) {
+// A server's own picture from its status, else the first two letters of its name; the class is
+// the look of the place it stands in.
+export function ServerIcon({ server, status, class: extra }: { server: Server; status?: ServerStatus; class?: string }) {
   const favicon = inlineFavicon(status);
-  if (favicon) return <img class="server-icon" src={favicon} alt="" />;
+  const look = extra ? ` ${extra}` : "";
+  if (favicon) return <img class={`server-icon${look}`} src={favicon} alt="" />;
   return (
-    <span class="server-icon server-initials" aria-hidden="true">
+    <span class={`server-icon server-initials${look}`} aria-hidden="true">
       {server.name.slice(0, 2).toLocaleUpperCase(formatLocale())}
     </span>
   );
@@ -25,6 +29,25 @@ export function PlayerCount({ status }: { status?: ServerStatus }) {
       {(status.players ?? 0).toLocaleString(locale)}
       {status.max_players != null && `/${status.max_players.toLocaleString(locale)}`}
     </span>
+  );
+}
+
+// The vote for a server, once a day: how many it has, and while it cools down the time left. The
+// class is the look of the place it stands in.
+export function VoteButton({ vote, onVote, class: extra }: { vote: Vote | undefined; onVote: () => void; class: string }) {
+  const cooldown = voteCooldown(vote, Math.floor(Date.now() / 1000));
+  return (
+    <button
+      type="button"
+      class={`btn ${extra}`}
+      disabled={cooldown > 0}
+      title={cooldown > 0 ? translate("Tekrar oy verebilmek için {hours} sa {minutes} dk bekle.", cooldownParts(cooldown)) : translate("Bu sunucuya oy ver")}
+      onClick={onVote}
+    >
+      <Icon name="vote" />
+      {cooldown > 0 ? translate("Oy verildi") : translate("Oy ver")}
+      <small>{(vote?.votes ?? 0).toLocaleString(formatLocale())}</small>
+    </button>
   );
 }
 

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useMemo, useState } from "preact/hooks";
 
 import { isResting } from "../appearance/rest";
 import { errorText, invoke } from "../bridge";
@@ -19,7 +19,7 @@ import { ServerMascot } from "./ServerMarks";
 import { ServerRow } from "./ServerRow";
 import { acceptedVotes, homeCountries, onlineTotal, pingKey, serverAddress, visibleServers } from "./server_rules";
 import type { Scope, Server, ServerSort, ServerStatus, Vote } from "./types";
-import { expectedVote, settledVotes, type VoteChange } from "./vote_changes";
+import { useVoteActions } from "./vote_actions";
 import "./servers.css";
 
 const LIST_FAILED = markText("Sunucu listesi alınamadı.");
@@ -91,38 +91,9 @@ export function ServerPanel({ s, run, notice }: Pick<ShellPage, "s" | "run" | "n
   const ability = joinAbility(s);
   const joinDisabled = (server: Server) => !ability.possible || joining === server.id || statuses[server.id]?.online === false;
   const failed = (failure: unknown) => notice(translateNative(errorText(failure)));
-  // A change of one record shows at once; the command's answer confirms it, or its failure puts the
-  // record back and says why. The commands go out one after another, so the answer of the last
-  // change, the one that settles the record, holds every change before it.
-  const changes = useRef<Promise<unknown>>(Promise.resolve());
-  const change = (server: Server, wanted: VoteChange, send: () => Promise<Vote>) => {
-    const before = votes[server.id];
-    const expected = expectedVote(before, wanted, Math.floor(Date.now() / 1000));
-    setVotes((current) => ({ ...current, [server.id]: expected }));
-    const sent = changes.current.then(send);
-    changes.current = sent.catch(() => undefined);
-    return sent.then(
-      (confirmed) => {
-        setVotes((current) => settledVotes(current, server.id, expected, { confirmed }));
-        return true;
-      },
-      (failure: unknown) => {
-        setVotes((current) => settledVotes(current, server.id, expected, { before }));
-        failed(failure);
-        return false;
-      },
-    );
-  };
+  const voteActions = useVoteActions(votes, setVotes, notice);
   const actions: ServerActions = {
-    vote: (server) =>
-      change(server, { kind: "vote" }, () => invoke("server_vote", { id: server.id })).then(
-        (confirmed) => confirmed && notice(translate("{name} için oyun kaydedildi. Teşekkürler!", { name: server.name })),
-      ),
-    rate: (server, stars) => change(server, { kind: "rate", stars }, () => invoke("server_rate", { id: server.id, stars })),
-    favourite: (server) => {
-      const favorite = !votes[server.id]?.favorite;
-      change(server, { kind: "favourite", favorite }, () => invoke("server_favorite", { id: server.id, favorite }));
-    },
+    ...voteActions,
     copy: (server) => copyAddress(serverAddress(server), notice),
     openLink: (server, discord) => invoke("server_open_link", { id: server.id, discord }).catch(failed),
     join: async (server) => {

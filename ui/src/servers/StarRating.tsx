@@ -3,12 +3,18 @@ import { useState } from "preact/hooks";
 import { Icon } from "../controls/Icon";
 import { translate } from "../texts/translate";
 
-// Five stars; a click on the current rating clears it (0), any other star sets its number.
-export function StarRating({ rating, onRate }: { rating: number; onRate: (stars: number) => void }) {
+// Five stars; a click on the current rating clears it (0), any other star sets its number. The
+// class is the look of the place it stands in, beside the stars' own.
+export function StarRating({ rating, onRate, class: extra }: { rating: number; onRate: (stars: number) => void; class?: string }) {
   const [hovered, setHovered] = useState(0);
   const lit = hovered || rating;
   return (
-    <div class="star-rating" role="radiogroup" aria-label={translate("Puanın")} onMouseLeave={() => setHovered(0)}>
+    <div
+      class={extra ? `star-rating ${extra}` : "star-rating"}
+      role="radiogroup"
+      aria-label={translate("Puanın")}
+      onMouseLeave={() => setHovered(0)}
+    >
       {[1, 2, 3, 4, 5].map((stars) => (
         <button
           key={stars}

@@ -1,19 +1,20 @@
 import type { Scope } from "./types";
 
-const SCOPE_KEY = "zenvar-server-scope";
+// Where the launcher's server panel keeps its region; the client's Servers page keeps its own.
+export const SCOPE_KEY = "zenvar-server-scope";
 
-// The region the panel showed last; home when nothing readable is stored.
-export function storedScope(): Scope {
+// The region shown last under the key; home when nothing readable is stored.
+export function storedScope(key: string = SCOPE_KEY): Scope {
   try {
-    return localStorage.getItem(SCOPE_KEY) || "home";
+    return localStorage.getItem(key) || "home";
   } catch {
     return "home";
   }
 }
 
-export function storeScope(scope: Scope): void {
+export function storeScope(scope: Scope, key: string = SCOPE_KEY): void {
   try {
-    localStorage.setItem(SCOPE_KEY, scope);
+    localStorage.setItem(key, scope);
   } catch {
     // A storage that refuses only forgets the region.
   }

@@ -85,9 +85,11 @@ export function voteCooldown(vote: Vote | undefined, nowSeconds: number): number
   return vote?.last_vote ? Math.max(0, vote.last_vote + VOTE_COOLDOWN_SECONDS - nowSeconds) : 0;
 }
 
-// The cooldown as whole hours and the whole minutes of the rest.
+// The cooldown in whole hours and minutes, the minutes taken upwards: what is left of the last
+// minute still reads as a minute, never as none.
 export function cooldownParts(seconds: number): { hours: number; minutes: number } {
-  return { hours: Math.floor(seconds / 3600), minutes: Math.floor((seconds % 3600) / 60) };
+  const minutes = Math.ceil(seconds / 60);
+  return { hours: Math.floor(minutes / 60), minutes: minutes % 60 };
 }
 
 // The home countries of a language that have at least one server in the list.
@@ -175,9 +177,9 @@ export function tagCounts(servers: readonly Server[]): { tag: string; count: num
   return [...counts].map(([tag, count]) => ({ tag, count })).sort((a, b) => b.count - a.count || (a.tag < b.tag ? -1 : a.tag > b.tag ? 1 : 0));
 }
 
-// The sum of the players of every stored status.
-export function onlineTotal(statuses: Record<string, ServerStatus>): number {
-  return Object.values(statuses).reduce((sum, status) => sum + (status.players ?? 0), 0);
+// The players on the servers that answered online.
+export function onlineTotal(statuses: Readonly<Record<string, ServerStatus>>): number {
+  return Object.values(statuses).reduce((sum, status) => sum + (status.online ? (status.players ?? 0) : 0), 0);
 }
 
 // The servers pinged together: the shown ones' ids, sorted and joined.

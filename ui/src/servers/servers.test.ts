@@ -110,6 +110,16 @@ describe("the server records", () => {
     expect(voteCooldown({ votes: 1, last_vote: now - 90_000 }, now)).toBe(0);
   });
 
+  it("words the vote cool-down in whole hours and minutes taken upwards", () => {
+    const now = 1_000_000;
+    const cooldown = voteCooldown({ votes: 1, last_vote: now - 86_400 + 90 }, now);
+    expect(cooldown).toBe(90);
+    expect(cooldownParts(cooldown)).toEqual({ hours: 0, minutes: 2 });
+    expect(cooldownParts(1)).toEqual({ hours: 0, minutes: 1 });
+    expect(cooldownParts(3_600 + 61)).toEqual({ hours: 1, minutes: 2 });
+    expect(cooldownParts(3_599)).toEqual({ hours: 1, minutes: 0 });
+  });
+
   it("writes the address with its port and the description in the display language, else English, else Turkish", () => {
     expect(serverAddress(server("a", "tr", { address: "127.0.0.1", port: 25570 }))).toBe("127.0.0.1:25570");
     expect(serverAddress(server("a", "tr", { address: "play.a.example" }))).toBe("play.a.example");

@@ -722,8 +722,6 @@ export const SOURCE_TEXTS = [
   "Bir sunucu seç.",
   "Adresi kopyala",
   "Diller",
-  "Yeniden oy verebilmen için {h} sa {m} dk kaldı",
-  "Bu sunucuya oy ver (günde bir kez)",
   "ZClient ile bağlan",
   "ZClient oyun klasörünü aç",
   "Destek",

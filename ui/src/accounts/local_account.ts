@@ -1,11 +1,12 @@
 import { useState } from "preact/hooks";
 
-import { isLocalPlayerName, NAME_RULE } from "../accounts/account_rules";
 import type { Run } from "../shell/page_types";
 import type { AppState } from "../shell/types";
+import { isLocalPlayerName, NAME_RULE } from "./account_rules";
 
-// The local player form's field and rule: a valid name goes out trimmed and empties the field
-// once the account is made; nothing is sent while the core is busy or failed to load.
+// The local player form's field and rule, in both interfaces: a valid name goes out trimmed and
+// empties the field once the account is made; nothing is sent while the core is busy or failed
+// to load.
 export function useLocalAccountForm(s: Pick<AppState, "busy" | "load_failed">, run: Run) {
   const [name, setName] = useState("");
   const [error, setError] = useState("");
