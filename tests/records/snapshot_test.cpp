@@ -14,7 +14,7 @@ constexpr const char* kEmptyStateText =
     R"({"quick_profile":null,"accounts":[],"profiles":[],"selected_account":null,"selected_profile":null,)"
     R"("settings":{"microsoft_client_id":"","discord_client_id":"","java_path":"","memory_mb":0},"versions":[],)"
     R"("selected_version":null,"status":"","busy":false,"running":false,"game_ready":false,"load_failed":false,)"
-    R"("lock_refusal":null,"java_status":null,"news_loading":false,"news_error":false})";
+    R"("lock_refusal":null,"java_status":null,"news_loading":false,"news_error":false,"job":null})";
 
 Profile quick_profile() {
   Profile profile;
@@ -29,6 +29,15 @@ Profile quick_profile() {
 
 TEST(AppStateRecord, EmptyStateWritesEveryKeyWithNulls) {
   EXPECT_EQ(serialize_app_state(AppState{}).value(), kEmptyStateText);
+}
+
+TEST(AppStateRecord, TheBusyJobNamesItsNumberAndTheVersionItInstalls) {
+  AppState state;
+  state.busy = true;
+  state.job = BusyJob{.number = 7, .installing = "1.21.4"};
+  EXPECT_TRUE(serialize_app_state(state).value().ends_with(R"(,"job":{"number":7,"installing":"1.21.4"}})"));
+  state.job = BusyJob{.number = 8, .installing = std::nullopt};
+  EXPECT_TRUE(serialize_app_state(state).value().ends_with(R"(,"job":{"number":8,"installing":null}})"));
 }
 
 TEST(AppStateRecord, QuickProfileVersionsAndJavaStatus) {

@@ -107,7 +107,7 @@ class LauncherWindow(WindowCase, ChecksPageErrors):
         self.assertLessEqual(memory["available_mb"], memory["total_mb"])
         succeeded, reply = self.call("get_state")
         self.assertIs(succeeded, True)
-        self.assertEqual(sorted(reply), ["news", "state"])
+        self.assertEqual(sorted(reply), ["job", "news", "state"])
         self.assertIs(reply["state"]["load_failed"], False)
 
     def test_2b_every_path_of_the_origin_gets_an_asset_or_the_page(self):
