@@ -167,7 +167,7 @@ export function VersionsScreen({ s, run, go, onWorking }: Pick<ShellPage, "s" | 
                       ))}
                   </span>
                   {installing && (
-                    <progress aria-label={translate("Kart kurulum ilerlemesi")} max={1} value={job.progress ?? undefined} />
+                    <progress aria-label={translate("Kart kurulum ilerlemesi")} max={100} value={job.percent ?? undefined} />
                   )}
                   <span class="v-card-foot">
                     <b translate={false}>{entry.id}</b>
