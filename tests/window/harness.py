@@ -176,8 +176,9 @@ class WindowHarness:
     launcher with --automation. Use as a context manager."""
 
     def __init__(self, launcher, mirror_program, window_manager=True, home=None, server_ports=None,
-                 mirror_arguments=(), reduced_motion=False):
+                 mirror_arguments=(), reduced_motion=False, environment=None):
         self.launcher = launcher
+        self.extra_environment = environment or {}  # more variables for the launcher (and its game)
         self.reduced_motion = reduced_motion  # the desktop asks for reduced motion (see __enter__)
         self.server_ports = server_ports  # {server id: loopback port} for the status pings
         self.mirror_program = mirror_program
@@ -206,6 +207,7 @@ class WindowHarness:
             "XDG_CACHE_HOME": os.path.join(home, "cache"),
             "XDG_CONFIG_HOME": os.path.join(home, "config"),
             "ZENVARLAUNCHER_DATA_DIR": data,
+            **self.extra_environment,
         })
         if self.reduced_motion:
             # GTK's setting, which the web view reports to the page as prefers-reduced-motion: the
