@@ -176,12 +176,13 @@ class WindowHarness:
     launcher with --automation. Use as a context manager."""
 
     def __init__(self, launcher, mirror_program, window_manager=True, home=None, server_ports=None,
-                 mirror_arguments=(), reduced_motion=False, offline=False):
+                 mirror_arguments=(), reduced_motion=False, offline=False, environment=None):
         self.launcher = launcher
         # Every service's host leads to loopback port 1, where nothing listens (a port only root
         # may take, and no test does): the launcher reaches no service, as on a machine without
         # a network.
         self.offline = offline
+        self.extra_environment = environment or {}  # more variables for the launcher (and its game)
         self.reduced_motion = reduced_motion  # the desktop asks for reduced motion (see __enter__)
         self.server_ports = server_ports  # {server id: loopback port} for the status pings
         self.mirror_program = mirror_program
@@ -214,6 +215,7 @@ class WindowHarness:
             "XDG_CACHE_HOME": os.path.join(home, "cache"),
             "XDG_CONFIG_HOME": os.path.join(home, "config"),
             "ZENVARLAUNCHER_DATA_DIR": data,
+            **self.extra_environment,
         })
         if self.reduced_motion:
             # GTK's setting, which the web view reports to the page as prefers-reduced-motion: the

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 
 import { AccountSelect } from "../accounts/AccountSelect";
 import { errorText } from "../bridge";
+import { runningPercent } from "../controls/formatPercent";
 import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
 import { formatMemoryMegabytes } from "../controls/units";
@@ -107,7 +108,7 @@ export function LaunchPanel({ shell }: { shell: ShellPage }) {
       )
     : -1;
   const playClass = s.running ? "play run" : s.busy ? "play busy" : "play";
-  const width = s.busy && progress !== null ? progress : 0;
+  const width = s.busy && progress !== null ? runningPercent(progress) : 0;
 
   return (
     <div class="home-launch">

@@ -43,8 +43,10 @@ function motdOf(status: ServerStatus | undefined): string {
   return status.motd || "—";
 }
 
-function ServerDetail({ pane, server, status, vote, ability, joinDisabled, actions, toggleTag, selectedTags }: {
+function ServerDetail({ pane, back, onBack, server, status, vote, ability, joinDisabled, actions, toggleTag, selectedTags }: {
   pane: Ref<HTMLElement>;
+  back: Ref<HTMLButtonElement>;
+  onBack: () => void;
   server: Server;
   status?: ServerStatus;
   vote?: Vote;
@@ -60,6 +62,10 @@ function ServerDetail({ pane, server, status, vote, ability, joinDisabled, actio
   const favourite = vote?.favorite === true;
   return (
     <section class="server-browser-detail" data-server={server.id} ref={pane}>
+      {/* Shown only where the detail takes the list's place (the narrow layout). */}
+      <button type="button" class="btn sbd-back" ref={back} onClick={onBack}>
+        {`← ${translate("Listeye dön")}`}
+      </button>
       <div class="sbd-head">
         <ServerIcon server={server} status={status} />
         <div>
@@ -174,21 +180,38 @@ export function ServerBrowserDialog(props: ServerBrowserDialogProps) {
   }, []);
   const selected = servers.find((server) => server.id === selection) ?? shown[0];
   const detail = useRef<HTMLElement>(null);
-  // Every choice in the list, so that choosing the same server again shows its detail again.
-  const [choices, setChoices] = useState(0);
+  const body = useRef<HTMLDivElement>(null);
+  const back = useRef<HTMLButtonElement>(null);
+  // In the narrow layout, one column scrolls the filters and the whole list, and a server chosen
+  // there shows its detail in the list's place, from its top, until the way back returns to the
+  // list where it was. Side by side, list and detail are both in sight and this changes nothing.
+  const [viewing, setViewing] = useState(false);
+  const listScroll = useRef(0);
+  // Every choice and every return, so that choosing the same server again shows its detail again.
+  const [moves, setMoves] = useState(0);
   const pick = (id: string) => {
     onSelect(id);
-    setChoices((count) => count + 1);
+    listScroll.current = body.current?.scrollTop ?? 0;
+    setViewing(true);
+    setMoves((count) => count + 1);
   };
-  // In the narrow layout the detail comes after the list in one scrolling column, out of sight:
-  // a choice scrolls that column to it. Side by side its top is already the column's top.
+  const leave = () => {
+    setViewing(false);
+    setMoves((count) => count + 1);
+  };
   useEffect(() => {
-    const pane = detail.current;
-    const column = pane?.parentElement;
-    if (choices === 0 || !pane || !column) return;
-    const below = pane.getBoundingClientRect().top - column.getBoundingClientRect().top;
-    if (below > 0) column.scrollTop += below;
-  }, [choices]);
+    const column = body.current;
+    if (moves === 0 || !column) return;
+    // Only the narrow layout draws the way back (while a detail is shown) and leaves the detail
+    // undrawn (while the list is): side by side, neither the scroll nor the focus moves.
+    if (viewing && back.current?.offsetParent) {
+      column.scrollTop = 0;
+      back.current.focus();
+    } else if (!viewing && detail.current?.offsetParent === null) {
+      column.scrollTop = listScroll.current;
+      column.querySelector<HTMLElement>('[role="option"][aria-selected="true"]')?.focus();
+    }
+  }, [moves]);
   const choose = (event: KeyboardEvent, id: string) => {
     if (event.key !== "Enter" && event.key !== " ") return;
     event.preventDefault();
@@ -196,7 +219,7 @@ export function ServerBrowserDialog(props: ServerBrowserDialogProps) {
   };
   return createPortal(
     <div class="server-browser-backdrop" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
-      <div class="server-browser" role="dialog" aria-modal="true" aria-label={translate("Sunucu tarayıcısı")}>
+      <div class={viewing ? "server-browser sb-viewing" : "server-browser"} role="dialog" aria-modal="true" aria-label={translate("Sunucu tarayıcısı")}>
         <header class="sb-head">
           <div>
             <h2>{translate("Sunucu tarayıcısı")}</h2>
@@ -206,7 +229,7 @@ export function ServerBrowserDialog(props: ServerBrowserDialogProps) {
             ×
           </button>
         </header>
-        <div class="sb-body">
+        <div class="sb-body" ref={body}>
           <div class="sb-side">
             <ServerFilters servers={servers} home={home} votes={votes} wide {...controls} />
             <div class="sb-list" role="listbox" aria-label={translate("Sunucular")}>
@@ -231,6 +254,8 @@ export function ServerBrowserDialog(props: ServerBrowserDialogProps) {
           {selected && (
             <ServerDetail
               pane={detail}
+              back={back}
+              onBack={leave}
               server={selected}
               status={statuses[selected.id]}
               vote={votes[selected.id]}

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 
 import { useFailureTeller } from "../activity/failure_teller";
 import { errorText, invoke, type CurseForgeKeySource } from "../bridge";
+import { useFieldHint } from "../controls/field_hint";
 import { translateNative } from "../texts/native_texts";
 import { translate } from "../texts/translate";
 import { recordKeyRefusal } from "./curseforge_key_problem";
@@ -14,6 +15,7 @@ export function CurseForgeKeySetting() {
   const [working, setWorking] = useState(false);
   const [error, setError] = useState("");
   const tellFailure = useFailureTeller();
+  const { field, hint } = useFieldHint(translate("CurseForge API anahtarını yapıştır"));
   const shown = useRef(true);
   useEffect(() => {
     invoke("curseforge_key_status").then(setSource, () => setSource("missing"));
@@ -63,7 +65,7 @@ export function CurseForgeKeySetting() {
         type="password"
         autoComplete="off"
         aria-label={translate("CurseForge API anahtarı")}
-        placeholder={translate("CurseForge API anahtarını yapıştır")}
+        {...field}
         value={key}
         disabled={working}
         onInput={(event) => setKey(event.currentTarget.value)}
@@ -76,6 +78,7 @@ export function CurseForgeKeySetting() {
           {translate("Anahtarı kaldır")}
         </button>
       )}
+      {hint}
       {error && (
         <p class="lbl setting-warning" role="alert">
           {translateNative(error)}

@@ -6,6 +6,7 @@ import { CustomThemeEditor } from "../appearance/CustomThemeEditor";
 import { LanguageGrid } from "../appearance/LanguageGrid";
 import { SkinGrid } from "../appearance/SkinGrid";
 import { StartupUiOptions } from "../appearance/StartupUiOptions";
+import { useFieldHint } from "../controls/field_hint";
 import { Icon } from "../controls/Icon";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
@@ -60,6 +61,7 @@ function SettingSwitch({ label, on, onChange, disabled }: { label: string; on: b
 function JavaPathSetting({ s, run }: Pick<ShellPage, "s" | "run">) {
   const [path, setPath] = useState(s.settings.java_path);
   useEffect(() => setPath(s.settings.java_path), [s.settings.java_path]);
+  const { field, hint } = useFieldHint(translate("Boş bırakılırsa uygun Java otomatik seçilir"));
   return (
     <form
       class="setting-inline"
@@ -71,13 +73,14 @@ function JavaPathSetting({ s, run }: Pick<ShellPage, "s" | "run">) {
       <input
         type="text"
         aria-label={translate("Özel Java yolu")}
-        placeholder={translate("Boş bırakılırsa uygun Java otomatik seçilir")}
+        {...field}
         value={path}
         onInput={(event) => setPath(event.currentTarget.value)}
       />
       <button type="submit" class="btn" disabled={s.busy || s.load_failed || path === s.settings.java_path}>
         {translate("Kaydet")}
       </button>
+      {hint}
     </form>
   );
 }

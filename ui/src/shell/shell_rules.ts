@@ -35,7 +35,8 @@ export function coreEventEffect(message: CoreEventMessage): CoreEventEffect {
   if (event.kind === "status") effect.log = event.result;
   // A status without a count is a step still being prepared: the last count no longer holds.
   if (event.kind === "status") effect.progress = null;
-  if (message.progress && message.progress.total > 0) effect.progress = (message.progress.current / message.progress.total) * 100;
+  // Multiplied first: 29 of 100 is 29 %, where (29 / 100) * 100 is a hair under it, shown as 28 %.
+  if (message.progress && message.progress.total > 0) effect.progress = (message.progress.current * 100) / message.progress.total;
   // Every job the core started ends in this one event, whatever event carried its result.
   if (event.kind === "job_ended") {
     effect.progress = null;

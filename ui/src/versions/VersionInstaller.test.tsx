@@ -128,10 +128,21 @@ describe("the version installer", () => {
     await vi.waitFor(() => expect(statusRegion()).not.toBeNull());
     const percent = () => root.querySelector(".v-install-percent")?.textContent ?? null;
     const bar = () => root.querySelector<HTMLProgressElement>(".v-install-status progress")!;
-    coreEvent(1, { kind: "status", result: "Kütüphaneler: 17 / 100" }, { current: 17, total: 100 });
-    await vi.waitFor(() => expect(percent()).toBe("%17"));
-    expect(bar().getAttribute("value")).toBe("0.17");
-    coreEvent(2, { kind: "status", result: "NeoForge hazırlanıyor: adım 1 / 2" });
+    // The bar is as full as its number says: both counted down to the same whole percent, which
+    // stops at 99 while the job runs.
+    const counts: [number, number, string][] = [
+      [17, 100, "%17"],
+      [29, 100, "%29"],
+      [999, 1000, "%99"],
+      [1000, 1000, "%99"],
+      [0, 7, "%0"],
+    ];
+    for (const [index, [current, total, text]] of counts.entries()) {
+      coreEvent(index + 1, { kind: "status", result: `Kütüphaneler: ${current} / ${total}` }, { current, total });
+      await vi.waitFor(() => expect(percent()).toBe(text));
+      expect(Number(bar().getAttribute("value")) / Number(bar().getAttribute("max"))).toBeCloseTo(Number(text.slice(1)) / 100, 10);
+    }
+    coreEvent(counts.length + 1, { kind: "status", result: "NeoForge hazırlanıyor: adım 1 / 2" });
     await vi.waitFor(() => expect(percent()).toBeNull());
     expect(bar().hasAttribute("value")).toBe(false);
     expect(statusRegion()!.textContent).toContain("NeoForge hazırlanıyor: adım 1 / 2");
@@ -165,7 +176,7 @@ describe("the version installer", () => {
     await vi.waitFor(() => expect(statusRegion()).not.toBeNull());
     expect(statusRegion()!.textContent).toContain("Kütüphaneler: 42 / 100");
     expect(root.querySelector(".v-install-percent")?.textContent).toBe("%42");
-    expect(setJob).toHaveBeenLastCalledWith({ mc: "1.21.4", progress: 0.42 });
+    expect(setJob).toHaveBeenLastCalledWith({ mc: "1.21.4", percent: 42 });
     const cancel = [...statusRegion()!.querySelectorAll("button")].find((button) => button.textContent === "Kurulumu iptal et")!;
     cancel.click();
     expect(run).toHaveBeenCalledWith("cancel_operation", {});

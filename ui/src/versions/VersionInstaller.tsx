@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 
 import { isCancellation } from "../activity/notices";
 import { errorText, invoke, listen, type PerformancePlanPreview, type InstalledVersion, type Unlisten } from "../bridge";
-import { runningPercentText } from "../controls/formatPercent";
+import { percentText, runningPercent } from "../controls/formatPercent";
 import { Modal } from "../controls/Modal";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
@@ -18,7 +18,8 @@ import { LoaderLogo } from "./LoaderLogo";
 
 export interface InstallJob {
   mc: string;
-  progress: number | null;
+  // The whole percentage done, as the installer's text shows it; null while a step only prepares.
+  percent: number | null;
 }
 
 // Fabric's add-ons offered with a version; their names are the mods' own.
@@ -59,7 +60,7 @@ export function VersionInstaller({ s, run, go, progress: shellProgress, mc, supp
   const [error, setError] = useState("");
   // The end of an install the player cancelled: said plainly, not as a failure.
   const [cancelled, setCancelled] = useState("");
-  const [progress, setProgress] = useState<number | null>(null);
+  const [percent, setPercent] = useState<number | null>(null);
   const [status, setStatus] = useState("");
   const playAfter = useRef(false);
   const ours = useRef(false);
@@ -131,9 +132,10 @@ export function VersionInstaller({ s, run, go, progress: shellProgress, mc, supp
     const effect = coreEventEffect(payload);
     if (event.kind === "status") setStatus(event.result);
     if (effect.progress !== undefined) {
-      const share = effect.progress === null ? null : Math.min(1, Math.max(0, effect.progress / 100));
-      setProgress(share);
-      setJob({ mc, progress: share });
+      // One rounding for the bars and the text, so that a bar is never fuller than its number.
+      const shown = effect.progress === null ? null : runningPercent(effect.progress);
+      setPercent(shown);
+      setJob({ mc, percent: shown });
     }
     installEnd.hearEvent(payload);
   };
@@ -181,10 +183,10 @@ export function VersionInstaller({ s, run, go, progress: shellProgress, mc, supp
     setInstalling(true);
     setError("");
     setCancelled("");
-    const share = shellProgress === null ? null : Math.min(1, Math.max(0, shellProgress / 100));
-    setProgress(share);
+    const shown = shellProgress === null ? null : runningPercent(shellProgress);
+    setPercent(shown);
     setStatus(s.status);
-    setJob({ mc, progress: share });
+    setJob({ mc, percent: shown });
     startFollowing().then((listening) => {
       if (listening) installEnd.answered(runningHere);
     });
@@ -205,9 +207,9 @@ export function VersionInstaller({ s, run, go, progress: shellProgress, mc, supp
     ours.current = true;
     setError("");
     setCancelled("");
-    setProgress(null);
+    setPercent(null);
     setStatus(markText("Sürüm kuruluyor…"));
-    setJob({ mc, progress: null });
+    setJob({ mc, percent: null });
     // Subscribed before the command goes: a job that ends at once sends its end before the
     // command's answer comes back.
     adopted.current = null;
@@ -380,8 +382,8 @@ export function VersionInstaller({ s, run, go, progress: shellProgress, mc, supp
           </span>
           {installing && (
             <>
-              <progress aria-label={translate("Sürüm indirme ilerlemesi")} max={1} value={progress ?? undefined} />
-              {progress !== null && <span class="v-install-percent">{runningPercentText(progress * 100)}</span>}
+              <progress aria-label={translate("Sürüm indirme ilerlemesi")} max={100} value={percent ?? undefined} />
+              {percent !== null && <span class="v-install-percent">{percentText(percent)}</span>}
               <button type="button" class="btn" onClick={() => run("cancel_operation", {})}>
                 {translate("Kurulumu iptal et")}
               </button>

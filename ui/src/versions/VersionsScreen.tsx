@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
 
 import { errorText } from "../bridge";
+import { runningPercent } from "../controls/formatPercent";
 import { Select } from "../controls/Select";
 import { Toggle } from "../controls/Toggle";
 import { cachedCatalog, catalogWindowEvent, refreshCatalog } from "../shell/catalog";
@@ -73,7 +74,7 @@ export function VersionsScreen({ s, run, go, onWorking, progress }: Pick<ShellPa
   const shownVersionId = versionId ?? (familyId === null && runningFamily ? runningInstall : null);
   const version = family ? (family.versions.find((entry) => entry.id === shownVersionId) ?? family.versions[0]) : null;
   const cardJob: InstallJob | null =
-    job ?? (runningInstall ? { mc: runningInstall, progress: progress === null ? null : progress / 100 } : null);
+    job ?? (runningInstall ? { mc: runningInstall, percent: progress === null ? null : runningPercent(progress) } : null);
   const supported = version !== null && s.versions.some((entry) => entry.id === version.id);
   const installedWith = (ids: Set<string>, loader: string) => installed.some((entry) => ids.has(entry.mc) && entry.loader === loader);
 
@@ -175,7 +176,7 @@ export function VersionsScreen({ s, run, go, onWorking, progress }: Pick<ShellPa
                       ))}
                   </span>
                   {installing && (
-                    <progress aria-label={translate("Kart kurulum ilerlemesi")} max={1} value={cardJob.progress ?? undefined} />
+                    <progress aria-label={translate("Kart kurulum ilerlemesi")} max={100} value={cardJob.percent ?? undefined} />
                   )}
                   <span class="v-card-foot">
                     <b translate={false}>{entry.id}</b>
