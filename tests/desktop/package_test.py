@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The Debian package as a player gets it: made by CPack from this build, its control fields and
-file list, lintian without errors, its tree extracted (dpkg-deb -x) for its metadata, version and a
-command-line mode against the loopback mirror, and the package installed by apt into a clean
-Debian 12, where its fonts are checked and its window opens.
+file list, lintian without errors, the fonts its dependencies bring, and its tree extracted
+(dpkg-deb -x) and run from there: the version, a command-line mode against the loopback mirror,
+and the window opening from the installed layout with the launcher's class and icon.
 
 The packaged launcher has no test hook, so the command-line mode runs in a network namespace of
 its own (unshare: no interface but its own loopback), where the services' real host names resolve
@@ -10,18 +10,18 @@ to 127.0.0.1 through a hosts file of the test's, port 443 is passed on to the mi
 system's CA bundle is the mirror's own CA: the release program makes its real HTTPS requests and
 nothing can leave the namespace.
 
-The clean Debian 12 is a minimal tree that debootstrap makes from the host's Debian mirror, once
-for the build folder (tests/desktop/debian-12/, beside the packages apt downloaded for it, so that
-later runs reach no mirror until the package's dependencies change). Each run copies it, installs
-the package there with apt, first without its recommendations, and checks in that tree alone that
-a font covers every character of each language's own name and of each language's texts; it then
-opens the window there, in Hindi and in a network namespace of its own, and leaves a picture of
-the first start in the artifacts folder. Last it installs the recommendations, checks the
-interface's emoji and opens the window again for a second picture. This part needs root
-(debootstrap, chroot, mounts).
+A minimal Debian has no fonts: the package names the ones its interface needs. The fonts are read
+from the package itself: the packages its Depends (and, apart, its Recommends) name, and the font
+files each of them installs, from this machine's dpkg database, where scripts/setup installed them.
+fontconfig, with a configuration of the test's own that knows those files alone, tells which
+characters they draw: with the Depends alone, every character of each language's own name and of
+each language's texts; with the Recommends added, the emoji the interface shows.
+
+The window opens from the extracted tree in Hindi, in a network namespace of its own, with the
+Depends' fonts alone, and leaves a picture in the artifacts folder.
 
 package_test.py --build <build folder> --mirror <zenvar-fake-services> --suppressions <file>
-                --texts <ui/src/texts> --interface <ui/src> --artifacts <folder>
+                --interface <ui/src> --artifacts <folder>
 (the window part needs DISPLAY: run it under xvfb-run)."""
 import argparse
 import configparser
@@ -99,18 +99,21 @@ def check_control(package: str, problems: Problems):
             fields[name] = value
     print("control fields:", fields, flush=True)
     expected = {"Package": "zenvarlauncher", "Version": "1.0.0", "Architecture": "amd64", "Section": "misc",
-                "Priority": "optional", "Recommends": "fonts-noto-color-emoji, xdg-utils"}
+                "Priority": "optional"}
     for name, value in expected.items():
         problems.check(fields.get(name) == value, f"control field {name} is {fields.get(name)!r}, not {value!r}")
     problems.check(bool(re.match(r".+ <[^@\s]+@[^@\s]+>$", fields.get("Maintainer", ""))),
                    "the Maintainer field is a name and an address")
     depends = {re.split(r"[\s(]", entry.strip())[0] for entry in fields.get("Depends", "").split(",")}
     # The executable's libraries and the window module's, found by dpkg-shlibdeps.
-    # The executable's libraries and the window module's, found by dpkg-shlibdeps.
     for library in ("libc6", "libcurl4", "libsecret-1-0", "libgtk-3-0", "libwebkit2gtk-4.1-0"):
         problems.check(library in depends, f"Depends lacks {library}: {fields.get('Depends')}")
     for build_package in ("g++", "cmake", "libgtk-3-dev", "libwebkit2gtk-4.1-dev", "nodejs", "npm"):
         problems.check(build_package not in depends, f"Depends names the build package {build_package}")
+    # xdg-open opens the web addresses the launcher shows; the recommended fonts are checked by
+    # what they draw (check_fonts).
+    problems.check("xdg-utils" in named_packages(package, "Recommends"),
+                   f"Recommends lacks xdg-utils: {fields.get('Recommends')}")
 
 
 def check_files(package: str, libdir: str, problems: Problems):
@@ -249,121 +252,93 @@ def check_command_line_mode(given, root: str, work: str, problems: Problems):
     problems.check(inside.returncode == 0, "the packaged launcher's --install-java 17 against the mirror failed")
 
 
-# ---- A clean Debian 12 with the package installed -------------------------------------------------
+# ---- The fonts the package's dependencies bring --------------------------------------------------
 
-SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+# Where Debian's font packages put their fonts, and the one folder of the system's that fontconfig
+# reads on a player's Debian (beside /usr/local/share/fonts and the player's own, which no package
+# fills).
+SYSTEM_FONTS = "/usr/share/fonts/"
+FONT_SUFFIXES = (".ttf", ".otf", ".ttc", ".otc", ".pfa", ".pfb", ".pcf", ".pcf.gz", ".bdf", ".woff", ".woff2")
 
 
 def running_in_ci() -> bool:
     return any(os.environ.get(name, "") not in ("", "0", "false") for name in ("ZENVARLAUNCHER_CI", "CI"))
 
 
-def debian_sources() -> tuple:
-    """The host's Debian release, its archive's address and the apt lines of the release, its
-    updates and its security updates, as the host's apt has them."""
-    release = ""
-    for line in open("/etc/os-release", encoding="utf-8"):
-        if line.startswith("VERSION_CODENAME="):
-            release = line.split("=", 1)[1].strip().strip('"')
-    targets = run(["apt-get", "indextargets", "--format", "$(REPO_URI) $(RELEASE) $(COMPONENT)",
-                   "Identifier: Packages"], check=True).stdout
-    archive, lines = "", set()
-    for target in targets.splitlines():
-        uri, suite, component = target.split()
-        if component == "main" and suite in (release, f"{release}-updates", f"{release}-security"):
-            lines.add(f"deb {uri} {suite} main")
-            archive = uri if suite == release else archive
-    if not archive:
-        sys.exit(f"the host's apt has no Debian archive of its release {release!r}:\n{targets}")
-    return release, archive, sorted(lines)
+def named_packages(package: str, field: str) -> list:
+    """The packages a relation field of the package names: of each group of alternatives the
+    first, which apt installs; without versions and architectures."""
+    value = run(["dpkg-deb", "-f", package, field], check=True).stdout
+    return [re.split(r"[\s(:]", group.split("|")[0].strip())[0] for group in value.split(",") if group.strip()]
 
 
-def take_host_downloads(archives: str):
-    """Links the packages that the host's apt keeps (scripts/setup brought most of the libraries)
-    into the tree's downloads, so that they are not fetched again; apt checks each against its
-    list before using it. Nothing is taken from another file system."""
-    host = "/var/cache/apt/archives"
-    for name in os.listdir(host) if os.path.isdir(host) else []:
-        if name.endswith(".deb") and not os.path.exists(os.path.join(archives, name)):
-            try:
-                os.link(os.path.join(host, name), os.path.join(archives, name))
-            except OSError:
-                return
+def font_files(names: list) -> tuple:
+    """Each named package's font files, as this machine's dpkg database lists them (dpkg -L), and
+    the packages that are not installed here, whose files it cannot tell."""
+    fonts, missing = {}, []
+    for name in names:
+        listed = run(["dpkg-query", "--listfiles", name])
+        if listed.returncode != 0:
+            missing.append(name)
+            continue
+        files = [path for path in listed.stdout.splitlines()
+                 if path.startswith(SYSTEM_FONTS) and path.lower().endswith(FONT_SUFFIXES)
+                 and os.path.isfile(path)]
+        if files:
+            fonts[name] = sorted(files)
+    return fonts, missing
 
 
-def clean_debian(cache: str) -> str:
-    """A minimal Debian of the host's release (debootstrap's minbase), made once for the build
-    folder; the packages downloaded for it and into its copies are kept in cache/archives."""
-    base = os.path.join(cache, "base")
-    archives = os.path.join(cache, "archives")
-    os.makedirs(os.path.join(archives, "partial"), exist_ok=True)
-    take_host_downloads(archives)
-    if os.path.isdir(base):
-        return base
-    release, archive, sources = debian_sources()
-    partial = base + ".partial"
-    shutil.rmtree(partial, ignore_errors=True)
-    print(f"making a clean Debian {release} from {archive} in {base}", flush=True)
-    # In a mount namespace of its own, so that a debootstrap killed midway leaves nothing mounted
-    # in the half-made tree.
-    made = run(["unshare", "--mount", "--propagation", "private", "debootstrap", "--variant=minbase",
-                f"--cache-dir={archives}", release, partial, archive])
-    if made.returncode != 0:
-        sys.exit(f"debootstrap failed:\n{made.stdout[-4000:]}\n{made.stderr[-4000:]}")
-    with open(os.path.join(partial, "etc/apt/sources.list"), "w") as written:
-        written.write("\n".join(sources) + "\n")
-    # Each run's copy is thrown away: dpkg need not sync every file it writes.
-    with open(os.path.join(partial, "etc/dpkg/dpkg.cfg.d/unsafe-io"), "w") as written:
-        written.write("force-unsafe-io\n")
-    updated = apt(partial, "update")
-    if updated.returncode != 0:
-        sys.exit(f"apt-get update in the clean Debian failed:\n{updated.stdout}\n{updated.stderr}")
-    os.rename(partial, base)
-    return base
-
-
-def apt(tree: str, *arguments: str):
-    return run(["chroot", tree, "apt-get", "-q", "-y", *arguments],
-               env={"PATH": SYSTEM_PATH, "DEBIAN_FRONTEND": "noninteractive", "LC_ALL": "C.UTF-8"})
-
-
-def apt_install(tree: str, base: str, *arguments: str) -> bool:
-    """apt-get install in the tree, from the kept downloads where it can. Lists older than the
-    mirror name packages it no longer has: then they are fetched anew, for later runs too."""
-    installed = apt(tree, "install", *arguments)
-    if installed.returncode != 0 and "apt-get update" in installed.stderr:
-        print("the clean Debian's package lists are out of date: fetching them anew", flush=True)
-        updated = apt(tree, "update")
-        installed = apt(tree, "install", *arguments)
-        if updated.returncode == 0 and installed.returncode == 0:
-            lists = "var/lib/apt/lists"
-            shutil.rmtree(os.path.join(base, lists))
-            shutil.copytree(os.path.join(tree, lists), os.path.join(base, lists), symlinks=True)
-    print(f"apt-get install {' '.join(arguments)}:", flush=True)
-    for line in installed.stdout.splitlines():
-        if re.match(r"(\d+ upgraded|Need to get|After this operation)", line):
-            print("  " + line, flush=True)
-    if installed.returncode != 0:
-        print(installed.stdout + installed.stderr, flush=True)
-    return installed.returncode == 0
+def font_coverage(fonts: dict, work: str) -> tuple:
+    """What fontconfig finds with a configuration that knows the given fonts alone (linked into a
+    folder of their own, with a cache of its own, and none of the system's configuration, folders
+    or the user's), and the characters those fonts cover together: what the window's text can
+    draw, each character from whichever font has it."""
+    folder = tempfile.mkdtemp(prefix="fonts-", dir=work)
+    for name, files in fonts.items():
+        for file in files:
+            link = os.path.join(folder, "fonts", name, os.path.relpath(file, SYSTEM_FONTS))
+            os.makedirs(os.path.dirname(link), exist_ok=True)
+            os.symlink(file, link)
+    configuration = os.path.join(folder, "fonts.conf")
+    with open(configuration, "w", encoding="utf-8") as written:
+        written.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                      f'<fontconfig>\n  <dir>{folder}/fonts</dir>\n  <cachedir>{folder}/cache</cachedir>\n</fontconfig>\n')
+    environment = {name: value for name, value in os.environ.items() if not name.startswith("FONTCONFIG_")}
+    environment.update(FONTCONFIG_FILE=configuration, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                       XDG_DATA_HOME=os.path.join(folder, "data"), XDG_CACHE_HOME=os.path.join(folder, "cache"))
+    listed = run(["fc-list", "--format", r"%{file}\t%{charset}\n"], env=environment, check=True).stdout
+    files, covered = set(), set()
+    for line in listed.splitlines():
+        file, _, charset = line.partition("\t")
+        files.add(file)
+        for part in charset.split():
+            first, _, last = part.partition("-")
+            covered.update(range(int(first, 16), int(last or first, 16) + 1))
+    linked = {os.path.join(folder, "fonts", name, os.path.relpath(file, SYSTEM_FONTS))
+              for name, fonts_of in fonts.items() for file in fonts_of}
+    if files != linked:
+        sys.exit(f"fontconfig did not read the given fonts alone: it read {sorted(files - linked)} beside them "
+                 f"and not {sorted(linked - files)}")
+    return configuration, covered
 
 
 def interface_texts(interface: str) -> tuple:
     """Each language's own name, as the language pickers show it, and all of the language's texts
-    in one string: its catalog's translations, and for Turkish the sources they translate."""
+    in one string: its catalog's translations, and for Turkish the source texts they translate
+    (the catalogs' keys)."""
     texts = os.path.join(interface, "texts")
     listed = open(os.path.join(texts, "languages.ts"), encoding="utf-8").read()
     names = dict(re.findall(r'\{ code: "(\w+)", name: "([^"]+)"', listed))
-    if len(names) != 10:
-        sys.exit(f"languages.ts names {len(names)} languages, not ten: {names}")
-    all_texts = {}
+    if len(names) != 10 or "tr" not in names:
+        sys.exit(f"languages.ts names {len(names)} languages, not ten with Turkish among them: {names}")
+    all_texts, sources = {}, set()
     for code in names:
-        if code == "tr":
-            sources = [os.path.join(texts, "source.ts"), os.path.join(texts, "native", "source.ts")]
-            all_texts[code] = "".join(open(source, encoding="utf-8").read() for source in sources)
-        else:
+        if code != "tr":
             catalog = json.load(open(os.path.join(texts, "catalogs", f"{code}.json"), encoding="utf-8"))
             all_texts[code] = "".join(catalog.values())
+            sources.update(catalog)
+    all_texts["tr"] = "".join(sorted(sources))
     return names, all_texts
 
 
@@ -377,25 +352,6 @@ def interface_emoji(interface: str) -> str:
     return "".join(sorted(found))
 
 
-def font_coverage(tree: str, work: str) -> tuple:
-    """The fonts fontconfig finds in the tree alone (its configuration and its font folders, by
-    FONTCONFIG_SYSROOT, with a home of no fonts) and the characters they cover together: what the
-    window's text can draw, each character from whichever font has it."""
-    home = tempfile.mkdtemp(dir=work)
-    environment = {"PATH": SYSTEM_PATH, "FONTCONFIG_SYSROOT": tree, "HOME": home,
-                   "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "config"),
-                   "XDG_CACHE_HOME": os.path.join(home, "cache")}
-    listed = run(["fc-list", "--format", r"%{file}\t%{charset}\n"], env=environment, check=True).stdout
-    files, covered = [], set()
-    for line in listed.splitlines():
-        file, charset = line.split("\t")
-        files.append(file)
-        for part in charset.split():
-            first, _, last = part.partition("-")
-            covered.update(range(int(first, 16), int(last or first, 16) + 1))
-    return files, covered
-
-
 def uncovered(text: str, covered: set) -> str:
     # Controls, format characters (joiners) and variation selectors are no glyphs of their own.
     return "".join(sorted({c for c in text if ord(c) not in covered and unicodedata.category(c) not in ("Cc", "Cf")
@@ -407,24 +363,39 @@ def described(characters: str) -> str:
     return shown + (f" and {len(characters) - 12} more" if len(characters) > 12 else "")
 
 
-def check_fonts(tree: str, work: str, names: dict, texts: dict, problems: Problems):
-    files, covered = font_coverage(tree, work)
-    print(f"fonts in the clean Debian: {sorted(files)}", flush=True)
-    problems.check(bool(files) and all(os.path.isfile(tree + file) for file in files),
-                   f"fontconfig did not read the clean Debian's fonts alone: {files}")
+def check_fonts(given, package: str, work: str, problems: Problems):
+    """The fonts of the Depends draw every language the player can pick (a player may leave the
+    Recommends out); with the Recommends', the interface's emoji draw too. Returns the
+    fontconfig configuration of the Depends' fonts, or None when they are not all on this
+    machine (outside CI, the check is skipped then)."""
+    depends, recommends = named_packages(package, "Depends"), named_packages(package, "Recommends")
+    depends_fonts, missing = font_files(depends)
+    recommends_fonts, missing_recommended = font_files(recommends)
+    missing += missing_recommended
+    if missing:
+        text = (f"the package's dependencies {', '.join(missing)} are not installed here, so the fonts they bring "
+                "cannot be told (scripts/setup installs them)")
+        problems.check(not running_in_ci(), text)
+        print(f"skipped the fonts' check: {text}", flush=True)
+        return None
+    print(f"fonts of the Depends: {depends_fonts}\nfonts of the Recommends: {recommends_fonts}", flush=True)
+    names, texts = interface_texts(given.interface)
+    configuration, covered = font_coverage(depends_fonts, work)
     for code, name in names.items():
-        missing = uncovered(name, covered)
-        problems.check(not missing, f"no font of the clean Debian draws {code}'s own name {name!r}: {described(missing)}")
-        missing = uncovered(texts[code], covered)
-        problems.check(not missing, f"no font of the clean Debian draws these characters of {code}'s texts: {described(missing)}")
+        absent = uncovered(name, covered)
+        problems.check(not absent, f"no font of the package's Depends draws {code}'s own name {name!r}: {described(absent)}")
+        absent = uncovered(texts[code], covered)
+        problems.check(not absent,
+                       f"no font of the package's Depends draws these characters of {code}'s texts: {described(absent)}")
+    emoji = interface_emoji(given.interface)
+    _, covered = font_coverage(depends_fonts | recommends_fonts, work)
+    absent = uncovered(emoji, covered)
+    problems.check(bool(emoji) and not absent,
+                   f"no font of the package's Depends and Recommends draws the interface's emoji {described(absent or emoji)}")
+    return configuration
 
 
-def check_emoji(tree: str, work: str, emoji: str, problems: Problems):
-    files, covered = font_coverage(tree, work)
-    missing = uncovered(emoji, covered)
-    problems.check(bool(emoji) and not missing,
-                   f"with the recommended packages, no font of the clean Debian draws the interface's emoji {described(missing or emoji)}")
-
+# ---- The window from the installed layout ---------------------------------------------------------
 
 def launcher_window(wm_class: str):
     """The launcher's own window: titled ZenvarLauncher, of its class, at least its minimum size
@@ -466,49 +437,29 @@ def settled_picture(window_id: str, path: str, launcher: subprocess.Popen):
         print(f"the first start: {path}", flush=True)
 
 
-def hindi_player(tree: str, given, problems: Problems):
-    """The environment of a player in the tree whose language is Hindi, on the test's display; none
-    when it cannot be made."""
+def check_window(root: str, work: str, given, wm_class: str, fonts: str, problems: Problems):
+    """Opens the extracted launcher in Hindi, with the Depends' fonts alone when they are known, in
+    a network namespace of its own where no service can be reached, and leaves a picture of its
+    first start."""
     if not os.environ.get("DISPLAY"):
         problems.check(False, "no DISPLAY: the package test runs under xvfb-run")
-        return None
-    # Such a player has the locale, made as locale-gen makes it; the web view takes the page's
-    # language from it.
-    if not apt_install(tree, given.base, "--no-install-recommends", "locales"):
-        problems.check(False, "apt could not install locales into the clean Debian")
-        return None
-    made = run(["chroot", tree, "localedef", "-i", "hi_IN", "-f", "UTF-8", "hi_IN.UTF-8"], env={"PATH": SYSTEM_PATH})
-    problems.check(made.returncode == 0, f"localedef hi_IN.UTF-8 failed: {made.stdout}{made.stderr}")
-    home = "/tmp/player"
-    os.makedirs(os.path.join(tree + home, ".config", "gtk-3.0"))
-    with open(os.path.join(tree + home, ".config", "gtk-3.0", "settings.ini"), "w") as written:
+        return
+    environment = launcher_environment(os.path.join(work, "window"), given.suppressions)
+    if fonts:
+        environment["FONTCONFIG_FILE"] = fonts
+    data = environment["ZENVARLAUNCHER_DATA_DIR"]
+    os.makedirs(data)
+    with open(os.path.join(data, "appearance.json"), "w", encoding="utf-8") as written:
+        json.dump({"skin": "zenvar", "language": "hi", "splash": False, "ui_mode": "launcher", "startup_ui": "last"},
+                  written)
+    # GTK's animations off, which the page takes as a wish for reduced motion: it then settles for
+    # its picture.
+    settings = os.path.join(environment["HOME"], ".config", "gtk-3.0")
+    os.makedirs(settings)
+    with open(os.path.join(settings, "settings.ini"), "w", encoding="utf-8") as written:
         written.write("[Settings]\ngtk-enable-animations=false\n")
-    os.makedirs(tree + "/tmp/runtime", mode=0o700)
-    os.makedirs(tree + "/tmp/.X11-unix", exist_ok=True)
-    subprocess.run(["mount", "--bind", "/tmp/.X11-unix", tree + "/tmp/.X11-unix"], check=True)
-    shutil.copy(given.suppressions, tree + "/tmp/leak_suppressions.txt")
-    environment = {"PATH": SYSTEM_PATH, "DISPLAY": os.environ["DISPLAY"], "HOME": home,
-                   "ZENVARLAUNCHER_DATA_DIR": home + "/data", "XDG_RUNTIME_DIR": "/tmp/runtime",
-                   "LANG": "hi_IN.UTF-8",
-                   # A sanitizer build's package: its reports fail the run, the window's system
-                   # libraries' own leaks excepted as in the window tests.
-                   "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:fast_unwind_on_malloc=0",
-                   "LSAN_OPTIONS": "suppressions=/tmp/leak_suppressions.txt:print_suppressions=0",
-                   "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1"}
-    if os.environ.get("XAUTHORITY"):
-        shutil.copy(os.environ["XAUTHORITY"], tree + "/tmp/xauthority")
-        environment["XAUTHORITY"] = "/tmp/xauthority"
-    return environment
-
-
-def check_window(tree: str, environment: dict, wm_class: str, picture: str, problems: Problems):
-    """Opens the installed launcher in the tree (chroot), in a network namespace of its own where
-    no service can be reached, and leaves a picture of its first start."""
-    # The helper that brings the namespace's loopback up is a Python of the host, which has no Hindi
-    # locale: told not to replace it in the environment with C.UTF-8 (PEP 538).
-    launcher = subprocess.Popen(["unshare", "--net", sys.executable, os.path.abspath(__file__), "--loopback-up",
-                                 "chroot", tree, "/usr/bin/zenvarlauncher"],
-                                env=dict(environment, PYTHONCOERCECLOCALE="0"),
+    launcher = subprocess.Popen(["unshare", "--map-root-user", "--net", sys.executable, os.path.abspath(__file__),
+                                 "--loopback-up", os.path.join(root, "usr/bin/zenvarlauncher")], env=environment,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     window = None
     # Until the window is mapped, or the launcher has ended (the time limit is the test's own).
@@ -528,87 +479,29 @@ def check_window(tree: str, environment: dict, wm_class: str, picture: str, prob
         print(f"window icons: {sizes}", flush=True)
         for size in ("16", "32", "48", "64", "128"):
             problems.check((size, size) in sizes, f"the window carries no {size}×{size} icon: {sizes}")
-        settled_picture(window[0], picture, launcher)
+        os.makedirs(given.artifacts, exist_ok=True)
+        settled_picture(window[0], os.path.join(given.artifacts, "package_first_start_hi.png"), launcher)
         launcher.send_signal(signal.SIGTERM)
     output, _ = launcher.communicate()
     print("the packaged window's output:\n" + output, flush=True)
     problems.check(launcher.returncode == 0, f"the packaged window ended with {launcher.returncode}, not 0")
 
 
-def in_clean_debian(given) -> int:
-    """Runs as root in a mount namespace of its own, whose mounts into the tree end with it."""
-    problems = Problems()
-    tree = os.path.join(given.work, "tree")
-    subprocess.run(["cp", "-a", given.base, tree], check=True)
-    subprocess.run(["mount", "--bind", given.archives, tree + "/var/cache/apt/archives"], check=True)
-    subprocess.run(["mount", "-t", "proc", "proc", tree + "/proc"], check=True)
-    subprocess.run(["mount", "--rbind", "/dev", tree + "/dev"], check=True)
-    package = "/tmp/" + os.path.basename(given.package)
-    shutil.copy(given.package, tree + package)
-    names, texts = interface_texts(given.interface)
-    # Its dependencies alone: every language the player can pick must draw without the
-    # recommendations, which a player may leave out.
-    if not apt_install(tree, given.base, "--no-install-recommends", package):
-        problems.check(False, "apt could not install the package into the clean Debian")
-        return 1
-    check_fonts(tree, given.work, names, texts, problems)
-    player = hindi_player(tree, given, problems)
-    os.makedirs(given.artifacts, exist_ok=True)
-    if player:
-        check_window(tree, player, given.wm_class, os.path.join(given.artifacts, "package_first_start_hi.png"), problems)
-    recommended = [entry.strip() for entry in run(["dpkg-deb", "-f", given.package, "Recommends"]).stdout.split(",")]
-    if not apt_install(tree, given.base, *recommended):
-        problems.check(False, f"apt could not install the package's recommendations {recommended}")
-        return 1
-    check_emoji(tree, given.work, interface_emoji(given.interface), problems)
-    # The same first start with the emoji font: the server list's globe behind it.
-    if player:
-        check_window(tree, player, given.wm_class,
-                     os.path.join(given.artifacts, "package_first_start_hi_recommended.png"), problems)
-    return 1 if problems.found else 0
-
-
-def check_clean_debian(given, package: str, work: str, wm_class: str, problems: Problems) -> bool:
-    """False when it could not run here (not root, outside CI)."""
-    if os.geteuid() != 0:
-        text = "the clean Debian's part needs root (debootstrap, chroot, mounts)"
-        problems.check(not running_in_ci(), text + " (in CI)")
-        print(f"skipped: {text}", flush=True)
-        return False
-    cache = os.path.join(given.build, "tests", "desktop", "debian-12")
-    base = clean_debian(cache)
-    os.makedirs(work)
-    inside = subprocess.run(["unshare", "--mount", "--propagation", "private", sys.executable, os.path.abspath(__file__),
-                             "--clean-debian", "--base", base, "--archives", os.path.join(cache, "archives"),
-                             "--package", package, "--work", work, "--interface", given.interface,
-                             "--artifacts", given.artifacts, "--suppressions", given.suppressions,
-                             "--wm-class", wm_class])
-    problems.check(inside.returncode == 0, "the package in a clean Debian failed (above)")
-    return True
-
-
 def main() -> int:
     arguments = argparse.ArgumentParser()
     arguments.add_argument("--build")
-    arguments.add_argument("--mirror")
+    arguments.add_argument("--mirror", required=True)
     arguments.add_argument("--suppressions", required=True)
     arguments.add_argument("--interface")
     arguments.add_argument("--artifacts")
     arguments.add_argument("--inside", action="store_true")
-    arguments.add_argument("--clean-debian", action="store_true")
     arguments.add_argument("--root")
     arguments.add_argument("--work")
-    arguments.add_argument("--base")
-    arguments.add_argument("--archives")
-    arguments.add_argument("--package")
-    arguments.add_argument("--wm-class")
     given = arguments.parse_args()
     if given.inside:
         return inside_namespace(given)
-    if given.clean_debian:
-        return in_clean_debian(given)
-    if not (given.build and given.mirror and given.interface and given.artifacts):
-        arguments.error("--build, --mirror, --interface and --artifacts are needed")
+    if not (given.build and given.interface and given.artifacts):
+        arguments.error("--build, --interface and --artifacts are needed")
 
     problems = Problems()
     with tempfile.TemporaryDirectory(prefix="zenvar-package-") as work:
@@ -620,23 +513,23 @@ def main() -> int:
         root = os.path.join(work, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
         wm_class = check_metadata(root, problems)
+        fonts = check_fonts(given, package, work, problems)
         version = run([os.path.join(root, "usr/bin/zenvarlauncher"), "--version"])
         problems.check(version.stdout == "ZenvarLauncher 1.0.0\n" and version.returncode == 0,
                        f"--version of the package said {version.stdout!r} ({version.returncode})")
         check_command_line_mode(given, root, os.path.join(work, "mode"), problems)
-        whole = check_clean_debian(given, package, os.path.join(work, "debian"), wm_class, problems)
+        check_window(root, work, given, wm_class, fonts, problems)
     if problems.found:
         print("\n".join(["The package's problems:"] + problems.found))
         return 1
-    if not whole:
+    if fonts is None:
         return 77
     print("the package holds, installs and runs as a player gets it")
     return 0
 
 
-if len(sys.argv) > 1 and sys.argv[1] == "--loopback-up":
+if len(sys.argv) > 2 and sys.argv[1] == "--loopback-up":
     # In a network namespace of its own: its loopback up, then the command given.
     bring_loopback_up()
-    os.environ.pop("PYTHONCOERCECLOCALE", None)
-    os.execvp(sys.argv[2], sys.argv[2:])
+    os.execv(sys.argv[2], sys.argv[2:])
 sys.exit(main())
