@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The Debian package as a player gets it: made by CPack from this build, its control fields and
-file list, lintian without errors, and its tree extracted (dpkg-deb -x) and run from there: the
-version, a command-line mode against the loopback mirror, and the window opening from the
-installed layout with the launcher's class and icon.
+file list, lintian without errors, the fonts its dependencies bring, and its tree extracted
+(dpkg-deb -x) and run from there: the version, a command-line mode against the loopback mirror,
+and the window opening from the installed layout with the launcher's class and icon.
 
 The packaged launcher has no test hook, so the command-line mode runs in a network namespace of
 its own (unshare: no interface but its own loopback), where the services' real host names resolve
@@ -10,12 +10,24 @@ to 127.0.0.1 through a hosts file of the test's, port 443 is passed on to the mi
 system's CA bundle is the mirror's own CA: the release program makes its real HTTPS requests and
 nothing can leave the namespace.
 
+A minimal Debian has no fonts: the package names the ones its interface needs. The fonts are read
+from the package itself: the packages its Depends (and, apart, its Recommends) name, and the font
+files each of them installs, from this machine's dpkg database, where scripts/setup installed them.
+fontconfig, with a configuration of the test's own that knows those files alone, tells which
+characters they draw: with the Depends alone, every character of each language's own name and of
+each language's texts; with the Recommends added, the emoji the interface shows.
+
+The window opens from the extracted tree in Hindi, in a network namespace of its own, with the
+Depends' fonts alone, and leaves a picture in the artifacts folder.
+
 package_test.py --build <build folder> --mirror <zenvar-fake-services> --suppressions <file>
+                --interface <ui/src> --artifacts <folder>
 (the window part needs DISPLAY: run it under xvfb-run)."""
 import argparse
 import configparser
 import fcntl
 import glob
+import json
 import os
 import re
 import shutil
@@ -27,6 +39,7 @@ import sys
 import tempfile
 import threading
 import time
+import unicodedata
 
 APPLICATION_ID = "com.zenvarlauncher.launcher"
 
@@ -86,7 +99,7 @@ def check_control(package: str, problems: Problems):
             fields[name] = value
     print("control fields:", fields, flush=True)
     expected = {"Package": "zenvarlauncher", "Version": "1.0.0", "Architecture": "amd64", "Section": "misc",
-                "Priority": "optional", "Recommends": "xdg-utils"}
+                "Priority": "optional"}
     for name, value in expected.items():
         problems.check(fields.get(name) == value, f"control field {name} is {fields.get(name)!r}, not {value!r}")
     problems.check(bool(re.match(r".+ <[^@\s]+@[^@\s]+>$", fields.get("Maintainer", ""))),
@@ -97,6 +110,10 @@ def check_control(package: str, problems: Problems):
         problems.check(library in depends, f"Depends lacks {library}: {fields.get('Depends')}")
     for build_package in ("g++", "cmake", "libgtk-3-dev", "libwebkit2gtk-4.1-dev", "nodejs", "npm"):
         problems.check(build_package not in depends, f"Depends names the build package {build_package}")
+    # xdg-open opens the web addresses the launcher shows; the recommended fonts are checked by
+    # what they draw (check_fonts).
+    problems.check("xdg-utils" in named_packages(package, "Recommends"),
+                   f"Recommends lacks xdg-utils: {fields.get('Recommends')}")
 
 
 def check_files(package: str, libdir: str, problems: Problems):
@@ -235,6 +252,149 @@ def check_command_line_mode(given, root: str, work: str, problems: Problems):
     problems.check(inside.returncode == 0, "the packaged launcher's --install-java 17 against the mirror failed")
 
 
+# ---- The fonts the package's dependencies bring --------------------------------------------------
+
+# Where Debian's font packages put their fonts, and the one folder of the system's that fontconfig
+# reads on a player's Debian (beside /usr/local/share/fonts and the player's own, which no package
+# fills).
+SYSTEM_FONTS = "/usr/share/fonts/"
+FONT_SUFFIXES = (".ttf", ".otf", ".ttc", ".otc", ".pfa", ".pfb", ".pcf", ".pcf.gz", ".bdf", ".woff", ".woff2")
+
+
+def running_in_ci() -> bool:
+    return any(os.environ.get(name, "") not in ("", "0", "false") for name in ("ZENVARLAUNCHER_CI", "CI"))
+
+
+def named_packages(package: str, field: str) -> list:
+    """The packages a relation field of the package names: of each group of alternatives the
+    first, which apt installs; without versions and architectures."""
+    value = run(["dpkg-deb", "-f", package, field], check=True).stdout
+    return [re.split(r"[\s(:]", group.split("|")[0].strip())[0] for group in value.split(",") if group.strip()]
+
+
+def font_files(names: list) -> tuple:
+    """Each named package's font files, as this machine's dpkg database lists them (dpkg -L), and
+    the packages that are not installed here, whose files it cannot tell."""
+    fonts, missing = {}, []
+    for name in names:
+        listed = run(["dpkg-query", "--listfiles", name])
+        if listed.returncode != 0:
+            missing.append(name)
+            continue
+        files = [path for path in listed.stdout.splitlines()
+                 if path.startswith(SYSTEM_FONTS) and path.lower().endswith(FONT_SUFFIXES)
+                 and os.path.isfile(path)]
+        if files:
+            fonts[name] = sorted(files)
+    return fonts, missing
+
+
+def font_coverage(fonts: dict, work: str) -> tuple:
+    """What fontconfig finds with a configuration that knows the given fonts alone (linked into a
+    folder of their own, with a cache of its own, and none of the system's configuration, folders
+    or the user's), and the characters those fonts cover together: what the window's text can
+    draw, each character from whichever font has it."""
+    folder = tempfile.mkdtemp(prefix="fonts-", dir=work)
+    for name, files in fonts.items():
+        for file in files:
+            link = os.path.join(folder, "fonts", name, os.path.relpath(file, SYSTEM_FONTS))
+            os.makedirs(os.path.dirname(link), exist_ok=True)
+            os.symlink(file, link)
+    configuration = os.path.join(folder, "fonts.conf")
+    with open(configuration, "w", encoding="utf-8") as written:
+        written.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                      f'<fontconfig>\n  <dir>{folder}/fonts</dir>\n  <cachedir>{folder}/cache</cachedir>\n</fontconfig>\n')
+    environment = {name: value for name, value in os.environ.items() if not name.startswith("FONTCONFIG_")}
+    environment.update(FONTCONFIG_FILE=configuration, HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                       XDG_DATA_HOME=os.path.join(folder, "data"), XDG_CACHE_HOME=os.path.join(folder, "cache"))
+    listed = run(["fc-list", "--format", r"%{file}\t%{charset}\n"], env=environment, check=True).stdout
+    files, covered = set(), set()
+    for line in listed.splitlines():
+        file, _, charset = line.partition("\t")
+        files.add(file)
+        for part in charset.split():
+            first, _, last = part.partition("-")
+            covered.update(range(int(first, 16), int(last or first, 16) + 1))
+    linked = {os.path.join(folder, "fonts", name, os.path.relpath(file, SYSTEM_FONTS))
+              for name, fonts_of in fonts.items() for file in fonts_of}
+    if files != linked:
+        sys.exit(f"fontconfig did not read the given fonts alone: it read {sorted(files - linked)} beside them "
+                 f"and not {sorted(linked - files)}")
+    return configuration, covered
+
+
+def interface_texts(interface: str) -> tuple:
+    """Each language's own name, as the language pickers show it, and all of the language's texts
+    in one string: its catalog's translations, and for Turkish the source texts they translate
+    (the catalogs' keys)."""
+    texts = os.path.join(interface, "texts")
+    listed = open(os.path.join(texts, "languages.ts"), encoding="utf-8").read()
+    names = dict(re.findall(r'\{ code: "(\w+)", name: "([^"]+)"', listed))
+    if len(names) != 10 or "tr" not in names:
+        sys.exit(f"languages.ts names {len(names)} languages, not ten with Turkish among them: {names}")
+    all_texts, sources = {}, set()
+    for code in names:
+        if code != "tr":
+            catalog = json.load(open(os.path.join(texts, "catalogs", f"{code}.json"), encoding="utf-8"))
+            all_texts[code] = "".join(catalog.values())
+            sources.update(catalog)
+    all_texts["tr"] = "".join(sorted(sources))
+    return names, all_texts
+
+
+def interface_emoji(interface: str) -> str:
+    """The emoji the interface draws (past the Basic Multilingual Plane: the server list's globe,
+    the ambience layers' symbols)."""
+    found = set()
+    for source in glob.glob(os.path.join(interface, "**", "*.tsx"), recursive=True):
+        if ".test." not in source:
+            found.update(c for c in open(source, encoding="utf-8").read() if ord(c) >= 0x1F000)
+    return "".join(sorted(found))
+
+
+def uncovered(text: str, covered: set) -> str:
+    # Controls, format characters (joiners) and variation selectors are no glyphs of their own.
+    return "".join(sorted({c for c in text if ord(c) not in covered and unicodedata.category(c) not in ("Cc", "Cf")
+                           and not 0xFE00 <= ord(c) <= 0xFE0F}))
+
+
+def described(characters: str) -> str:
+    shown = ", ".join(f"U+{ord(c):04X} {c} {unicodedata.name(c, '')}" for c in characters[:12])
+    return shown + (f" and {len(characters) - 12} more" if len(characters) > 12 else "")
+
+
+def check_fonts(given, package: str, work: str, problems: Problems):
+    """The fonts of the Depends draw every language the player can pick (a player may leave the
+    Recommends out); with the Recommends', the interface's emoji draw too. Returns the
+    fontconfig configuration of the Depends' fonts, or None when they are not all on this
+    machine (outside CI, the check is skipped then)."""
+    depends, recommends = named_packages(package, "Depends"), named_packages(package, "Recommends")
+    depends_fonts, missing = font_files(depends)
+    recommends_fonts, missing_recommended = font_files(recommends)
+    missing += missing_recommended
+    if missing:
+        text = (f"the package's dependencies {', '.join(missing)} are not installed here, so the fonts they bring "
+                "cannot be told (scripts/setup installs them)")
+        problems.check(not running_in_ci(), text)
+        print(f"skipped the fonts' check: {text}", flush=True)
+        return None
+    print(f"fonts of the Depends: {depends_fonts}\nfonts of the Recommends: {recommends_fonts}", flush=True)
+    names, texts = interface_texts(given.interface)
+    configuration, covered = font_coverage(depends_fonts, work)
+    for code, name in names.items():
+        absent = uncovered(name, covered)
+        problems.check(not absent, f"no font of the package's Depends draws {code}'s own name {name!r}: {described(absent)}")
+        absent = uncovered(texts[code], covered)
+        problems.check(not absent,
+                       f"no font of the package's Depends draws these characters of {code}'s texts: {described(absent)}")
+    emoji = interface_emoji(given.interface)
+    _, covered = font_coverage(depends_fonts | recommends_fonts, work)
+    absent = uncovered(emoji, covered)
+    problems.check(bool(emoji) and not absent,
+                   f"no font of the package's Depends and Recommends draws the interface's emoji {described(absent or emoji)}")
+    return configuration
+
+
 # ---- The window from the installed layout ---------------------------------------------------------
 
 def launcher_window(wm_class: str):
@@ -248,12 +408,58 @@ def launcher_window(wm_class: str):
     return None
 
 
-def check_window(root: str, work: str, suppressions: str, wm_class: str, problems: Problems):
+def settled_picture(window_id: str, path: str, launcher: subprocess.Popen):
+    """Saves the window's picture once the page has drawn: of more colours than the blank window
+    before the page has (a handful), and alike in ten pictures in a row, past the frames drawn
+    before the language's texts were loaded (the home asks for reduced motion, so the page draws
+    no endless animation). For a person to look at; the fonts are checked above."""
+    import gi
+    gi.require_version("Gdk", "3.0")
+    gi.require_version("GdkX11", "3.0")
+    from gi.repository import Gdk, GdkX11
+    Gdk.init([])
+    window = GdkX11.X11Window.foreign_new_for_display(Gdk.Display.get_default(), int(window_id, 16))
+    picture, previous, alike = None, None, 0
+    for _ in range(1000):
+        if launcher.poll() is not None or alike == 10:
+            break
+        picture = Gdk.pixbuf_get_from_window(window, 0, 0, window.get_width(), window.get_height())
+        if picture is None:
+            break
+        pixels, stride, channels = picture.get_pixels(), picture.get_rowstride(), picture.get_n_channels()
+        colours = {pixels[y * stride + x * channels:y * stride + x * channels + 3]
+                   for y in range(0, picture.get_height(), 8) for x in range(0, picture.get_width(), 8)}
+        alike = alike + 1 if pixels == previous and len(colours) > 100 else 0
+        previous = pixels
+        time.sleep(0.1)
+    if picture is not None:
+        picture.savev(path, "png", [], [])
+        print(f"the first start: {path}", flush=True)
+
+
+def check_window(root: str, work: str, given, wm_class: str, fonts: str, problems: Problems):
+    """Opens the extracted launcher in Hindi, with the Depends' fonts alone when they are known, in
+    a network namespace of its own where no service can be reached, and leaves a picture of its
+    first start."""
     if not os.environ.get("DISPLAY"):
         problems.check(False, "no DISPLAY: the package test runs under xvfb-run")
         return
-    environment = launcher_environment(os.path.join(work, "window"), suppressions)
-    launcher = subprocess.Popen([os.path.join(root, "usr/bin/zenvarlauncher")], env=environment,
+    environment = launcher_environment(os.path.join(work, "window"), given.suppressions)
+    if fonts:
+        environment["FONTCONFIG_FILE"] = fonts
+    data = environment["ZENVARLAUNCHER_DATA_DIR"]
+    os.makedirs(data)
+    with open(os.path.join(data, "appearance.json"), "w", encoding="utf-8") as written:
+        json.dump({"skin": "zenvar", "language": "hi", "splash": False, "ui_mode": "launcher", "startup_ui": "last"},
+                  written)
+    # GTK's animations off, which the page takes as a wish for reduced motion: it then settles for
+    # its picture.
+    settings = os.path.join(environment["HOME"], ".config", "gtk-3.0")
+    os.makedirs(settings)
+    with open(os.path.join(settings, "settings.ini"), "w", encoding="utf-8") as written:
+        written.write("[Settings]\ngtk-enable-animations=false\n")
+    launcher = subprocess.Popen(["unshare", "--map-root-user", "--net", sys.executable, os.path.abspath(__file__),
+                                 "--loopback-up", os.path.join(root, "usr/bin/zenvarlauncher")], env=environment,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     window = None
     # Until the window is mapped, or the launcher has ended (the time limit is the test's own).
@@ -273,6 +479,8 @@ def check_window(root: str, work: str, suppressions: str, wm_class: str, problem
         print(f"window icons: {sizes}", flush=True)
         for size in ("16", "32", "48", "64", "128"):
             problems.check((size, size) in sizes, f"the window carries no {size}×{size} icon: {sizes}")
+        os.makedirs(given.artifacts, exist_ok=True)
+        settled_picture(window[0], os.path.join(given.artifacts, "package_first_start_hi.png"), launcher)
         launcher.send_signal(signal.SIGTERM)
     output, _ = launcher.communicate()
     print("the packaged window's output:\n" + output, flush=True)
@@ -284,12 +492,16 @@ def main() -> int:
     arguments.add_argument("--build")
     arguments.add_argument("--mirror", required=True)
     arguments.add_argument("--suppressions", required=True)
+    arguments.add_argument("--interface")
+    arguments.add_argument("--artifacts")
     arguments.add_argument("--inside", action="store_true")
     arguments.add_argument("--root")
     arguments.add_argument("--work")
     given = arguments.parse_args()
     if given.inside:
         return inside_namespace(given)
+    if not (given.build and given.interface and given.artifacts):
+        arguments.error("--build, --interface and --artifacts are needed")
 
     problems = Problems()
     with tempfile.TemporaryDirectory(prefix="zenvar-package-") as work:
@@ -301,16 +513,23 @@ def main() -> int:
         root = os.path.join(work, "root")
         subprocess.run(["dpkg-deb", "-x", package, root], check=True)
         wm_class = check_metadata(root, problems)
+        fonts = check_fonts(given, package, work, problems)
         version = run([os.path.join(root, "usr/bin/zenvarlauncher"), "--version"])
         problems.check(version.stdout == "ZenvarLauncher 1.0.0\n" and version.returncode == 0,
                        f"--version of the package said {version.stdout!r} ({version.returncode})")
         check_command_line_mode(given, root, os.path.join(work, "mode"), problems)
-        check_window(root, work, given.suppressions, wm_class, problems)
+        check_window(root, work, given, wm_class, fonts, problems)
     if problems.found:
         print("\n".join(["The package's problems:"] + problems.found))
         return 1
+    if fonts is None:
+        return 77
     print("the package holds, installs and runs as a player gets it")
     return 0
 
 
+if len(sys.argv) > 2 and sys.argv[1] == "--loopback-up":
+    # In a network namespace of its own: its loopback up, then the command given.
+    bring_loopback_up()
+    os.execv(sys.argv[2], sys.argv[2:])
 sys.exit(main())
