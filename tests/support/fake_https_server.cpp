@@ -13,8 +13,10 @@
 #include <cctype>
 #include <charconv>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -272,6 +274,19 @@ struct FakeHttpsServer::State {
     stopping = false;
   }
 
+  // Waits while a hold of the host's file exists (or until the server stops).
+  void hold(const std::string& host) {
+    std::optional<std::filesystem::path> file;
+    {
+      std::lock_guard lock(mutex);
+      if (const auto held = holds.find(host); held != holds.end()) file = held->second;
+    }
+    if (!file) return;
+    std::error_code error;
+    while (std::filesystem::exists(*file, error) && wait(std::chrono::milliseconds(20))) {
+    }
+  }
+
   Handler find_route(const RecordedRequest& request) const {
     std::lock_guard lock(mutex);
     if (!request.query.empty()) {
@@ -289,6 +304,7 @@ struct FakeHttpsServer::State {
       std::lock_guard lock(mutex);
       log.push_back(recorded);
     }
+    hold(recorded.host);
     const Handler handler = find_route(recorded);
     Answer answer = handler ? handler(recorded) : Answer{.status = 404, .body = "no route"};
     apply_ranges(answer, recorded);
@@ -341,6 +357,7 @@ struct FakeHttpsServer::State {
 
   mutable std::mutex mutex;
   std::map<std::pair<std::string, std::string>, Handler> routes;
+  std::map<std::string, std::filesystem::path> holds;
   std::vector<RecordedRequest> log;
   std::atomic<std::uint64_t> body_bytes{0};
 
@@ -413,6 +430,11 @@ void FakeHttpsServer::resume() {
   if (state_->thread.joinable()) return;  // serving already
   state_->allow_waits();
   listen();
+}
+
+void FakeHttpsServer::hold_while(std::string host, std::filesystem::path file) {
+  std::lock_guard lock(state_->mutex);
+  state_->holds[std::move(host)] = std::move(file);
 }
 
 void FakeHttpsServer::on(std::string_view host, std::string_view path, Answer answer) {

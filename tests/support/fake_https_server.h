@@ -162,6 +162,10 @@ class FakeHttpsServer {
   void pause();
   void resume();
 
+  // Holds every request to the host, before it is answered, while the file exists: a test lets a
+  // download through at a moment of its choosing, not after a time. A stopping server lets them go.
+  void hold_while(std::string host, std::filesystem::path file);
+
   int port() const { return port_; }
   // "host:443:127.0.0.1:<port>" for every host of the certificate set.
   std::vector<std::string> connect_to() const;

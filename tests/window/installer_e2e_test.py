@@ -1,13 +1,16 @@
-"""The version installer of the launcher's real window, in English and German, against the offline
-mirror, with a job that ends before its command's answer comes back: the page's calls are held in
+"""The version installer of the launcher's real window against the offline mirror. In English and
+German, a job that ends before its command's answer comes back: the page's calls are held in
 the page as the window may deliver them, the answer of install_version until the core is idle
 again (its job's end and the idle state have reached the page first) and any subscription made
 after the command until that answer. The installer hears the end, says how it went, leaves no
 progress or cancel button behind, and the shell takes the idle state over the answer's busy one.
-Leaves a picture of each end."""
+In Russian and Hindi, an install held in the middle of its downloads while the player goes to Home
+and back: the installer drawn anew shows that install, its status, its progress and its cancel, and
+ends with it. Leaves a picture of each end."""
 
 import os
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -47,8 +50,8 @@ Object.defineProperty(window, '__held', {value: seen});
 """
 
 
-class Installer(Walk):
-    """One data folder with the release installed; a launcher per language."""
+class InstallerWindow(Walk):
+    """One data folder; a launcher per language."""
 
     language = None
     session_at_start = False
@@ -89,6 +92,8 @@ class Installer(Walk):
         if loader != "Vanilla":
             self.wait_for("document.querySelector('#fabric-loader-version') !== null")
 
+
+class Installer(InstallerWindow):
     def test_a_job_that_ends_before_the_answer(self):
         # A loader of its own per language: each install is a first one.
         for language, loader in [("en", "Fabric"), ("de", "Quilt")]:
@@ -122,6 +127,71 @@ class Installer(Walk):
                 self.assertNotIn("listen", held[install:held.index("answered")], held)
                 self.picture("ended-before-the-answer")
                 self.assertEqual(self.session.page_errors(), [])
+
+
+class InstallerAfterAPageSwitch(InstallerWindow):
+    """The mirror holds every asset download while a file exists: an install stays in the middle
+    of its downloads for as long as the test looks."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.hold_folder = tempfile.TemporaryDirectory(prefix="zenvar-hold-", ignore_cleanup_errors=True)
+        cls.hold = os.path.join(cls.hold_folder.name, "hold")
+        try:
+            super().setUpClass()
+        except BaseException:
+            cls.hold_folder.cleanup()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.hold_folder.cleanup()
+
+    @classmethod
+    def harness_arguments(cls):
+        return {"mirror_arguments": [f"--hold-assets-while={cls.hold}"]}
+
+    def test_the_installer_drawn_anew_shows_the_running_install(self):
+        self.start("ru")
+        self.assertFalse(self.installed("Vanilla"))
+        open(self.hold, "w").close()
+        self.choose("Vanilla")
+        self.wait_for("document.getElementById('version-install')?.disabled === false", seconds=120)
+        self.click("#version-install")
+        # Held in its asset downloads: the job runs, and the state names the version it installs.
+        deadline = time.monotonic() + 120
+        while (self.state().get("job") or {}).get("installing") != VERSION and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.state()["job"]["installing"], VERSION)
+        self.wait_for("document.querySelector('.v-install-status') !== null")
+        for language in ("ru", "hi"):
+            with self.subTest(language=language):
+                if language != self.language:
+                    # Another language chosen in Settings meanwhile: every page is drawn anew.
+                    type(self).language = language
+                    self.go_to("settings")
+                    self.click('[data-category="general"]')
+                    self.click(f'[data-language="{language}"]')
+                    self.wait_for("document.documentElement.lang === arguments[0]", language)
+                self.go_to("home")
+                self.go_to("versions")
+                # Drawn anew, the installer shows the install the core runs, with its cancel.
+                self.wait_for("document.querySelector('.v-install-status button') !== null", seconds=30)
+                self.assertEqual(self.text_of(".v-install-status button"), self.t("Kurulumu iptal et"))
+                self.assertTrue(self.text_of(".v-install-status span"))
+                self.assertTrue(self.session.execute("return document.getElementById('version-install').disabled"))
+                self.session.execute("document.querySelector('.v-install-status').scrollIntoView({block: 'center'})")
+                self.picture("drawn-anew")
+        os.remove(self.hold)
+        self.wait_for("document.querySelector('.v-install-status') === null", seconds=180)
+        self.wait_for("document.getElementById('version-install')?.textContent === arguments[0]", self.t("Kuruldu ✓"), seconds=60)
+        self.assertTrue(self.installed("Vanilla"))
+        self.assertEqual(self.session.page_errors(), [])
+
+    def go_to(self, page):
+        self.click(f'[data-p="{page}"]')
+        self.wait_for("document.documentElement.dataset.page === arguments[0] && document.getElementById('pg') !== null", page)
 
 
 if __name__ == "__main__":

@@ -191,6 +191,9 @@ Result<FakeServices> FakeServices::start(const fs::path& work_dir, FakeServicesO
                                     .client_jar = *client_jar,
                                     .arguments = nlohmann::json::parse(fake_game_arguments_json())});
     version.serve(state->server);
+    if (!chosen.hold_assets_while.empty()) {
+      state->server.hold_while("resources.download.minecraft.net", chosen.hold_assets_while);
+    }
     if (chosen.refuse_version_list) {
       state->server.on(kManifestHost, kManifestPath, forbidden());
     } else {

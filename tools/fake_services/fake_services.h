@@ -61,6 +61,9 @@ struct FakeServicesOptions {
   // The file servers of both mod platforms answer every mod file with 500, as a failing server
   // does (platform_services.h); the platforms' APIs and the projects' pictures still answer.
   bool refuse_mod_files = false;
+  // While this file exists, every request for a game asset waits unanswered: a test holds a
+  // version install in the middle of its downloads and lets it go when it has looked.
+  std::filesystem::path hold_assets_while;
 };
 
 class FakeServices {

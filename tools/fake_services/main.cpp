@@ -1,11 +1,13 @@
-// zenvar-fake-services [--refuse=version-list] [--refuse=java] [--refuse=mod-files] <folder>
+// zenvar-fake-services [--refuse=version-list] [--refuse=java] [--refuse=mod-files]
+//                      [--hold-assets-while=<file>] <folder>
 //                      [release [assets libraries min-asset-bytes max-asset-bytes]]:
 // serves the offline mirror of the official services on 127.0.0.1, building what it needs in the
 // folder; the version list's one release is the given one (1.21.4 by default), with that many
 // asset objects of sizes in that range and that many libraries (the benchmarks ask for a large
 // version). --refuse=version-list and --refuse=java make that service answer 403 Forbidden to
 // every request; --refuse=mod-files makes the mod platforms' file servers answer every mod file
-// with 500 Internal Server Error. Prints the environment settings that point a test-hooks build
+// with 500 Internal Server Error; --hold-assets-while holds every game asset's request unanswered
+// while that file exists. Prints the environment settings that point a test-hooks build
 // of the launcher at it (two, and a third for the game servers' name server when dnsmasq is
 // there), in the shell's export form, then a line starting with "ready"; serves until its
 // standard input closes or it is sent SIGINT or SIGTERM, then prints how many requests it served.
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
       options.refuse_java = true;
     } else if (argument == "--refuse=mod-files") {
       options.refuse_mod_files = true;
+    } else if (argument.starts_with("--hold-assets-while=")) {
+      options.hold_assets_while = std::string(argument.substr(std::string_view("--hold-assets-while=").size()));
     } else {
       positional.push_back(argv[i]);
     }
@@ -52,7 +56,8 @@ int main(int argc, char** argv) {
   const std::size_t count = positional.size();
   if (count != 1 && count != 2 && count != 6) {
     std::fprintf(stderr,
-                 "usage: zenvar-fake-services [--refuse=version-list] [--refuse=java] [--refuse=mod-files] <folder> "
+                 "usage: zenvar-fake-services [--refuse=version-list] [--refuse=java] [--refuse=mod-files] "
+                 "[--hold-assets-while=<file>] <folder> "
                  "[release [assets libraries min-asset-bytes max-asset-bytes]]\n");
     return 2;
   }

@@ -191,6 +191,17 @@ describe("the version installer", () => {
     expect(root.querySelector(".v-install-cancelled")?.textContent).toContain("İşlem iptal edildi");
   });
 
+  // The shell hears what went by before the taken-up install's own subscription: the installer
+  // agrees with the strip until it hears its job itself.
+  it("keeps a taken-up install's progress with the shell's until it hears the job", async () => {
+    const running: AppState = { ...state, busy: true, status: "Kütüphaneler: 3 / 5", job: { number: 9, installing: "1.21.4" } };
+    installer(vi.fn(async () => ({ state, news: null })), vi.fn(), running, 60);
+    await vi.waitFor(() => expect(root.querySelector(".v-install-percent")?.textContent).toBe("%60"));
+    installer(vi.fn(async () => ({ state, news: null })), vi.fn(), { ...running, status: "Kütüphaneler: 4 / 5" }, 80);
+    await vi.waitFor(() => expect(root.querySelector(".v-install-percent")?.textContent).toBe("%80"));
+    expect(statusRegion()!.textContent).toContain("Kütüphaneler: 4 / 5");
+  });
+
   it("leaves another version's install to that version's installer", async () => {
     installer(vi.fn(), vi.fn(), { ...state, busy: true, job: { number: 3, installing: "1.20.1" } }, 10);
     await new Promise((resolve) => setTimeout(resolve, 20));

@@ -130,8 +130,12 @@ export function VersionInstaller({ s, run, go, progress: shellProgress, mc, supp
     if (!ours.current) return;
     const event = payload.event;
     const effect = coreEventEffect(payload);
-    if (event.kind === "status") setStatus(event.result);
+    if (event.kind === "status") {
+      heardSinceAdopting.current = true;
+      setStatus(event.result);
+    }
     if (effect.progress !== undefined) {
+      heardSinceAdopting.current = true;
       // One rounding for the bars and the text, so that a bar is never fuller than its number.
       const shown = effect.progress === null ? null : runningPercent(effect.progress);
       setPercent(shown);
@@ -176,6 +180,7 @@ export function VersionInstaller({ s, run, go, progress: shellProgress, mc, supp
   // its status, its progress and its cancel, and finished by its own end.
   const runningHere = s.job?.installing === mc ? s.job.number : null;
   const adopted = useRef<number | null>(null);
+  const heardSinceAdopting = useRef(false);
   useEffect(() => {
     if (runningHere === null || ours.current) return;
     adopted.current = runningHere;
@@ -187,10 +192,20 @@ export function VersionInstaller({ s, run, go, progress: shellProgress, mc, supp
     setPercent(shown);
     setStatus(s.status);
     setJob({ mc, percent: shown });
+    heardSinceAdopting.current = false;
     startFollowing().then((listening) => {
       if (listening) installEnd.answered(runningHere);
     });
   }, [runningHere]);
+  // Until this installer hears its taken-up job itself, what went by before it listened is what
+  // the shell heard: its progress and the state's status stand in for the events it missed.
+  useEffect(() => {
+    if (adopted.current === null || !ours.current || heardSinceAdopting.current) return;
+    const shown = shellProgress === null ? null : runningPercent(shellProgress);
+    setPercent(shown);
+    setStatus(s.status);
+    setJob({ mc, percent: shown });
+  }, [shellProgress, s.status]);
   // A taken-up install whose end went by before this installer heard it: the state no longer
   // names it, so it is over; the list of installed versions says how.
   useEffect(() => {
