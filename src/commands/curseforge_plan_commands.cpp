@@ -37,9 +37,8 @@ CommandTask<ModPlan> curseforge_plan(Call<CurseForgePlanArguments> call) {
   };
   Result<ModPlan> plan = co_await run_blocking(std::move(work));
   if (!plan) co_return answer_failure(plan.error());
-  Result<ModPlan> stored = (*plans)->store(*plan);
-  if (!stored) co_return answer_failure(stored.error().message());
-  co_return std::move(*stored);
+  if (Status kept = (*plans)->store(plan->id, *plan); !kept) co_return answer_failure(kept.error());
+  co_return std::move(*plan);
 }
 
 CommandTask<StateReply> curseforge_install(Call<PlanInstallArguments> call) {

@@ -85,9 +85,8 @@ CommandTask<ModPlan> mods_plan(Call<ModsPlanArguments> call) {
   };
   Result<ModPlan> plan = co_await run_blocking(std::move(work));
   if (!plan) co_return answer_failure(plan.error());
-  Result<ModPlan> stored = (*plans)->store(*plan);
-  if (!stored) co_return answer_failure(stored.error().message());
-  co_return std::move(*stored);
+  if (Status kept = (*plans)->store(plan->id, *plan); !kept) co_return answer_failure(kept.error());
+  co_return std::move(*plan);
 }
 
 CommandTask<StateReply> install_stored_plan(Call<PlanInstallArguments> call, PlanApplier apply) {
@@ -102,7 +101,7 @@ CommandTask<StateReply> install_stored_plan(Call<PlanInstallArguments> call, Pla
   const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), id);
   if (!profile) co_return answer_failure(profile.error());
   Result<ModPlan> plan = (*plans)->take(arguments->plan_id, id, arguments->confirmed);
-  if (!plan) co_return answer_failure(plan.error().message());
+  if (!plan) co_return answer_failure(plan.error());
   ModJobProcedure job = [app, apply, plan = std::move(*plan)](const std::filesystem::path& data_dir, const Profile& held,
                                                               const CancelFlag& cancel, const StatusReport& report) mutable {
     return apply(data_dir, held, std::move(plan), *cancel, report,
