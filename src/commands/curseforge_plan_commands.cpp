@@ -5,6 +5,7 @@
 #include "commands/blocking_job.h"
 #include "commands/core_reply.h"
 #include "commands/mod_commands.h"
+#include "commands/mod_profile_call.h"
 #include "foundation/data_dir.h"
 #include "mods/curseforge_plan.h"
 #include "mods/mod_apply.h"
@@ -15,31 +16,28 @@
 namespace zenvar {
 
 CommandTask<ModPlan> curseforge_plan(Call<CurseForgePlanArguments> call) {
-  const Result<CoreService*> core = call.state<CoreService>("state");
-  if (!core) co_return answer_failure(core.error());
   const Result<ModPlanStore*> plans = call.state<ModPlanStore>("plans");
   if (!plans) co_return answer_failure(plans.error());
   const Result<CurseForgeKeys*> keys = call.state<CurseForgeKeys>("keys");
   if (!keys) co_return answer_failure(keys.error());
-  const Result<CurseForgePlanArguments> arguments = call.arguments();
-  if (!arguments) co_return answer_failure(arguments.error());
-  const std::uint32_t project = arguments->project;
-  const std::optional<std::uint32_t> file = arguments->file;
-  for (const std::uint32_t named : {project, file.value_or(project)}) {
-    if (Status checked = check_curseforge_id(named); !checked) co_return answer_failure(checked.error());
-  }
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
-  if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<ModPlan> work = [keys = *keys, profile = *profile, project, file]() -> Result<ModPlan> {
+  Result<ModProfileCall<CurseForgePlanArguments>> opened =
+      co_await open_mod_profile_call(call, ModProfileUse::Files, +[](const CurseForgePlanArguments& arguments) -> Status {
+        for (const std::uint32_t named : {arguments.project, arguments.file.value_or(arguments.project)}) {
+          if (Status checked = check_curseforge_id(named); !checked) return checked;
+        }
+        return {};
+      });
+  if (!opened) co_return answer_failure(opened.error());
+  BlockingWork<ModPlan> work = [keys = *keys, profile = std::move(opened->profile), project = opened->arguments.project,
+                                file = opened->arguments.file]() -> Result<ModPlan> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
     return plan_curseforge_install(*keys, profile, *game_dir, project, file);
   };
   Result<ModPlan> plan = co_await run_blocking(std::move(work));
   if (!plan) co_return answer_failure(plan.error());
-  Result<ModPlan> stored = (*plans)->store(*plan);
-  if (!stored) co_return answer_failure(stored.error().message());
-  co_return std::move(*stored);
+  if (Status kept = (*plans)->store(plan->id, *plan); !kept) co_return answer_failure(kept.error());
+  co_return std::move(*plan);
 }
 
 CommandTask<StateReply> curseforge_install(Call<PlanInstallArguments> call) {

@@ -6,6 +6,7 @@
 
 #include "commands/blocking_job.h"
 #include "commands/core_reply.h"
+#include "commands/mod_profile_call.h"
 #include "foundation/data_dir.h"
 #include "mods/mod_apply.h"
 #include "mods/mod_manifest_file.h"
@@ -35,31 +36,14 @@ ModJobProcedure game_dir_job(GameDirWork work) {
 
 }  // namespace
 
-Result<Profile> mod_capable_profile_from(const CoreResult& snapshot, const Uuid& id) {
-  if (!snapshot) return fail(snapshot.error());
-  if (snapshot->state.load_failed) return fail("Önce devam eden işlemi veya oyunu kapatın.");
-  Result<Profile> found = find_profile_by_id(snapshot->state, id);
-  if (found && !loader_takes_mods(found->loader)) return fail(std::string(kNoModLoaderMessage));
-  return found;
-}
-
-Result<Profile> mod_profile_from(const CoreResult& snapshot, const Uuid& id) {
-  if (snapshot && (snapshot->state.busy || snapshot->state.running)) return fail("Önce devam eden işlemi veya oyunu kapatın.");
-  return mod_capable_profile_from(snapshot, id);
-}
-
 void emit_mods_progress(EventEmitter* app, const ModsProgress& progress) {
   if (app != nullptr) app->emit(kModsProgressEvent, json::dump(write_json(progress), json::Form::Compact));
 }
 
 CommandTask<ModList> mods_list(Call<IdArguments> call) {
-  const Result<CoreService*> core = call.state<CoreService>("state");
-  if (!core) co_return answer_failure(core.error());
-  const Result<IdArguments> arguments = call.arguments();
-  if (!arguments) co_return answer_failure(arguments.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
-  if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<ModList> work = [profile = *profile]() -> Result<ModList> {
+  Result<ModProfileCall<IdArguments>> opened = co_await open_mod_profile_call(call, ModProfileUse::Files);
+  if (!opened) co_return answer_failure(opened.error());
+  BlockingWork<ModList> work = [profile = std::move(opened->profile)]() -> Result<ModList> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
     if (auto settled = settled_mod_manifest(*game_dir); !settled) return std::unexpected(settled.error());
@@ -69,48 +53,39 @@ CommandTask<ModList> mods_list(Call<IdArguments> call) {
 }
 
 CommandTask<ModPlan> mods_plan(Call<ModsPlanArguments> call) {
-  const Result<CoreService*> core = call.state<CoreService>("state");
-  if (!core) co_return answer_failure(core.error());
   const Result<ModPlanStore*> plans = call.state<ModPlanStore>("plans");
   if (!plans) co_return answer_failure(plans.error());
-  Result<ModsPlanArguments> arguments = call.arguments();
-  if (!arguments) co_return answer_failure(arguments.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
-  if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<ModPlan> work = [profile = *profile, projects = std::move(arguments->projects),
-                                version = std::move(arguments->version_id)]() -> Result<ModPlan> {
+  Result<ModProfileCall<ModsPlanArguments>> opened = co_await open_mod_profile_call(call, ModProfileUse::Files);
+  if (!opened) co_return answer_failure(opened.error());
+  BlockingWork<ModPlan> work = [profile = std::move(opened->profile), projects = std::move(opened->arguments.projects),
+                                version = std::move(opened->arguments.version_id)]() -> Result<ModPlan> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
     return resolve_mod_plan(profile, *game_dir, projects, version);
   };
   Result<ModPlan> plan = co_await run_blocking(std::move(work));
   if (!plan) co_return answer_failure(plan.error());
-  Result<ModPlan> stored = (*plans)->store(*plan);
-  if (!stored) co_return answer_failure(stored.error().message());
-  co_return std::move(*stored);
+  if (Status kept = (*plans)->store(plan->id, *plan); !kept) co_return answer_failure(kept.error());
+  co_return std::move(*plan);
 }
 
 CommandTask<StateReply> install_stored_plan(Call<PlanInstallArguments> call, PlanApplier apply) {
   std::shared_ptr<EventEmitter> app = call.app();
-  const Result<CoreService*> core = call.state<CoreService>("state");
-  if (!core) co_return answer_failure(core.error());
   const Result<ModPlanStore*> plans = call.state<ModPlanStore>("plans");
   if (!plans) co_return answer_failure(plans.error());
-  const Result<PlanInstallArguments> arguments = call.arguments();
-  if (!arguments) co_return answer_failure(arguments.error());
-  const Uuid id = arguments->id;
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), id);
-  if (!profile) co_return answer_failure(profile.error());
-  Result<ModPlan> plan = (*plans)->take(arguments->plan_id, id, arguments->confirmed);
-  if (!plan) co_return answer_failure(plan.error().message());
+  Result<ModProfileCall<PlanInstallArguments>> opened = co_await open_mod_profile_call(call, ModProfileUse::Files);
+  if (!opened) co_return answer_failure(opened.error());
+  const PlanInstallArguments& arguments = opened->arguments;
+  Result<ModPlan> plan = (*plans)->take(arguments.plan_id, arguments.id, arguments.confirmed);
+  if (!plan) co_return answer_failure(plan.error());
   ModJobProcedure job = [app, apply, plan = std::move(*plan)](const std::filesystem::path& data_dir, const Profile& held,
                                                               const CancelFlag& cancel, const StatusReport& report) mutable {
     return apply(data_dir, held, std::move(plan), *cancel, report,
                  [app](const ModsProgress& progress) { emit_mods_progress(app.get(), progress); });
   };
   // Named first: a temporary that owns the job must not live inside the co_await expression.
-  Command request = command::ModJob{id, std::move(job)};
-  co_return co_await ask_core(**core, std::move(request));
+  Command request = command::ModJob{arguments.id, std::move(job)};
+  co_return co_await ask_core(*opened->core, std::move(request));
 }
 
 CommandTask<StateReply> mods_install(Call<PlanInstallArguments> call) {
@@ -118,14 +93,11 @@ CommandTask<StateReply> mods_install(Call<PlanInstallArguments> call) {
 }
 
 CommandTask<std::vector<InstalledModEntry>> mods_removal_plan(Call<ModProjectArguments> call) {
-  const Result<CoreService*> core = call.state<CoreService>("state");
-  if (!core) co_return answer_failure(core.error());
-  Result<ModProjectArguments> arguments = call.arguments();
-  if (!arguments) co_return answer_failure(arguments.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
-  if (!profile) co_return answer_failure(profile.error());
+  Result<ModProfileCall<ModProjectArguments>> opened = co_await open_mod_profile_call(call, ModProfileUse::Files);
+  if (!opened) co_return answer_failure(opened.error());
   BlockingWork<std::vector<InstalledModEntry>> work =
-      [profile = *profile, project = std::move(arguments->project)]() -> Result<std::vector<InstalledModEntry>> {
+      [profile = std::move(opened->profile),
+       project = std::move(opened->arguments.project)]() -> Result<std::vector<InstalledModEntry>> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
     return plan_mod_removal(*game_dir, project);
@@ -133,6 +105,8 @@ CommandTask<std::vector<InstalledModEntry>> mods_removal_plan(Call<ModProjectArg
   co_return answer_of(co_await run_blocking(std::move(work)));
 }
 
+// A removal or a switch is a mod job alone, no snapshot taken first: the core itself refuses it
+// while it works or the game runs, for a missing profile and for one whose loader takes no mods.
 CommandTask<StateReply> mods_remove(Call<ModsRemoveArguments> call) {
   const Result<CoreService*> core = call.state<CoreService>("state");
   if (!core) co_return answer_failure(core.error());

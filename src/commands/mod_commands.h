@@ -56,17 +56,6 @@ CommandTask<std::vector<InstalledModEntry>> mods_removal_plan(Call<ModProjectArg
 CommandTask<StateReply> mods_remove(Call<ModsRemoveArguments> call);
 CommandTask<StateReply> mods_set_enabled(Call<ModsSetEnabledArguments> call);
 
-// The profile a mod command may read or plan for, from a fresh snapshot of the core: refused
-// while an operation or the game runs or the records failed to load ("Önce devam eden işlemi veya
-// oyunu kapatın."), when no custom profile nor the selected Quick profile has the id ("Profil
-// bulunamadı."), and when its loader takes no mods.
-Result<Profile> mod_profile_from(const CoreResult& snapshot, const Uuid& id);
-
-// The profile a read that touches none of its files (the versions of a mod for it) is made for:
-// the same profile and loader checks, without waiting for the core to be idle, so that a job of
-// the core's own (the Java check after a profile change) does not refuse it.
-Result<Profile> mod_capable_profile_from(const CoreResult& snapshot, const Uuid& id);
-
 // The install step of Modrinth and CurseForge plans alike: checks the profile, takes the confirmed
 // plan out of the store and hands it to the core as a mod job that runs `apply` on it.
 using PlanApplier = Status (*)(const std::filesystem::path& data_dir, const Profile& profile, ModPlan plan,

@@ -68,9 +68,9 @@ CommandTask<ModPlan> mods_create_fabric_profile(Call<ModsCreateFabricProfileArgu
   Result<Result<ModPlan>> planned = co_await run_blocking(std::move(work));
   if (!planned) co_return answer_failure(planned.error());
   if (!*planned) co_return plan_failed_for(profile, planned->error().text());
-  Result<ModPlan> stored = (*plans)->store(std::move(**planned));
-  if (!stored) co_return plan_failed_for(profile, stored.error().message());
-  co_return std::move(*stored);
+  ModPlan plan = std::move(**planned);
+  if (Status kept = (*plans)->store(plan.id, plan); !kept) co_return plan_failed_for(profile, kept.error().message());
+  co_return std::move(plan);
 }
 
 }  // namespace zenvar

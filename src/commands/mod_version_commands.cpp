@@ -5,7 +5,7 @@
 
 #include "commands/blocking_job.h"
 #include "commands/core_reply.h"
-#include "commands/mod_commands.h"
+#include "commands/mod_profile_call.h"
 #include "foundation/data_dir.h"
 #include "mods/mod_apply.h"
 #include "mods/mod_versions.h"
@@ -14,29 +14,21 @@
 namespace zenvar {
 
 CommandTask<ModVersionChoice> mods_versions(Call<ModsVersionsArguments> call) {
-  const Result<CoreService*> core = call.state<CoreService>("state");
-  if (!core) co_return answer_failure(core.error());
-  Result<ModsVersionsArguments> arguments = call.arguments();
-  if (!arguments) co_return answer_failure(arguments.error());
-  if (Status checked = check_modrinth_id(arguments->project); !checked) co_return answer_failure(checked.error());
   // A read of the project's versions only: an operation under way does not refuse it.
-  const Result<Profile> profile = mod_capable_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
-  if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<ModVersionChoice> work = [profile = *profile, project = std::move(arguments->project),
-                                         all = arguments->include_incompatible]() -> Result<ModVersionChoice> {
+  Result<ModProfileCall<ModsVersionsArguments>> opened = co_await open_mod_profile_call(
+      call, ModProfileUse::NoFiles, +[](const ModsVersionsArguments& arguments) { return check_modrinth_id(arguments.project); });
+  if (!opened) co_return answer_failure(opened.error());
+  BlockingWork<ModVersionChoice> work = [profile = std::move(opened->profile), project = std::move(opened->arguments.project),
+                                         all = opened->arguments.include_incompatible]() -> Result<ModVersionChoice> {
     return choose_mod_versions(project, profile, all);
   };
   co_return answer_of(co_await run_blocking(std::move(work)));
 }
 
 CommandTask<std::vector<ModUpdate>> mods_check_updates(Call<IdArguments> call) {
-  const Result<CoreService*> core = call.state<CoreService>("state");
-  if (!core) co_return answer_failure(core.error());
-  const Result<IdArguments> arguments = call.arguments();
-  if (!arguments) co_return answer_failure(arguments.error());
-  const Result<Profile> profile = mod_profile_from(co_await ask_core(**core, command::Snapshot{}), arguments->id);
-  if (!profile) co_return answer_failure(profile.error());
-  BlockingWork<std::vector<ModUpdate>> work = [profile = *profile]() -> Result<std::vector<ModUpdate>> {
+  Result<ModProfileCall<IdArguments>> opened = co_await open_mod_profile_call(call, ModProfileUse::Files);
+  if (!opened) co_return answer_failure(opened.error());
+  BlockingWork<std::vector<ModUpdate>> work = [profile = std::move(opened->profile)]() -> Result<std::vector<ModUpdate>> {
     auto game_dir = profile_mods_dir(resolve_data_dir(), profile);
     if (!game_dir) return std::unexpected(game_dir.error());
     return check_mod_updates(*game_dir, profile);

@@ -30,7 +30,7 @@ CommandTask<PerformancePlanPreview> preview_performance_pack(Call<PreviewPerform
   };
   Result<PerformancePlan> plan = co_await run_blocking(std::move(work));
   if (!plan) co_return answer_failure(plan.error());
-  co_return (*plans)->store(std::move(*plan));
+  co_return answer_of(store_performance_plan(**plans, std::move(*plan)));
 }
 
 }  // namespace zenvar

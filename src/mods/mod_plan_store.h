@@ -1,46 +1,36 @@
 #pragma once
 
 // Resolved mod plans wait here, under their ids, until the user confirms one: at most sixteen,
-// each for ten minutes, each taken out once.
+// each for ten minutes, each taken out once and only for the profile it was resolved for.
 
 #include <chrono>
-#include <map>
-#include <memory>
-#include <mutex>
+#include <cstddef>
+#include <string_view>
 
-#include "foundation/error.h"
+#include "foundation/uuid.h"
 #include "mods/mod_plan.h"
-#include "mods/plan_clock.h"
+#include "mods/plan_store.h"
 
 namespace zenvar {
 
-class ModPlanStore {
- public:
-  explicit ModPlanStore(PlanClock clock = steady_plan_clock()) : clock_(std::move(clock)) {}
+template <>
+struct PlanRules<ModPlan> {
+  using Target = Uuid;  // the profile
+  static bool made_for(const ModPlan& plan, const Uuid& profile) { return plan.profile == profile; }
 
-  // Drops the plans ten minutes old or older, then keeps a copy of the plan; "Çok fazla mod planı
-  // var." when sixteen live plans are held already.
-  Result<ModPlan> store(const ModPlan& plan);
+  static constexpr std::chrono::seconds lifetime{600};
+  static constexpr std::size_t capacity = 16;
+  static constexpr WhenFull when_full = WhenFull::RefuseNew;
+  static constexpr WhenExpired when_expired = WhenExpired::Stays;
 
-  // The plan, removed: "Mod kurmak için açık kullanıcı onayı gerekli." without consent (the store
-  // untouched), "Mod planı bulunamadı veya kullanılmış." for an unknown or taken id, "Plan profili
-  // veya süresi geçersiz." for another profile's plan or one ten minutes old (it stays).
-  Result<ModPlan> take(const Uuid& plan_id, const Uuid& profile_id, bool confirmed);
-
- private:
-  struct Stored {
-    std::chrono::steady_clock::time_point created;
-    ModPlan plan;
-  };
-
-  // Held apart so that the store can be handed to the command layer's managed states.
-  struct Shelf {
-    std::mutex mutex;
-    std::map<Uuid, Stored> plans;
-  };
-
-  PlanClock clock_;
-  std::unique_ptr<Shelf> shelf_ = std::make_unique<Shelf>();
+  static constexpr std::string_view without_consent = "Mod kurmak için açık kullanıcı onayı gerekli.";
+  static constexpr std::string_view full = "Çok fazla mod planı var.";
+  static constexpr std::string_view unknown = "Mod planı bulunamadı veya kullanılmış.";
+  // An old plan and another profile's plan are refused alike.
+  static constexpr std::string_view expired = "Plan profili veya süresi geçersiz.";
+  static constexpr std::string_view made_for_other = expired;
 };
+
+using ModPlanStore = PlanStore<ModPlan>;
 
 }  // namespace zenvar

@@ -1,6 +1,6 @@
 #include "mods/performance_plan_store.h"
 
-#include <algorithm>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -22,25 +22,8 @@ struct RecordTraits<PerformancePlanPreview> : RecordOptions {
 }  // namespace zenvar::json
 
 namespace zenvar {
-namespace {
 
-constexpr std::chrono::seconds kPerformancePlanLifetime{900};
-constexpr std::size_t kMaxPerformancePlans = 8;
-
-bool expired(std::chrono::steady_clock::time_point created, std::chrono::steady_clock::time_point now) {
-  return std::chrono::duration_cast<std::chrono::seconds>(now - created) >= kPerformancePlanLifetime;
-}
-
-}  // namespace
-
-PerformancePlanPreview PerformancePlanStore::store(PerformancePlan plan) {
-  const std::lock_guard lock(shelf_->mutex);
-  auto& plans = shelf_->plans;
-  const auto now = clock_();
-  std::erase_if(plans, [&](const auto& item) { return expired(item.second.created, now); });
-  if (plans.size() >= kMaxPerformancePlans) {
-    plans.erase(std::ranges::min_element(plans, {}, [](const auto& item) { return item.second.created; }));
-  }
+Result<PerformancePlanPreview> store_performance_plan(PerformancePlanStore& plans, PerformancePlan plan) {
   PerformancePlanPreview preview{.plan_id = Uuid::random_v4(),
                                  .minecraft_version = plan.minecraft_version,
                                  .mods = {},
@@ -52,27 +35,8 @@ PerformancePlanPreview PerformancePlanStore::store(PerformancePlan plan) {
     preview.total_size += mod.size;
     preview.mods.push_back(std::move(shown));
   }
-  plans.insert_or_assign(preview.plan_id, Stored{.created = now, .plan = std::move(plan)});
+  if (Status kept = plans.store(preview.plan_id, std::move(plan)); !kept) return std::unexpected(kept.error());
   return preview;
-}
-
-Result<PerformancePlan> PerformancePlanStore::take(const Uuid& plan_id, const std::string& minecraft_version,
-                                                   bool confirmed) {
-  if (!confirmed) return fail("Mod indirmesi için açık kullanıcı onayı gerekli.");
-  const std::lock_guard lock(shelf_->mutex);
-  auto& plans = shelf_->plans;
-  const auto found = plans.find(plan_id);
-  if (found == plans.end()) return fail("Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.");
-  if (expired(found->second.created, clock_())) {
-    plans.erase(found);
-    return fail("Mod planının süresi doldu; listeyi yeniden alın.");
-  }
-  if (found->second.plan.minecraft_version != minecraft_version) {
-    return fail("Onaylanan mod planı farklı bir Minecraft sürümüne ait.");
-  }
-  PerformancePlan plan = std::move(found->second.plan);
-  plans.erase(found);
-  return plan;
 }
 
 std::string write_performance_plan(const PerformancePlanPreview& preview) { return json::write_text(preview); }

@@ -1,20 +1,42 @@
 #pragma once
 
 // Resolved performance packs wait here for the user's consent: fifteen minutes each, at most
-// eight, each given back once, and only for the game version it was resolved for.
+// eight (a new one drops the oldest), each given back once, and only for the game version it was
+// resolved for. The interface sees a preview of each.
 
 #include <chrono>
-#include <map>
-#include <memory>
-#include <mutex>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/error.h"
 #include "foundation/uuid.h"
 #include "mods/performance_pack.h"
-#include "mods/plan_clock.h"
+#include "mods/plan_store.h"
 
 namespace zenvar {
+
+template <>
+struct PlanRules<PerformancePlan> {
+  using Target = std::string;  // the game version
+  static bool made_for(const PerformancePlan& plan, const std::string& minecraft_version) {
+    return plan.minecraft_version == minecraft_version;
+  }
+
+  static constexpr std::chrono::seconds lifetime{900};
+  static constexpr std::size_t capacity = 8;
+  static constexpr WhenFull when_full = WhenFull::DropOldest;
+  static constexpr WhenExpired when_expired = WhenExpired::Dropped;
+
+  static constexpr std::string_view without_consent = "Mod indirmesi için açık kullanıcı onayı gerekli.";
+  static constexpr std::string_view unknown = "Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.";
+  static constexpr std::string_view expired = "Mod planının süresi doldu; listeyi yeniden alın.";
+  static constexpr std::string_view made_for_other = "Onaylanan mod planı farklı bir Minecraft sürümüne ait.";
+};
+
+using PerformancePlanStore = PlanStore<PerformancePlan>;
 
 // What the interface shows: the plan without its file addresses and digests.
 struct PerformancePlanPreview {
@@ -25,34 +47,8 @@ struct PerformancePlanPreview {
   std::vector<std::string> warnings;
 };
 
-class PerformancePlanStore {
- public:
-  explicit PerformancePlanStore(PlanClock clock = steady_plan_clock()) : clock_(std::move(clock)) {}
-
-  // Drops expired plans and, when eight remain, the oldest; keeps the plan under a new id.
-  PerformancePlanPreview store(PerformancePlan plan);
-
-  // "Mod indirmesi için açık kullanıcı onayı gerekli." without consent, "Mod planı yok veya daha
-  // önce kullanılmış; listeyi yeniden alın." for an unknown id, "Mod planının süresi doldu;
-  // listeyi yeniden alın." (the plan dropped), "Onaylanan mod planı farklı bir Minecraft
-  // sürümüne ait." (the plan stays).
-  Result<PerformancePlan> take(const Uuid& plan_id, const std::string& minecraft_version, bool confirmed);
-
- private:
-  struct Stored {
-    std::chrono::steady_clock::time_point created;
-    PerformancePlan plan;
-  };
-
-  // Held apart so that the store can be handed to the command layer's managed states.
-  struct Shelf {
-    std::mutex mutex;
-    std::map<Uuid, Stored> plans;
-  };
-
-  PlanClock clock_;
-  std::unique_ptr<Shelf> shelf_ = std::make_unique<Shelf>();
-};
+// Keeps the plan in the store under a new id, and gives its preview.
+Result<PerformancePlanPreview> store_performance_plan(PerformancePlanStore& plans, PerformancePlan plan);
 
 // {"plan_id","minecraft_version","mods":[7 keys each],"total_size","warnings"}, compact.
 std::string write_performance_plan(const PerformancePlanPreview& preview);

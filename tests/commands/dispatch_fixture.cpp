@@ -174,7 +174,9 @@ LoopFixture::LoopFixture(std::optional<std::string> prepare_failure, ManagedStat
 }
 
 std::string LoopFixture::store_performance_plan(const std::string& minecraft_version) {
-  return performance_plans->store(PerformancePlan{.minecraft_version = minecraft_version}).plan_id.to_string();
+  return zenvar::store_performance_plan(*performance_plans, PerformancePlan{.minecraft_version = minecraft_version})
+      .value()
+      .plan_id.to_string();
 }
 
 RecordedAnswer LoopFixture::call(const std::string& command, const std::string& arguments, int core_requests) {

@@ -207,7 +207,7 @@ TEST_F(ProfileCreationTest, ACancelDuringAPackInstallStopsItAndLeavesNoProfile) 
                              .primary = true,
                              .hashes = {.sha1 = hex_digest(DigestAlgorithm::Sha1, jar.read(0, jar.size()))}}});
   }
-  const std::string plan_id = core.performance_plans->store(plan).plan_id.to_string();
+  const std::string plan_id = store_performance_plan(*core.performance_plans, plan).value().plan_id.to_string();
   start_configured(R"({"name":"Paket","versionId":"1.21.4","loader":"Fabric","planId":")" + plan_id +
                    R"(","confirmed":true})");
   job::ConfiguredProfile job = take_job();

@@ -60,7 +60,8 @@ TEST_F(ModInstallTest, TwoLevelsOfDependenciesArePlannedAppliedListedSwitchedAnd
             (std::vector{false, true, false}));
   EXPECT_EQ(resolved.warnings, std::vector<std::string>{"Manifestte olmayan harici modların uyumluluğu otomatik belirlenemez."});
   EXPECT_EQ(resolved.total_bytes, 131'072u + 23'456u + 48'213u);
-  const auto shown = nlohmann::json::parse(write_mod_plan(store.store(resolved).value()));
+  ASSERT_TRUE(store.store(resolved.id, resolved));
+  const auto shown = nlohmann::json::parse(write_mod_plan(resolved));
   EXPECT_EQ(shown["id"], resolved.id.to_string());
   EXPECT_EQ(shown["entries"].size(), 3u);
   EXPECT_TRUE(shown["loader_version"].is_null());

@@ -15,11 +15,13 @@ class PlanStoresTest : public ::testing::Test {
   PlanClock clock() {
     return [this] { return now_; };
   }
-  static ModPlan mod_plan(const Uuid& profile) {
+  // A new plan for the profile, stored: its id.
+  static Uuid stored_mod_plan(ModPlanStore& store, const Uuid& profile) {
     ModPlan plan;
     plan.id = Uuid::random_v4();
     plan.profile = profile;
-    return plan;
+    EXPECT_TRUE(store.store(plan.id, plan));
+    return plan.id;
   }
   static PerformancePlan pack(std::string version) {
     return PerformancePlan{.minecraft_version = std::move(version),
@@ -35,33 +37,39 @@ class PlanStoresTest : public ::testing::Test {
 
 TEST_F(PlanStoresTest, ModPlanIsTakenOnceWithConsentForItsProfileWithinTenMinutes) {
   ModPlanStore store(clock());
-  const ModPlan plan = store.store(mod_plan(profile_)).value();
+  const Uuid plan = stored_mod_plan(store, profile_);
   EXPECT_EQ(store.take(Uuid::random_v4(), profile_, false).error().text(), "Mod kurmak için açık kullanıcı onayı gerekli.");
-  EXPECT_EQ(store.take(plan.id, Uuid::random_v4(), true).error().text(), "Plan profili veya süresi geçersiz.");
+  EXPECT_EQ(store.take(plan, Uuid::random_v4(), true).error().text(), "Plan profili veya süresi geçersiz.");
   now_ += 599s;
-  EXPECT_EQ(store.take(plan.id, profile_, true)->id, plan.id);
-  EXPECT_EQ(store.take(plan.id, profile_, true).error().text(), "Mod planı bulunamadı veya kullanılmış.");
+  EXPECT_EQ(store.take(plan, profile_, true)->id, plan);
+  EXPECT_EQ(store.take(plan, profile_, true).error().text(), "Mod planı bulunamadı veya kullanılmış.");
 
-  const ModPlan old = store.store(mod_plan(profile_)).value();
+  const Uuid old = stored_mod_plan(store, profile_);
   now_ += 600s;
-  EXPECT_EQ(store.take(old.id, profile_, true).error().text(), "Plan profili veya süresi geçersiz.");
-  store.store(mod_plan(profile_)).value();  // drops the expired plan
-  EXPECT_EQ(store.take(old.id, profile_, true).error().text(), "Mod planı bulunamadı veya kullanılmış.");
+  EXPECT_EQ(store.take(old, profile_, true).error().text(), "Plan profili veya süresi geçersiz.");
+  // Refused, the old plan stays until the next store drops it.
+  EXPECT_EQ(store.take(old, profile_, true).error().text(), "Plan profili veya süresi geçersiz.");
+  stored_mod_plan(store, profile_);
+  EXPECT_EQ(store.take(old, profile_, true).error().text(), "Mod planı bulunamadı veya kullanılmış.");
 }
 
 TEST_F(PlanStoresTest, ModPlanStoreHoldsSixteenLivePlans) {
   ModPlanStore store(clock());
-  for (int i = 0; i < 15; ++i) ASSERT_TRUE(store.store(mod_plan(profile_)));
-  const ModPlan first_after_pause = (now_ += 60s, store.store(mod_plan(profile_)).value());
-  EXPECT_EQ(store.store(mod_plan(profile_)).error().text(), "Çok fazla mod planı var.");
+  for (int i = 0; i < 15; ++i) stored_mod_plan(store, profile_);
+  const Uuid first_after_pause = (now_ += 60s, stored_mod_plan(store, profile_));
+  ModPlan refused;
+  refused.id = Uuid::random_v4();
+  refused.profile = profile_;
+  EXPECT_EQ(store.store(refused.id, refused).error().text(), "Çok fazla mod planı var.");
+  EXPECT_EQ(store.take(refused.id, profile_, true).error().text(), "Mod planı bulunamadı veya kullanılmış.");
   now_ += 540s;  // the first fifteen are ten minutes old now
-  EXPECT_TRUE(store.store(mod_plan(profile_)));
-  EXPECT_TRUE(store.take(first_after_pause.id, profile_, true));
+  stored_mod_plan(store, profile_);
+  EXPECT_TRUE(store.take(first_after_pause, profile_, true));
 }
 
 TEST_F(PlanStoresTest, PerformancePlanRulesOfTakingAndEviction) {
   PerformancePlanStore store(clock());
-  const PerformancePlanPreview preview = store.store(pack("1.21.1"));
+  const PerformancePlanPreview preview = store_performance_plan(store, pack("1.21.1")).value();
   EXPECT_EQ(preview.total_size, 15u);
   EXPECT_EQ(write_performance_plan(preview),
             R"({"plan_id":")" + preview.plan_id.to_string() +
@@ -77,15 +85,15 @@ TEST_F(PlanStoresTest, PerformancePlanRulesOfTakingAndEviction) {
   EXPECT_EQ(store.take(preview.plan_id, "1.21.1", true).error().text(),
             "Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.");
 
-  const Uuid expiring = store.store(pack("1.21.1")).plan_id;
+  const Uuid expiring = store_performance_plan(store, pack("1.21.1")).value().plan_id;
   now_ += 900s;
   EXPECT_EQ(store.take(expiring, "1.21.1", true).error().text(), "Mod planının süresi doldu; listeyi yeniden alın.");
   EXPECT_EQ(store.take(expiring, "1.21.1", true).error().text(),
             "Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.");
 
-  const Uuid oldest = store.store(pack("1.21.1")).plan_id;
+  const Uuid oldest = store_performance_plan(store, pack("1.21.1")).value().plan_id;
   std::vector<Uuid> kept;
-  for (int i = 0; i < 8; ++i) kept.push_back((now_ += 1s, store.store(pack("1.21.1")).plan_id));
+  for (int i = 0; i < 8; ++i) kept.push_back((now_ += 1s, store_performance_plan(store, pack("1.21.1")).value().plan_id));
   EXPECT_EQ(store.take(oldest, "1.21.1", true).error().text(),
             "Mod planı yok veya daha önce kullanılmış; listeyi yeniden alın.");
   for (const Uuid& id : kept) EXPECT_TRUE(store.take(id, "1.21.1", true));
