@@ -94,13 +94,20 @@ class CredentialStore {
 // How long one operation of the Secret Service store may take before it fails.
 inline constexpr std::chrono::milliseconds kKeyringDeadline{5000};
 
+// The launcher's deadline, kKeyringDeadline. Chosen when an executable is linked
+// (linux/keyring_deadline.cpp); the test executables take
+// ZENVARLAUNCHER_TEST_KEYRING_DEADLINE_MS when that is set, so that a window test of the
+// keyring's answers on a loaded machine gets them and not the deadline's
+// (linux/keyring_deadline_test_hooks.cpp).
+std::chrono::milliseconds keyring_deadline();
+
 // The user's Secret Service (the desktop's keyring) through libsecret. Without a reachable
 // Secret Service every operation fails; secrets are never kept anywhere else. Nothing ever waits
 // for the user: a locked keyring, or no default keyring to write to, fails at once instead of
 // raising an unlock or creation prompt, no session bus is ever started, and an operation that
 // has not ended by the deadline fails. An entry that is not found while the default keyring is
 // locked may only be hidden there: that read fails as locked, not as absent.
-std::unique_ptr<CredentialStore> make_secret_service_store(std::chrono::milliseconds deadline = kKeyringDeadline);
+std::unique_ptr<CredentialStore> make_secret_service_store(std::chrono::milliseconds deadline = keyring_deadline());
 
 // A store that lives in memory only, for tests. It can stand for a keyring with any of the
 // problems above: every operation then fails as the Secret Service store fails with it.

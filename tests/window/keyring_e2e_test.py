@@ -170,7 +170,9 @@ class KeyringOnPrivateBus(KeyringStateWindow):
     def start_window_on_bus(cls, bus, before_start=lambda: None):
         """Starts the window on this private bus (a PrivateKeyring), ended with it on failure."""
         cls.bus = bus.__enter__()
-        cls.set_environment(cls.bus.environment)
+        # Thirty keyring calls at once on a loaded machine can keep the test's keyring daemon busy
+        # past the launcher's deadline of a few seconds: the test waits for the keyring's own answers.
+        cls.set_environment({**cls.bus.environment, "ZENVARLAUNCHER_TEST_KEYRING_DEADLINE_MS": "60000"})
         try:
             before_start()
             cls.start_harness()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "commands/interface_shapes.h"
@@ -13,7 +14,16 @@
 
 namespace {
 
+// A file that holds the text already is left as it is: the build then sees it unchanged and does
+// not rebuild the interface after a change to the native side that left the types as they were.
+bool holds(const char* path, const std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string held{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return in && held == text;
+}
+
 bool write_file(const char* path, const std::string& text) {
+  if (holds(path, text)) return true;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
