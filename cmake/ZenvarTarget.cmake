@@ -8,9 +8,9 @@ function(zenvar_target_defaults target)
   endif()
   # g++ 12 reports out-of-bounds, overlap and uninitialised-use warnings inside optimised
   # std::string and std::optional code that does nothing of the kind (GCC bugs 105329, 105651,
-  # 80635); they would fail optimised builds at random: which code they hit follows the inlining,
-  # which any change of a caller moves (`std::string(a) + "://"` reads "beyond" a short string's
-  # inline buffer in some files and not in others).
+  # 80635); they would fail optimised builds at random. Which code they hit follows the inlining,
+  # which differs between a batch and a file compiled alone: `std::string(a) + "://"` reads
+  # "beyond" a short string's inline buffer only in the latter.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread
                                              -Wno-restrict -Wno-maybe-uninitialized)
