@@ -240,10 +240,7 @@ class SmallScreens(Walk):
                       "a.effect.getComputedTiming().endTime === Infinity)")
         self.session.execute(HELPERS)
 
-    def open_page(self, page):
-        self.click(f'[data-p="{page}"]')
-        self.wait_for("document.documentElement.dataset.page === arguments[0] && document.getElementById('pg') !== null", page)
-        self.settle()
+    open_page = SmallWindow.open_page
 
     def picture(self, name):
         self.save_picture(os.path.join(OPTIONS.artifacts, f"small-screens-{name}.png"))
