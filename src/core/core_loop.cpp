@@ -8,6 +8,7 @@
 #include "core/actions.h"
 #include "core/handle_command.h"
 #include "core/progress.h"
+#include "foundation/startup_marks.h"
 
 namespace zenvar {
 
@@ -50,6 +51,7 @@ void CoreLoop::emit_pending() {
 void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
               std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked, InstanceRefused on_refused) {
   CoreLoop loop(std::move(receiver), *emitter, load_app(data_dir, *neighbours));
+  mark_startup("records-read");
   if (loop.app().instance_lock && on_locked) on_locked();
   // A refused launcher's status is the refusal, whatever its records say.
   if (loop.app().lock_refusal && on_refused) on_refused(loop.app().status);

@@ -6,6 +6,7 @@
 
 #include "commands/call_bounds.h"
 #include "foundation/event_emitter.h"
+#include "foundation/startup_marks.h"
 #include "records/json/args.h"
 #include "records/json/document.h"
 
@@ -153,6 +154,7 @@ void CommandBridge::deliver(std::string_view event, const std::string& payload) 
 void CommandBridge::send_waiting_events() {
   std::string script;
   for (const PendingEvent& pending : std::exchange(waiting_, {})) {
+    if (pending.name == kStateEventName) mark_startup("first-state-event-sent");
     script += "window." + std::string(kPageEventReceiver) + "?.(" + json_text(pending.name) + "," + pending.payload + ");";
   }
   delivering_ = true;
