@@ -33,7 +33,9 @@ bool CoreLoop::turn(std::optional<std::chrono::milliseconds> wait) {
   // the next wait. Events the request itself sent do not cost an empty turn.
   receiver_.clear_wake();
   handle_action(app_, action::Tick{});
-  if (!app_.pending_events.empty()) emit_pending();
+  // The first turn sends the state as read at the start, events or not: the window has it before
+  // the page asks.
+  if (!app_.pending_events.empty() || !state_sent_) emit_pending();
   return true;
 }
 
@@ -46,6 +48,7 @@ void CoreLoop::emit_pending() {
     if (auto payload = serialize_core_event(message)) emitter_.emit(kCoreEventName, std::move(*payload));
   }
   if (auto snapshot = serialize_app_state(build_snapshot(app_))) emitter_.emit(kStateEventName, std::move(*snapshot));
+  state_sent_ = true;
 }
 
 void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,

@@ -262,12 +262,13 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       else unlisten();
       return mounted.current;
     };
-    // The core events first: a job that ends while the page subscribes has its end heard, so no
-    // line of the log waits for an end that went by.
+    // Asked for together, and taken by the native side in this order: the core events first, so
+    // that a job that ends while the page subscribes has its end heard and no line of the log waits
+    // for an end that went by; the state next, which the native side answers with the latest
+    // snapshot at once.
     const start = async () => {
-      const subscribed =
-        (await subscribe(coreEvent, onCoreEvent)) && (await subscribe(stateEvent, onState)) && (await subscribe(catalogEvent, onCatalog));
-      if (!subscribed) return;
+      const subscribed = await Promise.all([subscribe(coreEvent, onCoreEvent), subscribe(stateEvent, onState), subscribe(catalogEvent, onCatalog)]);
+      if (!subscribed.every(Boolean)) return;
       markStartup("subscribed");
       const reply = await send("get_state", {}, undefined, false);
       markStartup("state-answered");
