@@ -15,6 +15,7 @@
 #include "core/core_loop.h"
 #include "core/system_neighbours.h"
 #include "foundation/data_dir.h"
+#include "foundation/startup_marks.h"
 #include "mods/mod_plan_store.h"
 #include "mods/performance_plan_store.h"
 #include "platforms/curseforge_keys.h"
@@ -68,6 +69,7 @@ Result<ManagedStates> setup_app(std::shared_ptr<EventEmitter> window, std::share
 }
 
 int start_launcher(std::span<const std::string> arguments) {
+  mark_startup("main");
   // The help and the version read nothing and touch nothing.
   if (const auto information = read_information_request(arguments)) {
     std::cout << (*information == ProgramInformation::Help ? command_line_help(terminal_texts()) : version_text());

@@ -13,6 +13,7 @@
 #include "commands/dispatcher.h"
 #include "commands/test_hook_commands.h"
 #include "foundation/data_dir.h"
+#include "foundation/startup_marks.h"
 #include "platform/thread_stack.h"
 #include "platform/web_view_window.h"
 #include "window/app_context.h"
@@ -45,9 +46,11 @@ Status open_launcher(const AppContext& context, const std::shared_ptr<WindowEven
                      std::shared_ptr<CoreNeighbours> neighbours, RunningLauncher& running) {
   auto states = setup_app(events, std::move(neighbours));
   if (!states) return std::unexpected(states.error());
+  mark_startup("core-started");
   auto dispatcher = make_command_dispatcher(std::move(*states), events, test_hook_commands());
   if (!dispatcher) return std::unexpected(dispatcher.error());
   running.dispatcher = std::move(*dispatcher);
+  mark_startup("dispatcher-made");
   auto window = LauncherWindow::open(
       context, [dispatcher = running.dispatcher.get()](Invocation invocation) {
         return invoke_handler(*dispatcher, std::move(invocation));
@@ -55,6 +58,7 @@ Status open_launcher(const AppContext& context, const std::shared_ptr<WindowEven
       events, resolve_data_dir());
   if (!window) return std::unexpected(window.error());
   running.window = std::move(*window);
+  mark_startup("window-opened");
   return {};
 }
 
@@ -96,7 +100,9 @@ int run_window_app(std::shared_ptr<CoreNeighbours> neighbours) {
       [&context] { context = build_app_context(embedded_interface_assets(), test_hook_command_names()); });
   if (!built) return start_failed(built.error());
   if (!*context) return start_failed(context->error());
+  mark_startup("interface-context-built");
   if (auto connected = platform::connect_to_desktop(); !connected) return start_failed(connected.error());
+  mark_startup("display-connected");
 
   auto events = std::make_shared<WindowEvents>(platform::post_to_event_loop);
   // Never destroyed: when the window closes the process ends as a whole, and nothing (no
@@ -108,6 +114,7 @@ int run_window_app(std::shared_ptr<CoreNeighbours> neighbours) {
   platform::on_display_lost(end_without_display);
   platform::on_fatal_window_error(end_at_fatal_window_error);
   return platform::run_event_loop([&] {
+    mark_startup("event-loop-running");
     // Asked from outside to end (a desktop session that ends, a kill, a terminal's Ctrl+C or
     // hang-up), the launcher ends as when its window closes, with nothing asked of the player:
     // the program's end takes bridge.json away and the data folder's lock goes with the process;

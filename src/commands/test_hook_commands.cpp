@@ -10,6 +10,7 @@
 
 #include "commands/blocking_job.h"
 #include "commands/command_entry.h"
+#include "foundation/startup_marks.h"
 
 namespace zenvar {
 namespace {
@@ -44,7 +45,23 @@ struct RecordTraits<HeldAnswersArguments> : RecordOptions {
   static constexpr auto fields = std::make_tuple(field("release", &HeldAnswersArguments::release));
 };
 
+template <>
+struct RecordTraits<StartupMark> : RecordOptions {
+  static constexpr std::string_view name = "StartupMark";
+  static constexpr auto fields =
+      std::make_tuple(field("name", &StartupMark::name), field("at_microseconds", &StartupMark::at_microseconds));
+};
+
 }  // namespace zenvar::json
+
+namespace zenvar {
+
+json::Value write_json(const StartupMark& value) { return json::write_record(value); }
+json::ShapeRef describe_json(json::Describer& describer, json::Tag<StartupMark>) {
+  return json::describe_record<StartupMark>(describer);
+}
+
+}  // namespace zenvar
 
 namespace zenvar {
 namespace {
@@ -101,8 +118,12 @@ CommandTask<std::uint32_t> test_held_answers(Call<HeldAnswersArguments> call) {
   co_return all.held;
 }
 
+// The moments of this start so far (foundation/startup_marks.h), for the start-up benchmark.
+CommandTask<std::vector<StartupMark>> test_startup_marks(Call<NoArguments>) { co_return startup_marks(); }
+
 constexpr std::array kTestHookCommands{command_entry<test_hold_answer>("test_hold_answer", CommandMode::Async),
-                                       command_entry<test_held_answers>("test_held_answers", CommandMode::Async)};
+                                       command_entry<test_held_answers>("test_held_answers", CommandMode::Async),
+                                       command_entry<test_startup_marks>("test_startup_marks", CommandMode::Async)};
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 //   with it for as long as they need. At most 120,000 ms and 1,048,576 characters.
 //   test_held_answers {release}: answers how many calls are held now, and with release true lets
 //   them all answer at once.
+//   test_startup_marks {}: the moments of this start marked so far (foundation/startup_marks.h),
+//   [{name, at_microseconds}], for the window's start-up benchmark.
 
 #include <span>
 

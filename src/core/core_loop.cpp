@@ -8,6 +8,7 @@
 #include "core/actions.h"
 #include "core/handle_command.h"
 #include "core/progress.h"
+#include "foundation/startup_marks.h"
 
 namespace zenvar {
 
@@ -32,7 +33,9 @@ bool CoreLoop::turn(std::optional<std::chrono::milliseconds> wait) {
   // the next wait. Events the request itself sent do not cost an empty turn.
   receiver_.clear_wake();
   handle_action(app_, action::Tick{});
-  if (!app_.pending_events.empty()) emit_pending();
+  // The first turn sends the state as read at the start, events or not: the window has it before
+  // the page asks.
+  if (!app_.pending_events.empty() || !state_sent_) emit_pending();
   return true;
 }
 
@@ -45,11 +48,13 @@ void CoreLoop::emit_pending() {
     if (auto payload = serialize_core_event(message)) emitter_.emit(kCoreEventName, std::move(*payload));
   }
   if (auto snapshot = serialize_app_state(build_snapshot(app_))) emitter_.emit(kStateEventName, std::move(*snapshot));
+  state_sent_ = true;
 }
 
 void run_core(CoreQueueReceiver receiver, std::shared_ptr<EventEmitter> emitter, std::filesystem::path data_dir,
               std::shared_ptr<CoreNeighbours> neighbours, InstanceLocked on_locked, InstanceRefused on_refused) {
   CoreLoop loop(std::move(receiver), *emitter, load_app(data_dir, *neighbours));
+  mark_startup("records-read");
   if (loop.app().instance_lock && on_locked) on_locked();
   // A refused launcher's status is the refusal, whatever its records say.
   if (loop.app().lock_refusal && on_refused) on_refused(loop.app().status);

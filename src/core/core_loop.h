@@ -2,7 +2,7 @@
 
 // The core thread: it owns the App, answers requests one at a time in queue order, applies what
 // the jobs reported after every turn, and pushes each batch of events, then one snapshot, to the
-// window. It sleeps until a request or a job's event arrives: the core has no timer of its own,
+// window; the first turn pushes a snapshot in any case, the state as read at the start. It sleeps until a request or a job's event arrives: the core has no timer of its own,
 // so an idle launcher's core never wakes.
 
 #include <chrono>
@@ -27,7 +27,8 @@ class CoreLoop {
   CoreLoop(CoreQueueReceiver receiver, EventEmitter& emitter, App app);
 
   // One turn: waits up to `wait` (without one, for as long as it takes) for a request or a job's
-  // event, answers the request, runs the tick and emits what was queued. False once the queue is
+  // event, answers the request, runs the tick and emits what was queued (the first turn at least
+  // the snapshot). False once the queue is
   // closed; the cancel flag is raised then, so that running jobs stop at their next check.
   bool turn(std::optional<std::chrono::milliseconds> wait = std::nullopt);
 
@@ -40,6 +41,7 @@ class CoreLoop {
   EventEmitter& emitter_;
   App app_;
   std::uint64_t sequence_ = 0;
+  bool state_sent_ = false;
 };
 
 // Runs on the core thread once the App is built, only when it holds the data folder's lock, before

@@ -140,8 +140,9 @@ class WebViewWindow {
  public:
   virtual ~WebViewWindow() = default;
 
-  // Runs a script in the page's own world, without waiting for it; `done` is called on the event
-  // loop once the page has run it (or failed to), unless the window is gone by then.
+  // Runs a script in the page's own world, without waiting for it, after every answer given to the
+  // page's calls before it; `done` is called on the event loop once the page has run it (or
+  // failed to), unless the window is gone by then.
   virtual void run_script(const std::string& script, std::function<void()> done) = 0;
   // Loads the start address again, in a new web-content process when the old one has ended; on
   // the event loop's next turn.

@@ -6,6 +6,7 @@
 
 #include "commands/call_bounds.h"
 #include "foundation/event_emitter.h"
+#include "foundation/startup_marks.h"
 #include "records/json/args.h"
 #include "records/json/document.h"
 
@@ -99,7 +100,11 @@ void CommandBridge::run_window_operation(const platform::PageMessage& message, p
     if (!event) return refuse(event.error());
     const std::uint64_t id = next_listener_++;
     listeners_[*event].insert(id);
-    return reply.answer(true, std::to_string(id));
+    reply.answer(true, std::to_string(id));
+    // The page learns its listener's number from the answer, which the window hands it before
+    // any script run after it.
+    if (*event == kStateEventName && latest_state_) send(*event, *latest_state_);
+    return;
   }
   if (name == "unlisten") {
     auto event = argument<std::string>(message, "event");
@@ -143,7 +148,11 @@ void CommandBridge::page_started() {
 }
 
 void CommandBridge::deliver(std::string_view event, const std::string& payload) {
-  if (!listeners_.contains(event)) return;
+  if (event == kStateEventName) latest_state_ = payload;
+  if (listeners_.contains(event)) send(event, payload);
+}
+
+void CommandBridge::send(std::string_view event, const std::string& payload) {
   // A newer snapshot makes the waiting one pointless; it goes after the events that came first.
   if (event == kStateEventName) std::erase_if(waiting_, [&](const PendingEvent& pending) { return pending.name == event; });
   waiting_.push_back({std::string(event), payload});
@@ -153,6 +162,7 @@ void CommandBridge::deliver(std::string_view event, const std::string& payload) 
 void CommandBridge::send_waiting_events() {
   std::string script;
   for (const PendingEvent& pending : std::exchange(waiting_, {})) {
+    if (pending.name == kStateEventName) mark_startup("first-state-event-sent");
     script += "window." + std::string(kPageEventReceiver) + "?.(" + json_text(pending.name) + "," + pending.payload + ");";
   }
   delivering_ = true;

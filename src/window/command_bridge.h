@@ -6,12 +6,15 @@
 // dispatcher. Events reach the page for the names it listens to, at the page's own pace: one
 // delivery runs in the page at a time, the events that come meanwhile go together in the next,
 // and of the state snapshots only the latest, so a page that draws slowly never falls behind.
-// Runs on the event loop's thread.
+// The latest snapshot is kept, and a page that starts listening to it gets it at once, after the
+// answer to its listen: the page holds the player's state as soon as it asks for it, however
+// long before that the core had read it. Runs on the event loop's thread.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,6 +60,8 @@ class CommandBridge {
   };
 
   void run_window_operation(const platform::PageMessage& message, platform::MessageReply& reply);
+  // Queues the event for the page and sends it unless a delivery is running.
+  void send(std::string_view event, const std::string& payload);
   // Hands the waiting events to the page in one script.
   void send_waiting_events();
 
@@ -69,6 +74,7 @@ class CommandBridge {
   std::map<std::string, std::set<std::uint64_t>, std::less<>> listeners_;
   std::uint64_t next_listener_ = 1;
   std::vector<PendingEvent> waiting_;
+  std::optional<std::string> latest_state_;
   bool delivering_ = false;
   // Counts the pages: the end of a delivery to an earlier page changes nothing.
   std::uint64_t page_ = 0;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "commands/call_bounds.h"
+#include "foundation/startup_marks.h"
 #include "foundation/shell_open.h"
 #include "records/appearance_store.h"
 #include "window/asset_server.h"
@@ -55,13 +56,17 @@ Result<platform::SchemeResponse> LauncherWindow::serve(std::string_view path) {
 bool LauncherWindow::may_navigate(std::string_view address) { return is_interface_address(address); }
 
 void LauncherWindow::receive(platform::PageMessage message, std::shared_ptr<platform::MessageReply> reply) {
+  mark_startup("first-page-call");
   if (std::exchange(reloading_after_crash_, false)) {
     append_launcher_log(data_dir_ / kLauncherLogName, "The page runs again and calls the program.");
   }
   bridge_.receive(std::move(message), std::move(reply));
 }
 
-void LauncherWindow::page_started() { bridge_.page_started(); }
+void LauncherWindow::page_started() {
+  mark_startup("page-committed");
+  bridge_.page_started();
+}
 
 void LauncherWindow::page_ended(platform::PageEnd reason) {
   // The old page's listeners went with it; the new one subscribes again when it starts.

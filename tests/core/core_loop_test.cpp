@@ -96,6 +96,19 @@ TEST(CoreLoop, ARequestIsAnsweredBeforeTheTickAndAloneEmitsNothing) {
   EXPECT_EQ(core.emitter.emitted.size(), 2u);
 }
 
+// The window has the state read at the start without asking for it: the first turn sends it,
+// with no event queued, and only once.
+TEST(CoreLoop, TheFirstTurnSendsTheStateReadAtTheStart) {
+  TempDir data;
+  LoopFixture core(data.path());
+  ASSERT_TRUE(core.loop->turn(std::chrono::milliseconds(0)));
+  ASSERT_EQ(core.emitter.emitted.size(), 1u);
+  EXPECT_EQ(core.emitter.emitted[0].first, kStateEventName);
+  EXPECT_EQ(core.emitter.emitted[0].second["status"], "Sürüm listesi alınıyor…");
+  ASSERT_TRUE(core.loop->turn(std::chrono::milliseconds(0)));
+  EXPECT_EQ(core.emitter.emitted.size(), 1u);
+}
+
 // The core has no timer: it sleeps until a request or a job's event arrives, and an event wakes
 // it at once.
 TEST(CoreLoop, AJobsEventWakesTheSleepingCore) {

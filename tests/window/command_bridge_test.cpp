@@ -312,17 +312,35 @@ TEST_F(CommandBridgeTest, EventsWaitForThePageAndTheLatestStateReplacesOlderOnes
   bridge_.deliver("zenvarlauncher://state", "6");
   EXPECT_EQ(window_.scripts.size(), 3u);  // an idle page gets an event at once
 
-  // The page ends before its delivery does: the new page starts afresh, and the old delivery's
-  // end changes nothing.
+  // The page ends before its delivery does: the new page starts afresh, with the latest snapshot
+  // as it listens, and the old delivery's end changes nothing.
   bridge_.deliver("zenvarlauncher://state", "7");
   bridge_.page_started();
   send("listen", R"({"event":"zenvarlauncher://state"})");
   bridge_.deliver("zenvarlauncher://state", "8");
   ASSERT_EQ(window_.scripts.size(), 4u);
-  EXPECT_EQ(window_.scripts[3], R"(window.__ZENVAR_EVENTS__?.("zenvarlauncher://state",8);)");
+  EXPECT_EQ(window_.scripts[3], R"(window.__ZENVAR_EVENTS__?.("zenvarlauncher://state",7);)");
   window_.finish_running_script();  // the old page's delivery of 6
   bridge_.deliver("zenvarlauncher://state", "9");
-  EXPECT_EQ(window_.scripts.size(), 4u);  // 8 is still running in the new page
+  EXPECT_EQ(window_.scripts.size(), 4u);  // 7 is still running in the new page
+}
+
+// The core sends its first snapshot as soon as it has read the records, often before the page
+// listens: the latest one is kept and reaches a page as it starts listening to the state, a new
+// page too. Other events are not kept.
+TEST_F(CommandBridgeTest, APageGetsTheLatestSnapshotWhenItStartsListening) {
+  bridge_.deliver("zenvarlauncher://state", "1");
+  bridge_.deliver("zenvarlauncher://state", "2");
+  bridge_.deliver("zenvarlauncher://core-event", "3");
+  EXPECT_EQ(send("listen", R"({"event":"zenvarlauncher://core-event"})"), (std::vector<Answer>{{true, "1"}}));
+  EXPECT_TRUE(window_.scripts.empty());
+  EXPECT_EQ(send("listen", R"({"event":"zenvarlauncher://state"})"), (std::vector<Answer>{{true, "2"}}));
+  EXPECT_EQ(window_.scripts, std::vector<std::string>{R"(window.__ZENVAR_EVENTS__?.("zenvarlauncher://state",2);)"});
+
+  bridge_.page_started();
+  send("listen", R"({"event":"zenvarlauncher://state"})");
+  ASSERT_EQ(window_.scripts.size(), 2u);
+  EXPECT_EQ(window_.scripts[1], R"(window.__ZENVAR_EVENTS__?.("zenvarlauncher://state",2);)");
 }
 
 TEST(WindowEvents, CarriedToTheEventLoopInOrderAndDroppedBeforeTheWindow) {

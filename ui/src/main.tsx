@@ -4,10 +4,13 @@ import { watchRest } from "./appearance/rest";
 import { PreferencesProvider } from "./preferences/PreferencesProvider";
 import { storedPreferences } from "./preferences/stored";
 import { AppShell } from "./shell/AppShell";
+import { markStartup } from "./shell/startup_marks";
 import { detectLanguage } from "./texts/languages";
 import { loadLanguage } from "./texts/translate";
 import "./styles.css";
 import "./screens.css";
+
+markStartup("page-script");
 
 // Followed from before the first render, so that every endless animation is seen as it starts.
 watchRest();
@@ -17,6 +20,8 @@ const firstLanguage = storedPreferences().language ?? detectLanguage();
 
 loadLanguage(firstLanguage)
   .catch((failure: unknown) => console.error(failure))
-  .finally(() =>
-    render(<PreferencesProvider>{(overlays) => <AppShell overlays={overlays} />}</PreferencesProvider>, document.getElementById("root")!),
-  );
+  .finally(() => {
+    markStartup("texts-ready");
+    render(<PreferencesProvider>{(overlays) => <AppShell overlays={overlays} />}</PreferencesProvider>, document.getElementById("root")!);
+    markStartup("first-render");
+  });

@@ -269,8 +269,16 @@ class GtkWebViewWindow final : public WebViewWindow {
 
   void run_script(const std::string& script, std::function<void()> done) override {
     if (window_ == nullptr) return;
-    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, on_script_done, new std::function<void()>(std::move(done)));
+    // Answers go to the page from the event loop's queue (ScriptMessageReply): the script takes
+    // its place behind them.
+    post_task([view = WEBKIT_WEB_VIEW(g_object_ref(view_)), script, done = std::move(done)]() mutable {
+      // A view taken out of its window (the window was destroyed meanwhile) runs nothing.
+      if (gtk_widget_get_parent(GTK_WIDGET(view)) != nullptr) {
+        webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, on_script_done, new std::function<void()>(std::move(done)));
+      }
+      g_object_unref(view);
+    });
   }
 
   void reload() override {

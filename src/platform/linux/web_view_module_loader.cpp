@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "foundation/startup_marks.h"
 #include "platform/linux/web_view_module.h"
 #include "platform/session_bus.h"
 #include "platform/termination_watch.h"
@@ -41,6 +42,7 @@ Result<const WebViewModule*> open_module() {
   if (handle == nullptr) return fail(kModuleNotOpenedText, Error(dynamic_loader_error()));
   auto* entry = reinterpret_cast<const WebViewModule* (*)()>(::dlsym(handle, kWebViewModuleEntry));
   if (entry == nullptr) return fail(kModuleNotOpenedText, Error(dynamic_loader_error()));
+  mark_startup("window-module-loaded");
   return entry();
 }
 

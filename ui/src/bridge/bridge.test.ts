@@ -167,6 +167,31 @@ describe("listen", () => {
     ]);
   });
 
+  // The native side sends its latest state as soon as it has answered the listen, which can run
+  // here before the page has taken the answer: the latest such state reaches the new listener;
+  // other events do not wait for one.
+  it("hands the state that came before its listener was known to that listener", async () => {
+    const answered = (message: Message) => {
+      native.messages.push(message);
+      const answer = nativeAnswer([true, native.nextListener++]);
+      deliver("zenvarlauncher://state", { busy: true });
+      deliver("zenvarlauncher://state", { busy: false });
+      deliver("zenvarlauncher://core-event", { sequence: 1 });
+      return answer;
+    };
+    native.postMessage = answered;
+    const coreEvents: unknown[] = [];
+    const unlistenCore = await listen("zenvarlauncher://core-event", ({ payload }) => coreEvents.push(payload));
+    const states: unknown[] = [];
+    native.postMessage = answered;
+    const unlistenState = await listen("zenvarlauncher://state", ({ payload }) => states.push(payload));
+    await Promise.resolve();
+    expect(states).toEqual([{ busy: false }]);
+    expect(coreEvents).toEqual([{ sequence: 1 }]);
+    unlistenState();
+    unlistenCore();
+  });
+
   it("keeps delivering to the other handlers when one throws", async () => {
     const seen: number[] = [];
     const first = await listen<number>("e", () => {

@@ -22,11 +22,20 @@ interface Listener {
 
 const listeners = new Map<number, Listener>();
 
+// The event that carries the launcher's whole state, each one superseding every earlier one. The
+// native side sends its latest one as soon as it has answered a listen to it, which may run here
+// before the page has taken that answer: one that finds no listener is kept, the latest only,
+// for the next listener of it.
+const snapshotEvent = "zenvarlauncher://state";
+let unheardSnapshot: { payload: unknown } | null = null;
+
 // The native side delivers every event it has a listener for by calling this function with the
 // event's name and payload (the name is fixed on both sides).
 const receiverName = "__ZENVAR_EVENTS__";
 
 function deliver(event: string, payload: unknown): void {
+  const heard = [...listeners.values()].some((listener) => listener.event === event);
+  if (event === snapshotEvent) unheardSnapshot = heard ? null : { payload };
   for (const [id, listener] of [...listeners]) {
     if (listener.event !== event || !listeners.has(id)) continue;
     try {
@@ -44,6 +53,12 @@ Object.defineProperty(globalThis, receiverName, { value: deliver, configurable: 
 export async function listen<E extends EventName>(event: E, handler: EventHandler<PayloadOf<E>>): Promise<Unlisten> {
   const id = await call<number>("listen", { event });
   listeners.set(id, { event, handler: handler as EventHandler<unknown> });
+  const kept = event === snapshotEvent ? unheardSnapshot : null;
+  if (kept) {
+    unheardSnapshot = null;
+    // Handed over once the subscriber holds its way to end the subscription.
+    queueMicrotask(() => listeners.has(id) && deliver(event, kept.payload));
+  }
   return () => {
     if (!listeners.delete(id)) return;
     // The listener is gone on this side at once; the native side's answer changes nothing.

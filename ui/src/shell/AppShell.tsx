@@ -29,6 +29,7 @@ import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
 import { JobEndFollower } from "./job_follow";
 import { outdatedBusy, noteJobEnd, replyMark } from "./reply_order";
 import { coreEventEffect, javaCheckKey, jobGame, launchTransition, type JavaFailure, type JobEnd, type JobGame } from "./shell_rules";
+import { markStartup, markStartupWhenDrawn } from "./startup_marks";
 import { TitleBar } from "./TitleBar";
 import {
   catalogEvent,
@@ -228,7 +229,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     const subscriptions: Unlisten[] = [];
     let firstStateEvent = true;
     const onState = (next: AppState) => {
-      if (firstStateEvent) performance.mark("zenvar:first-state-event");
+      if (firstStateEvent) markStartup("first-state-event");
       firstStateEvent = false;
       setState(next);
     };
@@ -261,13 +262,16 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       else unlisten();
       return mounted.current;
     };
-    // The core events first: a job that ends while the page subscribes has its end heard, so no
-    // line of the log waits for an end that went by.
+    // Asked for together, and taken by the native side in this order: the core events first, so
+    // that a job that ends while the page subscribes has its end heard and no line of the log waits
+    // for an end that went by; the state next, which the native side answers with the latest
+    // snapshot at once.
     const start = async () => {
-      const subscribed =
-        (await subscribe(coreEvent, onCoreEvent)) && (await subscribe(stateEvent, onState)) && (await subscribe(catalogEvent, onCatalog));
-      if (!subscribed) return;
+      const subscribed = await Promise.all([subscribe(coreEvent, onCoreEvent), subscribe(stateEvent, onState), subscribe(catalogEvent, onCatalog)]);
+      if (!subscribed.every(Boolean)) return;
+      markStartup("subscribed");
       const reply = await send("get_state", {}, undefined, false);
+      markStartup("state-answered");
       if (!mounted.current || !reply || reply.state.load_failed) return;
       refreshCatalog().catch(() => undefined);
       await send("list_versions", { refresh: false }, undefined, false);
@@ -345,6 +349,12 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   }, [page]);
 
   useEffect(() => setRootAttribute("data-focused", String(focused)), [focused]);
+
+  // The first frame of Home drawn with the player's records.
+  const homeWithState = state !== null && page === "home";
+  useEffect(() => {
+    if (homeWithState) markStartupWhenDrawn("first-home-frame");
+  }, [homeWithState]);
 
   useEffect(() => {
     if (!desktop) return;

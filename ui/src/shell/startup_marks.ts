@@ -1,0 +1,12 @@
+// The moments of the page's start, marked once each on its performance timeline as
+// "zenvar:<name>": the window's start-up benchmark reads them beside the program's own.
+export function markStartup(name: string): void {
+  const mark = `zenvar:${name}`;
+  if (performance.getEntriesByName(mark).length === 0) performance.mark(mark);
+}
+
+// Marks the moment the frame drawn after this call is on the screen: at the start of the frame
+// after it, as the window's reactions benchmark counts a frame shown.
+export function markStartupWhenDrawn(name: string): void {
+  requestAnimationFrame(() => requestAnimationFrame(() => markStartup(name)));
+}
