@@ -5,7 +5,7 @@
 #   cmake -DLAUNCHER=<zenvarlauncher> -DLAUNCHER_WINDOW=<its window module>
 #         -DTEST_HOOKS_LAUNCHER=<zenvarlauncher-test-hooks> -DTEST_HOOKS_WINDOW=<its window module>
 #         -P <this file>
-set(hook_pattern "--automation|ZENVARLAUNCHER_TEST_|set_automation_allowed|is-controlled-by-automation|test_hold_answer|test_held_answers")
+set(hook_pattern "--automation|ZENVARLAUNCHER_TEST_|set_automation_allowed|is-controlled-by-automation|test_hold_answer|test_held_answers|test_startup_marks")
 foreach(shipped "${LAUNCHER}" "${LAUNCHER_WINDOW}")
   file(STRINGS "${shipped}" found REGEX "${hook_pattern}")
   if(found)
@@ -19,7 +19,8 @@ foreach(needed "--automation" "ZENVARLAUNCHER_TEST_CONNECT_TO" "ZENVARLAUNCHER_T
                "ZENVARLAUNCHER_TEST_SRV_NAMESERVER" "ZENVARLAUNCHER_TEST_PAGE_SCRIPT" "ZENVARLAUNCHER_TEST_UNPACK_HOLD"
                "ZENVARLAUNCHER_TEST_LOOP_HOLD" "ZENVARLAUNCHER_TEST_END_HOLD" "ZENVARLAUNCHER_TEST_TERMINATION_PATIENCE_MS"
                "ZENVARLAUNCHER_TEST_KEYRING_DEADLINE_MS"
-               "webkit_web_context_set_automation_allowed" "test_hold_answer" "test_held_answers")
+               "webkit_web_context_set_automation_allowed" "test_hold_answer" "test_held_answers"
+               "test_startup_marks")
   string(FIND "${expected}" "${needed}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the check does not see ${needed} in zenvarlauncher-test-hooks or its window module")
