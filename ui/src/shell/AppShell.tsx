@@ -10,7 +10,7 @@ import { Toast, type ToastMessage } from "../activity/Toast";
 import { ambienceEngine } from "../appearance/ambience";
 import { useWindowFocus } from "../appearance/motion";
 import { ParticleField } from "../appearance/ParticleField";
-import { appWindow, errorText, insideDesktopWindow, invoke, listen, type ArgumentList, type EventName, type PayloadOf, type Unlisten } from "../bridge";
+import { appWindow, errorText, insideDesktopWindow, invoke, type ArgumentList } from "../bridge";
 import { ClientShell } from "../client/ClientShell";
 import { MusicWidget } from "../music/MusicWidget";
 import { useMusicPlayback } from "../music/playback";
@@ -28,13 +28,11 @@ import { LockRefusal } from "./LockRefusal";
 import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
 import { JobEndFollower } from "./job_follow";
 import { outdatedBusy, noteJobEnd, replyMark } from "./reply_order";
+import { closeShellEvents, shellEvents, startedShellEvents } from "./shell_events";
 import { coreEventEffect, javaCheckKey, jobGame, launchTransition, type JavaFailure, type JobEnd, type JobGame } from "./shell_rules";
 import { markStartup, markStartupWhenDrawn } from "./startup_marks";
 import { TitleBar } from "./TitleBar";
 import {
-  catalogEvent,
-  coreEvent,
-  stateEvent,
   type AppState,
   type CatalogUpdate,
   type CoreEventMessage,
@@ -62,7 +60,8 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   const { prefs } = usePreferences();
   const desktop = insideDesktopWindow();
   const clientMode = prefs.ui_mode === "zclient";
-  const [state, setState] = useState<AppState | null>(null);
+  // The state heard before the first render, which then draws it at once.
+  const [state, setState] = useState<AppState | null>(() => startedShellEvents()?.latestState() ?? null);
   const [requestedPage, setPage] = useState<PageKey>("home");
   const [homeMode, setHomeMode] = useState<HomeMode>("quick");
   const [news, setNews] = useState<NewsArticle[]>([]);
@@ -226,13 +225,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   }, []);
 
   useEffect(() => {
-    const subscriptions: Unlisten[] = [];
-    let firstStateEvent = true;
-    const onState = (next: AppState) => {
-      if (firstStateEvent) markStartup("first-state-event");
-      firstStateEvent = false;
-      setState(next);
-    };
+    const onState = (next: AppState) => setState(next);
     const onCatalog = (payload: CatalogUpdate) => {
       storeCatalog(payload.versions);
       if (typeof payload.warning === "string" && payload.warning !== "") showToast(translateNative(payload.warning));
@@ -256,19 +249,12 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
       if (effect.progress !== undefined) setProgress(effect.progress);
       if (effect.news !== undefined) setNews(effect.news);
     };
-    const subscribe = async <E extends EventName>(event: E, handler: (payload: PayloadOf<E>) => void) => {
-      const unlisten = await listen(event, ({ payload }) => mounted.current && handler(payload));
-      if (mounted.current) subscriptions.push(unlisten);
-      else unlisten();
-      return mounted.current;
-    };
-    // Asked for together, and taken by the native side in this order: the core events first, so
-    // that a job that ends while the page subscribes has its end heard and no line of the log waits
-    // for an end that went by; the state next, which the native side answers with the latest
-    // snapshot at once.
+    // The subscriptions the page's script asked for (main.tsx), or new ones.
+    const events = shellEvents();
+    events.attach({ core: onCoreEvent, state: onState, catalog: onCatalog });
     const start = async () => {
-      const subscribed = await Promise.all([subscribe(coreEvent, onCoreEvent), subscribe(stateEvent, onState), subscribe(catalogEvent, onCatalog)]);
-      if (!subscribed.every(Boolean)) return;
+      await events.subscribed;
+      if (!mounted.current) return;
       markStartup("subscribed");
       const reply = await send("get_state", {}, undefined, false);
       markStartup("state-answered");
@@ -280,7 +266,7 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
     start().catch((failure: unknown) => mounted.current && setLastError(errorText(failure)));
     return () => {
       mounted.current = false;
-      subscriptions.forEach((unlisten) => unlisten());
+      closeShellEvents(events);
       clearTimeout(toastTimer.current);
       ambienceEngine.stop();
     };
@@ -350,9 +336,10 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
 
   useEffect(() => setRootAttribute("data-focused", String(focused)), [focused]);
 
-  // The first frame of Home drawn with the player's records.
+  // The first frame of Home drawn with the player's records: counted from the moment its content
+  // is in the document, before that frame is drawn (an effect runs only after it was).
   const homeWithState = state !== null && page === "home";
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (homeWithState) markStartupWhenDrawn("first-home-frame");
   }, [homeWithState]);
 

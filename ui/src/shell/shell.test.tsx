@@ -8,6 +8,7 @@ import { EVERY_CATALOG } from "../texts/every_catalog";
 import { failureHeadline } from "../texts/native_texts";
 import { setCurrentLanguage } from "../texts/translate";
 import { AppShell } from "./AppShell";
+import { shellEvents } from "./shell_events";
 import { FIRST_START_STATE } from "./test_state";
 import type { AppState } from "./types";
 import { nativeAnswer, sentCommand, type PostedMessage } from "../bridge/test_native";
@@ -111,6 +112,46 @@ describe("the shell's start", () => {
     await vi.waitFor(() => expect(root.querySelector("#pg")).not.toBeNull());
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(shellCommands()).toEqual(["read_appearance", "get_state"]);
+  });
+});
+
+describe("the subscriptions of the page's first script", () => {
+  // main.tsx subscribes before anything is drawn; what the core sends meanwhile reaches the shell
+  // in its order, and the shell's first frame already holds the player's state.
+  it("hand the shell what came before it, whose first frame shows the player's state", async () => {
+    const chosen = { ...DEFAULT_PREFERENCES, language: "en" as const };
+    localStorage.setItem("zenvar-appearance", JSON.stringify(chosen));
+    native = new FakeNative({
+      read_appearance: () => [true, chosen],
+      get_state: () => [true, { state: baseState, news: null }],
+      get_news: () => [true, { state: baseState, news: [] }],
+      check_java: () => [true, { state: baseState, news: null }],
+    });
+    host.webkit = { messageHandlers: { zenvar: native } };
+    const events = shellEvents();
+    await events.subscribed;
+    const failure = "Sürüm listesi indirilemedi, önbellek yok: Sunucu bağlantıyı reddetti (piston-meta.mojang.com)";
+    const coreEvent = (sequence: number, kind: string, result: unknown) =>
+      host.__ZENVAR_EVENTS__!("zenvarlauncher://core-event", { sequence, event: { kind, result }, progress: null, job: 1 });
+    coreEvent(1, "status", "Sürüm listesi yenileniyor…");
+    host.__ZENVAR_EVENTS__!("zenvarlauncher://state", baseState);
+    coreEvent(2, "job_ended", { outcome: "failed", text: failure });
+    await events.firstState(1000);
+
+    render(<PreferencesProvider>{(overlays) => <AppShell overlays={overlays} />}</PreferencesProvider>, root);
+    expect(root.querySelector(".hero-welcome")?.textContent).toContain("Alex");
+    await vi.waitFor(() => expect(native.commands()).toContain("get_news"));
+    // The shell took the page's subscriptions and made none of its own.
+    const listened = native.messages.filter((message) => message.cmd === "listen").map((message) => message.args.event);
+    expect(listened.slice(0, 3)).toEqual(["zenvarlauncher://core-event", "zenvarlauncher://state", "zenvarlauncher://catalog"]);
+    expect(listened.filter((event) => event !== "zenvarlauncher://core-event")).toHaveLength(2);
+    root.querySelector<HTMLButtonElement>('[data-p="activity"]')!.click();
+    const lines = await vi.waitFor(() => {
+      const found = [...root.querySelectorAll(".activity-entry")].map((entry) => [entry.querySelector(".activity-text")!.textContent, entry.querySelector(".activity-outcome")?.textContent ?? null]);
+      expect(found.length).toBeGreaterThan(0);
+      return found;
+    });
+    expect(lines[0]).toEqual([english("Sürüm listesi yenileniyor…"), english("Başarısız")]);
   });
 });
 
