@@ -26,7 +26,6 @@ import { commandError, useModJobs } from "./mod_jobs";
 import { FilterColumn, KindTabs, ModrinthPager, ResultCards, SearchBar, type InstallAction } from "./ModrinthParts";
 import { ProjectPage } from "./ProjectPage";
 import { SourceMark } from "./SourceMark";
-import "./discover.css";
 
 export interface DiscoverProps {
   s: AppState;

@@ -24,6 +24,7 @@ import { refreshCatalog, storeCatalog } from "./catalog";
 import { markOutdated } from "./command_query";
 import { pageContainerKey, pageInMode } from "./navigation";
 import type { HomeMode, PageKey, Run, ShellPage } from "./page_types";
+import { preloadScreens } from "./lazy_screen";
 import { LockRefusal } from "./LockRefusal";
 import { CLIENT_SCREENS, LAUNCHER_SCREENS } from "./pages";
 import { JobEndFollower } from "./job_follow";
@@ -342,6 +343,11 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   useLayoutEffect(() => {
     if (homeWithState) markStartupWhenDrawn("first-home-frame");
   }, [homeWithState]);
+  // The other screens' parts, fetched once the first frame with the player's state is drawn.
+  const drawnWithState = state !== null;
+  useEffect(() => {
+    if (drawnWithState) preloadScreens();
+  }, [drawnWithState]);
 
   useEffect(() => {
     if (!desktop) return;

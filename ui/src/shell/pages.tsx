@@ -1,19 +1,27 @@
 import type { ComponentChildren } from "preact";
 
-import { AccountsScreen } from "../accounts/AccountsScreen";
-import { ActivityPage } from "../activity/ActivityPage";
-import { ClientAccounts } from "../client/ClientAccounts";
-import { ClientEditions } from "../client/ClientEditions";
+// The discover screen's styles are drawn by other screens too (its chips, its descriptions, the
+// versions' toolbar): they stay in the style sheet every screen has from the start, where they
+// always stood.
+import "../discover/discover.css";
 import { ClientHome } from "../client/ClientHome";
-import { ClientModules } from "../client/ClientModules";
-import { ClientServers } from "../client/ClientServers";
-import { DiscoverScreen } from "../discover/DiscoverScreen";
 import { HomePage } from "../home/HomePage";
-import { ProfilesScreen } from "../profiles/ProfilesScreen";
-import { SettingsScreen } from "../settings/SettingsScreen";
-import { GameFilesScreen } from "../storage/GameFilesScreen";
-import { VersionsScreen } from "../versions/VersionsScreen";
+import { lazyScreen } from "./lazy_screen";
 import type { PageKey, ShellPage } from "./page_types";
+
+// The two layouts' Home screens, drawn first, come with the page's script; every other screen is
+// a part of its own.
+const AccountsScreen = lazyScreen(() => import("../accounts/AccountsScreen").then((module) => module.AccountsScreen));
+const ActivityPage = lazyScreen(() => import("../activity/ActivityPage").then((module) => module.ActivityPage));
+const ClientAccounts = lazyScreen(() => import("../client/ClientAccounts").then((module) => module.ClientAccounts));
+const ClientEditions = lazyScreen(() => import("../client/ClientEditions").then((module) => module.ClientEditions));
+const ClientModules = lazyScreen(() => import("../client/ClientModules").then((module) => module.ClientModules));
+const ClientServers = lazyScreen(() => import("../client/ClientServers").then((module) => module.ClientServers));
+const DiscoverScreen = lazyScreen(() => import("../discover/DiscoverScreen").then((module) => module.DiscoverScreen));
+const ProfilesScreen = lazyScreen(() => import("../profiles/ProfilesScreen").then((module) => module.ProfilesScreen));
+const SettingsScreen = lazyScreen(() => import("../settings/SettingsScreen").then((module) => module.SettingsScreen));
+const GameFilesScreen = lazyScreen(() => import("../storage/GameFilesScreen").then((module) => module.GameFilesScreen));
+const VersionsScreen = lazyScreen(() => import("../versions/VersionsScreen").then((module) => module.VersionsScreen));
 
 type PageScreen = (shell: ShellPage) => ComponentChildren;
 
