@@ -252,6 +252,11 @@ class SmallScreens(Walk):
         type(self).session = self.harness.session()
         type(self).language = "ru"
         self.wait_for("document.getElementById('pg') !== null && document.documentElement.lang === 'ru'")
+        # The start's own jobs ended and drawn first: the window is made smaller with a still page,
+        # as a player resizes it, and what the resize lays out is all the page gets (a job's end
+        # after it would lay the page out again and hide a layout that the resize left stale).
+        self.wait_until_idle()
+        self.wait_for("document.querySelector('#play:not(.busy)') !== null")
         self.resize(*SMALLEST)
 
     def switch_language(self, language):
