@@ -68,7 +68,19 @@ class InstallerWindow(Walk):
         type(self).language = language
         type(self).session = self.harness.session()
         self.wait_for("document.getElementById('pg') !== null && document.documentElement.lang === arguments[0]", language)
-        self.wait_until_idle()
+        self.wait_until_java_checked()
+
+    def wait_until_java_checked(self):
+        """Until the page's own Java check of the start has ended. It goes once the page holds an
+        idle state; a command of the test sent before it would leave it for after that command's
+        job, where it could start between the moment a button looks enabled and its click."""
+        deadline = time.monotonic() + 120
+        while True:
+            state = self.state()
+            if (state["java_status"] is not None and not state["busy"]) or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        self.assertEqual((state["java_status"] is not None, state["busy"]), (True, False), state["status"])
 
     def wait_until_idle(self):
         """Until a state says the core is idle (the page's own Java check may start right after)."""
@@ -100,16 +112,14 @@ class Installer(InstallerWindow):
             with self.subTest(language=language):
                 self.start(language)
                 # The release bare, so that the loader's install is short.
-                deadline = time.monotonic() + 120
-                while not self.installed("Vanilla") and time.monotonic() < deadline:
-                    # Refused while the start-up's own work (the Java check) is under way.
-                    self.call("install_version", {"mc": VERSION, "loader": "Vanilla"})
+                if not self.installed("Vanilla"):
+                    succeeded, reply = self.call("install_version", {"mc": VERSION, "loader": "Vanilla"})
+                    self.assertIs(succeeded, True, reply)
                     self.wait_until_idle()
                 self.assertTrue(self.installed("Vanilla"))
                 self.assertFalse(self.installed(loader))
                 self.choose(loader)
-                # The installed release may start the page's own Java check, which holds the
-                # button disabled while it runs: a click then would send nothing.
+                # Enabled once the loader's versions are known.
                 self.wait_for("document.getElementById('version-install')?.disabled === false", seconds=120)
                 self.session.execute(HOLD_INSTALL_ANSWER)
                 self.click("#version-install")
