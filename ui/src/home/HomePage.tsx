@@ -2,6 +2,7 @@ import { useEffect, useRef } from "preact/hooks";
 
 import { ServerPanel } from "../servers/ServerPanel";
 import { JavaPanel } from "../settings/JavaPanel";
+import { useSecondaryParts } from "../shell/drawn_later";
 import type { ShellPage } from "../shell/page_types";
 import { formatLocale, translate } from "../texts/translate";
 import { useInstalledVersions } from "../versions/installed";
@@ -63,6 +64,9 @@ export function HomePage(shell: ShellPage) {
   const installed = useInstalledVersions(!s.load_failed);
   const firstStart = installed.data !== undefined && installed.data.length === 0;
   const returning = installed.data !== undefined ? installed.data.length > 0 : installed.error !== null || s.load_failed;
+  // The news under the hero and the servers beside it come a frame after the window's first one;
+  // an empty box holds the servers' column meanwhile, so that the main column keeps its width.
+  const secondary = useSecondaryParts();
   return (
     <div class="home-layout">
       <div class="home-main">
@@ -93,9 +97,9 @@ export function HomePage(shell: ShellPage) {
           </div>
         </section>
         {s.java_status?.kind === "missing" && <JavaPanel s={s} run={shell.run} failure={shell.javaFailure} />}
-        <NewsList news={shell.news} s={s} run={shell.run} />
+        {secondary && <NewsList news={shell.news} s={s} run={shell.run} />}
       </div>
-      <ServerPanel s={s} run={shell.run} notice={shell.notice} />
+      {secondary ? <ServerPanel s={s} run={shell.run} notice={shell.notice} /> : <div />}
     </div>
   );
 }

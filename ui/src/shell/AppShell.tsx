@@ -31,7 +31,7 @@ import { JobEndFollower } from "./job_follow";
 import { outdatedBusy, noteJobEnd, replyMark } from "./reply_order";
 import { closeShellEvents, shellEvents, startedShellEvents } from "./shell_events";
 import { coreEventEffect, javaCheckKey, jobGame, launchTransition, type JavaFailure, type JobEnd, type JobGame } from "./shell_rules";
-import { markStartup, markStartupWhenDrawn } from "./startup_marks";
+import { afterNextFrame, markStartup, markStartupWhenDrawn } from "./startup_marks";
 import { TitleBar } from "./TitleBar";
 import {
   type AppState,
@@ -343,10 +343,12 @@ export function AppShell({ overlays }: { overlays: ComponentChildren }) {
   useLayoutEffect(() => {
     if (homeWithState) markStartupWhenDrawn("first-home-frame");
   }, [homeWithState]);
-  // The other screens' parts, fetched once the first frame with the player's state is drawn.
+  // The other screens' parts, fetched once the first frame with the player's state is on the
+  // screen: an effect runs as soon as that frame is painted, and the parts' scripts, compiled as
+  // they arrive, would hold the next frame back by their whole parse.
   const drawnWithState = state !== null;
   useEffect(() => {
-    if (drawnWithState) preloadScreens();
+    if (drawnWithState) return afterNextFrame(preloadScreens);
   }, [drawnWithState]);
 
   useEffect(() => {

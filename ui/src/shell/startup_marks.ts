@@ -10,3 +10,16 @@ export function markStartup(name: string): void {
 export function markStartupWhenDrawn(name: string): void {
   requestAnimationFrame(() => requestAnimationFrame(() => markStartup(name)));
 }
+
+// Runs a task once the next frame has been drawn, for work that must not hold that frame back;
+// answers a function that cancels it.
+export function afterNextFrame(task: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = requestAnimationFrame(() => {
+    timer = setTimeout(task, 0);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+}
