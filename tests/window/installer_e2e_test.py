@@ -68,19 +68,9 @@ class InstallerWindow(Walk):
         type(self).language = language
         type(self).session = self.harness.session()
         self.wait_for("document.getElementById('pg') !== null && document.documentElement.lang === arguments[0]", language)
-        self.wait_until_java_checked()
-
-    def wait_until_java_checked(self):
-        """Until the page's own Java check of the start has ended. It goes once the page holds an
-        idle state; a command of the test sent before it would leave it for after that command's
-        job, where it could start between the moment a button looks enabled and its click."""
-        deadline = time.monotonic() + 120
-        while True:
-            state = self.state()
-            if (state["java_status"] is not None and not state["busy"]) or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
-        self.assertEqual((state["java_status"] is not None, state["busy"]), (True, False), state["status"])
+        # Its own Java check ended first: sent after a command of the test, it would start after that
+        # command's job, maybe between the moment a button looks enabled and its click.
+        self.wait_until_started()
 
     def wait_until_idle(self):
         """Until a state says the core is idle (the page's own Java check may start right after)."""

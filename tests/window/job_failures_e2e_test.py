@@ -80,16 +80,6 @@ class JobFailureWalk(Walk):
                       "[...e.querySelectorAll('.activity-text, .activity-step')].some(t => t.textContent === arguments[0]) && "
                       "e.querySelector('.activity-outcome')?.textContent === arguments[1])", step, self.t("Başarısız"))
 
-    def idle_with_java(self):
-        """Waits until the start's own work has ended: the version list and the page's Java check."""
-        deadline = time.monotonic() + 90
-        while True:
-            state = self.state()
-            if (state["java_status"] is not None and not state["busy"]) or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
-        self.assertEqual((state["java_status"] is not None, state["busy"]), (True, False), state["status"])
-
 
 class JavaAndSignInFailures(JobFailureWalk):
     """A Java service that refuses every download, on a desktop with no session bus."""
@@ -140,7 +130,7 @@ class JavaAndSignInFailures(JobFailureWalk):
         cls.folder.cleanup()
 
     def java_download_refused(self):
-        self.idle_with_java()
+        self.wait_until_started(seconds=90)
         self.go("settings")
         self.click('[data-category="game"]')
         self.wait_for("document.querySelector('.java-path') !== null")
@@ -324,7 +314,7 @@ class JavaThatDoesNotRunAndABrokenBackup(JobFailureWalk):
 
     def test_1_a_launch_without_a_java_that_runs_says_so_and_leads_to_the_java_panel(self):
         self.resize(800, 600)
-        self.idle_with_java()
+        self.wait_until_started(seconds=90)
         self.go("home")
         self.click("#play")
         self.wait_for("document.querySelector(arguments[0]) !== null", ALERT, seconds=60)

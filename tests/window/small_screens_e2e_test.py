@@ -255,7 +255,7 @@ class SmallScreens(Walk):
         # The start's own jobs ended and drawn first: the window is made smaller with a still page,
         # as a player resizes it, and what the resize lays out is all the page gets (a job's end
         # after it would lay the page out again and hide a layout that the resize left stale).
-        self.wait_until_idle()
+        self.wait_until_started()
         self.wait_for("document.querySelector('#play:not(.busy)') !== null")
         self.resize(*SMALLEST)
 
@@ -275,9 +275,12 @@ class SmallScreens(Walk):
 
     def wait_until_idle(self, seconds=120):
         deadline = time.monotonic() + seconds
-        while self.state()["busy"] and time.monotonic() < deadline:
+        while True:
+            state = self.state()
+            if not state["busy"] or time.monotonic() > deadline:
+                break
             time.sleep(0.1)
-        self.assertFalse(self.state()["busy"], self.state()["status"])
+        self.assertFalse(state["busy"], state["status"])
 
     # The checks.
 

@@ -64,6 +64,18 @@ class Walk(WindowCase, ChecksPageErrors):
         self.assertIs(succeeded, True, reply)
         return reply["state"]
 
+    def wait_until_started(self, seconds=120):
+        """Until the start's own work has ended: the version list and the page's own Java check,
+        which the page sends once it holds an idle state. A step taken before it ends could see an
+        idle core that the check makes busy right after."""
+        deadline = time.monotonic() + seconds
+        while True:
+            state = self.state()
+            if (state["java_status"] is not None and not state["busy"]) or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        self.assertEqual((state["java_status"] is not None, state["busy"]), (True, False), state["status"])
+
     def wait_for_status(self, status, seconds=60):
         deadline = time.monotonic() + seconds
         while True:
