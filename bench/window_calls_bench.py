@@ -144,7 +144,7 @@ def main():
     channel = bundled_channel(options.launcher)
     with WindowHarness(options.launcher, options.mirror) as harness:
         session = harness.session()
-        session.command("POST", "/timeouts", {"script": 3_600_000})
+        session.set_script_timeout(3600)
         assert session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 30)
         session.execute(channel + "\nwindow.__benchChannel = __benchChannel;")
         launcher = harness.driver.browser_pid()

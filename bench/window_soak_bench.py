@@ -336,7 +336,7 @@ class Window:
         self.harness = harness
         self.session = harness.session()
         # Long batches of switches outlast the driver's default script time limit.
-        self.session.command("POST", "/timeouts", {"script": 3_600_000})
+        self.session.set_script_timeout(3600)
         self.wait("document.documentElement.lang === arguments[0] && document.querySelector('#pg .hero') !== null", language)
         self.session.execute_async("document.fonts.ready.then(() => arguments[0]())")
         self.session.execute(MARK)

@@ -158,7 +158,7 @@ class CallsUnderLoad(WindowCase, ChecksPageErrors):
         super().setUpClass()
         # Megabytes of arguments cross the view's processes at a few hundred milliseconds each
         # under the sanitizers: a burst takes longer than the driver's default 30 s.
-        cls.session.command("POST", "/timeouts", {"script": 180_000})
+        cls.session.set_script_timeout(180)
         cls.launcher = cls.harness.driver.browser_pid()
         assert cls.session.execute_async(WAIT_UNTIL % "document.getElementById('pg') !== null", 20)
 

@@ -205,16 +205,26 @@ class Session:
     def __init__(self, driver, session_id):
         self.driver = driver
         self.path = f"/session/{session_id}"
+        # The driver's limit of a script (WebDriver's default until set). A script's request waits
+        # a minute longer, so that a slow script ends with the driver's own timeout, not with the
+        # connection's while the driver still runs it.
+        self.script_seconds = 30
 
-    def command(self, method, path, body=None):
-        return self.driver.request(method, self.path + path, body)
+    def command(self, method, path, body=None, timeout=60):
+        return self.driver.request(method, self.path + path, body, timeout=timeout)
+
+    def set_script_timeout(self, seconds):
+        self.command("POST", "/timeouts", {"script": seconds * 1000})
+        self.script_seconds = seconds
 
     def execute(self, script, *arguments):
-        return self.command("POST", "/execute/sync", {"script": script, "args": list(arguments)})
+        return self.command("POST", "/execute/sync", {"script": script, "args": list(arguments)},
+                            timeout=self.script_seconds + 60)
 
     def execute_async(self, script, *arguments):
         """The script's last argument is the callback that ends it with a value."""
-        return self.command("POST", "/execute/async", {"script": script, "args": list(arguments)})
+        return self.command("POST", "/execute/async", {"script": script, "args": list(arguments)},
+                            timeout=self.script_seconds + 60)
 
     def url(self):
         return self.command("GET", "/url")
