@@ -72,16 +72,6 @@ class InstallerWindow(Walk):
         # command's job, maybe between the moment a button looks enabled and its click.
         self.wait_until_started()
 
-    def wait_until_idle(self):
-        """Until a state says the core is idle (the page's own Java check may start right after)."""
-        deadline = time.monotonic() + 120
-        while True:
-            busy = self.state()["busy"]
-            if not busy or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
-        self.assertFalse(busy)
-
     def installed(self, loader):
         succeeded, installed = self.call("list_installed_versions")
         self.assertIs(succeeded, True, installed)

@@ -273,15 +273,6 @@ class SmallScreens(Walk):
                       "&& document.fonts.status === 'loaded'", language)
         type(self).language = language
 
-    def wait_until_idle(self, seconds=120):
-        deadline = time.monotonic() + seconds
-        while True:
-            state = self.state()
-            if not state["busy"] or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
-        self.assertFalse(state["busy"], state["status"])
-
     # The checks.
 
     def check_panels(self, name, shown):

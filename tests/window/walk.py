@@ -64,6 +64,17 @@ class Walk(WindowCase, ChecksPageErrors):
         self.assertIs(succeeded, True, reply)
         return reply["state"]
 
+    def wait_until_idle(self, seconds=120):
+        """Until a state says the core is idle, judged on the state polled: asked again, it may
+        already be busy with the page's own Java check."""
+        deadline = time.monotonic() + seconds
+        while True:
+            state = self.state()
+            if not state["busy"] or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        self.assertFalse(state["busy"], state["status"])
+
     def wait_until_started(self, seconds=120):
         """Until the start's own work has ended: the version list and the page's own Java check,
         which the page sends once it holds an idle state. A step taken before it ends could see an
