@@ -14,7 +14,7 @@ import time
 import unittest
 
 from game_servers import write_loopback_server_list
-from webdriver import CALL, Driver
+from webdriver import CALL, WAIT_UNTIL, Driver
 
 # The window test's options, filled in by window_test_arguments: the launcher, the mirror, the
 # artifacts folder, and whatever else the test asked for.
@@ -231,7 +231,28 @@ class WindowHarness:
         return self
 
     def session(self, arguments=("--automation",)):
-        return self.driver.session(self.launcher, list(arguments))
+        """A session on a new launcher window, given once its page shows the language that
+        appearance.json names. The page opens in the language of its own stored copy of the
+        preferences (none in a fresh home: the desktop's) and changes to the file's when the core
+        has read it, so a text read before that could be in another language than the test's."""
+        session = self.driver.session(self.launcher, list(arguments))
+        language = self.appearance_language()
+        if language is not None:
+            # In rounds within the driver's script time limit.
+            shown = any(session.execute_async(WAIT_UNTIL % "document.documentElement.lang === arguments[0]", language, 20)
+                        for _ in range(3))
+            if not shown:
+                session.delete()
+                raise AssertionError(f"the page never showed appearance.json's language {language!r}")
+        return session
+
+    def appearance_language(self):
+        try:
+            with open(os.path.join(self.environment["ZENVARLAUNCHER_DATA_DIR"], "appearance.json"), encoding="utf-8") as file:
+                language = json.load(file).get("language")
+        except (OSError, ValueError, AttributeError):
+            return None
+        return language if isinstance(language, str) else None
 
     def __exit__(self, *exc):
         browser = self.driver.browser_pid()
