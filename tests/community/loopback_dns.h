@@ -20,7 +20,7 @@ struct SrvEntry {
 
 class LoopbackDns {
  public:
-  // None when dnsmasq is missing or does not start.
+  // None when dnsmasq is missing or does not start, on any of a few free ports.
   static std::unique_ptr<LoopbackDns> start(const std::vector<SrvEntry>& records);
   ~LoopbackDns();
   // The UDP port of 127.0.0.1 it answers on.
