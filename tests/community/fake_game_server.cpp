@@ -100,6 +100,7 @@ struct FakeGameServer::State {
   int stop_pipe[2] = {-1, -1};
   std::atomic<bool> stopping = false;
   mutable std::mutex mutex;
+  mutable std::condition_variable handshake_taken;
   std::vector<ReceivedHandshake> handshakes;
   std::size_t connections = 0;
   std::thread acceptor;
@@ -139,6 +140,7 @@ struct FakeGameServer::State {
       handshake->status_request = requested;
       std::lock_guard lock(mutex);
       handshakes.push_back(*handshake);
+      handshake_taken.notify_all();
     }
     if (requested && script.behaviour == GameServerBehaviour::Answer) {
       if (script.gate) script.gate->arrive_and_wait();
@@ -200,6 +202,12 @@ FakeGameServer::~FakeGameServer() {
 
 std::vector<ReceivedHandshake> FakeGameServer::handshakes() const {
   std::lock_guard lock(state_->mutex);
+  return state_->handshakes;
+}
+
+std::vector<ReceivedHandshake> FakeGameServer::handshakes_once(std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(state_->mutex);
+  state_->handshake_taken.wait_for(lock, limit, [&] { return state_->handshakes.size() >= count; });
   return state_->handshakes;
 }
 

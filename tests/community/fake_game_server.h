@@ -72,6 +72,10 @@ class FakeGameServer {
 
   std::uint16_t port() const { return port_; }
   std::vector<ReceivedHandshake> handshakes() const;
+  // The handshakes once there are at least `count`, or those there are when the limit has passed.
+  // A server that never answers takes its handshake in when it gets to it, which on a loaded
+  // machine can be after the client has given up.
+  std::vector<ReceivedHandshake> handshakes_once(std::size_t count, std::chrono::milliseconds limit) const;
   std::size_t connections() const;
 
  private:

@@ -117,7 +117,7 @@ TEST(StatusPing, SilentClosedAndMissingServersAreOfflineWithinTheirTimeOuts) {
   const std::vector<Server> servers{server_at(silent.port()), server_at(closing.port()), server_at(1)};
   const auto statuses = ping_servers(servers, options);
   EXPECT_EQ(statuses, std::vector<ServerStatus>(3, offline_status()));
-  EXPECT_EQ(silent.handshakes().size(), 1u);
+  EXPECT_EQ(silent.handshakes_once(1, 10s).size(), 1u);
 }
 
 // Every server holds its answer until all of them have been asked, so the pings must be out
