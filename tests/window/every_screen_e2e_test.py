@@ -9,7 +9,6 @@ launcher session per language walks it all. Leaves a picture of every screen."""
 import json
 import os
 import sys
-import time
 import uuid
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -123,11 +122,6 @@ class EveryScreen(Walk):
         find = "[...document.querySelectorAll('.mod-sources button')].find(b => b.textContent.includes(arguments[0]))"
         self.wait_for(f"{find} !== undefined", name)
         self.session.execute(f"{find}.click()", name)
-
-    def wait_until_idle(self):
-        deadline = time.monotonic() + 120
-        while self.state()["busy"] and time.monotonic() < deadline:
-            time.sleep(0.1)
 
     def walk_the_launcher(self):
         # A failed command (a relative Java path the settings refuse), and the Details dialog

@@ -10,7 +10,6 @@ page's loader choice), at both sizes."""
 import os
 import signal
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import fabric_profile_settings, window_test_main, write_appearance, write_record  # noqa: E402
@@ -65,16 +64,6 @@ class RefusedModFiles(JobFailureWalk):
     def log_lines(self):
         self.go("activity")
         return self.session.execute(LOG_LINES)
-
-    def wait_until_idle(self, seconds=90):
-        """Until a state says the core is idle (the page may start a check of its own right after)."""
-        deadline = time.monotonic() + seconds
-        while True:
-            state = self.state()
-            if not state["busy"] or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
-        self.assertFalse(state["busy"], state["status"])
 
     def mods_folder_files(self):
         for folder, _, files in os.walk(self.data):

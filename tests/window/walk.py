@@ -64,36 +64,31 @@ class Walk(WindowCase, ChecksPageErrors):
         self.assertIs(succeeded, True, reply)
         return reply["state"]
 
-    def wait_until_idle(self, seconds=120):
-        """Until a state says the core is idle, judged on the state polled: asked again, it may
-        already be busy with the page's own Java check."""
+    def state_when(self, ready, seconds):
+        """The first state polled that is ready, or the last one polled once the seconds have
+        passed. Judged on the state polled: asked again, the core may already be busy with the
+        page's own Java check."""
         deadline = time.monotonic() + seconds
         while True:
             state = self.state()
-            if not state["busy"] or time.monotonic() > deadline:
-                break
+            if ready(state) or time.monotonic() > deadline:
+                return state
             time.sleep(0.1)
+
+    def wait_until_idle(self, seconds=120):
+        """Until a state says the core is idle."""
+        state = self.state_when(lambda state: not state["busy"], seconds)
         self.assertFalse(state["busy"], state["status"])
 
     def wait_until_started(self, seconds=120):
         """Until the start's own work has ended: the version list and the page's own Java check,
         which the page sends once it holds an idle state. A step taken before it ends could see an
         idle core that the check makes busy right after."""
-        deadline = time.monotonic() + seconds
-        while True:
-            state = self.state()
-            if (state["java_status"] is not None and not state["busy"]) or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
+        state = self.state_when(lambda state: state["java_status"] is not None and not state["busy"], seconds)
         self.assertEqual((state["java_status"] is not None, state["busy"]), (True, False), state["status"])
 
     def wait_for_status(self, status, seconds=60):
-        deadline = time.monotonic() + seconds
-        while True:
-            state = self.state()
-            if (state["status"] == status and not state["busy"]) or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
+        state = self.state_when(lambda state: state["status"] == status and not state["busy"], seconds)
         self.assertEqual((state["status"], state["busy"]), (status, False))
 
     def save_picture(self, path):
