@@ -36,8 +36,9 @@ class VirtualDisplay:
 
     def __init__(self):
         ready, announce = os.pipe()
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(announce), "-nolisten", "tcp", "-screen", "0",
-                                         "1280x800x24"], pass_fds=[announce], stdin=subprocess.DEVNULL,
+        # -noreset: a reset after the test's xwininfo ended would turn away a launcher connecting then.
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(announce), "-nolisten", "tcp", "-noreset",
+                                         "-screen", "0", "1280x800x24"], pass_fds=[announce], stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(announce)
         number = b""
