@@ -338,9 +338,9 @@ DesktopPlayer system_desktop_player() {
   };
 }
 
-SpotifySession& desktop_spotify_session() {
+SpotifySession& desktop_spotify_session(std::uint16_t callback_port) {
   static const std::unique_ptr<platform::CredentialStore> store = platform::make_secret_service_store();
-  static SpotifySession session(SpotifyEnvironment{.credentials = store.get()});
+  static SpotifySession session(SpotifyEnvironment{.credentials = store.get(), .callback_port = callback_port});
   return session;
 }
 

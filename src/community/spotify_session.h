@@ -92,8 +92,10 @@ class SpotifySession {
   std::atomic<bool> signing_in_ = false;
 };
 
-// The session on the desktop's credential store, opener and media session.
-SpotifySession& desktop_spotify_session();
+// The session on the desktop's credential store, opener and media session, made on the first
+// call. Its sign-in listens on `callback_port`, which only a test executable sets to another port
+// than the one the music service knows (spotify_session_test_hooks.cpp).
+SpotifySession& desktop_spotify_session(std::uint16_t callback_port = kSpotifyCallbackPort);
 
 // The session of the whole process, which the commands and the client mod share: the desktop's
 // (spotify_process_session.cpp), or in a test executable the one a test put in its place

@@ -18,7 +18,7 @@ list(APPEND expected ${expected_in_window})
 foreach(needed "--automation" "ZENVARLAUNCHER_TEST_CONNECT_TO" "ZENVARLAUNCHER_TEST_CA_FILE"
                "ZENVARLAUNCHER_TEST_SRV_NAMESERVER" "ZENVARLAUNCHER_TEST_PAGE_SCRIPT" "ZENVARLAUNCHER_TEST_UNPACK_HOLD"
                "ZENVARLAUNCHER_TEST_LOOP_HOLD" "ZENVARLAUNCHER_TEST_END_HOLD" "ZENVARLAUNCHER_TEST_TERMINATION_PATIENCE_MS"
-               "ZENVARLAUNCHER_TEST_KEYRING_DEADLINE_MS"
+               "ZENVARLAUNCHER_TEST_KEYRING_DEADLINE_MS" "ZENVARLAUNCHER_TEST_SPOTIFY_CALLBACK_PORT"
                "webkit_web_context_set_automation_allowed" "test_hold_answer" "test_held_answers"
                "test_startup_marks")
   string(FIND "${expected}" "${needed}" at)

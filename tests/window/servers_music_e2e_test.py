@@ -8,6 +8,8 @@ and in German."""
 import base64
 import json
 import os
+import random
+import socket
 import subprocess
 import sys
 import tempfile
@@ -29,6 +31,23 @@ STATUS = {
     "description": {"text": "A server of the window test"},
     "favicon": "data:image/png;base64," + base64.b64encode(block_picture()).decode(),
 }
+
+
+def callback_port():
+    """A free loopback port for the launcher's music sign-in, below the range the system draws the
+    local ports of outgoing connections from (/proc/sys/net/ipv4/ip_local_port_range). The music
+    service's own port lies in that range: on a machine running many tests, a loopback connection
+    that had drawn it, even one ended within the last minute, refused the sign-in its listener."""
+    with open("/proc/sys/net/ipv4/ip_local_port_range", encoding="ascii") as ports:
+        lowest = int(ports.read().split()[0])
+    for port in random.sample(range(10000, lowest), 200):
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+            try:
+                probe.bind(("127.0.0.1", port))
+                return port
+            except OSError:
+                continue
+    raise RuntimeError(f"no free loopback port between 10000 and {lowest}")
 
 
 def home_servers():
@@ -87,6 +106,7 @@ class ServersAndMusic(WindowCase, ChecksPageErrors):
         # xdg-open hands web addresses to $BROWSER on a desktop it does not know.
         os.environ["BROWSER"] = os.path.join(os.path.dirname(os.path.abspath(__file__)), "music_service_browser.py")
         os.environ["ZENVAR_TEST_BROWSER_LOG"] = cls.browser_log
+        os.environ["ZENVARLAUNCHER_TEST_SPOTIFY_CALLBACK_PORT"] = str(callback_port())
         cls.game = GameServers(STATUS)
         cls.keyring = None
         try:
